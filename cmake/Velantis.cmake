@@ -1,0 +1,34 @@
+# Helpers shared by every subsystem folder.
+
+set(VELANTIS_PCH_HEADERS
+  <QString> <QStringList> <QList> <QHash> <QDate> <QDateTime> <QVariant>
+  <QSqlDatabase> <QSqlQuery> <QSqlError>)
+
+# velantis_add_library(name SOURCES ... [DEPS ...] [GUI])
+function(velantis_add_library name)
+  cmake_parse_arguments(ARG "GUI" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Sql ${ARG_DEPS})
+  if(ARG_GUI)
+    target_link_libraries(${name} PUBLIC Qt6::Gui Qt6::Widgets)
+  endif()
+  target_precompile_headers(${name} PRIVATE ${VELANTIS_PCH_HEADERS})
+endfunction()
+
+# velantis_add_test(name SOURCES ... [DEPS ...] [TIMEOUT seconds])
+# One executable per area, run offscreen, each with its own per-test time limit
+# so that a forgotten modal window fails fast.
+function(velantis_add_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE velantis_testsupport Qt6::Test ${ARG_DEPS})
+  target_precompile_headers(${name} PRIVATE ${VELANTIS_PCH_HEADERS} <QTest>)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    TIMEOUT ${ARG_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELANTIS_SOURCE_DIR=${PROJECT_SOURCE_DIR};VELANTIS_SHARED_DIR=${PROJECT_SOURCE_DIR}/../shared")
+endfunction()

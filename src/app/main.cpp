@@ -1,0 +1,18 @@
+#include "core/mmanager.h"
+#include "core/startup.h"
+#include "mainwindow/frmmain.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Velantis"));
+    QApplication::setOrganizationName(QStringLiteral("Velantis"));
+
+    // Each library makes its windows and commands known before start-up runs.
+    RegisterMainWindow();
+
+    if (!MManager::Main())
+        return 0;
+    return QApplication::exec();
+}

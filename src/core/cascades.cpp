@@ -1,0 +1,99 @@
+#include "core/cascades.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+#include <functional>
+
+namespace {
+// The tables whose rows refer to a security, in the order they are cleared.
+const char* const kSecurityDependents[] = {"ElementiGrafici", "DatiGenetico", "SLeTP", "Allarmi",
+                                           "Valori", "TitoliPortafoglio", "Operazioni"};
+
+CascadeResult inTransaction(QSqlDatabase db, const std::function<bool(QString*)>& work) {
+    CascadeResult r;
+    if (!db.transaction()) {
+        r.error = db.lastError().text();
+        return r;
+    }
+    if (!work(&r.error)) {
+        db.rollback();
+        return r;
+    }
+    if (!db.commit()) {
+        r.error = db.lastError().text();
+        db.rollback();
+        return r;
+    }
+    r.ok = true;
+    return r;
+}
+
+bool exec(QSqlDatabase db, const QString& sql, const QVariantList& values, QString* error) {
+    QSqlQuery q(db);
+    q.prepare(sql);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        *error = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool deleteDependents(QSqlDatabase db, qint32 rn, QString* error) {
+    for (const char* table : kSecurityDependents) {
+        if (!exec(db, QStringLiteral("DELETE FROM %1 WHERE RNTitolo = ?").arg(QLatin1String(table)), {rn}, error))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+CascadeResult DeleteSecurityCascade(QSqlDatabase db, qint32 rn) {
+    return inTransaction(db, [&](QString* error) {
+        return exec(db, QStringLiteral("DELETE FROM Titoli WHERE RN = ?"), {rn}, error) &&
+               deleteDependents(db, rn, error);
+    });
+}
+
+CascadeResult DeleteBasketCascade(QSqlDatabase db, const QString& basket) {
+    const QString trimmed = basket.trimmed();
+    return inTransaction(db, [&](QString* error) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT RN FROM Titoli WHERE Paniere = ? ORDER BY Nome"));
+        q.addBindValue(trimmed);
+        if (!q.exec()) {
+            *error = q.lastError().text();
+            return false;
+        }
+        QList<qint32> rns;
+        while (q.next())
+            rns.append(q.value(0).toInt());
+        for (qint32 rn : rns) {
+            if (!deleteDependents(db, rn, error))
+                return false;
+        }
+        return exec(db, QStringLiteral("DELETE FROM Titoli WHERE Paniere = ?"), {trimmed}, error);
+    });
+}
+
+CascadeResult DeletePortfolioCascade(QSqlDatabase db, qint32 rn) {
+    return inTransaction(db, [&](QString* error) {
+        return exec(db, QStringLiteral("DELETE FROM TitoliPortafoglio WHERE RNPortafoglio = ?"), {rn}, error) &&
+               exec(db, QStringLiteral("DELETE FROM Operazioni WHERE RNPortafoglio = ?"), {rn}, error) &&
+               exec(db, QStringLiteral("DELETE FROM Portafogli WHERE RN = ?"), {rn}, error);
+    });
+}
+
+CascadeResult EmptyDataDatabase(QSqlDatabase db) {
+    static const char* const tables[] = {"Allarmi", "DatiGenetico", "ElementiGrafici", "Operazioni", "Portafogli",
+                                         "SLeTP",   "Titoli",       "TitoliPortafoglio", "Valori"};
+    return inTransaction(db, [&](QString* error) {
+        for (const char* table : tables) {
+            if (!exec(db, QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)), {}, error))
+                return false;
+        }
+        return true;
+    });
+}

@@ -1,0 +1,225 @@
+#include "core/database.h"
+#include "core/secrets.h"
+
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+QString readResource(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+// A connection to an existing file: QSQLITE would otherwise create a missing file.
+DbOpenResult openConnection(const QString& name, const QString& path) {
+    DbOpenResult result;
+    if (QSqlDatabase::contains(name)) {
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    }
+    if (!QFileInfo(path).isFile()) {
+        result.errorText = QStringLiteral("Il file non esiste.");
+        return result;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(name.toLatin1()));
+    db.setDatabaseName(path);
+    // A second copy of the program may hold the file for a moment.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open()) {
+        result.errorText = db.lastError().text();
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+// SQLite opens any file; only a read of a known table tells whether it is ours.
+bool probe(QSqlDatabase db, const QStringList& statements, QString* error) {
+    for (const QString& sql : statements) {
+        QSqlQuery q(db);
+        if (!q.exec(sql)) {
+            *error = q.lastError().databaseText().isEmpty() ? q.lastError().text()
+                                                            : q.lastError().databaseText();
+            return false;
+        }
+    }
+    return true;
+}
+
+void dropConnection(const QString& name) {
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+bool createFile(const QString& path, QString* error) {
+    if (QFileInfo::exists(path)) {
+        if (error)
+            *error = QStringLiteral("Il file esiste già: %1").arg(path);
+        return false;
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    f.close();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
+}
+
+template <typename Fill>
+bool createDatabase(const QString& path, const QString& script, Fill fill, QString* error) {
+    if (!createFile(path, error))
+        return false;
+    const QString name = QStringLiteral("VelantisCreate");
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (db.open()) {
+            db.transaction();
+            ok = RunSqlScript(db, script, error) && fill(db, error);
+            ok = ok ? db.commit() : (db.rollback(), false);
+            db.close();
+        } else if (error) {
+            *error = db.lastError().text();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!ok)
+        QFile::remove(path);
+    return ok;
+}
+
+} // namespace
+
+QSqlDatabase DataDatabase() { return QSqlDatabase::database(QLatin1String(kDataConnection), false); }
+QSqlDatabase ConfigDatabase() { return QSqlDatabase::database(QLatin1String(kConfigConnection), false); }
+
+DbOpenResult OpenDataDatabase(const QString& path) {
+    DbOpenResult r = openConnection(QLatin1String(kDataConnection), path);
+    if (!r.ok)
+        return r;
+    QString err;
+    if (!probe(DataDatabase(),
+               {QStringLiteral("SELECT RN FROM Titoli LIMIT 1"),
+                QStringLiteral("SELECT RNTitolo, Data FROM Valori LIMIT 1")},
+               &err)) {
+        dropConnection(QLatin1String(kDataConnection));
+        r.ok = false;
+        r.errorText = err;
+    }
+    return r;
+}
+
+DbOpenResult OpenConfigDatabase(const QString& path, const QString& password) {
+    DbOpenResult r = openConnection(QLatin1String(kConfigConnection), path);
+    if (!r.ok)
+        return r;
+    QString err;
+    bool ok = probe(ConfigDatabase(),
+                    {QStringLiteral("SELECT RN FROM TradingSystems LIMIT 1"),
+                     QStringLiteral("SELECT RN FROM Preferenze LIMIT 1"),
+                     QStringLiteral("SELECT IDComando FROM ToolTip LIMIT 1")},
+                    &err);
+    if (ok) {
+        QSqlQuery q(ConfigDatabase());
+        ok = q.exec(QStringLiteral("SELECT Hash FROM Protezione ORDER BY RN LIMIT 1")) && q.next() &&
+             VerifySecret(password, q.value(0).toString());
+        if (!ok)
+            err = QStringLiteral("Password non valida.");
+    }
+    if (!ok) {
+        dropConnection(QLatin1String(kConfigConnection));
+        r.ok = false;
+        r.errorText = err;
+    }
+    return r;
+}
+
+void CloseDatabases() {
+    dropConnection(QLatin1String(kDataConnection));
+    dropConnection(QLatin1String(kConfigConnection));
+}
+
+bool RunSqlScript(QSqlDatabase db, const QString& script, QString* error) {
+    QString statement;
+    bool inQuote = false;
+    const auto flush = [&]() -> bool {
+        const QString sql = statement.trimmed();
+        statement.clear();
+        if (sql.isEmpty())
+            return true;
+        QSqlQuery q(db);
+        if (!q.exec(sql)) {
+            if (error)
+                *error = q.lastError().text() + QStringLiteral(" [") + sql.left(80) + QLatin1Char(']');
+            return false;
+        }
+        return true;
+    };
+    for (const QString& rawLine : script.split(QLatin1Char('\n'))) {
+        QString line = rawLine;
+        if (!inQuote && line.trimmed().startsWith(QLatin1String("--")))
+            continue;
+        for (QChar c : line) {
+            if (c == QLatin1Char('\''))
+                inQuote = !inQuote;
+            if (c == QLatin1Char(';') && !inQuote) {
+                if (!flush())
+                    return false;
+                continue;
+            }
+            statement += c;
+        }
+        statement += QLatin1Char('\n');
+    }
+    return flush();
+}
+
+bool CreateDataDatabase(const QString& path, QString* error) {
+    return createDatabase(path, readResource(QStringLiteral(":/sql/data_schema.sql")),
+                          [](QSqlDatabase, QString*) { return true; }, error);
+}
+
+bool CreateConfigDatabase(const QString& path, const QString& databasePassword,
+                          const QString& firstAccessPassword, QString* error) {
+    const QString script = readResource(QStringLiteral(":/sql/config_schema.sql")) + QStringLiteral(";\n") +
+                           readResource(QStringLiteral(":/sql/config_tooltips.sql"));
+    return createDatabase(
+        path, script,
+        [&](QSqlDatabase db, QString* err) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("INSERT INTO Protezione (Hash) VALUES (?)"));
+            q.addBindValue(HashSecret(databasePassword));
+            QSqlQuery t(db);
+            t.prepare(QStringLiteral("INSERT INTO TradingSystems (RN, \"Default\") VALUES (1, ?)"));
+            t.addBindValue(HashSecret(firstAccessPassword));
+            if (!q.exec() || !t.exec()) {
+                if (err)
+                    *err = q.lastError().text() + t.lastError().text();
+                return false;
+            }
+            return true;
+        },
+        error);
+}
+
+QString DbDate(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
+
+QDate DateFromDb(const QVariant& value) {
+    if (value.isNull())
+        return {};
+    return QDate::fromString(value.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+}

@@ -1,0 +1,153 @@
+#include "core/helpers.h"
+#include "core/mmanager.h"
+#include "core/seams.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QWidget>
+
+namespace {
+bool confirm(const QString& prompt, QMessageBox::StandardButton defaultButton) {
+    Dialogs::Message m;
+    m.text = prompt;
+    m.title = QStringLiteral("Sei Sicuro ???");
+    m.icon = Dialogs::Icon::Question;
+    m.buttons = QMessageBox::Yes | QMessageBox::No;
+    m.defaultButton = defaultButton;
+    return Seams::dialogs().messageBox(m) == QMessageBox::Yes;
+}
+
+void setPointerBusy(bool busy) {
+    if (!MManager::MainForm)
+        return;
+    if (QWidget* w = MManager::MainForm->widget()) {
+        if (busy)
+            w->setCursor(Qt::BusyCursor);
+        else
+            w->unsetCursor();
+    }
+}
+
+void setStatus(const QString& text) {
+    if (MManager::MainForm)
+        MManager::MainForm->setStatusText(text);
+}
+} // namespace
+
+bool ConfirmDefaultYes(const QString& prompt) { return confirm(prompt, QMessageBox::Yes); }
+bool ConfirmDefaultNo(const QString& prompt) { return confirm(prompt, QMessageBox::No); }
+
+void SetProgress(int value) {
+    if (MManager::MainForm)
+        MManager::MainForm->setProgress(qBound(0, value, 100));
+}
+
+QString ActivePortfolioStatusText() {
+    if (MManager::ActivePortfolioManager.isEmpty())
+        return QStringLiteral("Nessun Portafoglio Attivo.");
+    return QStringLiteral("Portafoglio Attivo:   ") + MManager::ActivePortfolioName + QStringLiteral("   [") +
+           MManager::ActivePortfolioManager + QStringLiteral("]");
+}
+
+void BeginBusy(const QString& text) {
+    setPointerBusy(true);
+    SetProgress(0);
+    setStatus(text);
+}
+
+void EndBusy() {
+    setStatus(ActivePortfolioStatusText());
+    SetProgress(100);
+    setPointerBusy(false);
+    SetProgress(0);
+}
+
+void ShowStatusPause(const QString& text) {
+    setStatus(text);
+    if (MManager::MainForm)
+        MManager::MainForm->repaintStatus();
+    const QDateTime now = Seams::clock().now();
+    const int msToNextSecond = 1000 - now.time().msec();
+    Seams::clock().pause(msToNextSecond);
+}
+
+BusyScope::BusyScope(const QString& text) {
+    if (MManager::Busy)
+        return;
+    MManager::Busy = true;
+    acquired_ = true;
+    BeginBusy(text);
+}
+
+BusyScope::~BusyScope() {
+    if (!acquired_)
+        return;
+    EndBusy();
+    MManager::Busy = false;
+}
+
+void ProcessEventsThrottled() {
+    static QElapsedTimer timer;
+    if (timer.isValid() && timer.elapsed() < 50)
+        return;
+    timer.start();
+    QCoreApplication::processEvents();
+}
+
+QVariant ValueOrSpace(const QVariant& value) {
+    if (value.isNull())
+        return QStringLiteral(" ");
+    if (value.typeId() == QMetaType::QString) {
+        QString s = value.toString();
+        qsizetype b = 0, e = s.size();
+        while (b < e && s[b] == QLatin1Char(' '))
+            ++b;
+        while (e > b && s[e - 1] == QLatin1Char(' '))
+            --e;
+        s = s.mid(b, e - b);
+        return s.isEmpty() ? QStringLiteral(" ") : s;
+    }
+    return value;
+}
+
+QVariant NullToDefault(const QVariant& value, int kind) {
+    if (!value.isNull())
+        return value;
+    switch (kind) {
+    case 0: return QString();
+    case 1: return 0;
+    case 2: return QDate(1901, 1, 1);
+    default: return QVariant();
+    }
+}
+
+QString CleanNumberText(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case '"': case '\'': case 'L': case ' ': case ',': case ';': case '%': continue;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+void MakeToolbarFlat(QWidget*) {}
+
+void ShowRefusal(const QString& text) {
+    Dialogs::Message m;
+    m.text = text;
+    m.title = MManager::MainCaption;
+    m.icon = Dialogs::Icon::Critical;
+    Seams::dialogs().messageBox(m);
+}
+
+void ShowError(const QString& description) {
+    Dialogs::Message m;
+    m.text = QStringLiteral("Errore: ") + description;
+    m.title = MManager::MainCaption;
+    m.icon = Dialogs::Icon::Critical;
+    Seams::dialogs().messageBox(m);
+}

@@ -1,0 +1,56 @@
+#pragma once
+// Small services every window uses: confirmations, the busy state of long
+// operations, and the cleaning of values before storing or converting them.
+
+#include <QString>
+#include <QVariant>
+
+class QWidget;
+
+// "Sei Sicuro ???" Yes/No boxes; true only for Yes.
+bool ConfirmDefaultYes(const QString& prompt);
+bool ConfirmDefaultNo(const QString& prompt);
+
+// Long operations: busy pointer, progress 0 and the step text in the first panel.
+void BeginBusy(const QString& text);
+// The active portfolio's text back in the first panel, progress 100 then 0, default pointer.
+void EndBusy();
+// Shows the text and pauses until the clock's second changes (at most one second),
+// handling no user input meanwhile.
+void ShowStatusPause(const QString& text);
+// Sets the progress bar (0 to 100) when the main window exists.
+void SetProgress(int value);
+// The first panel's text for the active portfolio.
+QString ActivePortfolioStatusText();
+
+// Ends a long operation on every way out of a scope; clears the global busy flag it set.
+class BusyScope {
+public:
+    explicit BusyScope(const QString& text);
+    ~BusyScope();
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+    // False when another long operation was already running: the caller should not start.
+    bool acquired() const { return acquired_; }
+
+private:
+    bool acquired_ = false;
+};
+
+// Lets the event loop run during a long operation, at most every 50 ms.
+void ProcessEventsThrottled();
+
+// A text trimmed of blanks; empty text or Null becomes one blank; other values unchanged.
+QVariant ValueOrSpace(const QVariant& value);
+// A Null replaced by the default of its kind: 0 "", 1 the integer 0, 2 the date 01/01/1901.
+QVariant NullToDefault(const QVariant& value, int kind);
+// The text without double quotes, apostrophes, "L", blanks, commas, semicolons and "%".
+QString CleanNumberText(const QString& text);
+
+// Qt toolbars are already flat; kept so callers read as the rest of the program.
+void MakeToolbarFlat(QWidget* toolbar);
+
+// A message box titled MainCaption with the critical icon and OK: the refusal of a command.
+void ShowRefusal(const QString& text);
+// "Errore:" with the failure's description, titled MainCaption.
+void ShowError(const QString& description);

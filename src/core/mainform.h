@@ -1,0 +1,20 @@
+#pragma once
+// What the rest of the program may reach of the main window: its first status
+// panel, its progress bar, its pointer and its widget. The main window library
+// implements it; core and the tests only see this interface.
+
+#include <QString>
+
+class QWidget;
+
+class MainFormHost {
+public:
+    virtual ~MainFormHost() = default;
+    virtual QWidget* widget() = 0;
+    virtual void setStatusText(const QString& text) = 0;
+    virtual QString statusText() const = 0;
+    virtual void setProgress(int value) = 0;
+    virtual int progress() const = 0;
+    // Paints the status bar and progress bar now, without handling any input.
+    virtual void repaintStatus() = 0;
+};

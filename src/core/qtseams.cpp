@@ -1,0 +1,83 @@
+#include "core/qtseams.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QThread>
+#include <QUrl>
+
+static QWidget* dialogParent() { return QApplication::activeWindow(); }
+
+QMessageBox::StandardButton QtDialogs::messageBox(const Message& m) {
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (m.icon) {
+    case Icon::Information: icon = QMessageBox::Information; break;
+    case Icon::Exclamation: icon = QMessageBox::Warning; break;
+    case Icon::Critical: icon = QMessageBox::Critical; break;
+    case Icon::Question: icon = QMessageBox::Question; break;
+    case Icon::None: break;
+    }
+    QMessageBox box(icon, m.title, m.text, m.buttons, dialogParent());
+    if (m.defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(m.defaultButton);
+    const int answer = box.exec();
+    return static_cast<QMessageBox::StandardButton>(answer);
+}
+
+std::optional<QString> QtDialogs::inputBox(const QString& prompt, const QString& title,
+                                           const QString& defaultText) {
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(dialogParent(), title, prompt, QLineEdit::Normal, defaultText, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+QStringList QtDialogs::openFiles(const QString& title, const QString& folder, const QString& filter,
+                                 bool multiSelect) {
+    if (multiSelect)
+        return QFileDialog::getOpenFileNames(dialogParent(), title, folder, filter);
+    const QString one = QFileDialog::getOpenFileName(dialogParent(), title, folder, filter);
+    return one.isEmpty() ? QStringList{} : QStringList{one};
+}
+
+QString QtDialogs::saveFile(const QString& title, const QString& suggested, const QString& filter) {
+    return QFileDialog::getSaveFileName(dialogParent(), title, suggested, filter);
+}
+
+std::optional<QColor> QtDialogs::chooseColor(const QColor& initial, const QString& title) {
+    const QColor c = QColorDialog::getColor(initial, dialogParent(), title);
+    if (!c.isValid())
+        return std::nullopt;
+    return c;
+}
+
+bool QtDialogs::printerSetup(QPrinter* printer) {
+    QPrintDialog dialog(printer, dialogParent());
+    return dialog.exec() == QDialog::Accepted;
+}
+
+QDate SystemClock::today() const { return QDate::currentDate(); }
+QDateTime SystemClock::now() const { return QDateTime::currentDateTime(); }
+void SystemClock::pause(int milliseconds) {
+    if (milliseconds > 0)
+        QThread::msleep(static_cast<unsigned long>(milliseconds));
+}
+
+bool DesktopShell::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+
+bool DesktopShell::startProgram(const QString& program, const QStringList& arguments) {
+    return QProcess::startDetached(program, arguments);
+}
+
+void QtSoundPlayer::playWav(const QString& path) {
+    // Sound arrives with the alarms; until then a missing player stays silent.
+    Q_UNUSED(path);
+}

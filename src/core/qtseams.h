@@ -1,0 +1,32 @@
+#pragma once
+#include "core/seams.h"
+
+class QtDialogs : public Dialogs {
+public:
+    QMessageBox::StandardButton messageBox(const Message& message) override;
+    std::optional<QString> inputBox(const QString& prompt, const QString& title,
+                                    const QString& defaultText) override;
+    QStringList openFiles(const QString& title, const QString& folder, const QString& filter,
+                          bool multiSelect) override;
+    QString saveFile(const QString& title, const QString& suggested, const QString& filter) override;
+    std::optional<QColor> chooseColor(const QColor& initial, const QString& title) override;
+    bool printerSetup(QPrinter* printer) override;
+};
+
+class SystemClock : public Clock {
+public:
+    QDate today() const override;
+    QDateTime now() const override;
+    void pause(int milliseconds) override;
+};
+
+class DesktopShell : public Shell {
+public:
+    bool openUrl(const QUrl& url) override;
+    bool startProgram(const QString& program, const QStringList& arguments) override;
+};
+
+class QtSoundPlayer : public SoundPlayer {
+public:
+    void playWav(const QString& path) override;
+};

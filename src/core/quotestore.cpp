@@ -1,0 +1,114 @@
+#include "core/quotestore.h"
+#include "core/database.h"
+
+#include <QSqlError>
+#include <QVariant>
+
+namespace {
+QVariant bindable(const std::optional<double>& v) {
+    return v ? QVariant(SingleValue(*v)) : QVariant(QMetaType(QMetaType::Double));
+}
+} // namespace
+
+QuoteStore::QuoteStore(QSqlDatabase db) : upsert_(db) {
+    upsert_.prepare(QStringLiteral(
+        "INSERT INTO Valori (RNTitolo, Data, Apertura, Minimo, Massimo, Chiusura, Volume, Differenza) "
+        "VALUES (:rn, :d, COALESCE(:a, 0), COALESCE(:mi, 0), COALESCE(:ma, 0), COALESCE(:c, 0), "
+        "COALESCE(:v, 0), COALESCE(:df, 0)) "
+        "ON CONFLICT (Data, RNTitolo) DO UPDATE SET "
+        "Apertura = COALESCE(:a, Apertura), Minimo = COALESCE(:mi, Minimo), "
+        "Massimo = COALESCE(:ma, Massimo), Chiusura = COALESCE(:c, Chiusura), "
+        "Volume = COALESCE(:v, Volume), Differenza = COALESCE(:df, Differenza)"));
+}
+
+bool QuoteStore::store(qint32 rnTitolo, const QDate& day, const QuoteValues& v) {
+    upsert_.bindValue(QStringLiteral(":rn"), rnTitolo);
+    upsert_.bindValue(QStringLiteral(":d"), DbDate(day));
+    upsert_.bindValue(QStringLiteral(":a"), bindable(v.Apertura));
+    upsert_.bindValue(QStringLiteral(":mi"), bindable(v.Minimo));
+    upsert_.bindValue(QStringLiteral(":ma"), bindable(v.Massimo));
+    upsert_.bindValue(QStringLiteral(":c"), bindable(v.Chiusura));
+    upsert_.bindValue(QStringLiteral(":v"), bindable(v.Volume));
+    upsert_.bindValue(QStringLiteral(":df"), bindable(v.Differenza));
+    if (!upsert_.exec()) {
+        error_ = upsert_.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+std::optional<StoredQuote> FindQuote(QSqlDatabase db, qint32 rnTitolo, const QDate& day) {
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT Apertura, Minimo, Massimo, Chiusura, Volume, Differenza FROM Valori "
+                             "WHERE Data = ? AND RNTitolo = ?"));
+    q.addBindValue(DbDate(day));
+    q.addBindValue(rnTitolo);
+    if (!q.exec() || !q.next())
+        return std::nullopt;
+    StoredQuote s;
+    s.Apertura = q.value(0).toDouble();
+    s.Minimo = q.value(1).toDouble();
+    s.Massimo = q.value(2).toDouble();
+    s.Chiusura = q.value(3).toDouble();
+    s.Volume = q.value(4).toDouble();
+    s.Differenza = q.value(5).toDouble();
+    return s;
+}
+
+namespace {
+// Column names come from this list only, never from the caller's text.
+const char* tickerColumn(int index) {
+    static const char* const columns[] = {"Ticker1", "Ticker2", "Ticker3", "Ticker4", "Ticker5", "Ticker6"};
+    return index >= 1 && index <= 6 ? columns[index - 1] : nullptr;
+}
+} // namespace
+
+qint32 FindSecurityByTicker(QSqlDatabase db, int tickerIndex, const QString& ticker) {
+    const char* column = tickerColumn(tickerIndex);
+    if (!column)
+        return 0;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT RN FROM Titoli WHERE %1 = ? ORDER BY RN LIMIT 1").arg(QLatin1String(column)));
+    q.addBindValue(ticker);
+    if (!q.exec() || !q.next())
+        return 0;
+    return q.value(0).toInt();
+}
+
+qint32 AddImportedSecurity(QSqlDatabase db, const QString& nome, const QString& tipo, const QString& paniere,
+                           int tickerIndex, const QString& ticker) {
+    const char* column = tickerColumn(tickerIndex);
+    if (!column)
+        return 0;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO Titoli (Nome, Tipo, Paniere, %1) VALUES (?, ?, ?, ?)")
+                  .arg(QLatin1String(column)));
+    q.addBindValue(nome);
+    q.addBindValue(tipo);
+    q.addBindValue(paniere);
+    q.addBindValue(ticker);
+    if (!q.exec())
+        return 0;
+    return q.lastInsertId().toInt();
+}
+
+Savepoint::Savepoint(QSqlDatabase db, const QString& name) : db_(db), name_(name) {
+    QSqlQuery q(db_);
+    open_ = q.exec(QStringLiteral("SAVEPOINT \"%1\"").arg(name_));
+}
+
+Savepoint::~Savepoint() {
+    if (!open_)
+        return;
+    QSqlQuery q(db_);
+    q.exec(QStringLiteral("ROLLBACK TO \"%1\"").arg(name_));
+    q.exec(QStringLiteral("RELEASE \"%1\"").arg(name_));
+}
+
+bool Savepoint::release() {
+    if (!open_)
+        return false;
+    QSqlQuery q(db_);
+    open_ = false;
+    return q.exec(QStringLiteral("RELEASE \"%1\"").arg(name_));
+}

@@ -1,0 +1,80 @@
+#pragma once
+// Everything that waits for a person or touches the desktop goes through these
+// interfaces, so the program uses Qt and the tests use scripted stand-ins.
+
+#include <QDate>
+#include <QDateTime>
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <memory>
+#include <optional>
+
+class QColor;
+class QPrinter;
+class QWidget;
+
+class Dialogs {
+public:
+    enum class Icon { None, Information, Exclamation, Critical, Question };
+
+    struct Message {
+        QString text;
+        QString title;
+        Icon icon = Icon::None;
+        QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    };
+
+    virtual ~Dialogs() = default;
+    // Returns the button pressed; Esc or closing the box gives the box's escape answer.
+    virtual QMessageBox::StandardButton messageBox(const Message& message) = 0;
+    // The typed text, or nullopt when cancelled.
+    virtual std::optional<QString> inputBox(const QString& prompt, const QString& title,
+                                            const QString& defaultText) = 0;
+    // Chosen files (empty when cancelled).
+    virtual QStringList openFiles(const QString& title, const QString& folder, const QString& filter,
+                                  bool multiSelect) = 0;
+    virtual QString saveFile(const QString& title, const QString& suggested, const QString& filter) = 0;
+    virtual std::optional<QColor> chooseColor(const QColor& initial, const QString& title) = 0;
+    virtual bool printerSetup(QPrinter* printer) = 0;
+};
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual QDate today() const = 0;
+    virtual QDateTime now() const = 0;
+    // Waits without handling user input; what must be seen is painted by the caller before.
+    virtual void pause(int milliseconds) = 0;
+};
+
+class Shell {
+public:
+    virtual ~Shell() = default;
+    // A document, a web page or a mail address.
+    virtual bool openUrl(const QUrl& url) = 0;
+    // An external program with an argument list; never through a command interpreter.
+    virtual bool startProgram(const QString& program, const QStringList& arguments) = 0;
+};
+
+class SoundPlayer {
+public:
+    virtual ~SoundPlayer() = default;
+    virtual void playWav(const QString& path) = 0;
+};
+
+namespace Seams {
+Dialogs& dialogs();
+Clock& clock();
+Shell& shell();
+SoundPlayer& sound();
+
+void setDialogs(std::unique_ptr<Dialogs> d);
+void setClock(std::unique_ptr<Clock> c);
+void setShell(std::unique_ptr<Shell> s);
+void setSoundPlayer(std::unique_ptr<SoundPlayer> p);
+// The Qt implementations, as used by the program.
+void useQtImplementations();
+} // namespace Seams

@@ -1,0 +1,119 @@
+#include "core/securityparams.h"
+#include "core/database.h"
+#include "core/helpers.h"
+#include "core/mmanager.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <cmath>
+#include <limits>
+
+namespace {
+// Each read stands alone: a missing column, a Null or a value that does not fit keeps the member.
+struct RowReader {
+    const QSqlRecord& row;
+
+    std::optional<double> number(const char* column) const {
+        const int i = row.indexOf(QLatin1String(column));
+        if (i < 0 || row.isNull(i))
+            return std::nullopt;
+        bool ok = false;
+        const double v = row.value(i).toDouble(&ok);
+        if (!ok || !std::isfinite(v))
+            return std::nullopt;
+        return v;
+    }
+    void read(const char* column, qint16& member) const {
+        if (const auto v = number(column)) {
+            const double r = std::nearbyint(*v); // halves to the even neighbour
+            if (r >= std::numeric_limits<qint16>::min() && r <= std::numeric_limits<qint16>::max())
+                member = static_cast<qint16>(r);
+        }
+    }
+    void read(const char* column, bool& member) const {
+        if (const auto v = number(column))
+            member = *v != 0;
+    }
+    void read(const char* column, float& member) const {
+        if (const auto v = number(column)) {
+            if (std::fabs(*v) <= std::numeric_limits<float>::max())
+                member = static_cast<float>(*v);
+        }
+    }
+    void read(const char* column, QString& member) const {
+        const int i = row.indexOf(QLatin1String(column));
+        if (i >= 0 && !row.isNull(i))
+            member = row.value(i).toString();
+    }
+    // Name, basket and first ticker: a Null gives empty text.
+    void readText(const char* column, QString& member) const {
+        const int i = row.indexOf(QLatin1String(column));
+        if (i >= 0)
+            member = NullToDefault(row.value(i), 0).toString();
+    }
+};
+} // namespace
+
+void LoadSecurityParams() {
+    QSqlQuery q(DataDatabase());
+    q.prepare(QStringLiteral("SELECT * FROM Titoli WHERE RN = ?"));
+    q.addBindValue(MManager::CurrentSecurityRN);
+    if (!q.exec() || !q.next())
+        return;
+    const QSqlRecord row = q.record();
+    const RowReader r{row};
+    SecurityParamsRecord& p = MManager::SecurityParams;
+#define READ(member) r.read(#member, p.member)
+    r.readText("Nome", p.Nome);
+    r.readText("Paniere", p.Paniere);
+    READ(GGMediaM1);
+    READ(AttivazioneMM1);
+    READ(GGMediaM2);
+    READ(AttivazioneMM2);
+    READ(GGMediaM3);
+    READ(AttivazioneMM3);
+    READ(GGBaseRSI);
+    READ(GGMediaMRSI);
+    READ(GGBaseROC);
+    READ(GGMediaMROC);
+    READ(GGMediaMMACD);
+    READ(GGPistaC);
+    READ(GGMediaPistaC);
+    READ(GGMediaVolume);
+    READ(AttivazioneTSPr);
+    READ(TipoTSPr);
+    READ(TSPrGGBaseRSI);
+    READ(TSPrSogliaRSI);
+    READ(TSPrGGBaseROC);
+    READ(TSPrGGMediaMROC);
+    READ(TSPrGGMediaM1);
+    READ(TSPrGGMediaM2);
+    READ(AttivazioneTSSec);
+    READ(TSSecSogliaPercRSI);
+    READ(TSSecSogliaPercROC);
+    READ(TSSecSogliaPercMACD);
+    READ(TSSecSogliaPercPC);
+    READ(AllarmeTSPr);
+    READ(AllarmeTSSec);
+    READ(AllarmePerfUp);
+    READ(AllarmePerfDown);
+    READ(AllarmeSL);
+    READ(AllarmeTP);
+    READ(TSCommissInFisse);
+    READ(TSCommissInPerc);
+    READ(TSCommissOutFisse);
+    READ(TSCommissOutPerc);
+    READ(PreferenzaTS);
+    READ(FlagTrading);
+    READ(GGBaseStocastico);
+    READ(GGMediaStocastico);
+    READ(TSSecSogliaPercStocastico);
+    READ(GGMediaOBV);
+    READ(TSSecSogliaPercOBV);
+    READ(GGBaseBollinger);
+    READ(NSTDDEVBollinger);
+    READ(GGBaseVolatilita);
+    READ(GGMediaVolatilita);
+#undef READ
+    r.readText("Ticker1", p.Ticker1);
+}

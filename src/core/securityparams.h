@@ -1,0 +1,69 @@
+#pragma once
+// The analysis, trading-system and alarm parameters of the security loaded last.
+
+#include <QString>
+#include <QtGlobal>
+
+struct SecurityParamsRecord {
+    QString Nome;
+    QString Paniere;
+    qint16 GGMediaM1 = 0;
+    bool AttivazioneMM1 = false;
+    qint16 GGMediaM2 = 0;
+    bool AttivazioneMM2 = false;
+    qint16 GGMediaM3 = 0;
+    bool AttivazioneMM3 = false;
+    qint16 GGBaseRSI = 0;
+    qint16 GGMediaMRSI = 0;
+    qint16 GGBaseROC = 0;
+    qint16 GGMediaMROC = 0;
+    qint16 GGMediaMMACD = 0;
+    qint16 GGPistaC = 0;
+    qint16 GGMediaPistaC = 0;
+    qint16 GGMediaVolume = 0;
+    bool AttivazioneTSPr = false;
+    qint16 TipoTSPr = 0; // 0 = two-average crossing, any other value = RSI and ROC system
+    qint16 TSPrGGBaseRSI = 0;
+    float TSPrSogliaRSI = 0;
+    qint16 TSPrGGBaseROC = 0;
+    qint16 TSPrGGMediaMROC = 0;
+    qint16 TSPrGGMediaM1 = 0;
+    qint16 TSPrGGMediaM2 = 0;
+    bool AttivazioneTSSec = false;
+    float TSSecSogliaPercRSI = 0;
+    float TSSecSogliaPercROC = 0;
+    float TSSecSogliaPercMACD = 0;
+    float TSSecSogliaPercPC = 0;
+    bool AllarmeTSPr = false;
+    bool AllarmeTSSec = false;
+    bool AllarmePerfUp = false;
+    bool AllarmePerfDown = false;
+    bool AllarmeSL = false;
+    bool AllarmeTP = false;
+    float TSCommissInFisse = 0;
+    float TSCommissInPerc = 0;
+    float TSCommissOutFisse = 0;
+    float TSCommissOutPerc = 0;
+    QString PreferenzaTS;
+    qint16 FlagTrading = 0;
+    qint16 GGBaseStocastico = 0;
+    qint16 GGMediaStocastico = 0;
+    float TSSecSogliaPercStocastico = 0;
+    qint16 GGMediaOBV = 0;
+    float TSSecSogliaPercOBV = 0;
+    qint16 GGBaseBollinger = 0;
+    float NSTDDEVBollinger = 0;
+    qint16 GGBaseVolatilita = 0;
+    qint16 GGMediaVolatilita = 0;
+    QString Ticker1;
+
+    bool operator==(const SecurityParamsRecord&) const = default;
+};
+
+namespace MManager {
+inline SecurityParamsRecord SecurityParams;
+} // namespace MManager
+
+// Fills SecurityParams from the Titoli row of CurrentSecurityRN. No row: nothing changes.
+// A column that is Null or out of range keeps the member it had. Never writes.
+void LoadSecurityParams();

@@ -1,0 +1,211 @@
+#include "core/startup.h"
+#include "core/database.h"
+#include "core/helpers.h"
+#include "core/mmanager.h"
+#include "core/secrets.h"
+#include "core/securityparams.h"
+#include "core/seams.h"
+#include "core/windowregistry.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStandardPaths>
+#include <QWidget>
+
+namespace MManager {
+
+void ResetState() {
+    CommandLineText.clear();
+    AppFolder.clear();
+    DownloadFolder.clear();
+    DataDatabasePath.clear();
+    ConfigDatabasePath.clear();
+    DatabasePassword.clear();
+    AccessPassword.clear();
+    MainCaption.clear();
+    MainForm = nullptr;
+    Download = {};
+    HelpLevels = {};
+    MetaStock = {};
+    ChosenFolder.clear();
+    ChildWindowOpen = false;
+    ActivePortfolioRN = 0;
+    ActivePortfolioName.clear();
+    ActivePortfolioManager.clear();
+    CurrentSecurityRN = 0;
+    ChooserCallerCode = 0;
+    ChartDialogMode = 0;
+    ChooserLoaded = false;
+    Study1WindowOpen = Study2WindowOpen = MultiChartWindowOpen = 0;
+    PortfolioStatsWindowOpen = CompositionWindowOpen = SecurityStatsWindowOpen = PerformanceWindowOpen = 0;
+    SignalsWindowOpen = 0;
+    AdvancedChartWindowOpen = 0;
+    GeneticWindowOpen = false;
+    CumulativeEquityFlag = 0;
+    MetaStockBufferCapacity = 0;
+    CalendarCallerCode = 0;
+    CalendarTarget = QVariant();
+    ChosenNodeIndex = 0;
+    ChosenSecurityText.clear();
+    FilterText.clear();
+    FolderChooserMode = 0;
+    LastCyclicRun = QDateTime();
+    TipResult = 0;
+    Busy = false;
+    SecurityParams = {};
+}
+
+QString ResolveAppFolder() {
+    QString folder = qEnvironmentVariable("VELANTIS_HOME");
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    folder = QDir::cleanPath(QDir(folder).absolutePath());
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+bool InstallAppFolder(const QString& appFolder, QString* error) {
+    QDir dir(appFolder);
+    if (!dir.exists() && !QDir().mkpath(appFolder)) {
+        if (error)
+            *error = QStringLiteral("Impossibile creare la cartella %1").arg(appFolder);
+        return false;
+    }
+    const QString data = appFolder + QStringLiteral("VlxDati.mdb");
+    const QString config = appFolder + QStringLiteral("Velantis.mdb");
+    if (QFileInfo::exists(data) || QFileInfo::exists(config))
+        return true;
+    return CreateDataDatabase(data, error) &&
+           CreateConfigDatabase(config, ConfiguredDatabasePassword(), ConfiguredFirstPassword(), error);
+}
+
+namespace {
+bool flag(const QSqlRecord& r, const char* field) { return r.value(QLatin1String(field)).toInt() != 0; }
+QString text(const QSqlRecord& r, const char* field) { return r.value(QLatin1String(field)).toString(); }
+
+void showOpenFailure(const QString& description, const QString& path) {
+    Dialogs::Message m;
+    m.title = QStringLiteral("Applicazione Velantis ...");
+    m.icon = Dialogs::Icon::Exclamation;
+    m.text = QStringLiteral("Errore: ") + description + QStringLiteral(" Non trovo il Data Base ") + path;
+    Seams::dialogs().messageBox(m);
+}
+
+QString joinedCommandLine() {
+    QStringList args = QCoreApplication::arguments();
+    if (!args.isEmpty())
+        args.removeFirst();
+    return args.join(QLatin1Char(' '));
+}
+
+bool createDownloadFolder(const QString& folder) {
+    QDir dir(folder);
+    if (!dir.exists() && !QDir().mkpath(folder))
+        return false;
+    // Downloaded pages are the user's business only.
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return true;
+}
+} // namespace
+
+void ReadOptionRows() {
+    QSqlQuery t(ConfigDatabase());
+    if (t.exec(QStringLiteral("SELECT * FROM TradingSystems ORDER BY RN LIMIT 1")) && t.next()) {
+        const QSqlRecord r = t.record();
+        DownloadOptions& d = Download;
+        d.MinutiIntAgg = static_cast<qint16>(r.value(QStringLiteral("MinutiIntAgg")).toInt());
+        d.DwnldPagina1 = flag(r, "DwnldPagina1");
+        d.DwnldPagina2 = flag(r, "DwnldPagina2");
+        d.DwnldPagina3 = flag(r, "DwnldPagina3");
+        d.DwnldPagina4 = flag(r, "DwnldPagina4");
+        d.DwnldPagina5 = flag(r, "DwnldPagina5");
+        d.Converti = flag(r, "Converti");
+        d.Importa = flag(r, "Importa");
+        d.TestAllarmi = flag(r, "TestAllarmi");
+        d.CancellaHTML = flag(r, "CancellaHTML");
+        d.CancellaTXT = flag(r, "CancellaTXT");
+        d.SocFondi1 = text(r, "SocFondi1");
+        d.SocFondi2 = text(r, "SocFondi2");
+        d.SocFondi3 = text(r, "SocFondi3");
+        d.SocFondi4 = text(r, "SocFondi4");
+        d.SocFondi5 = text(r, "SocFondi5");
+        d.DwnldYahooM30 = flag(r, "DwnldYahooM30");
+        d.DwnldYahooMid = flag(r, "DwnldYahooMid");
+        d.DwnldYahooMNM = flag(r, "DwnldYahooMNM");
+        d.DwnldYahooMib = flag(r, "DwnldYahooMib");
+        d.DwnldYahooDAX = flag(r, "DwnldYahooDAX");
+        d.DwnldYahooCAC = flag(r, "DwnldYahooCAC");
+        d.DwnldYahooFTS = flag(r, "DwnldYahooFTS");
+        d.DwnldYahooNAS = flag(r, "DwnldYahooNAS");
+        d.DwnldYahooDJI = flag(r, "DwnldYahooDJI");
+        AccessPassword = text(r, "Default");
+    }
+    QSqlQuery p(ConfigDatabase());
+    if (p.exec(QStringLiteral("SELECT * FROM Preferenze ORDER BY RN LIMIT 1")) && p.next()) {
+        const QSqlRecord r = p.record();
+        HelpLevels.FlagIntro = flag(r, "FlagIntro");
+        HelpLevels.FlagLivello1 = flag(r, "FlagLivello1");
+        HelpLevels.FlagLivello2 = flag(r, "FlagLivello2");
+        HelpLevels.FlagLivello3 = flag(r, "FlagLivello3");
+        MetaStock.DirMs = text(r, "DirMs");
+        MetaStock.FlagWindowMS = flag(r, "FlagWindowMS");
+        MetaStock.FlagImportAll = flag(r, "FlagImportAll");
+        MetaStock.NumPeriodiAgg = text(r, "NumPeriodiAgg");
+        MetaStock.FlagVerSplit = flag(r, "FlagVerSplit");
+        MetaStock.FlagCreaNuovi = flag(r, "FlagCreaNuovi");
+    }
+}
+
+bool Main() {
+    // 1-3: command line, the configuration database's password, start values.
+    ResetState();
+    CommandLineText = joinedCommandLine();
+    DatabasePassword = ConfiguredDatabasePassword();
+
+    // 4-6: folders and paths; the first start fills the data folder.
+    AppFolder = ResolveAppFolder();
+    InstallAppFolder(AppFolder);
+    DownloadFolder = AppFolder + QStringLiteral("Temp/");
+    createDownloadFolder(DownloadFolder);
+    DataDatabasePath = AppFolder + QStringLiteral("VlxDati.mdb");
+    ConfigDatabasePath = AppFolder + QStringLiteral("Velantis.mdb");
+
+    // 8-9: both databases, or a message and no window.
+    const DbOpenResult data = OpenDataDatabase(DataDatabasePath);
+    if (!data.ok) {
+        showOpenFailure(data.errorText, DataDatabasePath);
+        return false;
+    }
+    const DbOpenResult config = OpenConfigDatabase(ConfigDatabasePath, DatabasePassword);
+    if (!config.ok) {
+        showOpenFailure(config.errorText, ConfigDatabasePath);
+        CloseDatabases();
+        return false;
+    }
+
+    // 10-11: the one-row option tables.
+    ReadOptionRows();
+    ChosenFolder = MetaStock.DirMs;
+
+    // 13: the caption.
+    MainCaption = QStringLiteral("Velantis  v7");
+
+    // 16: the main window.
+    QWidget* main = WindowRegistry::createWindow(QStringLiteral("frmMain"));
+    if (main) {
+        MainForm = dynamic_cast<MainFormHost*>(main);
+        main->show();
+        main->setWindowTitle(MainCaption);
+    }
+
+    // 17: the MetaStock readers size their own buffers; only the capacity is kept.
+    MetaStockBufferCapacity = 2500;
+    return true;
+}
+
+} // namespace MManager

@@ -1,0 +1,168 @@
+// Confirmations, busy state and the value cleaners.
+
+#include "core/helpers.h"
+#include "core/mmanager.h"
+#include "support/testsupport.h"
+
+#include <QTest>
+#include <QWidget>
+
+namespace {
+class FakeMainForm : public MainFormHost {
+public:
+    QWidget window;
+    QString text;
+    int value = -1;
+    QList<int> history;
+    int repaints = 0;
+    QWidget* widget() override { return &window; }
+    void setStatusText(const QString& t) override { text = t; }
+    QString statusText() const override { return text; }
+    void setProgress(int v) override {
+        value = v;
+        history.append(v);
+    }
+    int progress() const override { return value; }
+    void repaintStatus() override { ++repaints; }
+};
+} // namespace
+
+class TestHelpers : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void confirmations_data() {
+        QTest::addColumn<bool>("defaultYes");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("yes-default, Yes") << true << int(QMessageBox::Yes) << true;
+        QTest::newRow("yes-default, No") << true << int(QMessageBox::No) << false;
+        QTest::newRow("no-default, Yes") << false << int(QMessageBox::Yes) << true;
+        QTest::newRow("no-default, No") << false << int(QMessageBox::No) << false;
+    }
+    void confirmations() {
+        QFETCH(bool, defaultYes);
+        QFETCH(int, answer);
+        QFETCH(bool, expected);
+        TestHome home;
+        home.dialogs().expectMessage(static_cast<QMessageBox::StandardButton>(answer));
+        const bool result = defaultYes ? ConfirmDefaultYes(QStringLiteral("Procedere ?"))
+                                       : ConfirmDefaultNo(QStringLiteral("Procedere ?"));
+        QCOMPARE(result, expected);
+        const Dialogs::Message& m = home.dialogs().shown.first();
+        QCOMPARE(m.title, QStringLiteral("Sei Sicuro ???"));
+        QCOMPARE(m.icon, Dialogs::Icon::Question);
+        QCOMPARE(m.defaultButton, defaultYes ? QMessageBox::Yes : QMessageBox::No);
+        VERIFY_DIALOGS_DONE(home);
+    }
+
+    void busyStateAndActivePortfolio() {
+        TestHome home;
+        FakeMainForm form;
+        MManager::MainForm = &form;
+        BeginBusy(QStringLiteral("Importazione in corso ..."));
+        QCOMPARE(form.text, QStringLiteral("Importazione in corso ..."));
+        QCOMPARE(form.value, 0);
+        QCOMPARE(form.window.cursor().shape(), Qt::BusyCursor);
+        BeginBusy(QStringLiteral("ancora")); // nested: must not leave a busy pointer behind
+        EndBusy();
+        QCOMPARE(form.window.cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(form.text, QStringLiteral("Nessun Portafoglio Attivo."));
+        QCOMPARE(form.history.mid(form.history.size() - 2), (QList<int>{100, 0}));
+
+        // A name without a manager is the state after start-up: still no active portfolio.
+        MManager::ActivePortfolioName = QStringLiteral("Pensione");
+        EndBusy();
+        QCOMPARE(form.text, QStringLiteral("Nessun Portafoglio Attivo."));
+        MManager::ActivePortfolioManager = QStringLiteral("Rossi");
+        EndBusy();
+        QCOMPARE(form.text, QStringLiteral("Portafoglio Attivo:   Pensione   [Rossi]"));
+        QCOMPARE(form.value, 0);
+    }
+
+    void busyScopeRefusesANestedOperation() {
+        TestHome home;
+        FakeMainForm form;
+        MManager::MainForm = &form;
+        {
+            BusyScope outer(QStringLiteral("uno"));
+            QVERIFY(outer.acquired());
+            BusyScope inner(QStringLiteral("due"));
+            QVERIFY(!inner.acquired());
+            QCOMPARE(form.text, QStringLiteral("uno"));
+        }
+        QVERIFY(!MManager::Busy);
+        QCOMPARE(form.window.cursor().shape(), Qt::ArrowCursor);
+    }
+
+    void helpersWithoutMainWindowAreHarmless() {
+        TestHome home;
+        BeginBusy(QStringLiteral("x"));
+        SetProgress(50);
+        EndBusy();
+        ShowStatusPause(QStringLiteral("y"));
+    }
+
+    void statusPausePaintsThenWaitsForTheNextSecond() {
+        TestHome home;
+        FakeMainForm form;
+        MManager::MainForm = &form;
+        home.clock().current = QDateTime(QDate(2026, 5, 4), QTime(10, 0, 0, 250));
+        ShowStatusPause(QStringLiteral("Lettura file ..."));
+        QCOMPARE(form.text, QStringLiteral("Lettura file ..."));
+        QCOMPARE(form.repaints, 1);
+        QCOMPARE(home.clock().pausedMs, 750);
+        QCOMPARE(home.clock().current.time(), QTime(10, 0, 1));
+    }
+
+    void valueOrSpace_data() {
+        QTest::addColumn<QVariant>("in");
+        QTest::addColumn<QVariant>("out");
+        QTest::newRow("blanks around") << QVariant(QStringLiteral("  Enel  ")) << QVariant(QStringLiteral("Enel"));
+        QTest::newRow("empty") << QVariant(QString()) << QVariant(QStringLiteral(" "));
+        QTest::newRow("blanks only") << QVariant(QStringLiteral("   ")) << QVariant(QStringLiteral(" "));
+        QTest::newRow("null") << QVariant() << QVariant(QStringLiteral(" "));
+        QTest::newRow("number") << QVariant(12.5) << QVariant(12.5);
+        QTest::newRow("inner blanks stay") << QVariant(QStringLiteral(" a  b ")) << QVariant(QStringLiteral("a  b"));
+    }
+    void valueOrSpace() {
+        QFETCH(QVariant, in);
+        QFETCH(QVariant, out);
+        QCOMPARE(ValueOrSpace(in), out);
+    }
+
+    void nullToDefault() {
+        QCOMPARE(NullToDefault(QVariant(), 0), QVariant(QString()));
+        QCOMPARE(NullToDefault(QVariant(), 1), QVariant(0));
+        QCOMPARE(NullToDefault(QVariant(), 2), QVariant(QDate(1901, 1, 1)));
+        QVERIFY(!NullToDefault(QVariant(), 7).isValid());
+        for (int kind : {0, 1, 2, 5})
+            QCOMPARE(NullToDefault(QVariant(QStringLiteral("x")), kind), QVariant(QStringLiteral("x")));
+    }
+
+    void cleanNumberText_data() {
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("thousands comma") << QStringLiteral("1,234.56") << QStringLiteral("1234.56");
+        QTest::newRow("percentage") << QStringLiteral("-2.5 %") << QStringLiteral("-2.5");
+        QTest::newRow("lire sign") << QStringLiteral("L 1.500") << QStringLiteral("1.500");
+        QTest::newRow("lower-case l stays") << QStringLiteral("l5") << QStringLiteral("l5");
+        QTest::newRow("quotes and semicolon") << QStringLiteral("\"+3'4;\"") << QStringLiteral("+34");
+        QTest::newRow("decimal comma is lost") << QStringLiteral("12,5") << QStringLiteral("125");
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void cleanNumberText() {
+        QFETCH(QString, in);
+        QFETCH(QString, out);
+        QCOMPARE(CleanNumberText(in), out);
+    }
+
+    void unexpectedDialogIsRecordedNotHung() {
+        TestHome home;
+        QCOMPARE(ConfirmDefaultNo(QStringLiteral("nessuno risponde")), false);
+        QCOMPARE(home.dialogs().unexpected.size(), 1);
+    }
+};
+
+QTEST_MAIN(TestHelpers)
+#include "tst_helpers.moc"

@@ -1,0 +1,234 @@
+// The data database's layout, the quote store and the deletion cascades.
+
+#include "core/cascades.h"
+#include "core/database.h"
+#include "core/quotestore.h"
+#include "support/testsupport.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+
+Q_DECLARE_METATYPE(QuoteValues)
+
+namespace {
+qint32 addSecurity(const QString& nome, const QString& paniere) {
+    return AddImportedSecurity(DataDatabase(), nome, QStringLiteral("TITOLO"), paniere, 1, nome.toUpper());
+}
+
+int count(const QString& table, const QString& where = QString(), const QVariantList& values = {}) {
+    QSqlQuery q(DataDatabase());
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM ") + table + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where));
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec() || !q.next())
+        qFatal("count failed: %s", qPrintable(q.lastError().text()));
+    return q.value(0).toInt();
+}
+
+void exec(const QString& sql, const QVariantList& values) {
+    QSqlQuery q(DataDatabase());
+    q.prepare(sql);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        qFatal("exec failed: %s", qPrintable(q.lastError().text()));
+}
+
+// One row in every table that refers to the security.
+void addDependents(qint32 rn, qint32 portfolio) {
+    QuoteStore store(DataDatabase());
+    store.store(rn, QDate(2026, 1, 2), {1, 1, 1, 1, 100, 0});
+    exec(QStringLiteral("INSERT INTO ElementiGrafici (RNTitolo, Tipo) VALUES (?, 'TRND')"), {rn});
+    exec(QStringLiteral("INSERT INTO DatiGenetico (RNTitolo, TipoTSPr, Descrizione) VALUES (?, 0, 'x')"), {rn});
+    exec(QStringLiteral("INSERT INTO SLeTP (RNTitolo, Tipo, Valore) VALUES (?, '<', 1)"), {rn});
+    exec(QStringLiteral("INSERT INTO Allarmi (RNTitolo, Tipo) VALUES (?, 'Stop Loss')"), {rn});
+    exec(QStringLiteral("INSERT INTO TitoliPortafoglio (RNPortafoglio, RNTitolo, NP) VALUES (?, ?, 1)"), {portfolio, rn});
+    exec(QStringLiteral("INSERT INTO Operazioni (RNPortafoglio, RNTitolo, Tipo) VALUES (?, ?, 'A')"), {portfolio, rn});
+}
+
+const QStringList kDependentTables = {QStringLiteral("Valori"),  QStringLiteral("ElementiGrafici"),
+                                      QStringLiteral("DatiGenetico"), QStringLiteral("SLeTP"),
+                                      QStringLiteral("Allarmi"), QStringLiteral("TitoliPortafoglio"),
+                                      QStringLiteral("Operazioni")};
+
+int dependentRows(qint32 rn) {
+    int n = 0;
+    for (const QString& t : kDependentTables)
+        n += count(t, QStringLiteral("RNTitolo = ?"), {rn});
+    return n;
+}
+} // namespace
+
+class TestSchema : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestHome> home;
+
+private Q_SLOTS:
+    void init() {
+        home = std::make_unique<TestHome>();
+        QString error;
+        QVERIFY2(home->openDatabases(&error), qPrintable(error));
+    }
+    void cleanup() { home.reset(); }
+
+    void columnPositions() {
+        QSqlQuery q(DataDatabase());
+        QVERIFY(q.exec(QStringLiteral("SELECT * FROM Valori LIMIT 0")));
+        const QSqlRecord v = q.record();
+        const QStringList expected = {QStringLiteral("Apertura"), QStringLiteral("Minimo"), QStringLiteral("Massimo"),
+                                      QStringLiteral("Chiusura"), QStringLiteral("Volume"), QStringLiteral("Differenza")};
+        for (int i = 0; i < expected.size(); ++i)
+            QCOMPARE(v.fieldName(3 + i), expected[i]);
+        QVERIFY(q.exec(QStringLiteral("SELECT * FROM Titoli LIMIT 0")));
+        QCOMPARE(q.record().fieldName(0), QStringLiteral("RN"));
+    }
+
+    void newSecurityHasItsNumberAndDefaults() {
+        const qint32 rn = addSecurity(QStringLiteral("Alfa"), QStringLiteral("MIB"));
+        QVERIFY(rn > 0);
+        QSqlQuery q(DataDatabase());
+        q.prepare(QStringLiteral("SELECT GGBaseRSI, GGMediaM1, NSTDDEVBollinger, Ticker1 FROM Titoli WHERE RN = ?"));
+        q.addBindValue(rn);
+        QVERIFY(q.exec() && q.next());
+        QVERIFY(q.value(0).toInt() > 0);
+        QVERIFY(q.value(1).toInt() > 0);
+        QVERIFY(q.value(2).toDouble() > 0);
+        QCOMPARE(q.value(3).toString(), QStringLiteral("ALFA"));
+        // Tickers are compared without regard to case, as the importers expect.
+        QCOMPARE(FindSecurityByTicker(DataDatabase(), 1, QStringLiteral("alfa")), rn);
+        QCOMPARE(FindSecurityByTicker(DataDatabase(), 2, QStringLiteral("ALFA")), 0);
+        QCOMPARE(FindSecurityByTicker(DataDatabase(), 7, QStringLiteral("ALFA")), 0);
+    }
+
+    void oneQuotePerSecurityAndDay() {
+        const qint32 rn = addSecurity(QStringLiteral("Alfa"), QStringLiteral("MIB"));
+        QSqlQuery q(DataDatabase());
+        q.prepare(QStringLiteral("INSERT INTO Valori (RNTitolo, Data) VALUES (?, ?)"));
+        q.addBindValue(rn);
+        q.addBindValue(QStringLiteral("2026-01-02"));
+        QVERIFY(q.exec());
+        q.addBindValue(rn);
+        q.addBindValue(QStringLiteral("2026-01-02"));
+        QVERIFY(!q.exec());
+    }
+
+    void quoteStore_data() {
+        QTest::addColumn<QuoteValues>("second");
+        QTest::addColumn<QList<double>>("expected"); // Apertura, Minimo, Massimo, Chiusura, Volume, Differenza
+        const QuoteValues all{2, 1.5, 2.5, 2.25, 500, 3};
+        QTest::newRow("second quote replaces the first") << all << QList<double>{2, 1.5, 2.5, 2.25, 500, 3};
+        QTest::newRow("no volume keeps the stored one")
+            << QuoteValues{2, 1.5, 2.5, 2.25, std::nullopt, 3} << QList<double>{2, 1.5, 2.5, 2.25, 1000, 3};
+        QTest::newRow("no change keeps the stored one")
+            << QuoteValues{2, 1.5, 2.5, 2.25, 500, std::nullopt} << QList<double>{2, 1.5, 2.5, 2.25, 500, 1.5};
+        QTest::newRow("a volume of zero is written when given")
+            << QuoteValues{2, 1.5, 2.5, 2.25, 0, 0} << QList<double>{2, 1.5, 2.5, 2.25, 0, 0};
+    }
+    void quoteStore() {
+        QFETCH(QuoteValues, second);
+        QFETCH(QList<double>, expected);
+        const qint32 rn = addSecurity(QStringLiteral("Alfa"), QStringLiteral("MIB"));
+        const QDate day(2026, 3, 4);
+        QuoteStore store(DataDatabase());
+        QVERIFY(store.store(rn, day, {1, 0.5, 1.5, 1.25, 1000, 1.5}));
+        QVERIFY2(store.store(rn, day, second), qPrintable(store.lastError()));
+        QCOMPARE(count(QStringLiteral("Valori")), 1);
+        const auto s = FindQuote(DataDatabase(), rn, day);
+        QVERIFY(s);
+        QCOMPARE((QList<double>{s->Apertura, s->Minimo, s->Massimo, s->Chiusura, s->Volume, s->Differenza}), expected);
+    }
+
+    void quoteStoreNewRowDefaultsToZeroAndRoundsToSingle() {
+        const qint32 rn = addSecurity(QStringLiteral("Alfa"), QStringLiteral("MIB"));
+        QuoteStore store(DataDatabase());
+        QVERIFY(store.store(rn, QDate(2026, 3, 4), {0.1, 0.1, 0.1, 0.1, std::nullopt, std::nullopt}));
+        const auto s = FindQuote(DataDatabase(), rn, QDate(2026, 3, 4));
+        QVERIFY(s);
+        QCOMPARE(s->Chiusura, static_cast<double>(0.1f));
+        QCOMPARE(s->Volume, 0.0);
+        QCOMPARE(s->Differenza, 0.0);
+        QVERIFY(!FindQuote(DataDatabase(), rn, QDate(2026, 3, 5)));
+    }
+
+    void deleteSecurityRemovesOnlyItsRows() {
+        const qint32 a = addSecurity(QStringLiteral("Alfa"), QStringLiteral("MIB"));
+        const qint32 b = addSecurity(QStringLiteral("Beta"), QStringLiteral("MIB"));
+        const qint32 lonely = addSecurity(QStringLiteral("Gamma"), QStringLiteral("MIB"));
+        addDependents(a, 1);
+        addDependents(b, 1);
+        QVERIFY(DeleteSecurityCascade(DataDatabase(), a).ok);
+        QCOMPARE(count(QStringLiteral("Titoli"), QStringLiteral("RN = ?"), {a}), 0);
+        QCOMPARE(dependentRows(a), 0);
+        QCOMPARE(dependentRows(b), kDependentTables.size());
+        // A security with nothing attached goes too, and nothing else changes.
+        QVERIFY(DeleteSecurityCascade(DataDatabase(), lonely).ok);
+        QCOMPARE(count(QStringLiteral("Titoli")), 1);
+        QCOMPARE(dependentRows(b), kDependentTables.size());
+    }
+
+    void deleteBasketWithApostrophe() {
+        const QString basket = QStringLiteral("TOD'S e altri");
+        const qint32 a = addSecurity(QStringLiteral("Alfa"), basket);
+        const qint32 b = addSecurity(QStringLiteral("Beta"), basket);
+        const qint32 other = addSecurity(QStringLiteral("Gamma"), QStringLiteral("TOD"));
+        addDependents(a, 1);
+        addDependents(b, 1);
+        addDependents(other, 1);
+        // The basket as the chooser returns it: with blanks around it and in other case.
+        const CascadeResult r = DeleteBasketCascade(DataDatabase(), QStringLiteral("  tod's E ALTRI "));
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(count(QStringLiteral("Titoli")), 1);
+        QCOMPARE(dependentRows(a) + dependentRows(b), 0);
+        QCOMPARE(dependentRows(other), kDependentTables.size());
+    }
+
+    void deletePortfolioKeepsSecuritiesAndQuotes() {
+        const qint32 a = addSecurity(QStringLiteral("Alfa"), QStringLiteral("MIB"));
+        exec(QStringLiteral("INSERT INTO Portafogli (RN, Nome) VALUES (1, 'Uno'), (2, 'Due')"), {});
+        addDependents(a, 1);
+        exec(QStringLiteral("INSERT INTO TitoliPortafoglio (RNPortafoglio, RNTitolo, NP) VALUES (2, ?, 1)"), {a});
+        QVERIFY(DeletePortfolioCascade(DataDatabase(), 1).ok);
+        QCOMPARE(count(QStringLiteral("Portafogli")), 1);
+        QCOMPARE(count(QStringLiteral("TitoliPortafoglio"), QStringLiteral("RNPortafoglio = 1")), 0);
+        QCOMPARE(count(QStringLiteral("Operazioni")), 0);
+        QCOMPARE(count(QStringLiteral("TitoliPortafoglio")), 1);
+        QCOMPARE(count(QStringLiteral("Titoli")), 1);
+        QCOMPARE(count(QStringLiteral("Valori")), 1);
+    }
+
+    void emptyDataDatabaseLeavesConfiguration() {
+        const qint32 a = addSecurity(QStringLiteral("Alfa"), QStringLiteral("MIB"));
+        exec(QStringLiteral("INSERT INTO Portafogli (Nome) VALUES ('Uno')"), {});
+        addDependents(a, 1);
+        QVERIFY(EmptyDataDatabase(DataDatabase()).ok);
+        for (const QString& t : kDependentTables + QStringList{QStringLiteral("Titoli"), QStringLiteral("Portafogli")})
+            QCOMPARE(count(t), 0);
+        QSqlQuery q(ConfigDatabase());
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM ToolTip")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 102);
+    }
+
+    void savepointRollsBackOneSecurityOnly() {
+        const qint32 a = addSecurity(QStringLiteral("Alfa"), QStringLiteral("MIB"));
+        QSqlDatabase db = DataDatabase();
+        QVERIFY(db.transaction());
+        QuoteStore store(db);
+        {
+            Savepoint sp(db, QStringLiteral("first"));
+            QVERIFY(store.store(a, QDate(2026, 1, 2), {1, 1, 1, 1, 1, 0}));
+            QVERIFY(sp.release());
+        }
+        {
+            Savepoint sp(db, QStringLiteral("second"));
+            QVERIFY(store.store(a, QDate(2026, 1, 3), {1, 1, 1, 1, 1, 0}));
+            // left without release: an error inside this security
+        }
+        QVERIFY(db.commit());
+        QCOMPARE(count(QStringLiteral("Valori")), 1);
+    }
+};
+
+QTEST_MAIN(TestSchema)
+#include "tst_schema.moc"
