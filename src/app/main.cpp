@@ -1,6 +1,7 @@
 #include "core/mmanager.h"
 #include "core/startup.h"
 #include "mainwindow/frmmain.h"
+#include "mainwindow/pickers.h"
 
 #include <QApplication>
 
@@ -11,6 +12,7 @@ int main(int argc, char* argv[]) {
 
     // Each library makes its windows and commands known before start-up runs.
     RegisterMainWindow();
+    RegisterPickers();
 
     if (!MManager::Main())
         return 0;

@@ -2,6 +2,7 @@
 #include "core/database.h"
 #include "core/helpers.h"
 #include "core/mmanager.h"
+#include "core/password.h"
 #include "core/secrets.h"
 #include "core/securityparams.h"
 #include "core/seams.h"
@@ -194,6 +195,11 @@ bool Main() {
 
     // 13: the caption.
     MainCaption = QStringLiteral("Velantis  v7");
+
+    // 15: the access password, unless the command line carries it. Annulla has
+    // closed both databases; the program ends without writing anything.
+    if (!CommandLineUnlocks(CommandLineText, AccessPassword) && !ShowPasswordDialog())
+        return false;
 
     // 16: the main window.
     QWidget* main = WindowRegistry::createWindow(QStringLiteral("frmMain"));

@@ -1,0 +1,68 @@
+#include "core/f_cha.h"
+#include "core/f_ts.h"
+#include "core/mmanager.h"
+#include "core/password.h"
+#include "core/seams.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+f_cha::f_cha(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("f_cha"));
+    setWindowTitle(QStringLiteral("Imposta Nuova Password Utente ..."));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+
+    t_pwd = new QLineEdit(this);
+    t_pwd->setObjectName(QStringLiteral("t_pwd"));
+    SetUpPasswordBox(t_pwd);
+    t_pwd->setToolTip(QStringLiteral("Nuova Parola Chiave"));
+    t_ver = new QLineEdit(this);
+    t_ver->setObjectName(QStringLiteral("t_ver"));
+    SetUpPasswordBox(t_ver);
+    t_ver->setToolTip(QStringLiteral("Ridigitazione della Nuova Parola Chiave per Verifica"));
+    ok = new QPushButton(QStringLiteral("&Ok"), this);
+    ok->setObjectName(QStringLiteral("ok"));
+    ok->setDefault(true);
+    ok->setToolTip(QStringLiteral("Conferma Salvataggio della Nuova Parola Chiave"));
+    annulla = new QPushButton(QStringLiteral("&Annulla"), this);
+    annulla->setObjectName(QStringLiteral("annulla"));
+    annulla->setAutoDefault(false);
+    annulla->setToolTip(QStringLiteral("Annullamento dell'Operazione"));
+
+    auto* form = new QFormLayout;
+    form->addRow(new QLabel(QStringLiteral("Password:"), this), t_pwd);
+    form->addRow(new QLabel(QStringLiteral("Verifica:"), this), t_ver);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(annulla);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    setFixedWidth(320);
+
+    connect(ok, &QPushButton::clicked, this, &f_cha::ok_Click);
+    connect(annulla, &QPushButton::clicked, this, &f_cha::annulla_Click);
+}
+
+void f_cha::ok_Click() {
+    if (t_pwd->text() != t_ver->text()) {
+        Dialogs::Message m;
+        m.text = QStringLiteral("Nuova Password e Verifica discordanti, reinserire !!!");
+        m.title = MManager::MainCaption;
+        m.icon = Dialogs::Icon::Critical;
+        Seams::dialogs().messageBox(m);
+        t_pwd->setFocus();
+        return;
+    }
+    // A failed write is not reported: the stored password simply stays as it was.
+    StoreAccessPassword(t_pwd->text());
+    accept();
+}
+
+void f_cha::annulla_Click() { reject(); }

@@ -1,0 +1,103 @@
+#include "mainwindow/f_open.h"
+#include "core/database.h"
+#include "core/mmanager.h"
+#include "mainwindow/pickers.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+QList<PortfolioEntry> ListPortfolios() {
+    QList<PortfolioEntry> list;
+    QSqlQuery q(DataDatabase());
+    if (!q.exec(QStringLiteral("SELECT Portafogli.Nome, Portafogli.RN, Portafogli.Gestore FROM Portafogli "
+                               "ORDER BY Portafogli.Nome")))
+        return list;
+    while (q.next()) {
+        if (q.value(0).isNull())
+            continue;
+        list.append({q.value(1).toInt(), q.value(0).toString(), q.value(2).toString()});
+    }
+    return list;
+}
+
+f_open::f_open(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("f_open"));
+    setWindowTitle(QStringLiteral("Apri ed attiva un Portafoglio Titoli ..."));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setModal(true);
+
+    combo1 = new QComboBox(this);
+    combo1->setObjectName(QStringLiteral("combo1"));
+    combo1->setEditable(false);
+    combo1->setToolTip(QStringLiteral("Elenco dei Portafogli Archiviati"));
+    combo1->setMinimumWidth(280);
+    cerca = new QPushButton(QStringLiteral("&Apri"), this);
+    cerca->setObjectName(QStringLiteral("cerca"));
+    cerca->setDefault(true);
+    cerca->setToolTip(QStringLiteral("Apertura Portafoglio Selezionato"));
+    annulla = new QPushButton(QStringLiteral("A&nnulla"), this);
+    annulla->setObjectName(QStringLiteral("annulla"));
+    annulla->setAutoDefault(false);
+    annulla->setToolTip(QStringLiteral("Annullamento dell'Operazione"));
+
+    auto* frame = new QGroupBox(this);
+    auto* f = new QVBoxLayout(frame);
+    f->addWidget(new QLabel(QStringLiteral("Nome Portafoglio da Aprire:"), frame));
+    f->addWidget(combo1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cerca);
+    buttons->addWidget(annulla);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(frame);
+    layout->addLayout(buttons);
+
+    connect(cerca, &QPushButton::clicked, this, &f_open::cerca_Click);
+    connect(annulla, &QPushButton::clicked, this, &f_open::annulla_Click);
+    Form_Load();
+}
+
+void f_open::Form_Load() {
+    entries_ = ListPortfolios();
+    int selected = -1;
+    for (int i = 0; i < entries_.size(); ++i) {
+        const PortfolioEntry& e = entries_[i];
+        combo1->addItem(e.Nome, e.RN);
+        // The active portfolio itself when there is one; at the first opening of a
+        // run only its name (from the settings file) is known.
+        if (MManager::ActivePortfolioRN != 0 ? e.RN == MManager::ActivePortfolioRN
+                                             : e.Nome == MManager::ActivePortfolioName)
+            selected = i;
+    }
+    combo1->setCurrentIndex(selected);
+}
+
+void f_open::cerca_Click() {
+    const int i = combo1->currentIndex();
+    if (i >= 0 && i < entries_.size()) {
+        // The entry the user picked, by its key: a namesake must not take its place.
+        const PortfolioEntry& e = entries_[i];
+        MManager::ActivePortfolioRN = e.RN;
+        if (MManager::MainForm)
+            MManager::MainForm->setStatusText(QStringLiteral("Portafoglio Attivo:   ") + e.Nome +
+                                              QStringLiteral("   [") + e.Gestore + QStringLiteral("]"));
+        MManager::ActivePortfolioName = e.Nome;
+        MManager::ActivePortfolioManager = e.Gestore;
+    }
+    DiscardSecurityChooser();
+    done(QDialog::Accepted);
+}
+
+void f_open::annulla_Click() {
+    MManager::ActivePortfolioRN = 0;
+    if (MManager::MainForm)
+        MManager::MainForm->setStatusText(QStringLiteral("Nessun Portafoglio Attivo."));
+    MManager::ActivePortfolioName.clear();
+    MManager::ActivePortfolioManager.clear();
+    done(QDialog::Rejected);
+}

@@ -1,0 +1,187 @@
+#include "mainwindow/f_setpr.h"
+#include "core/database.h"
+#include "core/mmanager.h"
+#include "core/windowregistry.h"
+#include "mainwindow/pickers.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+#if __has_include("core/commandtip.h")
+#include "core/commandtip.h"
+#define VELANTIS_HAS_COMMAND_TIP 1
+#endif
+
+namespace {
+// The command-tip gate: -1 lets the command go on.
+bool tipAllows(qint16 level, const QString& code) {
+#ifdef VELANTIS_HAS_COMMAND_TIP
+    return static_cast<int>(ShowCommandTip(level, code)) == -1;
+#else
+    Q_UNUSED(level);
+    Q_UNUSED(code);
+    return true;
+#endif
+}
+
+QLabel* note(const QString& text, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setWordWrap(true);
+    return l;
+}
+} // namespace
+
+bool SwitchAllTipsOn() {
+    QSqlQuery q(ConfigDatabase());
+    return q.exec(QStringLiteral("UPDATE ToolTip SET Flag = -1"));
+}
+
+f_setpr::f_setpr(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("f_setpr"));
+    setWindowTitle(QStringLiteral("Preferenze dell'Utente ..."));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setModal(true);
+
+    static const char* const captions[4] = {
+        "Visualizza i Messaggi di Aiuto Introduttivi dei Comandi",
+        "Visualizza i Messaggi di Aiuto per l'esecuzione dei Comandi",
+        "Visualizza i Messaggi di Aiuto per i Comandi Avanzati",
+        "Visualizza la Finestra Introduttiva all'avvio del Programma",
+    };
+    for (int i = 0; i < 4; ++i) {
+        ch_flag[i] = new QCheckBox(QString::fromUtf8(captions[i]), this);
+        ch_flag[i]->setObjectName(QStringLiteral("ch_flag_%1").arg(i));
+    }
+    const QString detail = QStringLiteral("Selezionando questa opzione, verranno visualizzati tutti i messaggi che "
+                                          "illustrano in dettaglio l'utilizzo dei Comandi del Programma");
+
+    tutto = new QPushButton(QStringLiteral("Riaccendi &Tutti i Messaggi di Aiuto"), this);
+    tutto->setToolTip(QStringLiteral("Riattiva tutte le Finestre di Aiuto con i Suggerimenti sui Comandi"));
+    impostams = new QPushButton(QStringLiteral("&Imposta Aggiornamento Dati Metastock"), this);
+    impostams->setToolTip(QStringLiteral("Apri la finestra con le Opzioni di Aggiornamento da Metastock"));
+    imposta = new QPushButton(QStringLiteral("&Imposta Aggiornamento Dati da Internet"), this);
+    imposta->setToolTip(QStringLiteral("Apri la finestra con le Opzioni di Aggiornamento da Internet"));
+    ok = new QPushButton(QStringLiteral("&Ok"), this);
+    ok->setDefault(true);
+    ok->setToolTip(QStringLiteral("Salva le Preferenze e Chiudi la Finestra"));
+    annulla = new QPushButton(QStringLiteral("&Annulla"), this);
+    annulla->setAutoDefault(false);
+    annulla->setToolTip(QStringLiteral("Annulla l'Operazione e chiudi la Finestra"));
+    // The option windows belong to other parts of the program; until they exist
+    // their buttons stay disabled.
+    impostams->setEnabled(WindowRegistry::hasWindow(QStringLiteral("f_setms")));
+    imposta->setEnabled(WindowRegistry::hasWindow(QStringLiteral("f_setupprn")));
+
+    auto* help = new QGroupBox(QStringLiteral("Impostazione Livelli di Aiuto:"), this);
+    auto* h = new QVBoxLayout(help);
+    h->addWidget(ch_flag[3]);
+    h->addWidget(ch_flag[0]);
+    h->addWidget(note(QStringLiteral("Selezionando questa opzione, verranno visualizzati tutti i messaggi "
+                                     "introduttivi che illustrano lo scopo e le funzionalità dei Comandi del "
+                                     "Programma"),
+                      help));
+    h->addWidget(ch_flag[1]);
+    h->addWidget(note(detail, help));
+    h->addWidget(ch_flag[2]);
+    h->addWidget(note(detail, help));
+    h->addWidget(note(QStringLiteral("Se vuoi rivedere tutti i messaggi, anche quelli che hai cliccato di non "
+                                     "riproporre:"),
+                      help));
+    h->addWidget(tutto);
+
+    auto* ms = new QGroupBox(QStringLiteral("Opzioni di Aggiornamento dei Dati da una Base Dati Metastock:"), this);
+    auto* m = new QHBoxLayout(ms);
+    m->addWidget(new QLabel(QStringLiteral("Per aprire la finestra con le Opzioni:"), ms));
+    m->addWidget(impostams);
+    auto* net = new QGroupBox(QStringLiteral("Opzioni di Aggiornamento dei Dati da Internet:"), this);
+    auto* n = new QHBoxLayout(net);
+    n->addWidget(new QLabel(QStringLiteral("Per aprire la finestra con le Opzioni:"), net));
+    n->addWidget(imposta);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(annulla);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(help);
+    layout->addWidget(ms);
+    layout->addWidget(net);
+    layout->addLayout(buttons);
+    setFixedWidth(560);
+
+    connect(ok, &QPushButton::clicked, this, &f_setpr::ok_Click);
+    connect(annulla, &QPushButton::clicked, this, &f_setpr::annulla_Click);
+    connect(tutto, &QPushButton::clicked, this, &f_setpr::tutto_Click);
+    connect(imposta, &QPushButton::clicked, this, &f_setpr::imposta_Click);
+    connect(impostams, &QPushButton::clicked, this, &f_setpr::impostams_Click);
+    Form_Load();
+}
+
+f_setpr::~f_setpr() { MManager::ChildWindowOpen = false; }
+
+bool f_setpr::event(QEvent* e) {
+    // Maintenance refuses while an options window is in front, also after one
+    // of the option windows opened above this one has closed.
+    if (e->type() == QEvent::WindowActivate || e->type() == QEvent::Show)
+        MManager::ChildWindowOpen = true;
+    return QDialog::event(e);
+}
+
+void f_setpr::Form_Load() {
+    QSqlQuery q(ConfigDatabase());
+    if (!q.exec(QStringLiteral("SELECT RN, FlagIntro, FlagLivello1, FlagLivello2, FlagLivello3 "
+                               "FROM Preferenze ORDER BY RN LIMIT 1")) ||
+        !q.next())
+        return;
+    rowRN_ = q.value(0).toLongLong();
+    HelpLevelFlags& f = MManager::HelpLevels;
+    f.FlagIntro = q.value(1).toInt() != 0;
+    f.FlagLivello1 = q.value(2).toInt() != 0;
+    f.FlagLivello2 = q.value(3).toInt() != 0;
+    f.FlagLivello3 = q.value(4).toInt() != 0;
+    ch_flag[3]->setChecked(f.FlagIntro);
+    ch_flag[0]->setChecked(f.FlagLivello1);
+    ch_flag[1]->setChecked(f.FlagLivello2);
+    ch_flag[2]->setChecked(f.FlagLivello3);
+}
+
+void f_setpr::ok_Click() {
+    HelpLevelFlags& f = MManager::HelpLevels;
+    f.FlagIntro = ch_flag[3]->isChecked();
+    f.FlagLivello1 = ch_flag[0]->isChecked();
+    f.FlagLivello2 = ch_flag[1]->isChecked();
+    f.FlagLivello3 = ch_flag[2]->isChecked();
+    // Only the help flags: the MetaStock fields of the row belong to their own window.
+    QSqlQuery q(ConfigDatabase());
+    q.prepare(QStringLiteral("UPDATE Preferenze SET FlagIntro = ?, FlagLivello1 = ?, FlagLivello2 = ?, "
+                             "FlagLivello3 = ? WHERE RN = ?"));
+    for (bool b : {f.FlagIntro, f.FlagLivello1, f.FlagLivello2, f.FlagLivello3})
+        q.addBindValue(b ? 1 : 0);
+    q.addBindValue(rowRN_);
+    q.exec(); // a failure is not reported; the row keeps what it held
+    MManager::ChildWindowOpen = false;
+    done(QDialog::Accepted);
+}
+
+void f_setpr::annulla_Click() {
+    MManager::ChildWindowOpen = false;
+    done(QDialog::Rejected);
+}
+
+void f_setpr::tutto_Click() { SwitchAllTipsOn(); }
+
+void f_setpr::imposta_Click() {
+    if (tipAllows(3, QStringLiteral("01.01.00.00")))
+        ExecRegisteredWindow(QStringLiteral("f_setupprn"), this);
+}
+
+void f_setpr::impostams_Click() {
+    if (tipAllows(3, QStringLiteral("02.03.00.00")))
+        ExecRegisteredWindow(QStringLiteral("f_setms"), this);
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The user preferences: the help levels, switching every command tip back on,
+// and the two option windows of the data updates. Left only through Ok or Annulla.
+
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+class f_setpr : public QDialog {
+    Q_OBJECT
+public:
+    explicit f_setpr(QWidget* parent = nullptr);
+    ~f_setpr() override;
+
+    // 3 FlagIntro, 0 FlagLivello1, 1 FlagLivello2, 2 FlagLivello3.
+    QCheckBox* ch_flag[4] = {};
+    QPushButton* tutto = nullptr;
+    QPushButton* impostams = nullptr;
+    QPushButton* imposta = nullptr;
+    QPushButton* ok = nullptr;
+    QPushButton* annulla = nullptr;
+
+    void ok_Click();
+    void annulla_Click();
+    void tutto_Click();
+    void imposta_Click();
+    void impostams_Click();
+
+public Q_SLOTS:
+    void reject() override {} // no way out but the two buttons
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    void Form_Load();
+    qint64 rowRN_ = 0;
+};
+
+// Switches every command tip on again; false when the tips could not be written.
+bool SwitchAllTipsOn();
