@@ -1,8 +1,7 @@
 #include "core/f_cha.h"
 #include "core/f_ts.h"
-#include "core/mmanager.h"
+#include "core/helpers.h"
 #include "core/password.h"
-#include "core/seams.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -52,11 +51,7 @@ f_cha::f_cha(QWidget* parent) : QDialog(parent) {
 
 void f_cha::ok_Click() {
     if (t_pwd->text() != t_ver->text()) {
-        Dialogs::Message m;
-        m.text = QStringLiteral("Nuova Password e Verifica discordanti, reinserire !!!");
-        m.title = MManager::MainCaption;
-        m.icon = Dialogs::Icon::Critical;
-        Seams::dialogs().messageBox(m);
+        ShowRefusal(QStringLiteral("Nuova Password e Verifica discordanti, reinserire !!!"));
         t_pwd->setFocus();
         return;
     }
@@ -65,4 +60,6 @@ void f_cha::ok_Click() {
     accept();
 }
 
-void f_cha::annulla_Click() { reject(); }
+void f_cha::annulla_Click() {
+    reject();
+}

@@ -1,11 +1,10 @@
 #include "core/f_ts.h"
 #include "core/database.h"
+#include "core/helpers.h"
 #include "core/mmanager.h"
 #include "core/password.h"
-#include "core/seams.h"
 #include "core/secrets.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,9 +23,10 @@ f_ts::f_ts(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(true);
 
-    Label1 = new QLabel(QStringLiteral("Digitare la Password per accedere al Programma Velantis (sarà possibile "
-                                       "modificarla in seguito dall'apposito comando):"),
-                        this);
+    Label1 =
+        new QLabel(QStringLiteral("Digitare la Password per accedere al Programma Velantis (sarà possibile "
+                                  "modificarla in seguito dall'apposito comando):"),
+                   this);
     Label1->setWordWrap(true);
     Label5 = new QLabel(QStringLiteral("Password:"), this);
     text_1 = new QLineEdit(this);
@@ -78,11 +78,7 @@ void f_ts::ok_Click() {
         done(QDialog::Accepted);
         return;
     }
-    Dialogs::Message m;
-    m.text = QStringLiteral("Password non valida, reinserire !!!");
-    m.title = MManager::MainCaption;
-    m.icon = Dialogs::Icon::Critical;
-    Seams::dialogs().messageBox(m);
+    ShowRefusal(QStringLiteral("Password non valida, reinserire !!!"));
     text_1->setFocus();
 }
 

@@ -6,7 +6,9 @@
 
 #include <QSqlQuery>
 
-QString StoredPasswordForm(const QString& typed) { return ValueOrSpace(typed).toString(); }
+QString StoredPasswordForm(const QString& typed) {
+    return ValueOrSpace(typed).toString();
+}
 
 bool PasswordMatches(const QString& typed, const QString& storedHash) {
     // Both sides are compared trimmed: an empty entry and a stored blank are alike.

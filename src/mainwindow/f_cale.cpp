@@ -8,18 +8,14 @@
 #include <QVBoxLayout>
 
 CalendarAction CalendarActionFor(qint16 code) {
-    switch (code) {
-    case 1: case 2:                                   // optimiser period
-    case 5: case 6: case 7: case 8: case 9: case 10:  // line-chart options
-    case 11: case 12:                                 // performance analysis
-    case 13: case 14:                                 // quote range adjustment
-    case 19: case 20:                                 // advanced chart
+    // 1-2 optimiser period, 5-10 line-chart options, 11-12 performance analysis,
+    // 13-14 quote range adjustment, 19-20 advanced chart: each fills its caller's box.
+    if ((code >= 1 && code <= 2) || (code >= 5 && code <= 14) || code == 19 || code == 20)
         return CalendarAction::FillBox;
-    case 4:
+    if (code == 4)
         return CalendarAction::ShowQuote;
-    default: // 3 and 22 read CalendarTarget themselves; the rest have no caller
-        return CalendarAction::None;
-    }
+    // 3 and 22 read CalendarTarget themselves; 15-18, 21 and the rest have no caller.
+    return CalendarAction::None;
 }
 
 QDate ParseShownDate(const QString& text) {
@@ -45,10 +41,14 @@ QDate CalendarStartDate(const QVariant& target) {
     if (QObject* box = targetBox(target))
         return ParseShownDate(box->property("text").toString());
     switch (target.typeId()) {
-    case QMetaType::QDate: return target.toDate();
-    case QMetaType::QDateTime: return target.toDateTime().date();
-    case QMetaType::QString: return ParseShownDate(target.toString());
-    default: return {};
+    case QMetaType::QDate:
+        return target.toDate();
+    case QMetaType::QDateTime:
+        return target.toDateTime().date();
+    case QMetaType::QString:
+        return ParseShownDate(target.toString());
+    default:
+        return {};
     }
 }
 

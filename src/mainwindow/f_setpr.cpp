@@ -58,8 +58,9 @@ f_setpr::f_setpr(QWidget* parent) : QDialog(parent) {
         ch_flag[i] = new QCheckBox(QString::fromUtf8(captions[i]), this);
         ch_flag[i]->setObjectName(QStringLiteral("ch_flag_%1").arg(i));
     }
-    const QString detail = QStringLiteral("Selezionando questa opzione, verranno visualizzati tutti i messaggi che "
-                                          "illustrano in dettaglio l'utilizzo dei Comandi del Programma");
+    const QString detail =
+        QStringLiteral("Selezionando questa opzione, verranno visualizzati tutti i messaggi che "
+                       "illustrano in dettaglio l'utilizzo dei Comandi del Programma");
 
     tutto = new QPushButton(QStringLiteral("Riaccendi &Tutti i Messaggi di Aiuto"), this);
     tutto->setToolTip(QStringLiteral("Riattiva tutte le Finestre di Aiuto con i Suggerimenti sui Comandi"));
@@ -90,12 +91,14 @@ f_setpr::f_setpr(QWidget* parent) : QDialog(parent) {
     h->addWidget(note(detail, help));
     h->addWidget(ch_flag[2]);
     h->addWidget(note(detail, help));
-    h->addWidget(note(QStringLiteral("Se vuoi rivedere tutti i messaggi, anche quelli che hai cliccato di non "
-                                     "riproporre:"),
-                      help));
+    h->addWidget(
+        note(QStringLiteral("Se vuoi rivedere tutti i messaggi, anche quelli che hai cliccato di non "
+                            "riproporre:"),
+             help));
     h->addWidget(tutto);
 
-    auto* ms = new QGroupBox(QStringLiteral("Opzioni di Aggiornamento dei Dati da una Base Dati Metastock:"), this);
+    auto* ms =
+        new QGroupBox(QStringLiteral("Opzioni di Aggiornamento dei Dati da una Base Dati Metastock:"), this);
     auto* m = new QHBoxLayout(ms);
     m->addWidget(new QLabel(QStringLiteral("Per aprire la finestra con le Opzioni:"), ms));
     m->addWidget(impostams);
@@ -123,7 +126,9 @@ f_setpr::f_setpr(QWidget* parent) : QDialog(parent) {
     Form_Load();
 }
 
-f_setpr::~f_setpr() { MManager::ChildWindowOpen = false; }
+f_setpr::~f_setpr() {
+    MManager::ChildWindowOpen = false;
+}
 
 bool f_setpr::event(QEvent* e) {
     // Maintenance refuses while an options window is in front, also after one
@@ -174,7 +179,9 @@ void f_setpr::annulla_Click() {
     done(QDialog::Rejected);
 }
 
-void f_setpr::tutto_Click() { SwitchAllTipsOn(); }
+void f_setpr::tutto_Click() {
+    SwitchAllTipsOn();
+}
 
 void f_setpr::imposta_Click() {
     if (tipAllows(3, QStringLiteral("01.01.00.00")))

@@ -11,7 +11,9 @@
 #include <QDialog>
 #include <QPointer>
 
-QWidget* MainWidget() { return MManager::MainForm ? MManager::MainForm->widget() : nullptr; }
+QWidget* MainWidget() {
+    return MManager::MainForm ? MManager::MainForm->widget() : nullptr;
+}
 
 int ExecRegisteredWindow(const QString& name, QWidget* parent, bool keep) {
     QPointer<QWidget> w = WindowRegistry::createWindow(name, parent);

@@ -9,7 +9,8 @@
 #include <QLocale>
 
 QString QuoteAtDateText(const QDate& date, qint32 securityRN, const QLocale& locale) {
-    const QString head = QStringLiteral("Valori della Quota alla Data ") + date.toString(QStringLiteral("dd/MM/yyyy"));
+    const QString head =
+        QStringLiteral("Valori della Quota alla Data ") + date.toString(QStringLiteral("dd/MM/yyyy"));
     const std::optional<StoredQuote> q =
         securityRN != 0 ? FindQuote(DataDatabase(), securityRN, date) : std::nullopt;
     if (!q)
@@ -22,25 +23,28 @@ QString QuoteAtDateText(const QDate& date, qint32 securityRN, const QLocale& loc
     return head + QStringLiteral(" :\n") + QStringLiteral("Apertura = ") + price(q->Apertura) +
            QStringLiteral("    Minimo = ") + price(q->Minimo) + QStringLiteral("    Massimo = ") +
            price(q->Massimo) + QStringLiteral("    Chiusura = ") + price(q->Chiusura) +
-           QStringLiteral("    Volumi = ") + locale.toString(q->Volume, 'f', 0) + QStringLiteral("    [diff.: ") +
-           plain.toString(q->Differenza, 'f', 2) + QStringLiteral("]");
+           QStringLiteral("    Volumi = ") + locale.toString(q->Volume, 'f', 0) +
+           QStringLiteral("    [diff.: ") + plain.toString(q->Differenza, 'f', 2) + QStringLiteral("]");
 }
 
-void ShowQuoteAtDate(const QDate& date, qint32 securityRN) {
+namespace {
+void showInformation(const QString& text) {
     Dialogs::Message m;
-    m.text = QuoteAtDateText(date, securityRN, QLocale());
+    m.text = text;
     m.title = MManager::MainCaption;
     m.icon = Dialogs::Icon::Information;
     Seams::dialogs().messageBox(m);
 }
+} // namespace
+
+void ShowQuoteAtDate(const QDate& date, qint32 securityRN) {
+    showInformation(QuoteAtDateText(date, securityRN, QLocale()));
+}
 
 void QuoteLookupCommand() {
     if (!WindowRegistry::hasWindow(QStringLiteral("f_scegli2"))) {
-        Dialogs::Message m;
-        m.text = QStringLiteral("La scelta del Titolo non è disponibile: l'Archivio dei Titoli non è installato.");
-        m.title = MManager::MainCaption;
-        m.icon = Dialogs::Icon::Information;
-        Seams::dialogs().messageBox(m);
+        showInformation(QStringLiteral(
+            "La scelta del Titolo non è disponibile: l'Archivio dei Titoli non è installato."));
         return;
     }
     MManager::ChooserCallerCode = 0; // a plain pick

@@ -60,15 +60,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("entry");
         QTest::addColumn<bool>("prompt");
         QTest::addColumn<bool>("commandLine");
-        QTest::newRow("exact") << "Borsa2026" << "Borsa2026" << true << true;
-        QTest::newRow("blanks around the entry") << "Borsa2026" << "  Borsa2026 " << true << true;
-        QTest::newRow("case differs") << "Borsa2026" << "borsa2026" << false << false;
-        QTest::newRow("inner blank counts") << "Borsa2026" << "Borsa 2026" << false << false;
-        QTest::newRow("empty entry") << "Borsa2026" << "" << false << false;
-        QTest::newRow("stored with blanks") << "  Borsa  " << "Borsa" << true << true;
-        QTest::newRow("empty password, empty entry") << "" << "" << true << false;
-        QTest::newRow("empty password, blanks") << "   " << "    " << true << false;
-        QTest::newRow("empty password, a word") << "" << "x" << false << false;
+        QTest::newRow("exact") << "Borsa2026"
+                               << "Borsa2026" << true << true;
+        QTest::newRow("blanks around the entry") << "Borsa2026"
+                                                 << "  Borsa2026 " << true << true;
+        QTest::newRow("case differs") << "Borsa2026"
+                                      << "borsa2026" << false << false;
+        QTest::newRow("inner blank counts") << "Borsa2026"
+                                            << "Borsa 2026" << false << false;
+        QTest::newRow("empty entry") << "Borsa2026"
+                                     << "" << false << false;
+        QTest::newRow("stored with blanks") << "  Borsa  "
+                                            << "Borsa" << true << true;
+        QTest::newRow("empty password, empty entry") << ""
+                                                     << "" << true << false;
+        QTest::newRow("empty password, blanks") << "   "
+                                                << "    " << true << false;
+        QTest::newRow("empty password, a word") << ""
+                                                << "x" << false << false;
     }
     void promptRule() {
         QFETCH(QString, newPassword);
@@ -139,11 +148,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("ver");
         QTest::addColumn<bool>("stored");
         QTest::addColumn<QString>("entryAfter"); // accepted by the next prompt when stored
-        QTest::newRow("equal") << "Nuova1" << "Nuova1" << true << "Nuova1";
-        QTest::newRow("blanks around are dropped") << "  Nuova1 " << "  Nuova1 " << true << "Nuova1";
-        QTest::newRow("both empty") << "" << "" << true << "";
-        QTest::newRow("case differs") << "Nuova1" << "nuova1" << false << "";
-        QTest::newRow("blanks differ") << "Nuova1" << "Nuova1 " << false << "";
+        QTest::newRow("equal") << "Nuova1"
+                               << "Nuova1" << true << "Nuova1";
+        QTest::newRow("blanks around are dropped") << "  Nuova1 "
+                                                   << "  Nuova1 " << true << "Nuova1";
+        QTest::newRow("both empty") << ""
+                                    << "" << true << "";
+        QTest::newRow("case differs") << "Nuova1"
+                                      << "nuova1" << false << "";
+        QTest::newRow("blanks differ") << "Nuova1"
+                                       << "Nuova1 " << false << "";
     }
     void changeDialog() {
         QFETCH(QString, pwd);
