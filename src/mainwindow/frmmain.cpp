@@ -32,24 +32,15 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     resize(1024, 720);
 }
 
-void frmMain::setStatusText(const QString& text) {
-    panel1_->setText(text);
-}
-QString frmMain::statusText() const {
-    return panel1_->text();
-}
-void frmMain::setProgress(int value) {
-    pbar1_->setValue(value);
-}
-int frmMain::progress() const {
-    return pbar1_->value();
-}
+void frmMain::setStatusText(const QString& text) { panel1_->setText(text); }
+QString frmMain::statusText() const { return panel1_->text(); }
+void frmMain::setProgress(int value) { pbar1_->setValue(value); }
+int frmMain::progress() const { return pbar1_->value(); }
 void frmMain::repaintStatus() {
     panel1_->repaint();
     pbar1_->repaint();
 }
 
 void RegisterMainWindow() {
-    WindowRegistry::registerWindow(QStringLiteral("frmMain"),
-                                   [](QWidget* parent) { return new frmMain(parent); });
+    WindowRegistry::registerWindow(QStringLiteral("frmMain"), [](QWidget* parent) { return new frmMain(parent); });
 }
