@@ -1,9 +1,9 @@
 #include "core/converters.h"
 
-#include <QLocale>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
+#include <QLocale>
 
 namespace {
 

@@ -3,8 +3,8 @@
 // download folder) and the address it is fetched from, read once at start-up
 // from "Dwnlpage.cfg". The download commands read it by slot number.
 
-#include <QString>
 #include <array>
+#include <QString>
 
 class QByteArray;
 

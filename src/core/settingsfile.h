@@ -8,8 +8,8 @@
 
 #include <QDate>
 #include <QString>
-#include <QVariant>
 #include <QtGlobal>
+#include <QVariant>
 
 class QByteArray;
 
@@ -18,18 +18,18 @@ class QByteArray;
 // levels for ThicknessToWidth.
 struct ChartStyleSettingsRecord {
     RgbTriple ColoreBordoGrafico;
-    QString TipoLineaBordoGrafico; // frame style
+    QString TipoLineaBordoGrafico;        // frame style
     qint16 SpessoreLineaBordoGrafico = 0; // thickness level 0-8
     RgbTriple ColoreStitoloGrafico;
     QString PosizioneLegenda; // legend position
     RgbTriple ColoreBordoLegenda;
-    QString TipoLineaBordoLegenda; // frame style
+    QString TipoLineaBordoLegenda;        // frame style
     qint16 SpessoreLineaBordoLegenda = 0; // thickness level 0-8
     RgbTriple ColoreStitoloLegenda;
     qint16 SpessoreLineaAsseX = 0; // thickness level 0-8
     RgbTriple ColoreAsseX;
     bool GiustificazioneEtichettaAsseX = false;
-    QString EstensioneLineeAsseX; // tick style
+    QString EstensioneLineeAsseX;  // tick style
     qint16 SpessoreLineaAsseY = 0; // thickness level 0-8
     RgbTriple ColoreAsseY;
     bool GiustificazioneEtichettaAsseY = false;
@@ -55,16 +55,16 @@ struct Study1SettingsRecord {
     qint16 NumeroDivisioniSecondarieAsseY = 0;
     bool Operazioni = false;
     QString GestoreTitolo; // basket
-    QString NomeTitolo; // security name
+    QString NomeTitolo;    // security name
     QDate DataInizio;
     QDate DataFine;
-    QString Dato; // data kind
-    QString Mancanti; // missing days
+    QString Dato;               // data kind
+    QString Mancanti;           // missing days
     QString EstremiLineaTitolo; // pen cap
     RgbTriple ColoreLineaTitolo;
-    QString StileLineaTitolo; // pen style
+    QString StileLineaTitolo;       // pen style
     qint16 SpessoreLineaTitolo = 0; // thickness level 0-8
-    QString SimboloOperazioni; // symbol
+    QString SimboloOperazioni;      // symbol
     RgbTriple ColoreSimboliOperazioni;
     qint16 SpessoreSimboliOperazioni = 0;
     qint16 DimensioneSimboliOperazioni = 0;
@@ -83,17 +83,17 @@ struct Study1SettingsRecord {
     bool LineaMediaMobile1 = false;
     qint16 NumeroGiorniMediaMobile1 = 0;
     RgbTriple ColoreMediaMobile1;
-    QString StileMediaMobile1; // pen style
+    QString StileMediaMobile1;       // pen style
     qint16 SpessoreMediaMobile1 = 0; // thickness level 0-8
     bool LineaMediaMobile2 = false;
     qint16 NumeroGiorniMediaMobile2 = 0;
     RgbTriple ColoreMediaMobile2;
-    QString StileMediaMobile2; // pen style
+    QString StileMediaMobile2;       // pen style
     qint16 SpessoreMediaMobile2 = 0; // thickness level 0-8
     bool LineaMediaMobile3 = false;
     qint16 NumeroGiorniMediaMobile3 = 0;
     RgbTriple ColoreMediaMobile3;
-    QString StileMediaMobile3; // pen style
+    QString StileMediaMobile3;       // pen style
     qint16 SpessoreMediaMobile3 = 0; // thickness level 0-8
     bool operator==(const Study1SettingsRecord&) const = default;
 };
@@ -111,14 +111,14 @@ struct Study2SettingsRecord {
     qint16 NumeroDivisioniSecondarieAsseY2 = 0;
     bool Operazioni2 = false;
     QString GestoreTitolo2; // basket
-    QString NomeTitolo2; // security name
+    QString NomeTitolo2;    // security name
     QDate DataInizio2;
     QDate DataFine2;
-    QString Dato2; // data kind
-    QString Mancanti2; // missing days
+    QString Dato2;               // data kind
+    QString Mancanti2;           // missing days
     QString EstremiLineaTitolo2; // pen cap
     RgbTriple ColoreLineaTitolo2;
-    QString StileLineaTitolo2; // pen style
+    QString StileLineaTitolo2;       // pen style
     qint16 SpessoreLineaTitolo2 = 0; // thickness level 0-8
     bool operator==(const Study2SettingsRecord&) const = default;
 };
@@ -136,47 +136,47 @@ struct MultiChartSettingsRecord {
     qint16 NumeroDivisioniSecondarieAsseY3 = 0;
     bool Operazioni3 = false;
     QVariant DataInizioGraficoMultiplo; // a QDate, or the date as typed in the options dialog
-    QVariant DataFineGraficoMultiplo; // a QDate, or the date as typed in the options dialog
-    QString DatoGraficoMultiplo; // data kind
-    QString MancantiGraficoMultiplo; // missing days
-    QString StileLineaTitoli; // pen style
-    qint16 SpessoreLineaTitoli = 0; // thickness level 0-8
-    QString EstremiLineaTitoli; // pen cap
-    QString GestoreTitoloM1; // basket
-    QString NomeTitoloM1; // security name
+    QVariant DataFineGraficoMultiplo;   // a QDate, or the date as typed in the options dialog
+    QString DatoGraficoMultiplo;        // data kind
+    QString MancantiGraficoMultiplo;    // missing days
+    QString StileLineaTitoli;           // pen style
+    qint16 SpessoreLineaTitoli = 0;     // thickness level 0-8
+    QString EstremiLineaTitoli;         // pen cap
+    QString GestoreTitoloM1;            // basket
+    QString NomeTitoloM1;               // security name
     RgbTriple ColoreLineaTitoloM1;
     QString GestoreTitoloM2; // basket
-    QString NomeTitoloM2; // security name
+    QString NomeTitoloM2;    // security name
     RgbTriple ColoreLineaTitoloM2;
     QString GestoreTitoloM3; // basket
-    QString NomeTitoloM3; // security name
+    QString NomeTitoloM3;    // security name
     RgbTriple ColoreLineaTitoloM3;
     QString GestoreTitoloM4; // basket
-    QString NomeTitoloM4; // security name
+    QString NomeTitoloM4;    // security name
     RgbTriple ColoreLineaTitoloM4;
     QString GestoreTitoloM5; // basket
-    QString NomeTitoloM5; // security name
+    QString NomeTitoloM5;    // security name
     RgbTriple ColoreLineaTitoloM5;
     QString GestoreTitoloM6; // basket
-    QString NomeTitoloM6; // security name
+    QString NomeTitoloM6;    // security name
     RgbTriple ColoreLineaTitoloM6;
     QString GestoreTitoloM7; // basket
-    QString NomeTitoloM7; // security name
+    QString NomeTitoloM7;    // security name
     RgbTriple ColoreLineaTitoloM7;
     QString GestoreTitoloM8; // basket
-    QString NomeTitoloM8; // security name
+    QString NomeTitoloM8;    // security name
     RgbTriple ColoreLineaTitoloM8;
     QString GestoreTitoloM9; // basket
-    QString NomeTitoloM9; // security name
+    QString NomeTitoloM9;    // security name
     RgbTriple ColoreLineaTitoloM9;
     QString GestoreTitoloM10; // basket
-    QString NomeTitoloM10; // security name
+    QString NomeTitoloM10;    // security name
     RgbTriple ColoreLineaTitoloM10;
     QString GestoreTitoloM11; // basket
-    QString NomeTitoloM11; // security name
+    QString NomeTitoloM11;    // security name
     RgbTriple ColoreLineaTitoloM11;
     QString GestoreTitoloM12; // basket
-    QString NomeTitoloM12; // security name
+    QString NomeTitoloM12;    // security name
     RgbTriple ColoreLineaTitoloM12;
     bool operator==(const MultiChartSettingsRecord&) const = default;
 };
