@@ -3,7 +3,6 @@
 #include <cmath>
 #include <initializer_list>
 #include <limits>
-#include <QLocale>
 
 namespace {
 
@@ -18,7 +17,7 @@ qint16 colourPart(const QString& text) {
         return whole >= std::numeric_limits<qint16>::min() && whole <= std::numeric_limits<qint16>::max()
                    ? static_cast<qint16>(whole)
                    : qint16(0);
-    const double d = QLocale::c().toDouble(t, &ok);
+    const double d = t.toDouble(&ok);
     if (!ok || !std::isfinite(d))
         return 0;
     const double r = std::nearbyint(d);

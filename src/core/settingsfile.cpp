@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QLocale>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -471,7 +470,7 @@ QString valueText(const IniField& f) {
 // A whole number, sign and digits only; nullopt for anything else.
 std::optional<qint64> wholeNumber(const QString& text) {
     bool ok = false;
-    const qint64 n = QLocale::c().toLongLong(text.trimmed(), &ok);
+    const qint64 n = text.trimmed().toLongLong(&ok);
     return ok ? std::optional<qint64>(n) : std::nullopt;
 }
 
@@ -513,7 +512,7 @@ std::optional<float> pointDecimal(const QString& text) {
         }
     }
     bool ok = false;
-    const double d = QLocale::c().toDouble(number, &ok);
+    const double d = number.toDouble(&ok);
     if (!ok || !std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
         return std::nullopt;
     return static_cast<float>(d);
@@ -536,7 +535,7 @@ void store(const IniField& f, const QString& value, const QDate& today) {
     case IniKind::FlagTruth: {
         const QString word = value.trimmed();
         bool ok = false;
-        const double d = QLocale::c().toDouble(word, &ok);
+        const double d = word.toDouble(&ok);
         if (ok)
             *std::get<bool*>(f.target) = d != 0;
         else if (word.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)

@@ -266,11 +266,12 @@ private Q_SLOTS:
              }},
             {"integer that is no number keeps the earlier value",
              "Numero Giorni Media Mobile 1=20\r\nNumero Giorni Media Mobile 1=abc\r\n"
-             "Numero Giorni Media Mobile 2=40000\r\nNumero Giorni Media Mobile 3=\r\nLegenda=sì\r\n",
+             "Numero Giorni Media Mobile 2=40000\r\nNumero Giorni Media Mobile 3=\r\nLegenda=sì\r\n"
+             "Valori per Linea Asse X=1,000\r\n",
              [](const IniSettingsValues& v) {
                  const auto& s = v.Chart.Study1Settings;
                  return s.NumeroGiorniMediaMobile1 == 20 && s.NumeroGiorniMediaMobile2 == 0 &&
-                        s.NumeroGiorniMediaMobile3 == 0 && !s.Legenda;
+                        s.NumeroGiorniMediaMobile3 == 0 && !s.Legenda && s.ValoriPerLineaAsseX == 0;
              }},
             {"euro 2.5", "Valore Euro=2.5\r\n",
              [](const IniSettingsValues& v) { return v.EuroRate == 2.5f; }},
