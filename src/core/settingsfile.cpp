@@ -684,6 +684,8 @@ void ReadIniSettings() {
 }
 
 void WriteIniSettings() {
+    if (AppFolder.isEmpty())
+        return; // start-up never ran: there is no data folder to write to
     IniSettingsValues v;
     v.InternetEnabled = InternetEnabled;
     v.DeletePagesSetting = DeletePagesSetting;

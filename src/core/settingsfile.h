@@ -189,7 +189,7 @@ struct ChartSettingsRecord {
     bool operator==(const ChartSettingsRecord&) const = default;
 };
 
-// Everything the file carries, apart from the process-wide values.
+// Everything the file carries, as one value; ReadIniSettings copies it into MManager.
 struct IniSettingsValues {
     qint16 InternetEnabled = 0;
     qint16 DeletePagesSetting = 0;

@@ -383,6 +383,9 @@ private Q_SLOTS:
 
     void writerWritesTheValuesHeldAtExit() {
         TestHome home;
+        // Without start-up there is no data folder: nothing is written anywhere.
+        MManager::WriteIniSettings();
+        QVERIFY(!QFileInfo::exists(QStringLiteral("Velantis.INI")));
         MManager::AppFolder = home.path();
         MManager::ReadIniSettings();
         MManager::ActivePortfolioName = QStringLiteral("Aperto adesso");
