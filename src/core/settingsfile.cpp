@@ -585,6 +585,15 @@ void applyValues(const IniSettingsValues& v) {
     MManager::ChartSettings = v.Chart;
 }
 
+// Written aside and renamed over the old file, so a failure never leaves the user without one.
+// No bytes (no Windows-1252 encoder) keeps the old file rather than an empty one.
+bool replaceFile(const QString& path, const QByteArray& bytes) {
+    if (bytes.isEmpty())
+        return false;
+    QSaveFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
+}
+
 } // namespace
 
 QString StripIniComment(const QString& text) {
@@ -655,8 +664,7 @@ QString IniSettingsPath(const QString& appFolder) {
 }
 
 bool InstallDataFile(const QString& path, const QByteArray& bytes) {
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+    if (!replaceFile(path, bytes))
         return false;
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return true;
@@ -692,11 +700,7 @@ void WriteIniSettings() {
     v.LastPortfolio = ActivePortfolioName; // the portfolio open at exit
     v.EuroRate = EuroRate;
     v.Chart = ChartSettings;
-    // Written aside and renamed over the old file, so a failure never leaves the user without one.
-    const QString path = AppFolder + FileName;
-    QSaveFile out(path);
-    const QByteArray bytes = FormatIniSettings(v);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+    if (!replaceFile(AppFolder + FileName, FormatIniSettings(v)))
         return;
     // A name that differs only in case is this file as another copy spelled it: one file stays.
     const QStringList names = QDir(AppFolder).entryList(QDir::Files | QDir::Hidden | QDir::System);
