@@ -4,6 +4,7 @@
 // folder chooser, record filter), as the rest of the program expects.
 
 #include "core/mainform.h"
+#include "core/pagetable.h"
 
 #include <QString>
 #include <QDateTime>
@@ -47,6 +48,13 @@ inline QString DatabasePassword;
 inline QString AccessPassword; // the stored hash of the access password
 inline QString MainCaption;
 inline MainFormHost* MainForm = nullptr;
+inline PageTableSlots PageTable; // the download page slots 1 to 25, from "Dwnlpage.cfg"
+
+// Start-up values of the settings file (core/settingsfile.h; ChartSettings is there too).
+inline qint16 InternetEnabled = 0; // non-zero lets the download commands fetch pages
+inline qint16 DeletePagesSetting = 0; // kept for the file only
+inline QString LastPortfolioSetting; // "Ultimo Portafoglio" as read; copied into ActivePortfolioName
+inline float EuroRate = 0; // offered as the divisor of the quote range adjustment
 
 // Option blocks copied from the configuration database.
 inline DownloadOptions Download;

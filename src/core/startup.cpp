@@ -3,9 +3,11 @@
 #include "core/helpers.h"
 #include "core/mmanager.h"
 #include "core/password.h"
+#include "core/pagetable.h"
 #include "core/secrets.h"
 #include "core/securityparams.h"
 #include "core/seams.h"
+#include "core/settingsfile.h"
 #include "core/windowregistry.h"
 
 #include <QCoreApplication>
@@ -29,6 +31,12 @@ void ResetState() {
     AccessPassword.clear();
     MainCaption.clear();
     MainForm = nullptr;
+    PageTable = {};
+    InternetEnabled = 0;
+    DeletePagesSetting = 0;
+    LastPortfolioSetting.clear();
+    EuroRate = 0;
+    ChartSettings = {};
     Download = {};
     HelpLevels = {};
     MetaStock = {};
@@ -77,6 +85,11 @@ bool InstallAppFolder(const QString& appFolder, QString* error) {
             *error = QStringLiteral("Impossibile creare la cartella %1").arg(appFolder);
         return false;
     }
+    // The delivered settings and an empty page table, whenever they are missing.
+    if (!QFileInfo::exists(IniSettingsPath(appFolder)))
+        InstallDataFile(IniSettingsPath(appFolder), DefaultIniSettingsFile());
+    if (!QFileInfo::exists(appFolder + QStringLiteral("Dwnlpage.cfg")))
+        InstallDataFile(appFolder + QStringLiteral("Dwnlpage.cfg"), EmptyPageTableFile());
     const QString data = appFolder + QStringLiteral("VlxDati.mdb");
     const QString config = appFolder + QStringLiteral("Velantis.mdb");
     if (QFileInfo::exists(data) || QFileInfo::exists(config))
@@ -176,6 +189,9 @@ bool Main() {
     DataDatabasePath = AppFolder + QStringLiteral("VlxDati.mdb");
     ConfigDatabasePath = AppFolder + QStringLiteral("Velantis.mdb");
 
+    // 7: the settings file.
+    ReadIniSettings();
+
     // 8-9: both databases, or a message and no window.
     const DbOpenResult data = OpenDataDatabase(DataDatabasePath);
     if (!data.ok) {
@@ -192,6 +208,9 @@ bool Main() {
     // 10-11: the one-row option tables.
     ReadOptionRows();
     ChosenFolder = MetaStock.DirMs;
+
+    // 12: the download page table.
+    ReadPageTable(AppFolder + QStringLiteral("Dwnlpage.cfg"));
 
     // 13: the caption.
     MainCaption = QStringLiteral("Velantis  v7");

@@ -38,20 +38,13 @@ class TestStartup : public QObject {
     }
 
     // Start-up asks for the access password: type the delivered one at the prompt.
-    static void answerPasswordPrompt() {
-        WhenModalShows([](QWidget* w) {
-            w->findChild<QLineEdit*>(QStringLiteral("text_1"))->setText(ConfiguredFirstPassword());
-            w->findChild<QPushButton*>(QStringLiteral("ok"))->click();
-        });
-    }
-
 private Q_SLOTS:
     void initTestCase() { RegisterMainWindow(); }
 
     void firstStartCreatesTheFolderAndShowsTheFrame() {
         TestHome home;
         QFile::remove(home.path()); // nothing
-        answerPasswordPrompt();
+        AnswerPasswordPrompt();
         QVERIFY(MManager::Main());
         QVERIFY(QFileInfo::exists(home.path() + QStringLiteral("VlxDati.mdb")));
         QVERIFY(QFileInfo::exists(home.path() + QStringLiteral("Velantis.mdb")));
@@ -78,12 +71,12 @@ private Q_SLOTS:
 
     void secondStartKeepsTheData() {
         TestHome home;
-        answerPasswordPrompt();
+        AnswerPasswordPrompt();
         QVERIFY(MManager::Main());
         delete MManager::MainForm->widget();
         QSqlQuery(DataDatabase()).exec(QStringLiteral("INSERT INTO Titoli (Nome) VALUES ('Alfa')"));
         CloseDatabases();
-        answerPasswordPrompt();
+        AnswerPasswordPrompt();
         QVERIFY(MManager::Main());
         QSqlQuery q(DataDatabase());
         QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM Titoli")) && q.next());
@@ -144,7 +137,7 @@ private Q_SLOTS:
             QVERIFY(q.exec(QStringLiteral("UPDATE TradingSystems SET MinutiIntAgg = 15, DwnldYahooDAX = 1, SocFondi3 = 'Fideuram'")));
             CloseDatabases();
         }
-        answerPasswordPrompt();
+        AnswerPasswordPrompt();
         QVERIFY(MManager::Main());
         QCOMPARE(MManager::MetaStock.DirMs, QStringLiteral("/dati/ms"));
         QCOMPARE(MManager::ChosenFolder, QStringLiteral("/dati/ms"));

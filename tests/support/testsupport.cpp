@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
@@ -133,6 +135,15 @@ void WhenModalShows(std::function<void(QWidget*)> act, int timeoutMs) {
         }
     });
     timer->start(10);
+}
+
+void AnswerPasswordPrompt() {
+    WhenModalShows([](QWidget* w) {
+        if (auto* box = w->findChild<QLineEdit*>(QStringLiteral("text_1")))
+            box->setText(ConfiguredFirstPassword());
+        if (auto* ok = w->findChild<QPushButton*>(QStringLiteral("ok")))
+            ok->click();
+    });
 }
 
 QString SourceDir() { return qEnvironmentVariable("VELANTIS_SOURCE_DIR"); }

@@ -110,6 +110,9 @@ private:
 // shown modally) once it is up; fails the waiting test if none shows in time.
 void WhenModalShows(std::function<void(QWidget*)> act, int timeoutMs = 5000);
 
+// Types the delivered first-start password into the start-up prompt once it shows.
+void AnswerPasswordPrompt();
+
 // Checks at the end of a test that every scripted answer was used and no dialog was unexpected.
 #define VERIFY_DIALOGS_DONE(home)                                                                \
     do {                                                                                         \

@@ -1,0 +1,227 @@
+#pragma once
+// The settings file "Velantis.INI": four start-up values and every setting of
+// the three line charts, read once at start and rewritten whole at exit.
+// The file stays what other copies of the program read and write: Windows-1252,
+// CRLF line ends, numbers with a decimal point, fixed spacing and comments per key.
+
+#include "core/converters.h"
+
+#include <QDate>
+#include <QString>
+#include <QtGlobal>
+#include <QVariant>
+
+class QByteArray;
+
+// One member per key of the file, named after the key. Words are the Italian
+// style words of the line charts (see core/converters.h); levels are thickness
+// levels for ThicknessToWidth.
+struct ChartStyleSettingsRecord {
+    RgbTriple ColoreBordoGrafico;
+    QString TipoLineaBordoGrafico;        // frame style
+    qint16 SpessoreLineaBordoGrafico = 0; // thickness level 0-8
+    RgbTriple ColoreStitoloGrafico;
+    QString PosizioneLegenda; // legend position
+    RgbTriple ColoreBordoLegenda;
+    QString TipoLineaBordoLegenda;        // frame style
+    qint16 SpessoreLineaBordoLegenda = 0; // thickness level 0-8
+    RgbTriple ColoreStitoloLegenda;
+    qint16 SpessoreLineaAsseX = 0; // thickness level 0-8
+    RgbTriple ColoreAsseX;
+    bool GiustificazioneEtichettaAsseX = false;
+    QString EstensioneLineeAsseX;  // tick style
+    qint16 SpessoreLineaAsseY = 0; // thickness level 0-8
+    RgbTriple ColoreAsseY;
+    bool GiustificazioneEtichettaAsseY = false;
+    QString EstensioneLineeAsseY; // tick style
+    bool GrigliaOrizzontale = false;
+    bool GrigliaVerticale = false;
+    RgbTriple ColoreLineePrincipaliGrigliaX;
+    RgbTriple ColoreLineePrincipaliGrigliaY;
+    RgbTriple ColoreLineeSecondarieGrigliaY;
+    bool operator==(const ChartStyleSettingsRecord&) const = default;
+};
+
+struct Study1SettingsRecord {
+    bool Legenda = false;
+    qint16 ValoriPerEtichettaAsseX = 0;
+    qint16 ValoriPerLineaAsseX = 0;
+    qint16 ValoriPerEtichettaAsseY = 0;
+    qint16 ValoriPerLineaAsseY = 0;
+    bool ScalaAsseYAutomatica = false;
+    float ValoreMassimoScalaAsseY = 0;
+    float ValoreMinimoScalaAsseY = 0;
+    qint16 NumeroDivisioniPrincipaliAsseY = 0;
+    qint16 NumeroDivisioniSecondarieAsseY = 0;
+    bool Operazioni = false;
+    QString GestoreTitolo; // basket
+    QString NomeTitolo;    // security name
+    QDate DataInizio;
+    QDate DataFine;
+    QString Dato;               // data kind
+    QString Mancanti;           // missing days
+    QString EstremiLineaTitolo; // pen cap
+    RgbTriple ColoreLineaTitolo;
+    QString StileLineaTitolo;       // pen style
+    qint16 SpessoreLineaTitolo = 0; // thickness level 0-8
+    QString SimboloOperazioni;      // symbol
+    RgbTriple ColoreSimboliOperazioni;
+    qint16 SpessoreSimboliOperazioni = 0;
+    qint16 DimensioneSimboliOperazioni = 0;
+    bool LineaMedia = false;
+    QString StileLineaMedia; // pen style
+    bool LineaRegressione = false;
+    QString StileLineaRegressione; // pen style
+    bool LineaMassimo = false;
+    QString StileLineaMassimo; // pen style
+    bool LineaMinimo = false;
+    QString StileLineaMinimo; // pen style
+    bool LineaDeviazione = false;
+    QString StileLineaDeviazione; // pen style
+    RgbTriple ColoreLineeStatisticheSTD;
+    qint16 SpessoreLineeStatisticheSTD = 0; // thickness level 0-8
+    bool LineaMediaMobile1 = false;
+    qint16 NumeroGiorniMediaMobile1 = 0;
+    RgbTriple ColoreMediaMobile1;
+    QString StileMediaMobile1;       // pen style
+    qint16 SpessoreMediaMobile1 = 0; // thickness level 0-8
+    bool LineaMediaMobile2 = false;
+    qint16 NumeroGiorniMediaMobile2 = 0;
+    RgbTriple ColoreMediaMobile2;
+    QString StileMediaMobile2;       // pen style
+    qint16 SpessoreMediaMobile2 = 0; // thickness level 0-8
+    bool LineaMediaMobile3 = false;
+    qint16 NumeroGiorniMediaMobile3 = 0;
+    RgbTriple ColoreMediaMobile3;
+    QString StileMediaMobile3;       // pen style
+    qint16 SpessoreMediaMobile3 = 0; // thickness level 0-8
+    bool operator==(const Study1SettingsRecord&) const = default;
+};
+
+struct Study2SettingsRecord {
+    bool Legenda2 = false;
+    qint16 ValoriPerEtichettaAsseX2 = 0;
+    qint16 ValoriPerLineaAsseX2 = 0;
+    qint16 ValoriPerEtichettaAsseY2 = 0;
+    qint16 ValoriPerLineaAsseY2 = 0;
+    bool ScalaAsseYAutomatica2 = false;
+    float ValoreMassimoScalaAsseY2 = 0;
+    float ValoreMinimoScalaAsseY2 = 0;
+    qint16 NumeroDivisioniPrincipaliAsseY2 = 0;
+    qint16 NumeroDivisioniSecondarieAsseY2 = 0;
+    bool Operazioni2 = false;
+    QString GestoreTitolo2; // basket
+    QString NomeTitolo2;    // security name
+    QDate DataInizio2;
+    QDate DataFine2;
+    QString Dato2;               // data kind
+    QString Mancanti2;           // missing days
+    QString EstremiLineaTitolo2; // pen cap
+    RgbTriple ColoreLineaTitolo2;
+    QString StileLineaTitolo2;       // pen style
+    qint16 SpessoreLineaTitolo2 = 0; // thickness level 0-8
+    bool operator==(const Study2SettingsRecord&) const = default;
+};
+
+struct MultiChartSettingsRecord {
+    bool Legenda3 = false;
+    qint16 ValoriPerEtichettaAsseX3 = 0;
+    qint16 ValoriPerLineaAsseX3 = 0;
+    qint16 ValoriPerEtichettaAsseY3 = 0;
+    qint16 ValoriPerLineaAsseY3 = 0;
+    bool ScalaAsseYAutomatica3 = false;
+    float ValoreMassimoScalaAsseY3 = 0;
+    float ValoreMinimoScalaAsseY3 = 0;
+    qint16 NumeroDivisioniPrincipaliAsseY3 = 0;
+    qint16 NumeroDivisioniSecondarieAsseY3 = 0;
+    bool Operazioni3 = false;
+    QVariant DataInizioGraficoMultiplo; // a QDate, or the date as typed in the options dialog
+    QVariant DataFineGraficoMultiplo;   // a QDate, or the date as typed in the options dialog
+    QString DatoGraficoMultiplo;        // data kind
+    QString MancantiGraficoMultiplo;    // missing days
+    QString StileLineaTitoli;           // pen style
+    qint16 SpessoreLineaTitoli = 0;     // thickness level 0-8
+    QString EstremiLineaTitoli;         // pen cap
+    QString GestoreTitoloM1;            // basket
+    QString NomeTitoloM1;               // security name
+    RgbTriple ColoreLineaTitoloM1;
+    QString GestoreTitoloM2; // basket
+    QString NomeTitoloM2;    // security name
+    RgbTriple ColoreLineaTitoloM2;
+    QString GestoreTitoloM3; // basket
+    QString NomeTitoloM3;    // security name
+    RgbTriple ColoreLineaTitoloM3;
+    QString GestoreTitoloM4; // basket
+    QString NomeTitoloM4;    // security name
+    RgbTriple ColoreLineaTitoloM4;
+    QString GestoreTitoloM5; // basket
+    QString NomeTitoloM5;    // security name
+    RgbTriple ColoreLineaTitoloM5;
+    QString GestoreTitoloM6; // basket
+    QString NomeTitoloM6;    // security name
+    RgbTriple ColoreLineaTitoloM6;
+    QString GestoreTitoloM7; // basket
+    QString NomeTitoloM7;    // security name
+    RgbTriple ColoreLineaTitoloM7;
+    QString GestoreTitoloM8; // basket
+    QString NomeTitoloM8;    // security name
+    RgbTriple ColoreLineaTitoloM8;
+    QString GestoreTitoloM9; // basket
+    QString NomeTitoloM9;    // security name
+    RgbTriple ColoreLineaTitoloM9;
+    QString GestoreTitoloM10; // basket
+    QString NomeTitoloM10;    // security name
+    RgbTriple ColoreLineaTitoloM10;
+    QString GestoreTitoloM11; // basket
+    QString NomeTitoloM11;    // security name
+    RgbTriple ColoreLineaTitoloM11;
+    QString GestoreTitoloM12; // basket
+    QString NomeTitoloM12;    // security name
+    RgbTriple ColoreLineaTitoloM12;
+    bool operator==(const MultiChartSettingsRecord&) const = default;
+};
+
+struct ChartSettingsRecord {
+    ChartStyleSettingsRecord ChartStyleSettings; // [Grafici]
+    Study1SettingsRecord Study1Settings;         // [Studio Grafico]
+    Study2SettingsRecord Study2Settings;         // [Studio Grafico 2]
+    MultiChartSettingsRecord MultiChartSettings; // [Grafico Multiplo]
+    bool operator==(const ChartSettingsRecord&) const = default;
+};
+
+// Everything the file carries, as one value; ReadIniSettings copies it into MManager.
+struct IniSettingsValues {
+    qint16 InternetEnabled = 0;
+    qint16 DeletePagesSetting = 0;
+    QString LastPortfolio;
+    float EuroRate = 0;
+    ChartSettingsRecord Chart;
+    bool operator==(const IniSettingsValues&) const = default;
+};
+
+// The file's text for the given values, byte for byte as other copies write it.
+QByteArray FormatIniSettings(const IniSettingsValues& values);
+// The values a file's bytes give, starting from the initial values (0, empty, unset).
+// The date keys act by presence: a start date becomes `today` four years back
+// (28 February for a 29 February), an end date `today`.
+IniSettingsValues ParseIniSettings(const QByteArray& fileBytes, const QDate& today);
+// The part before the first ";", trimmed; a text without ";" unchanged.
+QString StripIniComment(const QString& text);
+// The default file shipped with the program.
+QByteArray DefaultIniSettingsFile();
+// Writes a delivered file into the data folder (atomically, readable by the user only).
+bool InstallDataFile(const QString& path, const QByteArray& bytes);
+// AppFolder's settings file: "Velantis.INI", or an existing file whose name differs only in case.
+QString IniSettingsPath(const QString& appFolder);
+
+namespace MManager {
+inline ChartSettingsRecord ChartSettings;
+
+// Reads AppFolder's settings file into the start-up values and ChartSettings.
+// A missing file is installed again from the shipped default and read; an
+// unreadable one leaves the default values in memory and is reported.
+void ReadIniSettings();
+// Replaces the file atomically by one written from the values in memory; a
+// failure leaves the previous file and is not reported (it runs during exit).
+void WriteIniSettings();
+} // namespace MManager
