@@ -3,6 +3,8 @@
 
 #include "techchart/draw/indicators.h"
 
+#include "seriescheck.h"
+
 #include <QTest>
 
 #include <cmath>
@@ -10,33 +12,8 @@
 #include <vector>
 
 using namespace TechChart;
-using Series = std::vector<float>;
-
-Q_DECLARE_METATYPE(Series)
 
 namespace {
-
-bool Near(double a, double b, double tolerance = 1e-4) { return std::fabs(a - b) <= tolerance; }
-
-QString Text(const Series& s) {
-    QStringList parts;
-    for (float v : s)
-        parts << QString::number(v, 'g', 9);
-    return parts.join(QLatin1Char(' '));
-}
-
-void CompareSeries(const Series& actual, const Series& expected, double tolerance = 1e-4) {
-    QCOMPARE(actual.size(), expected.size());
-    for (size_t i = 0; i < actual.size(); ++i) {
-        if (!Near(actual[i], expected[i], tolerance))
-            QFAIL(qPrintable(QStringLiteral("bar %1: got %2, want %3").arg(i + 1).arg(Text(actual), Text(expected))));
-    }
-}
-
-void VerifyFinite(const Series& s) {
-    for (float v : s)
-        QVERIFY2(std::isfinite(v), qPrintable(Text(s)));
-}
 
 // The 30 closes of a widely used charting tutorial's exponential-average example.
 const Series TutorialCloses{22.2734, 22.1940, 22.0847, 22.1741, 22.1840, 22.1344, 22.2337, 22.4323,
@@ -183,8 +160,8 @@ private Q_SLOTS:
         QTest::addColumn<Series>("close");
         QTest::addColumn<int>("period");
         QTest::addColumn<Series>("expected");
-        QTest::newRow("period 1, zero reference") << Series{10, 12, 0, 15, 9} << 1
-                                                  << Series{0, 20, -100, 0, -40};
+        QTest::newRow("period 1, zero reference")
+            << Series{10, 12, 0, 15, 9} << 1 << Series{0, 20, -100, 0, -40};
         QTest::newRow("period 2") << Series{10, 12, 11, 15} << 2 << Series{0, 0, 10, 25};
         QTest::newRow("period 0") << Series{10, 12, 0} << 0 << Series{0, 0, 0};
         QTest::newRow("period >= count") << Series{10, 12, 11} << 3 << Series{0, 0, 0};

@@ -1,7 +1,11 @@
 // Primary and secondary trading systems, the signal code, the equity line and the trade commission,
 // with the one-bar form of the signals grid and the optimiser's simulated trading.
 
+#include "core/securityparams.h"
+#include "techchart/draw/securityrules.h"
 #include "techchart/draw/tradingsystems.h"
+
+#include "seriescheck.h"
 
 #include <QTest>
 
@@ -10,30 +14,11 @@
 #include <vector>
 
 using namespace TechChart;
-using Series = std::vector<float>;
 using Codes = std::vector<int32_t>;
 
-Q_DECLARE_METATYPE(Series)
 Q_DECLARE_METATYPE(Codes)
 
 namespace {
-
-bool Near(double a, double b, double tolerance = 1e-4) { return std::fabs(a - b) <= tolerance; }
-
-QString Text(const Series& s) {
-    QStringList parts;
-    for (float v : s)
-        parts << QString::number(v, 'g', 9);
-    return parts.join(QLatin1Char(' '));
-}
-
-void CompareSeries(const Series& actual, const Series& expected, double tolerance = 1e-4) {
-    QCOMPARE(actual.size(), expected.size());
-    for (size_t i = 0; i < actual.size(); ++i) {
-        if (!Near(actual[i], expected[i], tolerance))
-            QFAIL(qPrintable(QStringLiteral("bar %1: got %2, want %3").arg(i + 1).arg(Text(actual), Text(expected))));
-    }
-}
 
 constexpr float X = NoEquityValue;
 
@@ -74,8 +59,8 @@ Equity RunEquity(const Codes& codes, const Series& close, bool cumulative, const
     return e;
 }
 
-double Simulate(const Series& closes, const PrimarySystemParams& trial, bool cumulative, const TradeFees& fees,
-                SimulationReport* report = nullptr) {
+double Simulate(const Series& closes, const PrimarySystemParams& trial, bool cumulative,
+                const TradeFees& fees, SimulationReport* report = nullptr) {
     const int n = int(closes.size());
     Series a(n), b(n), c(n);
     return SimulateTrading(closes.data(), n, trial, cumulative, fees, 3000, {a.data(), b.data(), c.data()},
@@ -124,28 +109,25 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("periods"); // m1, m2 or rsi, roc, roc average
         QTest::addColumn<float>("threshold");
         QTest::addColumn<Codes>("expected");
-        QTest::newRow("crossing, touch then cross") << CrossingCloses << 0 << QList<int>{1, 3} << 0.0f
-                                                    << CrossingCodes;
-        QTest::newRow("equal periods: no signal") << CrossingCloses << 0 << QList<int>{3, 3} << 0.0f
-                                                  << Codes{-1, -1, -1, 0, 0, 0, 0, 0, 0, 0};
+        QTest::newRow("crossing, touch then cross")
+            << CrossingCloses << 0 << QList<int>{1, 3} << 0.0f << CrossingCodes;
+        QTest::newRow("equal periods: no signal")
+            << CrossingCloses << 0 << QList<int>{3, 3} << 0.0f << Codes{-1, -1, -1, 0, 0, 0, 0, 0, 0, 0};
         QTest::newRow("one bar") << Series{10} << 0 << QList<int>{1, 3} << 0.0f << Codes{-1};
         // RSI 50,100,100,0,100; ROC 0,10,9.09,-8.33,18.18; its 2-bar average 0,5,7.73,-2.98,11.13.
         QTest::newRow("rsi/roc") << Series{10, 11, 12, 11, 13} << 1 << QList<int>{1, 1, 2} << 50.0f
                                  << Codes{-1, -1, 1, 2, 1};
-        QTest::newRow("rsi equal to threshold: no buy") << Series{10, 11, 12, 11, 13} << 1
-                                                        << QList<int>{1, 1, 2} << 100.0f
-                                                        << Codes{-1, -1, 0, 0, 0};
+        QTest::newRow("rsi equal to threshold: no buy")
+            << Series{10, 11, 12, 11, 13} << 1 << QList<int>{1, 1, 2} << 100.0f << Codes{-1, -1, 0, 0, 0};
         // The ROC falls below its average at bar 3, but nothing was bought (RSI never above 101).
-        QTest::newRow("sell before any buy does nothing") << Series{10, 12, 11, 10, 9} << 1
-                                                          << QList<int>{1, 1, 2} << 101.0f
-                                                          << Codes{-1, -1, 0, 0, 0};
-        QTest::newRow("start bar is the largest period, not the sum") << Series(40, 10.0f) << 1
-                                                                      << QList<int>{14, 10, 30} << 0.0f
-                                                                      << [] {
-                                                                             Codes c(40, 0);
-                                                                             std::fill(c.begin(), c.begin() + 30, -1);
-                                                                             return c;
-                                                                         }();
+        QTest::newRow("sell before any buy does nothing")
+            << Series{10, 12, 11, 10, 9} << 1 << QList<int>{1, 1, 2} << 101.0f << Codes{-1, -1, 0, 0, 0};
+        QTest::newRow("start bar is the largest period, not the sum")
+            << Series(40, 10.0f) << 1 << QList<int>{14, 10, 30} << 0.0f << [] {
+                   Codes c(40, 0);
+                   std::fill(c.begin(), c.begin() + 30, -1);
+                   return c;
+               }();
     }
     void primaryTradingSystem() {
         QFETCH(Series, close);
@@ -219,17 +201,17 @@ private Q_SLOTS:
         QTest::newRow("rsi 25 over 24") << 0 << 40.0f << 0.0f << Series{23, 25} << Series{24, 24} << true;
         QTest::newRow("rsi 45 over 44") << 0 << 40.0f << 0.0f << Series{43, 45} << Series{44, 44} << false;
         QTest::newRow("rsi average 72") << 0 << 40.0f << 0.0f << Series{71, 73} << Series{72, 72} << true;
-        QTest::newRow("threshold 0, both sides of 50") << 4 << 0.0f << 0.0f << Series{40, 55} << Series{45, 48}
-                                                       << false;
-        QTest::newRow("threshold 0, indicator at 50") << 4 << 0.0f << 0.0f << Series{40, 50} << Series{45, 48}
-                                                      << true;
+        QTest::newRow("threshold 0, both sides of 50")
+            << 4 << 0.0f << 0.0f << Series{40, 55} << Series{45, 48} << false;
+        QTest::newRow("threshold 0, indicator at 50")
+            << 4 << 0.0f << 0.0f << Series{40, 50} << Series{45, 48} << true;
         // Half-range with S = 10 on a pane of +-4: T = 0.4, on the absolute average.
-        QTest::newRow("average -0.3") << 1 << 10.0f << 4.0f << Series{-0.4f, -0.2f} << Series{-0.3f, -0.3f}
-                                      << false;
-        QTest::newRow("average -0.5") << 3 << 10.0f << 4.0f << Series{-0.6f, -0.4f} << Series{-0.5f, -0.5f}
-                                      << true;
-        QTest::newRow("half-range threshold 0") << 5 << 0.0f << 4.0f << Series{-0.1f, 0.1f} << Series{0, 0}
-                                                << true;
+        QTest::newRow("average -0.3")
+            << 1 << 10.0f << 4.0f << Series{-0.4f, -0.2f} << Series{-0.3f, -0.3f} << false;
+        QTest::newRow("average -0.5")
+            << 3 << 10.0f << 4.0f << Series{-0.6f, -0.4f} << Series{-0.5f, -0.5f} << true;
+        QTest::newRow("half-range threshold 0")
+            << 5 << 0.0f << 4.0f << Series{-0.1f, 0.1f} << Series{0, 0} << true;
         QTest::newRow("volatility: no band") << 6 << 90.0f << 4.0f << Series{1, 3} << Series{2, 2} << true;
     }
     void secondaryBands() {
@@ -240,8 +222,9 @@ private Q_SLOTS:
         QFETCH(Series, avg);
         QFETCH(bool, buys);
         Codes codes{-1, 0};
-        SecondaryTradingSystem(ind.data(), avg.data(), 2, {indicator, 0, BandOfIndicator(indicator), threshold},
-                               high, false, codes.data());
+        SecondaryTradingSystem(ind.data(), avg.data(), 2,
+                               {indicator, 0, BandOfIndicator(indicator), threshold}, high, false,
+                               codes.data());
         QCOMPARE(ReadSignal(codes[1], indicator), buys ? Signal::Buy : Signal::None);
     }
 
@@ -251,7 +234,8 @@ private Q_SLOTS:
         const Codes primaryOnly = codes;
         // MACD secondary (weight 1000) starting at bar 5, selling at bar 9 where the primary sells too.
         const Series ind{0, 0, 0, 0, 0, -1, 1, 1, -1, -1}, avg(10, 0.0f);
-        SecondaryTradingSystem(ind.data(), avg.data(), 10, {2, 5, SecondaryBand::None, 0}, 1, true, codes.data());
+        SecondaryTradingSystem(ind.data(), avg.data(), 10, {2, 5, SecondaryBand::None, 0}, 1, true,
+                               codes.data());
         QCOMPARE(codes, (Codes{-1, -1, -1, 9001, 9002, 0, 1001, 0, 2002, 0}));
         char text[16];
         FormatSignalCode(codes[8], text);
@@ -267,11 +251,37 @@ private Q_SLOTS:
         // A secondary signal where the primary has not started is not read as the opposite signal.
         Codes early{-1, -1, -1, -1, -1, 1, 0, 2};
         const Series i2{0, -1, 1, -1, 0, 0, 0, 0}, a2(8, 0.0f);
-        SecondaryTradingSystem(i2.data(), a2.data(), 8, {0, 0, SecondaryBand::None, 0}, 0, true, early.data());
+        SecondaryTradingSystem(i2.data(), a2.data(), 8, {0, 0, SecondaryBand::None, 0}, 0, true,
+                               early.data());
         QCOMPARE(early, (Codes{-1, -1, 19, 29, -1, 1, 0, 2}));
         QCOMPARE(ReadSignal(early[3], 0), Signal::Sell);
         QCOMPARE(ReadSignal(early[3], PrimarySystem), Signal::NotStarted);
         QCOMPARE(ReadSignal(early[2], PrimarySystem), Signal::NotStarted);
+    }
+
+    void secondaryParamsOfASecurity() {
+        SecurityParamsRecord s;
+        s.GGBaseRSI = 14;
+        s.GGMediaMRSI = 20;
+        s.TSSecSogliaPercRSI = 40;
+        s.GGMediaMMACD = 40;
+        s.GGMediaOBV = 0;
+        s.GGBaseVolatilita = 30;
+        s.GGMediaVolatilita = 5;
+        const SecondarySystemParams rsi = SecondaryParamsOf(0, s);
+        QCOMPARE(rsi.startBar, 20);
+        QCOMPARE(rsi.band, SecondaryBand::AroundFifty);
+        QCOMPARE(rsi.threshold, 40.0f);
+        QCOMPARE(SecondaryParamsOf(2, s).startBar, 26); // fixed, whatever the signal period
+        QCOMPARE(SecondaryParamsOf(5, s).startBar, 1);
+        QCOMPARE(SecondaryParamsOf(6, s).startBar, 30);
+        QCOMPARE(SecondaryParamsOf(6, s).band, SecondaryBand::None);
+        QCOMPARE(SecondaryParamsOf(3, s).band, SecondaryBand::HalfRange);
+        s.TipoTSPr = -1;
+        s.TSPrGGBaseRSI = 14;
+        s.TSPrGGBaseROC = 10;
+        s.TSPrGGMediaMROC = 30;
+        QCOMPARE(PrimaryStartBar(PrimaryParamsOf(s)), 30);
     }
 
     void gridSecondarySignal_data() {
@@ -281,18 +291,20 @@ private Q_SLOTS:
         QTest::addColumn<Series>("ind");
         QTest::addColumn<Series>("avg");
         QTest::addColumn<int>("expected");
-        const int rsi = int(GridSecondary::Rsi), roc = int(GridSecondary::Roc), macd = int(GridSecondary::Macd),
-                  pc = int(GridSecondary::CyclicTrack);
+        const int rsi = int(GridSecondary::Rsi), roc = int(GridSecondary::Roc),
+                  macd = int(GridSecondary::Macd), pc = int(GridSecondary::CyclicTrack);
         QTest::newRow("rsi inside 40..60") << rsi << 20.0f << 0.0f << Series{38, 45} << Series{42, 43} << 0;
-        QTest::newRow("rsi at the lower edge") << rsi << 20.0f << 0.0f << Series{30, 39} << Series{35, 36} << 1;
+        QTest::newRow("rsi at the lower edge")
+            << rsi << 20.0f << 0.0f << Series{30, 39} << Series{35, 36} << 1;
         QTest::newRow("rsi threshold 0") << rsi << 0.0f << 0.0f << Series{40, 55} << Series{45, 48} << 0;
-        QTest::newRow("roc average 0.5 of 0.8") << roc << 10.0f << 8.0f << Series{0, 1} << Series{0.5f, 0.5f}
-                                                << 0;
-        QTest::newRow("roc average on 0.8") << roc << 10.0f << 8.0f << Series{0, 1} << Series{0.8f, 0.8f} << 1;
+        QTest::newRow("roc average 0.5 of 0.8")
+            << roc << 10.0f << 8.0f << Series{0, 1} << Series{0.5f, 0.5f} << 0;
+        QTest::newRow("roc average on 0.8")
+            << roc << 10.0f << 8.0f << Series{0, 1} << Series{0.8f, 0.8f} << 1;
         QTest::newRow("band on sells too") << pc << 10.0f << 8.0f << Series{1, 0} << Series{0.5f, 0.5f} << 0;
         QTest::newRow("sell without a buy") << pc << 10.0f << 8.0f << Series{2, 0} << Series{1, 1} << 2;
-        QTest::newRow("reference 0: always outside") << pc << 50.0f << 0.0f << Series{-2, 0} << Series{-1, -1}
-                                                     << 1;
+        QTest::newRow("reference 0: always outside")
+            << pc << 50.0f << 0.0f << Series{-2, 0} << Series{-1, -1} << 1;
         QTest::newRow("from equality, roc") << roc << 0.0f << 0.0f << Series{1, 2} << Series{1, 1} << 0;
         QTest::newRow("from equality, macd") << macd << 0.0f << 0.0f << Series{1, 2} << Series{1, 1} << 1;
         QTest::newRow("down to equality, macd") << macd << 0.0f << 0.0f << Series{2, 1} << Series{1, 1} << 2;
@@ -307,8 +319,8 @@ private Q_SLOTS:
         QFETCH(Series, ind);
         QFETCH(Series, avg);
         QFETCH(int, expected);
-        QCOMPARE(int(GridSecondarySignal(GridSecondary(kind), ind.data(), avg.data(), int(ind.size()), threshold,
-                                         reference)),
+        QCOMPARE(int(GridSecondarySignal(GridSecondary(kind), ind.data(), avg.data(), int(ind.size()),
+                                         threshold, reference)),
                  expected);
     }
 

@@ -8,7 +8,9 @@ namespace TechChart {
 namespace {
 
 // Averages, windows and tracks are undefined below one bar; there they act as one bar.
-int AtLeastOne(int p) { return p < 1 ? 1 : p; }
+int AtLeastOne(int p) {
+    return p < 1 ? 1 : p;
+}
 
 } // namespace
 
@@ -159,8 +161,8 @@ void RateOfChange(const float* close, int n, int period, float* out) {
     }
 }
 
-void Macd(const float* close, int n, int signalPeriod, float* average26, float* average12,
-          float* macd, float* signal) {
+void Macd(const float* close, int n, int signalPeriod, float* average26, float* average12, float* macd,
+          float* signal) {
     ExponentialAverage(close, n, 26, average26);
     ExponentialAverage(close, n, 12, average12);
     for (int i = 0; i < n; ++i)
@@ -239,8 +241,8 @@ void OnBalanceVolume(const float* close, const float* volume, int n, int average
         if (d == 0)
             obv[i] = obv[i - 1];
         else
-            obv[i] = static_cast<float>(obv[i - 1] + static_cast<double>(d / std::fabs(d) * volume[i]) /
-                                                         1000000.0);
+            obv[i] = static_cast<float>(obv[i - 1] +
+                                        static_cast<double>(d / std::fabs(d) * volume[i]) / 1000000.0);
     }
     ExponentialAverage(obv, n, averagePeriod, average);
 }

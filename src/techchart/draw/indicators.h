@@ -34,16 +34,15 @@ void RollingDeviation(const float* x, const float* s, int n, int p, float* out);
 
 // Middle line = simple average; upper and lower = middle +/- width * deviation from bar p on,
 // the middle line before it.
-void BollingerBands(const float* close, int n, int p, float width, float* middle, float* upper,
-                    float* lower);
+void BollingerBands(const float* close, int n, int p, float width, float* middle, float* upper, float* lower);
 
 // The RSI value of a window from its sum of rises and its sum of falls (both >= 0).
 float RelativeStrengthRatio(double up, double down);
 
 // How the chart, the signals grid and the optimiser differ in their RSI.
 struct RsiVariant {
-    float warmUp = 50;         // value of bars 1..N: the chart and the optimiser 50, the grid 0
-    bool doubleFalls = false;  // falls summed in double (grid, optimiser) or single (chart)
+    float warmUp = 50;        // value of bars 1..N: the chart and the optimiser 50, the grid 0
+    bool doubleFalls = false; // falls summed in double (grid, optimiser) or single (chart)
 };
 inline constexpr RsiVariant ChartRsi{50.0f, false};
 inline constexpr RsiVariant GridRsi{0.0f, true};
@@ -52,8 +51,7 @@ inline constexpr RsiVariant OptimiserRsi{50.0f, true};
 // Not Wilder's smoothed RSI: plain sums of the N changes ending at each bar, taken afresh for
 // every bar. Bars 1..N hold the warm-up value; a period of 0 or less leaves every window empty,
 // so every later bar is 50.
-void RelativeStrengthIndex(const float* close, int n, int period, float* out,
-                           RsiVariant variant = ChartRsi);
+void RelativeStrengthIndex(const float* close, int n, int period, float* out, RsiVariant variant = ChartRsi);
 
 // Bars i > N: (C[i] - C[i-N]) * 100 / C[i-N] in single precision; bars 1..N and bars whose
 // reference close is 0 hold 0. A negative period gives 0 everywhere.
@@ -61,8 +59,8 @@ void RateOfChange(const float* close, int n, int period, float* out);
 
 // MACD line = 12-bar minus 26-bar exponential average of the close (fixed periods); the signal
 // line is the average of the whole MACD line, so its mean seed includes the zeros of bars 1..11.
-void Macd(const float* close, int n, int signalPeriod, float* average26, float* average12,
-          float* macd, float* signal);
+void Macd(const float* close, int n, int signalPeriod, float* average26, float* average12, float* macd,
+          float* signal);
 
 // Distance of the close from its own price average in percent of the close. The chart's price
 // average has no mean seed (AverageSeed::FirstValue); the signals grid seeds it with the mean of

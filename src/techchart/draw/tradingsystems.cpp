@@ -47,12 +47,24 @@ namespace {
 struct PrimaryRule {
     bool crossing;
     const float* close;
-    const float* first;  // average 1
-    const float* second; // average 2
-    const float* rsi;
-    const float* roc;
-    const float* rocAverage;
+    float* first;  // average 1
+    float* second; // average 2
+    float* rsi;
+    float* roc;
+    float* rocAverage;
     float threshold;
+
+    // Computes the series the rule reads, each whole before the next starts.
+    void Compute(int n, const PrimarySystemParams& params, RsiVariant variant) const {
+        if (crossing) {
+            ExponentialAverage(close, n, params.average1, first);
+            ExponentialAverage(close, n, params.average2, second);
+        } else {
+            RelativeStrengthIndex(close, n, params.rsiPeriod, rsi, variant);
+            RateOfChange(close, n, params.rocPeriod, roc);
+            ExponentialAverage(roc, n, params.rocAveragePeriod, rocAverage);
+        }
+    }
 
     bool Buy(int i) const {
         if (crossing)
@@ -66,7 +78,9 @@ struct PrimaryRule {
     }
 };
 
-int Largest(int a, int b, int c) { return std::max(a, std::max(b, c)); }
+int Largest(int a, int b, int c) {
+    return std::max(a, std::max(b, c));
+}
 
 } // namespace
 
@@ -80,16 +94,9 @@ void PrimaryTradingSystem(const float* close, int n, const PrimarySystemParams& 
                           const PrimaryWork& work, int32_t* codes, RsiVariant rsi) {
     if (n <= 0)
         return;
-    PrimaryRule rule{params.type == 0, close, work.a, work.b, work.a, work.c, work.d,
-                     params.rsiThreshold};
-    if (rule.crossing) {
-        ExponentialAverage(close, n, params.average1, work.a);
-        ExponentialAverage(close, n, params.average2, work.b);
-    } else {
-        RelativeStrengthIndex(close, n, params.rsiPeriod, work.a, rsi);
-        RateOfChange(close, n, params.rocPeriod, work.c);
-        ExponentialAverage(work.c, n, params.rocAveragePeriod, work.d);
-    }
+    const PrimaryRule rule{params.type == 0, close,  work.a, work.b,
+                           work.a,           work.c, work.d, params.rsiThreshold};
+    rule.Compute(n, params, rsi);
     const int start = PrimaryStartBar(params);
     codes[0] = -1;
     int state = 0; // 0 no trade yet, 1 long, 2 flat after a sell
@@ -227,9 +234,8 @@ double TradeCommission(double k, float fixed, float percent) {
     return rest - fee;
 }
 
-void EquityLine(const int32_t* codes, const float* close, int n, int visible, int system,
-                bool cumulative, const TradeFees& fees, float* equity, float& priceLow,
-                float& priceHigh) {
+void EquityLine(const int32_t* codes, const float* close, int n, int visible, int system, bool cumulative,
+                const TradeFees& fees, float* equity, float& priceLow, float& priceHigh) {
     const int first = std::max(0, n - visible);
     for (int i = 0; i < first; ++i)
         equity[i] = NoEquityValue;
@@ -338,16 +344,9 @@ double SimulateTrading(const float* closes, int n, const PrimarySystemParams& tr
     const float c0 = initialCapital;
     if (n <= 0)
         return c0;
-    PrimaryRule rule{trial.type == 0, closes, work.c, work.a, work.a, work.b, work.c,
-                     trial.rsiThreshold};
-    if (rule.crossing) {
-        ExponentialAverage(closes, n, trial.average1, work.c);
-        ExponentialAverage(closes, n, trial.average2, work.a);
-    } else {
-        RelativeStrengthIndex(closes, n, trial.rsiPeriod, work.a, OptimiserRsi);
-        RateOfChange(closes, n, trial.rocPeriod, work.b);
-        ExponentialAverage(work.b, n, trial.rocAveragePeriod, work.c);
-    }
+    const PrimaryRule rule{trial.type == 0, closes, work.c, work.a,
+                           work.a,          work.b, work.c, trial.rsiThreshold};
+    rule.Compute(n, trial, OptimiserRsi);
     const int start = PrimaryStartBar(trial);
 
     int state = 0;
@@ -384,8 +383,7 @@ double SimulateTrading(const float* closes, int n, const PrimarySystemParams& tr
             if (!rule.Buy(i))
                 continue;
             barsInMarket += 1;
-            k = static_cast<float>(
-                TradeCommission(cumulative ? k : c0, fees.inFixed, fees.inPercent));
+            k = static_cast<float>(TradeCommission(cumulative ? k : c0, fees.inFixed, fees.inPercent));
             p = c;
             if (c != 0)
                 q = k / c;

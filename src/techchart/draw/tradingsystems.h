@@ -33,11 +33,11 @@ void FormatSignalCode(int32_t code, char (&text)[16]);
 // ---- Primary trading system --------------------------------------------------------------------
 
 struct PrimarySystemParams {
-    int16_t type = 0; // TipoTSPr: 0 crossing of two averages, any other value RSI and ROC
-    int16_t average1 = 0, average2 = 0;               // TSPrGGMediaM1, TSPrGGMediaM2
-    int16_t rsiPeriod = 0;                            // TSPrGGBaseRSI
-    float rsiThreshold = 0;                           // TSPrSogliaRSI
-    int16_t rocPeriod = 0, rocAveragePeriod = 0;      // TSPrGGBaseROC, TSPrGGMediaMROC
+    int16_t type = 0;                   // TipoTSPr: 0 crossing of two averages, any other value RSI and ROC
+    int16_t average1 = 0, average2 = 0; // TSPrGGMediaM1, TSPrGGMediaM2
+    int16_t rsiPeriod = 0;              // TSPrGGBaseRSI
+    float rsiThreshold = 0;             // TSPrSogliaRSI
+    int16_t rocPeriod = 0, rocAveragePeriod = 0; // TSPrGGBaseROC, TSPrGGMediaMROC
 };
 
 // Working series of the primary system, each of n values: a = average 1 or the RSI, b = average 2,
@@ -62,10 +62,10 @@ void PrimaryTradingSystem(const float* close, int n, const PrimarySystemParams& 
 enum class SecondaryBand { AroundFifty, HalfRange, None };
 
 struct SecondarySystemParams {
-    int indicator = 0;     // list index 0..6, selects the digit
-    int startBar = 0;      // s: bars 2..s are before the start
+    int indicator = 0; // list index 0..6, selects the digit
+    int startBar = 0;  // s: bars 2..s are before the start
     SecondaryBand band = SecondaryBand::None;
-    float threshold = 0;   // S, percent
+    float threshold = 0; // S, percent
 };
 
 // The band of each indicator (RSI and Stocastico around 50, Volatilita none, the others half-range).
@@ -106,9 +106,8 @@ inline constexpr float NoEquityValue = -1000000.0f;
 // is reinvested at every buy and the line is its value scaled to the first buy's close; otherwise a
 // line in price points with percentage fees. A buy while already in position is a hold. Widens
 // priceLow and priceHigh by the line's values.
-void EquityLine(const int32_t* codes, const float* close, int n, int visible, int system,
-                bool cumulative, const TradeFees& fees, float* equity, float& priceLow,
-                float& priceHigh);
+void EquityLine(const int32_t* codes, const float* close, int n, int visible, int system, bool cumulative,
+                const TradeFees& fees, float* equity, float& priceLow, float& priceHigh);
 
 // ---- Optimiser's simulated trading -------------------------------------------------------------
 
