@@ -253,7 +253,7 @@ private Q_SLOTS:
         const Series i2{0, -1, 1, -1, 0, 0, 0, 0}, a2(8, 0.0f);
         SecondaryTradingSystem(i2.data(), a2.data(), 8, {0, 0, SecondaryBand::None, 0}, 0, true,
                                early.data());
-        QCOMPARE(early, (Codes{-1, -1, 19, 29, -1, 1, 0, 2}));
+        QCOMPARE(early, (Codes{-1, 9, 19, 29, 9, 1, 0, 2}));
         QCOMPARE(ReadSignal(early[3], 0), Signal::Sell);
         QCOMPARE(ReadSignal(early[3], PrimarySystem), Signal::NotStarted);
         QCOMPARE(ReadSignal(early[2], PrimarySystem), Signal::NotStarted);

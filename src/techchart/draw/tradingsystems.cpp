@@ -132,18 +132,6 @@ SecondaryBand BandOfIndicator(int indicator) {
     }
 }
 
-namespace {
-
-// Adds one system's digit to a code. A code of -1 there means the primary system has not started on
-// the bar: its digit becomes "not started" instead of the -1 being summed into the other digits.
-void AddDigit(int32_t& code, int32_t value, bool primaryRan) {
-    if (code < 0)
-        code = primaryRan ? NotStartedDigit : 0;
-    code += value;
-}
-
-} // namespace
-
 void SecondaryTradingSystem(const float* indicator, const float* average, int n,
                             const SecondarySystemParams& params, float indicatorHigh, bool primaryRan,
                             int32_t* codes) {
@@ -162,6 +150,10 @@ void SecondaryTradingSystem(const float* indicator, const float* average, int n,
                 codes[i] += NotStartedDigit * weight;
             continue;
         }
+        // This system has started. Where the primary one has not, its digit says so, instead of a -1
+        // under which this system's digit would be misread.
+        if (codes[i] < 0)
+            codes[i] = primaryRan ? NotStartedDigit : 0;
         if (indicator[i - 1] < average[i - 1] && indicator[i] > average[i]) {
             bool dropped = false;
             switch (params.band) {
@@ -175,13 +167,13 @@ void SecondaryTradingSystem(const float* indicator, const float* average, int n,
                 break;
             }
             if (!dropped) {
-                AddDigit(codes[i], weight, primaryRan);
+                codes[i] += weight;
                 position = 1;
             }
             continue;
         }
         if (indicator[i - 1] > average[i - 1] && indicator[i] < average[i] && position == 1) {
-            AddDigit(codes[i], 2 * weight, primaryRan);
+            codes[i] += 2 * weight;
             position = 0;
         }
     }
