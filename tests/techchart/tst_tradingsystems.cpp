@@ -425,6 +425,24 @@ private Q_SLOTS:
         QCOMPARE(Simulate(Series{}, Crossing(1, 3), false, fees), 3000.0);
     }
 
+    void simulatedTradingWithZeroCloses() {
+        // Closes of 0 skip the divisions by them; the result stays a number in both modes, whatever
+        // the system.
+        const Series closes{10, 10, 0, 12, 0, 13, 14, 0, 9, 0, 15, 0};
+        PrimarySystemParams rsiRoc;
+        rsiRoc.type = 1;
+        rsiRoc.rsiPeriod = 2;
+        rsiRoc.rocPeriod = 1;
+        rsiRoc.rocAveragePeriod = 2;
+        for (const PrimarySystemParams& p : {rsiRoc, Crossing(1, 2)}) {
+            for (bool cumulative : {true, false}) {
+                SimulationReport report;
+                QVERIFY(std::isfinite(Simulate(closes, p, cumulative, {5, 1, 5, 1}, &report)));
+                QVERIFY(std::isfinite(report.positiveSum) && std::isfinite(report.negativeSum));
+            }
+        }
+    }
+
     void simulatedTradingRsiRoc() {
         // RSI 1, ROC 1, ROC average 2, threshold 50: the chart buys at bar 3 and sells at bar 4; the
         // optimiser, starting one bar later, buys only at bar 5 (13) and closes there.
