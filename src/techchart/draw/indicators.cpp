@@ -58,7 +58,7 @@ void SimpleAverage(const float* x, int n, int p, float* out) {
     }
 }
 
-void RollingDeviation(const float* x, const float* s, int n, int p, float* out) {
+void RollingDeviation(const float* x, const float* s, int n, int p, float* out, double scale) {
     if (n <= 0)
         return;
     p = AtLeastOne(p);
@@ -73,7 +73,7 @@ void RollingDeviation(const float* x, const float* s, int n, int p, float* out) 
             const double term = *d;
             sum += term * term;
         }
-        out[i] = static_cast<float>(std::sqrt(sum / p));
+        out[i] = static_cast<float>(std::sqrt(sum / p) * scale);
     }
     for (int i = 0; i < std::min(n, p - 1); ++i)
         out[i] = 0;
@@ -253,14 +253,10 @@ void HistoricVolatility(const float* difference, int n, int p, int averagePeriod
         return;
     p = AtLeastOne(p);
     SimpleAverage(difference, n, p, simple);
-    RollingDeviation(difference, simple, n, p, volatility);
-    const double annual = std::sqrt(252.0);
-    for (int i = 0; i < n; ++i) {
-        if (i < p - 1)
-            volatility[i] = simple[i];
-        else
-            volatility[i] = static_cast<float>(volatility[i] * annual);
-    }
+    // Annualised before it is stored, so the value is rounded to single precision once.
+    RollingDeviation(difference, simple, n, p, volatility, std::sqrt(252.0));
+    for (int i = 0; i < std::min(n, p - 1); ++i)
+        volatility[i] = simple[i];
     ExponentialAverage(volatility, n, averagePeriod, average);
 }
 

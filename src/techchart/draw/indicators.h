@@ -29,8 +29,8 @@ void ExponentialAverage(const float* x, int n, int p, float* out,
 void SimpleAverage(const float* x, int n, int p, float* out);
 
 // Bars i >= p: population deviation of x around the simple average s of each term's own bar k
-// (not of bar i), summed afresh in double. Bars before p hold 0.
-void RollingDeviation(const float* x, const float* s, int n, int p, float* out);
+// (not of bar i), summed afresh in double, times scale before it is stored. Bars before p hold 0.
+void RollingDeviation(const float* x, const float* s, int n, int p, float* out, double scale = 1);
 
 // Middle line = simple average; upper and lower = middle +/- width * deviation from bar p on,
 // the middle line before it.

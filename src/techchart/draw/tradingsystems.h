@@ -13,7 +13,7 @@ namespace TechChart {
 //
 // One 32-bit code per bar holds a decimal digit per system: the units digit is the primary system,
 // the digit of weight 10^(k+1) the secondary system on the indicator of list index k (0 RSI, 1 ROC,
-// 2 MACD, 3 Pista Ciclica, 4 Stocastico, 5 OBV, 6 Volatilita Storica). A digit is 0 (no signal),
+// 2 MACD, 3 Pista Ciclica, 4 Stocastico, 5 OBV, 6 Volatilità Storica). A digit is 0 (no signal),
 // 1 (buy), 2 (sell) or 9 (that system has not started on this bar). A code of -1 means that no
 // system has started on the bar. Written as eight digits ("00000000"), the digit of index k is the
 // character at position 7 - k and the primary one at position 8; only "1" and "2" are signals.
@@ -68,7 +68,7 @@ struct SecondarySystemParams {
     float threshold = 0; // S, percent
 };
 
-// The band of each indicator (RSI and Stocastico around 50, Volatilita none, the others half-range).
+// The band of each indicator (RSI and Stocastico around 50, Volatilità Storica none, the others half-range).
 SecondaryBand BandOfIndicator(int indicator);
 
 // Adds the secondary digit of one indicator to codes: a buy when the indicator crosses above its
