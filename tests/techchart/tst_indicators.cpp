@@ -34,6 +34,76 @@ std::vector<double> TextbookEma(const Series& x, int p) {
     return e;
 }
 
+// The window rules as defined: every bar's window summed afresh.
+Series FreshSimpleAverage(const Series& x, int p) {
+    Series out(x.size(), x[0]);
+    for (size_t i = p - 1; i < x.size(); ++i) {
+        double sum = 0;
+        for (size_t k = i + 1 - p; k <= i; ++k)
+            sum += x[k];
+        out[i] = float(sum / p);
+    }
+    return out;
+}
+
+Series FreshDeviation(const Series& x, const Series& s, int p, double scale) {
+    Series out(x.size(), 0);
+    for (size_t i = p - 1; i < x.size(); ++i) {
+        double sum = 0;
+        for (size_t k = i + 1 - p; k <= i; ++k) {
+            const double d = float(x[k] - s[k]);
+            sum += d * d;
+        }
+        out[i] = float(std::sqrt(sum / p) * scale);
+    }
+    return out;
+}
+
+template <typename Down> Series FreshRsi(const Series& c, int period, float warmUp) {
+    Series out(c.size(), warmUp);
+    for (size_t i = period; i < c.size(); ++i) {
+        double up = 0;
+        Down down = 0;
+        for (size_t k = i + 1 - period; k <= i; ++k) {
+            const float d = c[k] - c[k - 1];
+            if (d > 0)
+                up += d;
+            if (d < 0)
+                down += -d;
+        }
+        out[i] = RelativeStrengthRatio(up, down);
+    }
+    return out;
+}
+
+// Series of several shapes: decimal prices at three scales, full-mantissa floats, and ranges so
+// wide that no window sum is exact.
+std::vector<Series> WindowSumSeries() {
+    std::mt19937 random(11);
+    std::vector<Series> all;
+    const int n = 1500;
+    for (double scale : {20.0, 0.0123, 31000.0}) {
+        Series s(n);
+        double price = scale;
+        for (int i = 0; i < n; ++i) {
+            price *= 1 + (int(random() % 2001) - 1000) / 50000.0;
+            s[i] = float(std::round(price * 1000 / scale * 20) / (1000 / scale * 20));
+        }
+        all.push_back(s);
+    }
+    Series full(n), wide(n), tiny(n);
+    for (int i = 0; i < n; ++i) {
+        full[i] = std::uniform_real_distribution<float>(0, 100)(random);
+        wide[i] = (i % 3 == 0) ? 1e-7f * float(random() % 100) : (i % 3 == 1 ? 1e7f : 0.0f);
+        tiny[i] = 50 + float(random() % 100) / 8;
+    }
+    tiny[700] = 1e-30f;
+    all.push_back(full);
+    all.push_back(wide);
+    all.push_back(tiny);
+    return all;
+}
+
 } // namespace
 
 class TestIndicators : public QObject {
@@ -100,6 +170,27 @@ private Q_SLOTS:
         CompareSeries(up, {2, 2, 2, 2});
         BollingerBands(x.data(), 4, 0, 2.0f, mid.data(), up.data(), low.data());
         CompareSeries(low, x);
+    }
+
+    void windowSumsEqualFreshSums() {
+        // Whatever path a rule takes, every bar must equal the fresh window sum bit for bit.
+        int index = 0;
+        for (const Series& x : WindowSumSeries()) {
+            const int n = int(x.size());
+            for (int p : {1, 2, 14, 50}) {
+                const QByteArray where = QByteArray::number(index) + " period " + QByteArray::number(p);
+                Series mean(n), deviation(n), chart(n), grid(n);
+                SimpleAverage(x.data(), n, p, mean.data());
+                QVERIFY2(mean == FreshSimpleAverage(x, p), where.constData());
+                RollingDeviation(x.data(), mean.data(), n, p, deviation.data(), std::sqrt(252.0));
+                QVERIFY2(deviation == FreshDeviation(x, mean, p, std::sqrt(252.0)), where.constData());
+                RelativeStrengthIndex(x.data(), n, p, chart.data(), ChartRsi);
+                QVERIFY2(chart == FreshRsi<float>(x, p, 50), where.constData());
+                RelativeStrengthIndex(x.data(), n, p, grid.data(), GridRsi);
+                QVERIFY2(grid == FreshRsi<double>(x, p, 0), where.constData());
+            }
+            ++index;
+        }
     }
 
     void relativeStrengthRatio() {

@@ -1,7 +1,10 @@
 #include "techchart/draw/indicators.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace TechChart {
 
@@ -11,6 +14,50 @@ namespace {
 int AtLeastOne(int p) {
     return p < 1 ? 1 : p;
 }
+
+// Exponent of the lowest set bit of a finite, non-zero float.
+int LowestBitExponent(float v) {
+    const uint32_t bits = std::bit_cast<uint32_t>(v);
+    const int biased = static_cast<int>((bits >> 23) & 0xffu);
+    uint32_t mantissa = bits & 0x7fffffu;
+    if (biased == 0)
+        return -149 + std::countr_zero(mantissa);
+    mantissa |= 0x800000u;
+    return biased - 150 + std::countr_zero(mantissa);
+}
+
+// The window sums of these rules are defined as fresh sums of each bar's window. When every value is
+// a multiple of 2^lowest and any `terms` of them (or of their squares) add up to less than
+// 2^(lowest + digits), every partial sum is exact in a type with `digits` significand bits, in
+// whatever order values are added and taken away: a running sum then gives the fresh sum bit for
+// bit, and the rules use it. Otherwise they sum each window afresh.
+struct ExactSums {
+    int lowest = std::numeric_limits<int>::max();
+    float largest = 0;
+    bool finite = true;
+
+    void Add(float v) {
+        if (v == 0)
+            return;
+        if (!std::isfinite(v)) {
+            finite = false;
+            return;
+        }
+        lowest = std::min(lowest, LowestBitExponent(v));
+        largest = std::max(largest, std::fabs(v));
+    }
+    bool Hold(int terms, int digits, bool squared = false) const {
+        if (!finite)
+            return false;
+        if (largest == 0)
+            return true;
+        const double bound = squared ? double(largest) * largest : double(largest);
+        return terms * bound < std::ldexp(1.0, (squared ? 2 * lowest : lowest) + digits);
+    }
+};
+
+constexpr int DoubleDigits = std::numeric_limits<double>::digits;
+constexpr int FloatDigits = std::numeric_limits<float>::digits;
 
 } // namespace
 
@@ -48,8 +95,24 @@ void SimpleAverage(const float* x, int n, int p, float* out) {
     const float first = x[0];
     for (int i = 0; i < std::min(n, p - 1); ++i)
         out[i] = first;
-    // Each bar's mean is a fresh double sum of its window, never a running sum, so a bar's value
-    // does not depend on how far back the series starts.
+    if (p > n)
+        return;
+    // Each bar's mean is the double sum of its own window, so a bar's value does not depend on how
+    // far back the series starts.
+    ExactSums exact;
+    for (int i = 0; i < n; ++i)
+        exact.Add(x[i]);
+    if (exact.Hold(p + 1, DoubleDigits)) {
+        double sum = 0;
+        for (int i = 0; i < p - 1; ++i)
+            sum += x[i];
+        for (int i = p - 1; i < n; ++i) {
+            sum += x[i];
+            out[i] = static_cast<float>(sum / p);
+            sum -= x[i - p + 1];
+        }
+        return;
+    }
     for (int i = p - 1; i < n; ++i) {
         double sum = 0;
         for (const float* v = x + i - p + 1; v <= x + i; ++v)
@@ -62,18 +125,32 @@ void RollingDeviation(const float* x, const float* s, int n, int p, float* out, 
     if (n <= 0)
         return;
     p = AtLeastOne(p);
-    // Each term is the distance of a bar from its own bar's average: compute it once per bar in
-    // out, then sum the squares of each window afresh from the last bar backwards, so every bar
-    // still reads only terms that are not yet replaced by a result.
-    for (int i = 0; i < n; ++i)
+    // Each term is the distance of a bar from its own bar's average: computed once per bar into
+    // out, then each window's squares are summed from the last bar backwards, so every bar still
+    // reads only terms that are not yet replaced by a result.
+    ExactSums exact;
+    for (int i = 0; i < n; ++i) {
         out[i] = x[i] - s[i];
-    for (int i = n - 1; i >= p - 1; --i) {
+        exact.Add(out[i]);
+    }
+    if (p <= n) {
+        const bool running = exact.Hold(p + 1, DoubleDigits, true);
         double sum = 0;
-        for (const float* d = out + i - p + 1; d <= out + i; ++d) {
-            const double term = *d;
-            sum += term * term;
+        for (int k = n - p; k < n; ++k)
+            sum += static_cast<double>(out[k]) * out[k];
+        for (int i = n - 1; i >= p - 1; --i) {
+            if (!running && i < n - 1) {
+                sum = 0;
+                for (const float* d = out + i - p + 1; d <= out + i; ++d)
+                    sum += static_cast<double>(*d) * *d;
+            }
+            const double leaving = out[i];
+            out[i] = static_cast<float>(std::sqrt(sum / p) * scale);
+            if (running && i > p - 1) {
+                const double entering = out[i - p];
+                sum = sum - leaving * leaving + entering * entering;
+            }
         }
-        out[i] = static_cast<float>(std::sqrt(sum / p) * scale);
     }
     for (int i = 0; i < std::min(n, p - 1); ++i)
         out[i] = 0;
@@ -108,6 +185,41 @@ float RelativeStrengthRatio(double up, double down) {
     return static_cast<float>(100 - 100 / (1 + up / down));
 }
 
+namespace {
+
+float Rise(float d) {
+    return d > 0 ? d : 0.0f;
+}
+float Fall(float d) {
+    return d < 0 ? -d : 0.0f;
+}
+
+// Sums the rises in double and the falls in Down over the windows of the changes held in out, from
+// the last bar backwards, replacing each change by its bar's RSI once no earlier bar needs it.
+template <typename Down> void RsiWindows(float* out, int n, int period, bool running) {
+    double up = 0;
+    Down down = 0;
+    for (int i = n - 1; i >= period; --i) {
+        if (!running || i == n - 1) {
+            up = 0;
+            down = 0;
+            for (const float* d = out + i - period + 1; d <= out + i; ++d) {
+                up += Rise(*d);
+                down += Fall(*d);
+            }
+        }
+        const float leaving = out[i];
+        out[i] = RelativeStrengthRatio(up, down);
+        if (running && i > period) {
+            const float entering = out[i - period];
+            up = up - Rise(leaving) + Rise(entering);
+            down = down - Fall(leaving) + Fall(entering);
+        }
+    }
+}
+
+} // namespace
+
 void RelativeStrengthIndex(const float* close, int n, int period, float* out, RsiVariant variant) {
     if (n <= 0)
         return;
@@ -116,31 +228,18 @@ void RelativeStrengthIndex(const float* close, int n, int period, float* out, Rs
         std::fill(out, out + n, 50.0f);
         return;
     }
-    // Each window sum is taken afresh for every bar (no smoothing, no running sum). The change of
-    // every bar is computed once into out; the windows are then summed from the last bar back, so
-    // a bar's result only replaces a change that no earlier bar still needs.
+    // Not Wilder's smoothing: each bar's sums are the plain sums of its own window of changes.
+    ExactSums exact;
     out[0] = 0;
-    for (int i = 1; i < n; ++i)
+    for (int i = 1; i < n; ++i) {
         out[i] = close[i] - close[i - 1];
-    for (int i = n - 1; i >= period; --i) {
-        double up = 0;
-        const float* const begin = out + i - period + 1;
-        const float* const end = out + i + 1;
-        if (variant.doubleFalls) {
-            double down = 0;
-            for (const float* d = begin; d != end; ++d) {
-                up += *d > 0 ? *d : 0.0f;
-                down += *d < 0 ? -*d : 0.0f;
-            }
-            out[i] = RelativeStrengthRatio(up, down);
-        } else {
-            float down = 0;
-            for (const float* d = begin; d != end; ++d) {
-                up += *d > 0 ? *d : 0.0f;
-                down += *d < 0 ? -*d : 0.0f;
-            }
-            out[i] = RelativeStrengthRatio(up, down);
-        }
+        exact.Add(out[i]);
+    }
+    if (period < n) {
+        if (variant.doubleFalls)
+            RsiWindows<double>(out, n, period, exact.Hold(period + 1, DoubleDigits));
+        else
+            RsiWindows<float>(out, n, period, exact.Hold(period + 1, FloatDigits));
     }
     std::fill(out, out + std::min(n, period), variant.warmUp);
 }
