@@ -25,7 +25,8 @@ enum class AverageSeed {
 void ExponentialAverage(const float* x, int n, int p, float* out,
                         AverageSeed seed = AverageSeed::MeanOfFirst);
 
-// Bars i >= p: mean of x[i-p+1..i], summed afresh in double for every bar; bars before: x[1].
+// Bars i >= p: mean of x[i-p+1..i], the double sum of that window as if summed afresh for every
+// bar (a running sum is used only where it is bit for bit the same); bars before: x[1].
 void SimpleAverage(const float* x, int n, int p, float* out);
 
 // Bars i >= p: population deviation of x around the simple average s of each term's own bar k
