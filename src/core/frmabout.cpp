@@ -144,9 +144,11 @@ void frmAbout::mouseMoveEvent(QMouseEvent* event) {
 bool frmAbout::eventFilter(QObject* watched, QEvent* event) {
     auto* label = qobject_cast<QLabel*>(watched);
     if (label && (label == lblink1 || label == lblink2)) {
-        if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter)
+        if (event->type() == QEvent::MouseMove) {
             setUnderlined(label, true);
-        else if (event->type() == QEvent::MouseButtonRelease &&
+            return true; // not passed on to the window, which would clear the underline again
+        }
+        if (event->type() == QEvent::MouseButtonRelease &&
                  static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
             if (label == lblink1)
                 lblink1_Click();
