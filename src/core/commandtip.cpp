@@ -9,10 +9,14 @@
 namespace {
 bool levelOn(qint16 level) {
     switch (level) {
-    case 1: return MManager::HelpLevels.FlagLivello1;
-    case 2: return MManager::HelpLevels.FlagLivello2;
-    case 3: return MManager::HelpLevels.FlagLivello3;
-    default: return false;
+    case 1:
+        return MManager::HelpLevels.FlagLivello1;
+    case 2:
+        return MManager::HelpLevels.FlagLivello2;
+    case 3:
+        return MManager::HelpLevels.FlagLivello3;
+    default:
+        return false;
     }
 }
 } // namespace

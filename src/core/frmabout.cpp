@@ -37,15 +37,17 @@ frmAbout::frmAbout(QWidget* parent)
     picIcon->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(32, 32));
     lblTitle = MakeProductLabel(this, "lblTitle", QString(), bordeaux, 20.25, true, 0x0000C0);
     lblVersion = MakeProductLabel(this, "lblVersion", QString(), bordeaux, 11.25, true, 0xC00000);
-    lblDescription = MakeProductLabel(this, "lblDescription",
-                                      QStringLiteral("Sistema per l'Analisi Tecnica e la Gestione Avanzata dei "
-                                                     "Portafogli di Titoli e Fondi Comuni di Investimento"),
-                                      arial, 11.25, true, 0x800000);
+    lblDescription =
+        MakeProductLabel(this, "lblDescription",
+                         QStringLiteral("Sistema per l'Analisi Tecnica e la Gestione Avanzata dei "
+                                        "Portafogli di Titoli e Fondi Comuni di Investimento"),
+                         arial, 11.25, true, 0x800000);
     lblDescription->setWordWrap(true);
-    lblDisclaimer = MakeProductLabel(this, "lblDisclaimer", QString::fromUtf8(ProductInfo::LegalNotice), arial, 9,
-                                     true, 0x800000);
+    lblDisclaimer = MakeProductLabel(this, "lblDisclaimer", QString::fromUtf8(ProductInfo::LegalNotice),
+                                     arial, 9, true, 0x800000);
     lblDisclaimer->setWordWrap(true);
-    lblink1 = MakeProductLabel(this, "lblink1", QString::fromUtf8(ProductInfo::WebPage), arial, 9, false, 0xC00000);
+    lblink1 =
+        MakeProductLabel(this, "lblink1", QString::fromUtf8(ProductInfo::WebPage), arial, 9, false, 0xC00000);
     lblink2 = MakeProductLabel(this, "lblink2", QString::fromUtf8(ProductInfo::MailAddress), arial, 9, false,
                                0xC00000);
     for (QLabel* l : {lblink1, lblink2}) {
@@ -104,11 +106,17 @@ void frmAbout::Form_Load() {
     lblTitle->setText(QString::fromUtf8(ProductInfo::Title));
 }
 
-void frmAbout::cmdOK_Click() { accept(); }
+void frmAbout::cmdOK_Click() {
+    accept();
+}
 
-void frmAbout::cmdSysInfo_Click() { StartSysInfo(); }
+void frmAbout::cmdSysInfo_Click() {
+    StartSysInfo();
+}
 
-void frmAbout::lblink1_Click() { Seams::shell().openUrl(QUrl(QString::fromUtf8(ProductInfo::WebPage))); }
+void frmAbout::lblink1_Click() {
+    Seams::shell().openUrl(QUrl(QString::fromUtf8(ProductInfo::WebPage)));
+}
 
 void frmAbout::lblink2_Click() {
     Seams::shell().openUrl(QUrl(QStringLiteral("mailto:") + QString::fromUtf8(ProductInfo::MailAddress)));
@@ -117,8 +125,8 @@ void frmAbout::lblink2_Click() {
 void frmAbout::StartSysInfo() {
     // The path of a system information program, kept in the settings store.
     QString path;
-    if (GetKeyValue(QStringLiteral("SystemInfo"), QStringLiteral("PATH"), path) && QFileInfo(path).isExecutable() &&
-        Seams::shell().startProgram(path, {}))
+    if (GetKeyValue(QStringLiteral("SystemInfo"), QStringLiteral("PATH"), path) &&
+        QFileInfo(path).isExecutable() && Seams::shell().startProgram(path, {}))
         return;
     Dialogs::Message m;
     m.text = QStringLiteral("System Information Is Unavailable At This Time");
@@ -149,7 +157,7 @@ bool frmAbout::eventFilter(QObject* watched, QEvent* event) {
             return true; // not passed on to the window, which would clear the underline again
         }
         if (event->type() == QEvent::MouseButtonRelease &&
-                 static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
             if (label == lblink1)
                 lblink1_Click();
             else

@@ -36,7 +36,8 @@ frmSplash::frmSplash(QWidget* parent)
     lblProductName->setGeometry(150, 20, 330, 70);
     lblVersion = MakeProductLabel(this, "lblVersion", QString(), bordeaux, 15.75, true, 0xC00000);
     lblVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblPlatform = MakeProductLabel(this, "lblPlatform", QStringLiteral("Per Linux"), bordeaux, 11.25, true, 0xC00000);
+    lblPlatform =
+        MakeProductLabel(this, "lblPlatform", QStringLiteral("Per Linux"), bordeaux, 11.25, true, 0xC00000);
     lblPlatform->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblWarning = MakeProductLabel(this, "lblWarning",
                                   QStringLiteral("Sistema per l'Analisi Tecnica e la Gestione Avanzata dei "
@@ -44,8 +45,8 @@ frmSplash::frmSplash(QWidget* parent)
                                   arial, 9, true, 0x808000);
     lblWarning->setWordWrap(true);
     lblWarning->setGeometry(20, 190, 220, 80);
-    lblCompanyProduct = MakeProductLabel(this, "lblCompanyProduct", QString::fromUtf8(ProductInfo::Maker), bordeaux,
-                                         12, true, 0x800000);
+    lblCompanyProduct = MakeProductLabel(this, "lblCompanyProduct", QString::fromUtf8(ProductInfo::Maker),
+                                         bordeaux, 12, true, 0x800000);
     Label2 = MakeProductLabel(this, "Label2", QString::fromUtf8(ProductInfo::LegalNotice), arial, 8.25, true,
                               0x400040);
     Label2->setWordWrap(true);

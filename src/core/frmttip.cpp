@@ -13,7 +13,8 @@
 #include <QVBoxLayout>
 
 frmTTip::frmTTip(qint64 tipRN, const QString& title, const QString& text, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
+    : QDialog(parent,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
       tipRN_(tipRN) {
     setObjectName(QStringLiteral("frmTTip"));
     setWindowTitle(QStringLiteral("Suggerimenti sul Comando ..."));
@@ -42,8 +43,9 @@ frmTTip::frmTTip(qint64 tipRN, const QString& title, const QString& text, QWidge
     Check1 = new QCheckBox(QStringLiteral("Non visualizzare più questo messaggio in futuro"), this);
     Check1->setObjectName(QStringLiteral("Check1"));
     auto* Label2 = new QLabel(
-        QStringLiteral("Per attivare o disattivare tutti i messaggi di aiuto secondo i tre livelli presenti nel "
-                       "programma, utilizzare la finestra di impostazione delle Preferenze dal Menù Utilità ..."),
+        QStringLiteral(
+            "Per attivare o disattivare tutti i messaggi di aiuto secondo i tre livelli presenti nel "
+            "programma, utilizzare la finestra di impostazione delle Preferenze dal Menù Utilità ..."),
         this);
     Label2->setObjectName(QStringLiteral("Label2_0"));
     Label2->setWordWrap(true);
@@ -75,14 +77,18 @@ frmTTip::frmTTip(qint64 tipRN, const QString& title, const QString& text, QWidge
         move(s->availableGeometry().center() - rect().center());
 }
 
-void frmTTip::cmdOK_Click() { done(QDialog::Accepted); }
+void frmTTip::cmdOK_Click() {
+    done(QDialog::Accepted);
+}
 
 void frmTTip::annulla_Click() {
     MManager::TipResult = 0;
     done(QDialog::Rejected);
 }
 
-void frmTTip::reject() { cmdOK_Click(); }
+void frmTTip::reject() {
+    cmdOK_Click();
+}
 
 void frmTTip::Check1_Click() {
     // Only switches off: clearing the box again does not bring the tip back.

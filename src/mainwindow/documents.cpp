@@ -14,8 +14,8 @@ void InstallDocuments(const QString& appFolder) {
     const QString intro = folder + QStringLiteral("index.htm");
     // A copy of a resource is read-only; the user may edit his documents.
     if (!QFileInfo::exists(intro) && QFile::copy(QStringLiteral(":/docs/index.htm"), intro))
-        QFile::setPermissions(intro, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                         QFileDevice::ReadOther);
+        QFile::setPermissions(intro, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                         QFileDevice::ReadGroup | QFileDevice::ReadOther);
     const QString manual = folder + QStringLiteral("VelantisV7.pdf");
     if (QFileInfo::exists(manual))
         return;

@@ -124,15 +124,20 @@ void frmMain::buildMenus() {
             stack.append(m);
             break;
         }
-        case Kind::EndMenu: stack.removeLast(); break;
-        case Kind::Separator: stack.last()->addSeparator(); break;
+        case Kind::EndMenu:
+            stack.removeLast();
+            break;
+        case Kind::Separator:
+            stack.last()->addSeparator();
+            break;
         case Kind::Command: {
             QAction* a = stack.last()->addAction(QString::fromUtf8(e.caption));
             const QString name = QString::fromLatin1(e.name);
             a->setObjectName(name);
             if (e.shortcut)
                 a->setShortcut(QKeySequence(QString::fromLatin1(e.shortcut)));
-            const bool checkable = e.run == Run::Cyclic || e.run == Run::ViewToolbar || e.run == Run::ViewStatusBar;
+            const bool checkable =
+                e.run == Run::Cyclic || e.run == Run::ViewToolbar || e.run == Run::ViewStatusBar;
             if (checkable) {
                 a->setCheckable(true);
                 a->setChecked(e.run != Run::Cyclic); // the view entries start checked
@@ -289,10 +294,18 @@ void frmMain::MDIForm_Unload() {
     StorePosition();
 }
 
-void frmMain::setStatusText(const QString& text) { panels_[0]->setText(text); }
-QString frmMain::statusText() const { return panels_[0]->text(); }
-void frmMain::setProgress(int value) { pbar1_->setValue(value); }
-int frmMain::progress() const { return pbar1_->value(); }
+void frmMain::setStatusText(const QString& text) {
+    panels_[0]->setText(text);
+}
+QString frmMain::statusText() const {
+    return panels_[0]->text();
+}
+void frmMain::setProgress(int value) {
+    pbar1_->setValue(value);
+}
+int frmMain::progress() const {
+    return pbar1_->value();
+}
 void frmMain::repaintStatus() {
     panels_[0]->repaint();
     pbar1_->repaint();
@@ -302,22 +315,32 @@ QString frmMain::panelText(int panel) const {
     return panel >= 1 && panel <= 5 ? panels_[panel - 1]->text() : QString();
 }
 
-QAction* frmMain::menuAction(const QString& entry) const { return actions_.value(entry); }
-QAction* frmMain::toolbarButton(const QString& key) const { return buttons_.value(key); }
+QAction* frmMain::menuAction(const QString& entry) const {
+    return actions_.value(entry);
+}
+QAction* frmMain::toolbarButton(const QString& key) const {
+    return buttons_.value(key);
+}
 
 bool frmMain::entryAvailable(const Entry& e) const {
     const auto window = [&e]() { return WindowRegistry::hasWindow(QString::fromLatin1(e.window)); };
     const bool chooser = WindowRegistry::hasWindow(QStringLiteral("f_scegli2"));
     switch (e.run) {
-    case Run::Work: return WindowRegistry::hasCommand(QString::fromLatin1(e.name));
+    case Run::Work:
+        return WindowRegistry::hasCommand(QString::fromLatin1(e.name));
     case Run::Modal:
     case Run::Modeless:
     case Run::ChartOptions:
-    case Run::Adjust: return window() && (!e.pick || chooser);
-    case Run::Purchase: return chooser;
-    case Run::QuoteLookup: return chooser && WindowRegistry::hasCommand(QStringLiteral("m_rice"));
-    case Run::Cyclic: return WindowRegistry::hasCommand(QStringLiteral("m_internet"));
-    default: return true;
+    case Run::Adjust:
+        return window() && (!e.pick || chooser);
+    case Run::Purchase:
+        return chooser;
+    case Run::QuoteLookup:
+        return chooser && WindowRegistry::hasCommand(QStringLiteral("m_rice"));
+    case Run::Cyclic:
+        return WindowRegistry::hasCommand(QStringLiteral("m_internet"));
+    default:
+        return true;
     }
 }
 
@@ -424,9 +447,14 @@ void frmMain::runEntry(const Entry& e) {
     const QString name = QString::fromLatin1(e.name);
     const QString window = e.window ? QString::fromLatin1(e.window) : QString();
     switch (e.run) {
-    case Run::None: break;
-    case Run::Work: WindowRegistry::runCommand(name); break;
-    case Run::Modal: showModal(window); break;
+    case Run::None:
+        break;
+    case Run::Work:
+        WindowRegistry::runCommand(name);
+        break;
+    case Run::Modal:
+        showModal(window);
+        break;
     case Run::Modeless:
         if (!portfolioGuard(e))
             return;
@@ -458,14 +486,17 @@ void frmMain::runEntry(const Entry& e) {
         WindowRegistry::runCommand(name);
         break;
     case Run::Adjust:
-        if (!ConfirmDefaultYes(QStringLiteral("L'opeazione selezionata trasformerà definitivamente i Valori del "
-                                              "Titolo o Indice selezionato, Continuare ?")))
+        if (!ConfirmDefaultYes(
+                QStringLiteral("L'opeazione selezionata trasformerà definitivamente i Valori del "
+                               "Titolo o Indice selezionato, Continuare ?")))
             return;
         if (!pickSecurity())
             return;
         showModal(window);
         break;
-    case Run::Document: openDocument(window); break;
+    case Run::Document:
+        openDocument(window);
+        break;
     case Run::OutsideUrl:
         Seams::shell().openUrl(
             QUrl(QString::fromUtf8(e.param == 1 ? ProductInfo::FreeDatabaseUrl : ProductInfo::FreeTrialUrl)));
@@ -475,7 +506,9 @@ void frmMain::runEntry(const Entry& e) {
         about.exec();
         break;
     }
-    case Run::Exit: close(); break;
+    case Run::Exit:
+        close();
+        break;
     case Run::ViewToolbar:
     case Run::ViewStatusBar: {
         QAction* a = actions_.value(name);
@@ -484,7 +517,9 @@ void frmMain::runEntry(const Entry& e) {
         a->setChecked(!a->isChecked());
         break;
     }
-    case Run::Arrange: arrange(e.param); break;
+    case Run::Arrange:
+        arrange(e.param);
+        break;
     }
 }
 
@@ -538,8 +573,8 @@ void frmMain::fillWindowList() {
     for (QMdiSubWindow* s : subs) {
         ++n;
         const QString title = s->widget() ? s->widget()->windowTitle() : s->windowTitle();
-        QAction* a = windowMenu_->addAction((n < 10 ? QStringLiteral("&%1 ").arg(n) : QStringLiteral("%1 ").arg(n)) +
-                                            title);
+        QAction* a = windowMenu_->addAction(
+            (n < 10 ? QStringLiteral("&%1 ").arg(n) : QStringLiteral("%1 ").arg(n)) + title);
         a->setCheckable(true);
         a->setChecked(s == mdi_->activeSubWindow());
         QPointer<QMdiSubWindow> target(s);
@@ -582,5 +617,6 @@ void frmMain::timer1_Timer() {
 }
 
 void RegisterMainWindow() {
-    WindowRegistry::registerWindow(QStringLiteral("frmMain"), [](QWidget* parent) { return new frmMain(parent); });
+    WindowRegistry::registerWindow(QStringLiteral("frmMain"),
+                                   [](QWidget* parent) { return new frmMain(parent); });
 }

@@ -8,39 +8,48 @@ using K = Kind;
 using R = Run;
 using G = Guard;
 
-constexpr Entry menu(const char* name, const char* caption) { return {K::Menu, name, caption}; }
-constexpr Entry end() { return {K::EndMenu}; }
-constexpr Entry sep() { return {K::Separator}; }
-constexpr Entry cmd(const char* name, const char* caption, const char* key, qint16 level, const char* id, Run run,
-                    const char* window = nullptr, Guard guard = G::None, bool pick = false, qint16 param = 0) {
+constexpr Entry menu(const char* name, const char* caption) {
+    return {K::Menu, name, caption};
+}
+constexpr Entry end() {
+    return {K::EndMenu};
+}
+constexpr Entry sep() {
+    return {K::Separator};
+}
+constexpr Entry cmd(const char* name, const char* caption, const char* key, qint16 level, const char* id,
+                    Run run, const char* window = nullptr, Guard guard = G::None, bool pick = false,
+                    qint16 param = 0) {
     return {K::Command, name, caption, key, level, id, run, window, guard, pick, param};
 }
 
 constexpr Entry kEntries[] = {
     menu("mnuFile", "&File"),
-    cmd("m_setinter", "&Opzioni di Aggiornamento dei Dati odierni da Internet ...", "Ctrl+O", 3, "01.01.00.00",
-        R::Modal, "f_setupprn"),
+    cmd("m_setinter", "&Opzioni di Aggiornamento dei Dati odierni da Internet ...", "Ctrl+O", 3,
+        "01.01.00.00", R::Modal, "f_setupprn"),
     sep(),
     cmd("m_internet2", "Scarica i &Dati odierni dei Fondi selezionati da Internet ...", "Ctrl+F", 2,
         "01.02.00.00", R::Work),
     cmd("m_internet", "Scarica i Dati odierni dei &Titoli e Indici selezionati da Internet ...", "Ctrl+S", 2,
         "01.03.00.00", R::Work),
-    cmd("m_cicla", "Esegui &Ciclicamente lo scaricamento dei Dati odierni dei Titoli e Indici ...", "Ctrl+I", 3,
-        "01.04.00.00", R::Cyclic),
+    cmd("m_cicla", "Esegui &Ciclicamente lo scaricamento dei Dati odierni dei Titoli e Indici ...", "Ctrl+I",
+        3, "01.04.00.00", R::Cyclic),
     sep(),
     cmd("m_setup", "Impostazione &Stampante ...", nullptr, 1, "01.05.00.00", R::Work),
     menu("m_report", "&Gestione Stampe"),
-    cmd("m_panpse", "Stampa la Finestra del Sistema Esperto sul Portafoglio corrente", nullptr, 1, "01.06.01.00",
+    cmd("m_panpse", "Stampa la Finestra del Sistema Esperto sul Portafoglio corrente", nullptr, 1,
+        "01.06.01.00", R::Work),
+    cmd("m_panap", "Stampa l'Analisi del Rendimento del Portafoglio corrente", nullptr, 1, "01.06.02.00",
         R::Work),
-    cmd("m_panap", "Stampa l'Analisi del Rendimento del Portafoglio corrente", nullptr, 1, "01.06.02.00", R::Work),
     cmd("m_panapp", "Stampa l'Analisi della Composizione del Portafoglio corrente", nullptr, 1, "01.06.03.00",
         R::Work),
     sep(),
     cmd("m_grafse", "Stampa il Grafico dell'Analisi Tecnica Avanzata del Titolo corrente", nullptr, 1,
         "01.06.04.00", R::Work),
-    cmd("m_panaf", "Stampa l'Analisi del Rendimento delle Quote del Titolo corrente", nullptr, 1, "01.06.05.00",
+    cmd("m_panaf", "Stampa l'Analisi del Rendimento delle Quote del Titolo corrente", nullptr, 1,
+        "01.06.05.00", R::Work),
+    cmd("m_panafp", "Stampa l'Analisi delle Performance del Titolo corrente", nullptr, 1, "01.06.06.00",
         R::Work),
-    cmd("m_panafp", "Stampa l'Analisi delle Performance del Titolo corrente", nullptr, 1, "01.06.06.00", R::Work),
     sep(),
     cmd("m_pgra1", "Stampa lo Studio Grafico 1", nullptr, 1, "01.06.07.00", R::Work),
     cmd("m_pgra2", "Stampa lo Studio Grafico 2", nullptr, 1, "01.06.08.00", R::Work),
@@ -77,8 +86,8 @@ constexpr Entry kEntries[] = {
     cmd("m_wizard", "&Wizard di Import/Export dei Dati [Formato Metastock e File ASCII] ...", "Ctrl+W", 3,
         "02.05.00.00", R::Modeless, "f_wizard"),
     sep(),
-    cmd("m_omegats", "Crea i Titoli ed Importa i &Valori da File ASCII di TS ed Omega Supercharts ...", nullptr, 3,
-        "02.06.00.00", R::Work),
+    cmd("m_omegats", "Crea i Titoli ed Importa i &Valori da File ASCII di TS ed Omega Supercharts ...",
+        nullptr, 3, "02.06.00.00", R::Work),
     menu("m_impdfo", "Importa i Dati dei &Fondi da File ASCII con formati specifici ..."),
     cmd("m_import4", "Crea i Fondi ed Importa i Valori da File <nome fondo>.TXT [Zelmik] ...", nullptr, 3,
         "02.07.01.00", R::Work),
@@ -91,10 +100,10 @@ constexpr Entry kEntries[] = {
     sep(),
     cmd("m_aport", "Archivio di tutti i &Portafogli ...", "Ctrl+P", 2, "03.02.00.00", R::Modeless, "f_port"),
     sep(),
-    cmd("m_acq", "&Nuova Operazione di Acquisto Quote di un Titolo ...", "Ctrl+N", 3, "03.03.00.00", R::Purchase,
-        "f_scegli2", G::PortfolioSilent),
-    cmd("m_allop", "Lista e &Edit diretto di tutte le Operazioni del Portafoglo ...", "Ctrl+D", 2, "03.04.00.00",
-        R::Modeless, "f_oper", G::PortfolioRefuse),
+    cmd("m_acq", "&Nuova Operazione di Acquisto Quote di un Titolo ...", "Ctrl+N", 3, "03.03.00.00",
+        R::Purchase, "f_scegli2", G::PortfolioSilent),
+    cmd("m_allop", "Lista e &Edit diretto di tutte le Operazioni del Portafoglo ...", "Ctrl+D", 2,
+        "03.04.00.00", R::Modeless, "f_oper", G::PortfolioRefuse),
     end(),
 
     menu("mnuTitoli", "&Titoli"),
@@ -108,13 +117,15 @@ constexpr Entry kEntries[] = {
     cmd("m_trasf", "Rettifica un Intervallo di &Valori di un Titolo (Split) ...", nullptr, 3, "04.04.00.00",
         R::Adjust, "f_trasf", G::None, true),
     sep(),
-    cmd("m_diff", "Ricalcola tutte le &Differenze % tra i Valori dei Titoli", nullptr, 2, "04.05.00.00", R::Work),
+    cmd("m_diff", "Ricalcola tutte le &Differenze % tra i Valori dei Titoli", nullptr, 2, "04.05.00.00",
+        R::Work),
     end(),
 
     menu("mnuAllarmi", "&Allarmi"),
     cmd("m_testsl", "&Effettua i Test sugli Allarmi Stop Loss e Take Profit ", "Ctrl+U", 3, "05.05.00.00",
         R::Work),
-    cmd("m_test", "Effettua i Test sugli Allarmi di Perforazione &Trendline", "Ctrl+Y", 3, "05.06.00.00", R::Work),
+    cmd("m_test", "Effettua i Test sugli Allarmi di Perforazione &Trendline", "Ctrl+Y", 3, "05.06.00.00",
+        R::Work),
     sep(),
     cmd("m_sletp", "&Imposta tutti gli Stop Loss e Take Profit ...", "Ctrl+T", 3, "05.01.00.00", R::Modeless,
         "f_sletp"),
@@ -129,15 +140,15 @@ constexpr Entry kEntries[] = {
     menu("mnuAnalisi", "A&nalisi"),
     cmd("m_anpc", "&Sistema Esperto per l'Analisi Avanzata del Portafoglio ...", "F3", 3, "06.01.00.00",
         R::Modeless, "f_segf", G::PortfolioSilent),
-    cmd("m_anap", "&Analisi dei Rendimenti dei Titoli del Portafoglio ...", "F4", 2, "06.02.00.00", R::Modeless,
-        "f_anap", G::PortfolioRefuse),
+    cmd("m_anap", "&Analisi dei Rendimenti dei Titoli del Portafoglio ...", "F4", 2, "06.02.00.00",
+        R::Modeless, "f_anap", G::PortfolioRefuse),
     sep(),
-    cmd("m_antat", "Grafico ed Analisi &Tecnica Avanzata di un Titolo ...", "F5", 3, "06.03.00.00", R::Modeless,
-        "f_grafse", G::None, true),
+    cmd("m_antat", "Grafico ed Analisi &Tecnica Avanzata di un Titolo ...", "F5", 3, "06.03.00.00",
+        R::Modeless, "f_grafse", G::None, true),
     cmd("m_anaf", "Analisi dei Rendimenti delle &Quote di un Titolo ...", "F6", 2, "06.04.00.00", R::Modeless,
         "f_anaf", G::PortfolioRefuse, true),
-    cmd("m_anafp", "Analisi delle &Performance di un Titolo ...", "F7", 2, "06.05.00.00", R::Modeless, "f_anafp",
-        G::None, true),
+    cmd("m_anafp", "Analisi delle &Performance di un Titolo ...", "F7", 2, "06.05.00.00", R::Modeless,
+        "f_anafp", G::None, true),
     end(),
 
     menu("mnuGrafici", "&Grafici"),
@@ -163,21 +174,22 @@ constexpr Entry kEntries[] = {
     end(),
 
     menu("mnuWindow", "Fin&estre"),
-    cmd("mnuWindowCascade", "Disponi a &Cascata", nullptr, 1, "10.01.00.00", R::Arrange, nullptr, G::None, false, 0),
+    cmd("mnuWindowCascade", "Disponi a &Cascata", nullptr, 1, "10.01.00.00", R::Arrange, nullptr, G::None,
+        false, 0),
     cmd("mnuWindowTileHorizontal", "Disponi &Orizzontalmente", nullptr, 1, "10.02.00.00", R::Arrange, nullptr,
         G::None, false, 1),
-    cmd("mnuWindowTileVertical", "Disponi &Verticalmente", nullptr, 1, "10.03.00.00", R::Arrange, nullptr, G::None,
-        false, 2),
-    cmd("mnuWindowArrangeIcons", "Disponi &Icone", nullptr, 1, "10.03.00.00", R::Arrange, nullptr, G::None, false,
-        3),
+    cmd("mnuWindowTileVertical", "Disponi &Verticalmente", nullptr, 1, "10.03.00.00", R::Arrange, nullptr,
+        G::None, false, 2),
+    cmd("mnuWindowArrangeIcons", "Disponi &Icone", nullptr, 1, "10.03.00.00", R::Arrange, nullptr, G::None,
+        false, 3),
     end(),
 
     menu("mnuHelp", "&Help"),
     cmd("m_infopr", "&Documentazione in Linea di Velantis v7 ...", "F1", 1, "11.04.00.00", R::Document,
         "index.htm"),
     sep(),
-    cmd("m_manpdf", "&Consulta il Manuale di Velantis v7 in formato PDF ...", "F2", 1, "11.03.00.00", R::Document,
-        "VelantisV7.pdf"),
+    cmd("m_manpdf", "&Consulta il Manuale di Velantis v7 in formato PDF ...", "F2", 1, "11.03.00.00",
+        R::Document, "VelantisV7.pdf"),
     sep(),
     cmd("mnuHelpAbout", "Informazioni su &Velantis v7 ...", nullptr, 0, nullptr, R::About),
     end(),
@@ -228,8 +240,12 @@ constexpr ToolbarButton kToolbar[] = {
 };
 } // namespace
 
-std::span<const Entry> Entries() { return kEntries; }
-std::span<const ToolbarButton> Toolbar() { return kToolbar; }
+std::span<const Entry> Entries() {
+    return kEntries;
+}
+std::span<const ToolbarButton> Toolbar() {
+    return kToolbar;
+}
 
 const Entry* FindEntry(const char* name) {
     for (const Entry& e : kEntries)

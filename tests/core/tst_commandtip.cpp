@@ -22,8 +22,9 @@
 
 namespace {
 const QString kCode = QStringLiteral("02.04.00.00");
-const QString kMissing = QStringLiteral("Suggerimenti non disponibili per il comando selezionato, consultare la "
-                                        "Documentazione Online per l'approfondimento.");
+const QString kMissing =
+    QStringLiteral("Suggerimenti non disponibili per il comando selezionato, consultare la "
+                   "Documentazione Online per l'approfondimento.");
 
 int tipFlag(const QString& code) {
     QSqlQuery q(ConfigDatabase());
@@ -50,10 +51,18 @@ void answerTip(Press press, int ticks, bool* shown, QString* title = nullptr) {
         for (int i = 0; i < ticks; ++i)
             QTest::mouseClick(tip->Check1, Qt::LeftButton);
         switch (press) {
-        case Press::Continua: QTest::mouseClick(tip->cmdOK, Qt::LeftButton); break;
-        case Press::Annulla: QTest::mouseClick(tip->annulla, Qt::LeftButton); break;
-        case Press::Esc: QTest::keyClick(tip, Qt::Key_Escape); break;
-        case Press::Enter: QTest::keyClick(tip, Qt::Key_Return); break;
+        case Press::Continua:
+            QTest::mouseClick(tip->cmdOK, Qt::LeftButton);
+            break;
+        case Press::Annulla:
+            QTest::mouseClick(tip->annulla, Qt::LeftButton);
+            break;
+        case Press::Esc:
+            QTest::keyClick(tip, Qt::Key_Escape);
+            break;
+        case Press::Enter:
+            QTest::keyClick(tip, Qt::Key_Return);
+            break;
         }
     });
 }
@@ -130,9 +139,11 @@ private Q_SLOTS:
         TestHome home;
         QVERIFY(home.openDatabases());
         setLevels(true, true, true);
-        QSqlQuery(ConfigDatabase()).exec(QStringLiteral("UPDATE ToolTip SET Flag = 0 WHERE IDComando = '02.04.00.00'"));
+        QSqlQuery(ConfigDatabase())
+            .exec(QStringLiteral("UPDATE ToolTip SET Flag = 0 WHERE IDComando = '02.04.00.00'"));
         QCOMPARE(ShowCommandTip(3, kCode), qint16(-1));
-        QSqlQuery(ConfigDatabase()).exec(QStringLiteral("UPDATE ToolTip SET Flag = NULL WHERE IDComando = '02.04.00.00'"));
+        QSqlQuery(ConfigDatabase())
+            .exec(QStringLiteral("UPDATE ToolTip SET Flag = NULL WHERE IDComando = '02.04.00.00'"));
         QCOMPARE(ShowCommandTip(3, kCode), qint16(-1));
         VERIFY_DIALOGS_DONE(home);
     }
@@ -247,7 +258,8 @@ private Q_SLOTS:
         home.dialogs().expectMessage(QMessageBox::Ok);
         QTest::mouseClick(about.cmdSysInfo, Qt::LeftButton);
         QCOMPARE(home.dialogs().shown.size(), 1);
-        QCOMPARE(home.dialogs().shown[0].text, QStringLiteral("System Information Is Unavailable At This Time"));
+        QCOMPARE(home.dialogs().shown[0].text,
+                 QStringLiteral("System Information Is Unavailable At This Time"));
         QCOMPARE(home.dialogs().shown[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QVERIFY(home.shell().started.isEmpty());
 

@@ -36,19 +36,21 @@ namespace {
 // What the stand-ins of other subsystems saw.
 struct Seen {
     QStringList log;
-    qint32 chooserAnswer = 0;   // CurrentSecurityRN the chooser leaves
-    qint32 openerAnswer = 0;    // ActivePortfolioRN the portfolio opener leaves
+    qint32 chooserAnswer = 0; // CurrentSecurityRN the chooser leaves
+    qint32 openerAnswer = 0;  // ActivePortfolioRN the portfolio opener leaves
     bool dataOpenAtChildClose = false;
 };
 Seen seen;
 
-const char* const kModal[] = {"f_setupprn", "f_setms", "f_open", "f_prefer", "f_cha", "f_setpr", "f_scegli2", "f_trasf"};
-const char* const kModeless[] = {"f_wizard", "f_port",  "f_oper",   "frmTitoli", "f_grid",  "f_sletp",
+const char* const kModal[] = {"f_setupprn", "f_setms", "f_open",    "f_prefer",
+                              "f_cha",      "f_setpr", "f_scegli2", "f_trasf"};
+const char* const kModeless[] = {"f_wizard", "f_port", "f_oper", "frmTitoli", "f_grid", "f_sletp",
                                  "f_alist",  "f_segf", "f_anap", "f_grafse",  "f_anaf", "f_anafp"};
 
 class ChildStandIn : public QWidget {
 public:
     using QWidget::QWidget;
+
 protected:
     void closeEvent(QCloseEvent* e) override {
         seen.dataOpenAtChildClose = DataDatabase().isOpen();
@@ -104,7 +106,8 @@ QSettings positionStore() {
 }
 
 void setLevels(bool on) {
-    MManager::HelpLevels.FlagLivello1 = MManager::HelpLevels.FlagLivello2 = MManager::HelpLevels.FlagLivello3 = on;
+    MManager::HelpLevels.FlagLivello1 = MManager::HelpLevels.FlagLivello2 =
+        MManager::HelpLevels.FlagLivello3 = on;
 }
 
 // Walks the menu bar into lines: "name|caption|shortcut|level|id", "-" and "[caption" ... "]".
@@ -118,7 +121,8 @@ void walk(QMenu* menu, QStringList& out) {
             out << QStringLiteral("]");
         } else {
             const MainMenu::Entry* e = MainMenu::FindEntry(a->objectName().toLatin1().constData());
-            QString line = a->objectName() + QLatin1Char('|') + a->text() + QLatin1Char('|') + a->shortcut().toString();
+            QString line =
+                a->objectName() + QLatin1Char('|') + a->text() + QLatin1Char('|') + a->shortcut().toString();
             if (e && e->level)
                 line += QStringLiteral("|%1|%2").arg(e->level).arg(QString::fromLatin1(e->id));
             out << line;
@@ -209,8 +213,10 @@ private Q_SLOTS:
             "m_setinter|&Opzioni di Aggiornamento dei Dati odierni da Internet ...|Ctrl+O|3|01.01.00.00",
             "-",
             "m_internet2|Scarica i &Dati odierni dei Fondi selezionati da Internet ...|Ctrl+F|2|01.02.00.00",
-            "m_internet|Scarica i Dati odierni dei &Titoli e Indici selezionati da Internet ...|Ctrl+S|2|01.03.00.00",
-            "m_cicla|Esegui &Ciclicamente lo scaricamento dei Dati odierni dei Titoli e Indici ...|Ctrl+I|3|01.04.00.00",
+            "m_internet|Scarica i Dati odierni dei &Titoli e Indici selezionati da Internet "
+            "...|Ctrl+S|2|01.03.00.00",
+            "m_cicla|Esegui &Ciclicamente lo scaricamento dei Dati odierni dei Titoli e Indici "
+            "...|Ctrl+I|3|01.04.00.00",
             "-",
             "m_setup|Impostazione &Stampante ...||1|01.05.00.00",
             "[&Gestione Stampe",
@@ -233,7 +239,8 @@ private Q_SLOTS:
             "m_copress|&Compatta il DataBase di Velantis||3|02.01.00.00",
             "[Funzioni Avanzate di &Eliminazione dal DataBase di Velantis",
             "m_delgrat|Elimina tutte le Entità dei Grafici di tutti i Titoli ...||2|02.02.01.00",
-            "m_delvalgg|Elimina i Valori di un Giorno dalle Serie Storiche di tutti i Titoli ...||2|02.02.02.00",
+            "m_delvalgg|Elimina i Valori di un Giorno dalle Serie Storiche di tutti i Titoli "
+            "...||2|02.02.02.00",
             "m_delvalt|Elimina la Serie Storica di un Titolo ...||2|02.02.03.00",
             "m_delval|Elimina le Serie Storiche di tutti i Titoli ...||2|02.02.04.00",
             "m_elimp|Elimina tutti i Titoli di un Paniere con tutti i Dati relativi ...||2|02.02.05.00",
@@ -243,12 +250,16 @@ private Q_SLOTS:
             "m_banca|Scarica una Banca Dati Metastock Gratuita Completa (6 Mesi)|",
             "m_agggratis|Richiedi la prova gratuita dell'Aggiornamento Dati via Email|",
             "-",
-            "m_optims|&Opzioni di Aggiornamento di Velantis da una Base Dati Metastock ...|Ctrl+B|3|02.03.00.00",
-            "m_allinea|&Aggiorna il DataBase di Velantis con una Base Dati Metastock ...|Ctrl+M|3|02.04.00.00",
+            "m_optims|&Opzioni di Aggiornamento di Velantis da una Base Dati Metastock "
+            "...|Ctrl+B|3|02.03.00.00",
+            "m_allinea|&Aggiorna il DataBase di Velantis con una Base Dati Metastock "
+            "...|Ctrl+M|3|02.04.00.00",
             "-",
-            "m_wizard|&Wizard di Import/Export dei Dati [Formato Metastock e File ASCII] ...|Ctrl+W|3|02.05.00.00",
+            "m_wizard|&Wizard di Import/Export dei Dati [Formato Metastock e File ASCII] "
+            "...|Ctrl+W|3|02.05.00.00",
             "-",
-            "m_omegats|Crea i Titoli ed Importa i &Valori da File ASCII di TS ed Omega Supercharts ...||3|02.06.00.00",
+            "m_omegats|Crea i Titoli ed Importa i &Valori da File ASCII di TS ed Omega Supercharts "
+            "...||3|02.06.00.00",
             "[Importa i Dati dei &Fondi da File ASCII con formati specifici ...",
             "m_import4|Crea i Fondi ed Importa i Valori da File <nome fondo>.TXT [Zelmik] ...||3|02.07.01.00",
             "m_import5|Importa i Valori da File _funds.TXT [Zelmik] ...||3|02.07.01.00",
@@ -330,45 +341,88 @@ private Q_SLOTS:
         frmMain* m = makeMain();
         QStringList items;
         for (QAction* a : m->toolBar()->actions())
-            items << (a->isSeparator() ? QStringLiteral("-") : a->objectName().mid(10) + QLatin1Char('|') + a->toolTip());
-        const QStringList expected = {
-            "uscita|Uscita dal Programma", "-", "wizard|Wizard di import/Export dei Dati",
-            "allinea|Aggiorna Velantis con una Base Dati Metastock", "-",
-            "internet2|Aggiorna i Dati dei Fondi odierni da Internet", "internet|Aggiorna i Dati di Borsa odierni da Internet",
-            "cicla|Attiva o Disattiva l'Aggiornamento Ciclico", "-", "open|Apri un Portafoglio Titoli",
-            "port|Archivio Portafogli Titoli", "-", "titoli|Archivio Titoli", "-",
-            "griglia|Modifica o Inserisci Tutti i Valori dei Titoli", "sval|Ricerca il Valore di un Titolo ad una certa Data",
-            "-", "anport|Sistema Esperto per l'Analisi del Portafoglio",
-            "statport|Analisi del Rendimento del Portafoglio corrente", "-",
-            "expert|Grafico ed Analisi Tecnica Avanzata di un Titolo",
-            "sitquote|Analisi dei Rendimenti delle Quote di un Titolo", "anafp|Analisi delle Performance di un Titolo",
-            "-", "sletp|Imposta tutti gli Stop Loss e Take Profit", "allarmi|Visualizza tutti gli Allarmi scattati", "-",
-            "stgr|Studio Grafico Lineare 1 di un Titolo", "stgr2|Studio Grafico Lineare 2 di un Titolo",
-            "grmu|Grafico Lineare Multiplo", "-", "setup|Impostazioni per i Grafici Lineari",
-            "prefer|Impostazione delle Preferenze dell'Utente", "-", "casc|Adattare le Finestre a Cascata",
-            "oriz|Adattare le Finestre Orizzontalmente", "vert|Adattare le Finestre Verticalmente", "-",
-            "aiuto|Sommario della Documentazione in Linea", "-", "avbar|"};
+            items << (a->isSeparator() ? QStringLiteral("-")
+                                       : a->objectName().mid(10) + QLatin1Char('|') + a->toolTip());
+        const QStringList expected = {"uscita|Uscita dal Programma",
+                                      "-",
+                                      "wizard|Wizard di import/Export dei Dati",
+                                      "allinea|Aggiorna Velantis con una Base Dati Metastock",
+                                      "-",
+                                      "internet2|Aggiorna i Dati dei Fondi odierni da Internet",
+                                      "internet|Aggiorna i Dati di Borsa odierni da Internet",
+                                      "cicla|Attiva o Disattiva l'Aggiornamento Ciclico",
+                                      "-",
+                                      "open|Apri un Portafoglio Titoli",
+                                      "port|Archivio Portafogli Titoli",
+                                      "-",
+                                      "titoli|Archivio Titoli",
+                                      "-",
+                                      "griglia|Modifica o Inserisci Tutti i Valori dei Titoli",
+                                      "sval|Ricerca il Valore di un Titolo ad una certa Data",
+                                      "-",
+                                      "anport|Sistema Esperto per l'Analisi del Portafoglio",
+                                      "statport|Analisi del Rendimento del Portafoglio corrente",
+                                      "-",
+                                      "expert|Grafico ed Analisi Tecnica Avanzata di un Titolo",
+                                      "sitquote|Analisi dei Rendimenti delle Quote di un Titolo",
+                                      "anafp|Analisi delle Performance di un Titolo",
+                                      "-",
+                                      "sletp|Imposta tutti gli Stop Loss e Take Profit",
+                                      "allarmi|Visualizza tutti gli Allarmi scattati",
+                                      "-",
+                                      "stgr|Studio Grafico Lineare 1 di un Titolo",
+                                      "stgr2|Studio Grafico Lineare 2 di un Titolo",
+                                      "grmu|Grafico Lineare Multiplo",
+                                      "-",
+                                      "setup|Impostazioni per i Grafici Lineari",
+                                      "prefer|Impostazione delle Preferenze dell'Utente",
+                                      "-",
+                                      "casc|Adattare le Finestre a Cascata",
+                                      "oriz|Adattare le Finestre Orizzontalmente",
+                                      "vert|Adattare le Finestre Verticalmente",
+                                      "-",
+                                      "aiuto|Sommario della Documentazione in Linea",
+                                      "-",
+                                      "avbar|"};
         QCOMPARE(items.size(), 41);
         for (qsizetype i = 0; i < expected.size(); ++i)
             QCOMPARE(items.value(i), QString(expected[i]));
         // Button 8 is the cyclic download's check button; the progress bar sits on the placeholder.
         QVERIFY(m->toolBar()->actions().at(7)->isCheckable());
-        QCOMPARE(m->toolBar()->widgetForAction(m->toolBar()->actions().last()), m->findChild<QProgressBar*>("pbar1"));
+        QCOMPARE(m->toolBar()->widgetForAction(m->toolBar()->actions().last()),
+                 m->findChild<QProgressBar*>("pbar1"));
     }
 
     // Each toolbar key runs its menu entry's handler (seen through the entry's tip).
     void toolbarDispatch_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("entry");
-        const char* pairs[][2] = {{"wizard", "m_wizard"},   {"allinea", "m_allinea"},  {"internet2", "m_internet2"},
-                                  {"internet", "m_internet"}, {"cicla", "m_cicla"},     {"open", "m_apri"},
-                                  {"port", "m_aport"},       {"titoli", "m_anagf"},     {"griglia", "m_grid"},
-                                  {"sval", "m_rice"},        {"anport", "m_anpc"},      {"statport", "m_anap"},
-                                  {"expert", "m_antat"},     {"sitquote", "m_anaf"},    {"anafp", "m_anafp"},
-                                  {"sletp", "m_sletp"},      {"allarmi", "m_allarmi"},  {"stgr", "m_gra"},
-                                  {"stgr2", "m_gra2"},       {"grmu", "m_gra3"},        {"casc", "mnuWindowCascade"},
-                                  {"oriz", "mnuWindowTileHorizontal"}, {"vert", "mnuWindowTileVertical"},
-                                  {"setup", "mnuViewOptions"}, {"prefer", "m_preferen"}, {"aiuto", "m_infopr"}};
+        const char* pairs[][2] = {{"wizard", "m_wizard"},
+                                  {"allinea", "m_allinea"},
+                                  {"internet2", "m_internet2"},
+                                  {"internet", "m_internet"},
+                                  {"cicla", "m_cicla"},
+                                  {"open", "m_apri"},
+                                  {"port", "m_aport"},
+                                  {"titoli", "m_anagf"},
+                                  {"griglia", "m_grid"},
+                                  {"sval", "m_rice"},
+                                  {"anport", "m_anpc"},
+                                  {"statport", "m_anap"},
+                                  {"expert", "m_antat"},
+                                  {"sitquote", "m_anaf"},
+                                  {"anafp", "m_anafp"},
+                                  {"sletp", "m_sletp"},
+                                  {"allarmi", "m_allarmi"},
+                                  {"stgr", "m_gra"},
+                                  {"stgr2", "m_gra2"},
+                                  {"grmu", "m_gra3"},
+                                  {"casc", "mnuWindowCascade"},
+                                  {"oriz", "mnuWindowTileHorizontal"},
+                                  {"vert", "mnuWindowTileVertical"},
+                                  {"setup", "mnuViewOptions"},
+                                  {"prefer", "m_preferen"},
+                                  {"aiuto", "m_infopr"}};
         for (auto& p : pairs)
             QTest::newRow(p[0]) << QString::fromLatin1(p[0]) << QString::fromLatin1(p[1]);
     }
@@ -384,7 +438,8 @@ private Q_SLOTS:
         const QStringList before = seen.log;
         const bool wasChecked = button->isChecked();
         // Annulla in the entry's own tip: nothing runs.
-        QVERIFY2(triggerThroughTip(button, e->level, QString::fromLatin1(e->id), false), "no tip for the button");
+        QVERIFY2(triggerThroughTip(button, e->level, QString::fromLatin1(e->id), false),
+                 "no tip for the button");
         QCOMPARE(seen.log, before);
         QCOMPARE(button->isChecked(), wasChecked);
         QVERIFY(home_->shell().opened.isEmpty());
@@ -443,9 +498,18 @@ private Q_SLOTS:
 
     void unregisteredEntriesAreDisabled() {
         frmMain* m = makeMain(); // nothing registered but the main window
-        const QStringList alwaysOn = {"mnuFileExit", "m_banca", "m_agggratis", "mnuViewToolbar", "mnuViewStatusBar",
-                                      "mnuWindowCascade", "mnuWindowTileHorizontal", "mnuWindowTileVertical",
-                                      "mnuWindowArrangeIcons", "m_infopr", "m_manpdf", "mnuHelpAbout"};
+        const QStringList alwaysOn = {"mnuFileExit",
+                                      "m_banca",
+                                      "m_agggratis",
+                                      "mnuViewToolbar",
+                                      "mnuViewStatusBar",
+                                      "mnuWindowCascade",
+                                      "mnuWindowTileHorizontal",
+                                      "mnuWindowTileVertical",
+                                      "mnuWindowArrangeIcons",
+                                      "m_infopr",
+                                      "m_manpdf",
+                                      "mnuHelpAbout"};
         for (const MainMenu::Entry& e : MainMenu::Entries()) {
             if (e.kind != MainMenu::Kind::Command)
                 continue;
@@ -483,13 +547,17 @@ private Q_SLOTS:
         QTest::newRow("m_anaf, none chosen") << "m_anaf" << 0 << true << QStringList{"modal:f_open"};
         QTest::newRow("m_acq, none chosen") << "m_acq" << 0 << false << QStringList{"modal:f_open"};
         QTest::newRow("m_anpc, none chosen") << "m_anpc" << 0 << false << QStringList{"modal:f_open"};
-        QTest::newRow("m_allop, chosen") << "m_allop" << 7 << false << QStringList{"modal:f_open", "window:f_oper"};
-        QTest::newRow("m_anap, chosen") << "m_anap" << 7 << false << QStringList{"modal:f_open", "window:f_anap"};
+        QTest::newRow("m_allop, chosen")
+            << "m_allop" << 7 << false << QStringList{"modal:f_open", "window:f_oper"};
+        QTest::newRow("m_anap, chosen")
+            << "m_anap" << 7 << false << QStringList{"modal:f_open", "window:f_anap"};
         QTest::newRow("m_anaf, chosen")
-            << "m_anaf" << 7 << false << QStringList{"modal:f_open", "modal:f_scegli2 code=0", "window:f_anaf"};
-        QTest::newRow("m_acq, chosen") << "m_acq" << 7 << false
-                                       << QStringList{"modal:f_open", "modal:f_scegli2 code=22"};
-        QTest::newRow("m_anpc, chosen") << "m_anpc" << 7 << false << QStringList{"modal:f_open", "window:f_segf"};
+            << "m_anaf" << 7 << false
+            << QStringList{"modal:f_open", "modal:f_scegli2 code=0", "window:f_anaf"};
+        QTest::newRow("m_acq, chosen")
+            << "m_acq" << 7 << false << QStringList{"modal:f_open", "modal:f_scegli2 code=22"};
+        QTest::newRow("m_anpc, chosen")
+            << "m_anpc" << 7 << false << QStringList{"modal:f_open", "window:f_segf"};
         QTest::newRow("m_anpc, already active") << "m_anpc" << -1 << false << QStringList{"window:f_segf"};
     }
     void portfolioGuard() {
@@ -510,7 +578,8 @@ private Q_SLOTS:
         QCOMPARE(home_->dialogs().shown.size(), refusal ? 1 : 0);
         if (refusal) {
             const Dialogs::Message& msg = home_->dialogs().shown[0];
-            QCOMPARE(msg.text, QStringLiteral("Accesso non consentito, Prima è necessario aprire un Portafoglio."));
+            QCOMPARE(msg.text,
+                     QStringLiteral("Accesso non consentito, Prima è necessario aprire un Portafoglio."));
             QCOMPARE(msg.icon, Dialogs::Icon::Critical);
             QCOMPARE(msg.title, MManager::MainCaption);
         }
@@ -522,15 +591,17 @@ private Q_SLOTS:
         QTest::addColumn<int>("answer"); // the question of m_trasf; 0 when none
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("m_antat cancelled") << "m_antat" << 0 << 0 << QStringList{"modal:f_scegli2 code=0"};
-        QTest::newRow("m_antat") << "m_antat" << 5 << 0 << QStringList{"modal:f_scegli2 code=0", "window:f_grafse"};
-        QTest::newRow("m_anafp") << "m_anafp" << 5 << 0 << QStringList{"modal:f_scegli2 code=0", "window:f_anafp"};
+        QTest::newRow("m_antat") << "m_antat" << 5 << 0
+                                 << QStringList{"modal:f_scegli2 code=0", "window:f_grafse"};
+        QTest::newRow("m_anafp") << "m_anafp" << 5 << 0
+                                 << QStringList{"modal:f_scegli2 code=0", "window:f_anafp"};
         QTest::newRow("m_rice cancelled") << "m_rice" << 0 << 0 << QStringList{"modal:f_scegli2 code=0"};
         QTest::newRow("m_rice") << "m_rice" << 5 << 0 << QStringList{"modal:f_scegli2 code=0", "run:m_rice"};
         QTest::newRow("m_trasf No") << "m_trasf" << 5 << int(QMessageBox::No) << QStringList{};
         QTest::newRow("m_trasf Yes") << "m_trasf" << 5 << int(QMessageBox::Yes)
                                      << QStringList{"modal:f_scegli2 code=0", "modal:f_trasf"};
-        QTest::newRow("m_trasf Yes, cancelled") << "m_trasf" << 0 << int(QMessageBox::Yes)
-                                                << QStringList{"modal:f_scegli2 code=0"};
+        QTest::newRow("m_trasf Yes, cancelled")
+            << "m_trasf" << 0 << int(QMessageBox::Yes) << QStringList{"modal:f_scegli2 code=0"};
     }
     void securityPick() {
         QFETCH(QString, entry);
@@ -546,9 +617,10 @@ private Q_SLOTS:
         m->menuAction(entry)->trigger();
         QCOMPARE(seen.log, expected);
         if (answer) {
-            QCOMPARE(home_->dialogs().shown[0].text,
-                     QStringLiteral("L'opeazione selezionata trasformerà definitivamente i Valori del Titolo o "
-                                    "Indice selezionato, Continuare ?"));
+            QCOMPARE(
+                home_->dialogs().shown[0].text,
+                QStringLiteral("L'opeazione selezionata trasformerà definitivamente i Valori del Titolo o "
+                               "Indice selezionato, Continuare ?"));
             QCOMPARE(home_->dialogs().shown[0].defaultButton, QMessageBox::Yes);
         }
         if (entry == QLatin1String("m_rice") && chosen) {
@@ -567,8 +639,9 @@ private Q_SLOTS:
         for (const char* e : {"m_gra", "m_gra2", "m_gra3", "mnuViewOptions"})
             m->menuAction(e)->trigger();
         m->toolbarButton("setup")->trigger(); // the line-chart options, not the printer
-        QCOMPARE(seen.log, (QStringList{"modal:f_prefer mode=2", "modal:f_prefer mode=3", "modal:f_prefer mode=4",
-                                        "modal:f_prefer mode=1", "modal:f_prefer mode=1"}));
+        QCOMPARE(seen.log,
+                 (QStringList{"modal:f_prefer mode=2", "modal:f_prefer mode=3", "modal:f_prefer mode=4",
+                              "modal:f_prefer mode=1", "modal:f_prefer mode=1"}));
     }
 
     void plainOpenersAndOneInstance() {
@@ -596,7 +669,8 @@ private Q_SLOTS:
         QStringList titles;
         for (QAction* a : windows->actions())
             titles << a->text();
-        QVERIFY2(titles.contains("&1 frmTitoli") && titles.contains("&2 f_port"), qPrintable(titles.join(',')));
+        QVERIFY2(titles.contains("&1 frmTitoli") && titles.contains("&2 f_port"),
+                 qPrintable(titles.join(',')));
     }
 
     void cyclicDownloadMirrorsTheButton() {
@@ -729,9 +803,9 @@ private Q_SLOTS:
         m->menuAction("m_infopr")->trigger();
         m->m_manpdf_Click();
         m->toolbarButton("aiuto")->trigger();
-        QCOMPARE(home_->shell().opened,
-                 (QList<QUrl>{QUrl::fromLocalFile(folder + "index.htm"), QUrl::fromLocalFile(folder + "VelantisV7.pdf"),
-                              QUrl::fromLocalFile(folder + "index.htm")}));
+        QCOMPARE(home_->shell().opened, (QList<QUrl>{QUrl::fromLocalFile(folder + "index.htm"),
+                                                     QUrl::fromLocalFile(folder + "VelantisV7.pdf"),
+                                                     QUrl::fromLocalFile(folder + "index.htm")}));
         delete main_;
         MManager::HelpLevels.FlagIntro = true;
         makeMain();
