@@ -8,6 +8,7 @@
 #include "core/seams.h"
 #include "core/windowregistry.h"
 #include "mainwindow/menutree.h"
+#include "mainwindow/toolbarpanel.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -51,7 +52,7 @@ QIcon toolbarIcon(const QString& key, QStyle* style) {
     if (key == QLatin1String("uscita"))
         return style->standardIcon(QStyle::SP_DialogCloseButton);
     if (key == QLatin1String("aiuto"))
-        return style->standardIcon(QStyle::SP_DialogHelpButton);
+        return style->standardIcon(QStyle::SP_MessageBoxQuestion);
     if (key == QLatin1String("open"))
         return style->standardIcon(QStyle::SP_DirOpenIcon);
     QPixmap pm(16, 16);
@@ -160,27 +161,29 @@ void frmMain::buildMenus() {
 void frmMain::buildToolbar() {
     tbToolBar_ = addToolBar(QStringLiteral("tbToolBar"));
     tbToolBar_->setObjectName(QStringLiteral("tbToolBar"));
+    tbToolBar_->setMovable(false);
+    tbToolBar_->setFloatable(false);
     tbToolBar_->setIconSize(QSize(16, 16));
     MakeToolbarFlat(tbToolBar_);
+    auto* panel = new ToolbarPanel(tbToolBar_);
     for (const MainMenu::ToolbarButton& b : MainMenu::Toolbar()) {
         if (!b.key) {
-            tbToolBar_->addSeparator();
+            panel->addSeparator();
             continue;
         }
         const QString key = QString::fromLatin1(b.key);
         if (!b.entry) {
             // The placeholder carries the progress bar (3315 x 255 twips).
-            pbar1_ = new QProgressBar(tbToolBar_);
+            pbar1_ = new QProgressBar(panel);
             pbar1_->setObjectName(QStringLiteral("pbar1"));
             pbar1_->setRange(0, 100);
             pbar1_->setValue(0);
             pbar1_->setTextVisible(false);
             pbar1_->setFixedSize(3315 / kTwipsPerPixel, 255 / kTwipsPerPixel);
-            QAction* holder = tbToolBar_->addWidget(pbar1_);
-            holder->setObjectName(QStringLiteral("tbToolBar_avbar"));
+            panel->addItemWidget(pbar1_);
             continue;
         }
-        QAction* a = tbToolBar_->addAction(toolbarIcon(key, style()), QString::fromUtf8(b.tooltip));
+        auto* a = new QAction(toolbarIcon(key, style()), QString::fromUtf8(b.tooltip), this);
         a->setObjectName(QStringLiteral("tbToolBar_") + key);
         a->setToolTip(QString::fromUtf8(b.tooltip));
         a->setCheckable(b.check);
@@ -189,8 +192,10 @@ void frmMain::buildToolbar() {
                 a->setChecked(!a->isChecked());
             tbToolBar_ButtonClick(key);
         });
+        panel->addButton(a);
         buttons_.insert(key, a);
     }
+    tbToolBar_->addWidget(panel);
 }
 
 void frmMain::buildStatusBar() {

@@ -10,6 +10,7 @@
 #include "core/windowregistry.h"
 #include "mainwindow/frmmain.h"
 #include "mainwindow/menutree.h"
+#include "mainwindow/toolbarpanel.h"
 #include "support/testsupport.h"
 
 #include <QAction>
@@ -30,6 +31,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -340,9 +342,16 @@ private Q_SLOTS:
     void toolbarAsDesigned() {
         frmMain* m = makeMain();
         QStringList items;
-        for (QAction* a : m->toolBar()->actions())
-            items << (a->isSeparator() ? QStringLiteral("-")
-                                       : a->objectName().mid(10) + QLatin1Char('|') + a->toolTip());
+        auto* panel = m->findChild<ToolbarPanel*>();
+        QVERIFY(panel);
+        for (QWidget* w : panel->items()) {
+            if (auto* b = qobject_cast<QToolButton*>(w))
+                items << b->defaultAction()->objectName().mid(10) + QLatin1Char('|') + b->toolTip();
+            else if (qobject_cast<QProgressBar*>(w))
+                items << QStringLiteral("avbar|");
+            else
+                items << QStringLiteral("-");
+        }
         const QStringList expected = {"uscita|Uscita dal Programma",
                                       "-",
                                       "wizard|Wizard di import/Export dei Dati",
@@ -387,10 +396,18 @@ private Q_SLOTS:
         QCOMPARE(items.size(), 41);
         for (qsizetype i = 0; i < expected.size(); ++i)
             QCOMPARE(items.value(i), QString(expected[i]));
-        // Button 8 is the cyclic download's check button; the progress bar sits on the placeholder.
-        QVERIFY(m->toolBar()->actions().at(7)->isCheckable());
-        QCOMPARE(m->toolBar()->widgetForAction(m->toolBar()->actions().last()),
-                 m->findChild<QProgressBar*>("pbar1"));
+        // Button 8 is the cyclic download's check button.
+        QVERIFY(qobject_cast<QToolButton*>(panel->items().at(7))->defaultAction()->isCheckable());
+        // At the first start's size the buttons wrap onto more rows; all of them and the bar stay on screen.
+        m->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m));
+        QCOMPARE(m->width(), 6500 / 15);
+        for (QWidget* w : panel->items()) {
+            QVERIFY(w->isVisible());
+            QVERIFY(panel->rect().contains(w->geometry()));
+        }
+        QVERIFY(panel->height() > 2 * 22);
+        QVERIFY(m->mdiArea()->y() >= m->toolBar()->geometry().bottom());
     }
 
     // Each toolbar key runs its menu entry's handler (seen through the entry's tip).
@@ -730,7 +747,6 @@ private Q_SLOTS:
 
     void viewToggles() {
         frmMain* m = makeMain();
-        m->resize(1500, 500); // wide enough for every button on one row
         m->show();
         QVERIFY(QTest::qWaitForWindowExposed(m));
         auto* pbar = m->findChild<QProgressBar*>("pbar1");
