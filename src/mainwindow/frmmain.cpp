@@ -11,7 +11,6 @@
 #include "mainwindow/toolbarpanel.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
