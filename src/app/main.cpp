@@ -9,6 +9,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velantis"));
     QApplication::setOrganizationName(QStringLiteral("Velantis"));
+    QApplication::setApplicationVersion(QStringLiteral("7.0.5"));
 
     // Each library makes its windows and commands known before start-up runs.
     RegisterMainWindow();

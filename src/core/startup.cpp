@@ -1,5 +1,6 @@
 #include "core/startup.h"
 #include "core/database.h"
+#include "core/frmsplash.h"
 #include "core/helpers.h"
 #include "core/mmanager.h"
 #include "core/password.h"
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -214,6 +216,15 @@ bool Main() {
 
     // 13: the caption.
     MainCaption = QStringLiteral("Velantis  v7");
+
+    // 14: the splash. The wait handles no input, so the window is painted before it.
+    {
+        frmSplash splash;
+        splash.show();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        splash.repaint();
+        Seams::clock().pause(5000);
+    }
 
     // 15: the access password, unless the command line carries it. Annulla has
     // closed both databases; the program ends without writing anything.

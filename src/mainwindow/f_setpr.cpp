@@ -13,21 +13,12 @@
 #include <QSqlQuery>
 #include <QVBoxLayout>
 
-#if __has_include("core/commandtip.h")
 #include "core/commandtip.h"
-#define VELANTIS_HAS_COMMAND_TIP 1
-#endif
 
 namespace {
 // The command-tip gate: -1 lets the command go on.
 bool tipAllows(qint16 level, const QString& code) {
-#ifdef VELANTIS_HAS_COMMAND_TIP
-    return static_cast<int>(ShowCommandTip(level, code)) == -1;
-#else
-    Q_UNUSED(level);
-    Q_UNUSED(code);
-    return true;
-#endif
+    return ShowCommandTip(level, code) == -1;
 }
 
 QLabel* note(const QString& text, QWidget* parent) {

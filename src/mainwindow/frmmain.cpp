@@ -1,46 +1,626 @@
 #include "mainwindow/frmmain.h"
+#include "core/commandtip.h"
+#include "core/database.h"
+#include "core/frmabout.h"
 #include "core/helpers.h"
+#include "core/mmanager.h"
+#include "core/productinfo.h"
+#include "core/seams.h"
+#include "core/settingsfile.h"
 #include "core/windowregistry.h"
+#include "mainwindow/menutree.h"
+#include "mainwindow/toolbarpanel.h"
 
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
 #include <QProgressBar>
+#include <QScopedValueRollback>
+#include <QSettings>
 #include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
 #include <QToolBar>
+#include <QUrl>
+
+using MainMenu::Entry;
+using MainMenu::Kind;
+using MainMenu::Run;
+
+namespace {
+constexpr int kTwipsPerPixel = 15;
+
+// The chart and start-up settings go back into the settings file at exit.
+void WriteSettingsOnExit() { MManager::WriteIniSettings(); }
+
+// The per-user store of the window position (the system's registry on the old platform).
+QSettings positionStore() {
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QString::fromUtf8(ProductInfo::Title),
+                     QString::fromUtf8(ProductInfo::Title));
+}
+
+// Toolbar pictures: a small coloured tile with one or two letters of the command.
+QIcon toolbarIcon(const QString& key, QStyle* style) {
+    if (key == QLatin1String("uscita"))
+        return style->standardIcon(QStyle::SP_DialogCloseButton);
+    if (key == QLatin1String("aiuto"))
+        return style->standardIcon(QStyle::SP_MessageBoxQuestion);
+    if (key == QLatin1String("open"))
+        return style->standardIcon(QStyle::SP_DirOpenIcon);
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const uint h = qHash(key);
+    p.setBrush(QColor::fromHsv(static_cast<int>(h % 360), 150, 200));
+    p.setPen(QColor(60, 60, 60));
+    p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
+    QFont f = p.font();
+    f.setPixelSize(9);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, key.left(2).toUpper());
+    return QIcon(pm);
+}
+} // namespace
 
 frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("frmMain"));
     setAttribute(Qt::WA_DeleteOnClose);
     mdi_ = new QMdiArea(this);
+    mdi_->setObjectName(QStringLiteral("MDIClient"));
+    mdi_->setBackground(palette().brush(QPalette::Dark));
     setCentralWidget(mdi_);
 
-    auto* tbToolBar = addToolBar(QStringLiteral("tbToolBar"));
-    tbToolBar->setObjectName(QStringLiteral("tbToolBar"));
-    pbar1_ = new QProgressBar(this);
-    pbar1_->setObjectName(QStringLiteral("pbar1"));
-    pbar1_->setRange(0, 100);
-    pbar1_->setValue(0);
-    pbar1_->setTextVisible(false);
-    pbar1_->setMaximumWidth(200);
-    tbToolBar->addWidget(pbar1_);
+    buildMenus();
+    buildToolbar();
+    buildStatusBar();
 
-    panel1_ = new QLabel(this);
-    panel1_->setObjectName(QStringLiteral("sbPanel1"));
-    statusBar()->setObjectName(QStringLiteral("sbStatusBar"));
-    statusBar()->addWidget(panel1_, 1);
-    setStatusText(ActivePortfolioStatusText());
-    resize(1024, 720);
+    timer1_ = new QTimer(this);
+    timer1_->setObjectName(QStringLiteral("timer1"));
+    timer1_->setInterval(5000);
+    connect(timer1_, &QTimer::timeout, this, &frmMain::timer1_Timer);
+
+    // Other code calls the handlers by name, as it would call this window's own.
+    QPointer<frmMain> self(this);
+    for (const Entry& e : MainMenu::Entries()) {
+        if (e.kind != Kind::Command)
+            continue;
+        const QString name = QString::fromLatin1(e.name);
+        WindowRegistry::registerCommand(name + QStringLiteral("_Click"), [self, name]() {
+            if (self)
+                self->Click(name);
+        });
+    }
+
+    RefreshCommands();
+    MDIForm_Load();
 }
 
-void frmMain::setStatusText(const QString& text) { panel1_->setText(text); }
-QString frmMain::statusText() const { return panel1_->text(); }
-void frmMain::setProgress(int value) { pbar1_->setValue(value); }
-int frmMain::progress() const { return pbar1_->value(); }
+frmMain::~frmMain() {
+    if (MManager::MainForm == this)
+        MManager::MainForm = nullptr;
+}
+
+void frmMain::buildMenus() {
+    QList<QMenu*> stack;
+    for (const Entry& e : MainMenu::Entries()) {
+        switch (e.kind) {
+        case Kind::Menu: {
+            const QString caption = QString::fromUtf8(e.caption);
+            QMenu* m = stack.isEmpty() ? menuBar()->addMenu(caption) : stack.last()->addMenu(caption);
+            m->setObjectName(QString::fromLatin1(e.name));
+            m->menuAction()->setObjectName(QString::fromLatin1(e.name));
+            if (stack.isEmpty())
+                connect(m, &QMenu::aboutToShow, this, &frmMain::RefreshCommands);
+            stack.append(m);
+            break;
+        }
+        case Kind::EndMenu:
+            stack.removeLast();
+            break;
+        case Kind::Separator:
+            stack.last()->addSeparator();
+            break;
+        case Kind::Command: {
+            QAction* a = stack.last()->addAction(QString::fromUtf8(e.caption));
+            const QString name = QString::fromLatin1(e.name);
+            a->setObjectName(name);
+            if (e.shortcut)
+                a->setShortcut(QKeySequence(QString::fromLatin1(e.shortcut)));
+            const bool checkable =
+                e.run == Run::Cyclic || e.run == Run::ViewToolbar || e.run == Run::ViewStatusBar;
+            if (checkable) {
+                a->setCheckable(true);
+                a->setChecked(e.run != Run::Cyclic); // the view entries start checked
+            }
+            connect(a, &QAction::triggered, this, [this, a, name, checkable]() {
+                // The check mark is the handler's to set, after its tip gate.
+                if (checkable)
+                    a->setChecked(!a->isChecked());
+                Click(name);
+            });
+            actions_.insert(name, a);
+            break;
+        }
+        }
+    }
+    windowMenu_ = findChild<QMenu*>(QStringLiteral("mnuWindow"));
+    connect(windowMenu_, &QMenu::aboutToShow, this, &frmMain::fillWindowList);
+}
+
+void frmMain::buildToolbar() {
+    tbToolBar_ = addToolBar(QStringLiteral("tbToolBar"));
+    tbToolBar_->setObjectName(QStringLiteral("tbToolBar"));
+    tbToolBar_->setMovable(false);
+    tbToolBar_->setFloatable(false);
+    tbToolBar_->setIconSize(QSize(16, 16));
+    MakeToolbarFlat(tbToolBar_);
+    auto* panel = new ToolbarPanel(tbToolBar_);
+    for (const MainMenu::ToolbarButton& b : MainMenu::Toolbar()) {
+        if (!b.key) {
+            panel->addSeparator();
+            continue;
+        }
+        const QString key = QString::fromLatin1(b.key);
+        if (!b.entry) {
+            // The placeholder carries the progress bar (3315 x 255 twips).
+            pbar1_ = new QProgressBar(panel);
+            pbar1_->setObjectName(QStringLiteral("pbar1"));
+            pbar1_->setRange(0, 100);
+            pbar1_->setValue(0);
+            pbar1_->setTextVisible(false);
+            pbar1_->setFixedSize(3315 / kTwipsPerPixel, 255 / kTwipsPerPixel);
+            panel->addItemWidget(pbar1_);
+            continue;
+        }
+        auto* a = new QAction(toolbarIcon(key, style()), QString::fromUtf8(b.tooltip), this);
+        a->setObjectName(QStringLiteral("tbToolBar_") + key);
+        a->setToolTip(QString::fromUtf8(b.tooltip));
+        a->setCheckable(b.check);
+        connect(a, &QAction::triggered, this, [this, a, key]() {
+            if (a->isCheckable())
+                a->setChecked(!a->isChecked());
+            tbToolBar_ButtonClick(key);
+        });
+        panel->addButton(a);
+        buttons_.insert(key, a);
+    }
+    tbToolBar_->addWidget(panel);
+}
+
+void frmMain::buildStatusBar() {
+    QStatusBar* sb = statusBar();
+    sb->setObjectName(QStringLiteral("sbStatusBar"));
+    for (int i = 0; i < 5; ++i) {
+        panels_[i] = new QLabel(sb);
+        panels_[i]->setObjectName(QStringLiteral("sbPanel%1").arg(i + 1));
+        panels_[i]->setFrameShape(QFrame::Panel);
+        panels_[i]->setFrameShadow(QFrame::Sunken);
+    }
+    panels_[0]->setText(QStringLiteral("Status"));
+    panels_[0]->setToolTip(QStringLiteral("Barra di Stato"));
+    panels_[0]->setMinimumWidth(1440 / kTwipsPerPixel);
+    panels_[1]->setFixedWidth(1500 / kTwipsPerPixel);
+    // Qt gives no portable caps-lock state: the panel shows its text as an inactive panel.
+    panels_[2]->setText(QStringLiteral("BLOC MAIUSC"));
+    panels_[2]->setEnabled(false);
+    panels_[3]->setToolTip(QStringLiteral("Data"));
+    panels_[3]->setAlignment(Qt::AlignCenter);
+    panels_[3]->setFixedWidth(1100 / kTwipsPerPixel);
+    panels_[4]->setToolTip(QStringLiteral("Ora"));
+    panels_[4]->setAlignment(Qt::AlignCenter);
+    panels_[4]->setFixedWidth(900 / kTwipsPerPixel);
+    sb->addWidget(panels_[0], 1);
+    for (int i = 1; i < 5; ++i)
+        sb->addPermanentWidget(panels_[i]);
+}
+
+void frmMain::MDIForm_Load() {
+    ReadPosition();
+    panels_[0]->setText(QStringLiteral("Nessun Portafoglio Attivo."));
+    const QDateTime now = Seams::clock().now();
+    panels_[3]->setText(now.toString(QStringLiteral("dd/MM/yy")));
+    panels_[4]->setText(now.toString(QStringLiteral("hh:mm")));
+    pbar1_->setValue(0);
+    MManager::LastCyclicRun = now;
+    if (!MManager::AppFolder.isEmpty()) {
+        InstallDocuments(MManager::AppFolder);
+        if (MManager::HelpLevels.FlagIntro)
+            openDocument(QStringLiteral("index.htm"));
+    }
+    timer1_->start();
+}
+
+void frmMain::ReadPosition() {
+    QSettings store = positionStore();
+    store.beginGroup(QStringLiteral("Settings"));
+    const auto read = [&store](const char* name, int fallback, int current) {
+        const QVariant v = store.value(QLatin1String(name));
+        if (!v.isValid())
+            return fallback / kTwipsPerPixel;
+        bool ok = false;
+        const double twips = v.toString().trimmed().toDouble(&ok);
+        return ok ? static_cast<int>(twips / kTwipsPerPixel) : current; // unreadable: left as it is
+    };
+    const int left = read("MainLeft", 1000, x());
+    const int top = read("MainTop", 1000, y());
+    move(left, top);
+    const int w = read("MainWidth", 6500, width());
+    const int h = read("MainHeight", 6500, height());
+    resize(w, h);
+}
+
+void frmMain::StorePosition() {
+    QSettings store = positionStore();
+    store.beginGroup(QStringLiteral("Settings"));
+    store.setValue(QStringLiteral("MainLeft"), QString::number(x() * kTwipsPerPixel));
+    store.setValue(QStringLiteral("MainTop"), QString::number(y() * kTwipsPerPixel));
+    store.setValue(QStringLiteral("MainWidth"), QString::number(width() * kTwipsPerPixel));
+    store.setValue(QStringLiteral("MainHeight"), QString::number(height() * kTwipsPerPixel));
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    if (unloaded_) {
+        event->accept();
+        return;
+    }
+    // Child windows first, while the databases are still open for their own unload.
+    mdi_->closeAllSubWindows();
+    if (!mdi_->subWindowList().isEmpty()) {
+        event->ignore(); // a child window refused to close
+        return;
+    }
+    for (const QPointer<QWidget>& w : std::as_const(windows_))
+        if (w)
+            w->close();
+    MDIForm_Unload();
+    event->accept();
+    // The program ends here, also when a window outside the frame is still loaded.
+    QCoreApplication::quit();
+}
+
+void frmMain::MDIForm_Unload() {
+    unloaded_ = true;
+    timer1_->stop();
+    CloseDatabases();
+    WriteSettingsOnExit();
+    if (isMinimized())
+        return; // the stored position keeps its previous values
+    StorePosition();
+}
+
+void frmMain::setStatusText(const QString& text) {
+    panels_[0]->setText(text);
+}
+QString frmMain::statusText() const {
+    return panels_[0]->text();
+}
+void frmMain::setProgress(int value) {
+    pbar1_->setValue(value);
+}
+int frmMain::progress() const {
+    return pbar1_->value();
+}
 void frmMain::repaintStatus() {
-    panel1_->repaint();
+    panels_[0]->repaint();
     pbar1_->repaint();
 }
 
+QString frmMain::panelText(int panel) const {
+    return panel >= 1 && panel <= 5 ? panels_[panel - 1]->text() : QString();
+}
+
+QAction* frmMain::menuAction(const QString& entry) const {
+    return actions_.value(entry);
+}
+QAction* frmMain::toolbarButton(const QString& key) const {
+    return buttons_.value(key);
+}
+
+bool frmMain::entryAvailable(const Entry& e) const {
+    const auto window = [&e]() { return WindowRegistry::hasWindow(QString::fromLatin1(e.window)); };
+    const bool chooser = WindowRegistry::hasWindow(QStringLiteral("f_scegli2"));
+    switch (e.run) {
+    case Run::Work:
+        return WindowRegistry::hasCommand(QString::fromLatin1(e.name));
+    case Run::Modal:
+    case Run::Modeless:
+    case Run::ChartOptions:
+    case Run::Adjust:
+        return window() && (!e.pick || chooser);
+    case Run::Purchase:
+        return chooser;
+    case Run::QuoteLookup:
+        return chooser && WindowRegistry::hasCommand(QStringLiteral("m_rice"));
+    case Run::Cyclic:
+        return WindowRegistry::hasCommand(QStringLiteral("m_internet"));
+    default:
+        return true;
+    }
+}
+
+void frmMain::RefreshCommands() {
+    for (const Entry& e : MainMenu::Entries())
+        if (e.kind == Kind::Command)
+            actions_.value(QString::fromLatin1(e.name))->setEnabled(entryAvailable(e));
+    for (const MainMenu::ToolbarButton& b : MainMenu::Toolbar())
+        if (b.key && b.entry)
+            buttons_.value(QString::fromLatin1(b.key))
+                ->setEnabled(actions_.value(QString::fromLatin1(b.entry))->isEnabled());
+}
+
+void frmMain::tbToolBar_ButtonClick(const QString& key) {
+    for (const MainMenu::ToolbarButton& b : MainMenu::Toolbar())
+        if (b.key && b.entry && key == QLatin1String(b.key)) {
+            Click(QString::fromLatin1(b.entry));
+            return;
+        }
+    // Any other key (the placeholder) does nothing.
+}
+
+void frmMain::Click(const QString& entry) {
+    const Entry* e = MainMenu::FindEntry(entry.toLatin1().constData());
+    if (!e || !entryAvailable(*e))
+        return;
+    // Work of another subsystem never starts inside a long operation.
+    if (e->run == Run::Work && MManager::Busy)
+        return;
+    if (e->level != 0 && ShowCommandTip(e->level, QString::fromLatin1(e->id)) != -1)
+        return;
+    runEntry(*e);
+}
+
+bool frmMain::portfolioGuard(const Entry& e) {
+    if (e.guard == MainMenu::Guard::None)
+        return true;
+    if (MManager::ActivePortfolioRN == 0)
+        showModal(QStringLiteral("f_open"));
+    if (MManager::ActivePortfolioRN != 0)
+        return true;
+    if (e.guard == MainMenu::Guard::PortfolioRefuse)
+        ShowRefusal(QStringLiteral("Accesso non consentito, Prima è necessario aprire un Portafoglio."));
+    return false;
+}
+
+bool frmMain::pickSecurity() {
+    MManager::ChooserCallerCode = 0; // a plain pick, whatever an earlier use asked
+    showModal(QStringLiteral("f_scegli2"));
+    return MManager::CurrentSecurityRN != 0;
+}
+
+bool frmMain::showModal(const QString& name) {
+    QWidget* w = WindowRegistry::createWindow(name, this);
+    if (!w)
+        return false;
+    bool accepted = false;
+    if (auto* d = qobject_cast<QDialog*>(w)) {
+        accepted = d->exec() == QDialog::Accepted;
+    } else {
+        w->setWindowModality(Qt::ApplicationModal);
+        w->show();
+        while (w->isVisible())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    delete w;
+    return accepted;
+}
+
+QWidget* frmMain::ShowWindow(const QString& name) {
+    if (QWidget* open = windows_.value(name)) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(open->parentWidget())) {
+            if (sub->isMinimized())
+                sub->showNormal();
+            mdi_->setActiveSubWindow(sub);
+        } else {
+            open->show();
+            open->raise();
+            open->activateWindow();
+        }
+        return open;
+    }
+    QWidget* w = WindowRegistry::createWindow(name, nullptr);
+    if (!w)
+        return nullptr;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    windows_.insert(name, w);
+    if (name == QLatin1String("f_grafse")) {
+        w->show(); // the advanced chart is a window of its own, outside the frame
+    } else {
+        QMdiSubWindow* sub = mdi_->addSubWindow(w);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->show();
+    }
+    return w;
+}
+
+void frmMain::openDocument(const QString& file) {
+    // A missing document is not reported.
+    Seams::shell().openUrl(QUrl::fromLocalFile(MManager::AppFolder + QStringLiteral("Documenti/") + file));
+}
+
+void frmMain::runEntry(const Entry& e) {
+    const QString name = QString::fromLatin1(e.name);
+    const QString window = e.window ? QString::fromLatin1(e.window) : QString();
+    switch (e.run) {
+    case Run::None:
+        break;
+    case Run::Work:
+        WindowRegistry::runCommand(name);
+        break;
+    case Run::Modal:
+        showModal(window);
+        break;
+    case Run::Modeless:
+        if (!portfolioGuard(e))
+            return;
+        if (e.pick && !pickSecurity())
+            return;
+        ShowWindow(window);
+        break;
+    case Run::ChartOptions:
+        MManager::ChartDialogMode = e.param;
+        showModal(window);
+        break;
+    case Run::Cyclic: {
+        QAction* a = actions_.value(name);
+        a->setChecked(!a->isChecked());
+        buttons_.value(QStringLiteral("cicla"))->setChecked(a->isChecked());
+        break;
+    }
+    case Run::Purchase:
+        if (!portfolioGuard(e))
+            return;
+        MManager::ChooserCallerCode = 22; // the chooser records the purchase itself
+        showModal(window);
+        break;
+    case Run::QuoteLookup:
+        if (!pickSecurity())
+            return;
+        MManager::CalendarCallerCode = 4;
+        MManager::CalendarTarget = Seams::clock().today();
+        WindowRegistry::runCommand(name);
+        break;
+    case Run::Adjust:
+        if (!ConfirmDefaultYes(
+                QStringLiteral("L'opeazione selezionata trasformerà definitivamente i Valori del "
+                               "Titolo o Indice selezionato, Continuare ?")))
+            return;
+        if (!pickSecurity())
+            return;
+        showModal(window);
+        break;
+    case Run::Document:
+        openDocument(window);
+        break;
+    case Run::OutsideUrl:
+        Seams::shell().openUrl(
+            QUrl(QString::fromUtf8(e.param == 1 ? ProductInfo::FreeDatabaseUrl : ProductInfo::FreeTrialUrl)));
+        break;
+    case Run::About: {
+        frmAbout about(this);
+        about.exec();
+        break;
+    }
+    case Run::Exit:
+        close();
+        break;
+    case Run::ViewToolbar:
+    case Run::ViewStatusBar: {
+        QAction* a = actions_.value(name);
+        QWidget* bar = e.run == Run::ViewToolbar ? static_cast<QWidget*>(tbToolBar_) : statusBar();
+        bar->setVisible(!a->isChecked());
+        a->setChecked(!a->isChecked());
+        break;
+    }
+    case Run::Arrange:
+        arrange(e.param);
+        break;
+    }
+}
+
+void frmMain::arrange(int how) {
+    if (how == 0) {
+        mdi_->cascadeSubWindows();
+        return;
+    }
+    const QRect area = mdi_->viewport()->rect();
+    QList<QMdiSubWindow*> open, minimised;
+    for (QMdiSubWindow* s : mdi_->subWindowList()) {
+        if (!s->isVisible())
+            continue;
+        (s->isMinimized() ? minimised : open).append(s);
+    }
+    if (how == 3) {
+        // Minimised windows side by side along the bottom edge, from the left.
+        int left = 0;
+        for (QMdiSubWindow* s : std::as_const(minimised)) {
+            const QSize size = s->size();
+            s->move(left, area.height() - size.height());
+            left += size.width();
+        }
+        return;
+    }
+    if (open.isEmpty())
+        return;
+    const int n = static_cast<int>(open.size());
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow* s = open.at(i);
+        if (s->isMaximized())
+            s->showNormal();
+        if (how == 1) { // one above the other, each the full width
+            const int top = area.height() * i / n, bottom = area.height() * (i + 1) / n;
+            s->setGeometry(0, top, area.width(), bottom - top);
+        } else { // side by side, each the full height
+            const int left = area.width() * i / n, right = area.width() * (i + 1) / n;
+            s->setGeometry(left, 0, right - left, area.height());
+        }
+    }
+}
+
+void frmMain::fillWindowList() {
+    qDeleteAll(windowListActions_);
+    windowListActions_.clear();
+    const QList<QMdiSubWindow*> subs = mdi_->subWindowList();
+    if (subs.isEmpty())
+        return;
+    windowListActions_.append(windowMenu_->addSeparator());
+    int n = 0;
+    for (QMdiSubWindow* s : subs) {
+        ++n;
+        const QString title = s->widget() ? s->widget()->windowTitle() : s->windowTitle();
+        QAction* a = windowMenu_->addAction(
+            (n < 10 ? QStringLiteral("&%1 ").arg(n) : QStringLiteral("%1 ").arg(n)) + title);
+        a->setCheckable(true);
+        a->setChecked(s == mdi_->activeSubWindow());
+        QPointer<QMdiSubWindow> target(s);
+        connect(a, &QAction::triggered, this, [this, target]() {
+            if (!target)
+                return;
+            if (target->isMinimized())
+                target->showNormal();
+            mdi_->setActiveSubWindow(target);
+        });
+        windowListActions_.append(a);
+    }
+}
+
+void frmMain::timer1_Timer() {
+    if (inTick_)
+        return; // a tick inside the tick's own download (its tip window) starts nothing
+    QScopedValueRollback<bool> tick(inTick_, true);
+    const QDateTime now = Seams::clock().now();
+    panels_[3]->setText(now.toString(QStringLiteral("dd/MM/yy")));
+    panels_[4]->setText(now.toString(QStringLiteral("hh:mm")));
+
+    // The interval moves on also while the cyclic download is off.
+    const bool cyclic = actions_.value(QStringLiteral("m_cicla"))->isChecked();
+    if (!MManager::LastCyclicRun.isValid() ||
+        now > MManager::LastCyclicRun.addSecs(qint64(MManager::Download.MinutiIntAgg) * 60)) {
+        MManager::LastCyclicRun = now;
+        if (cyclic)
+            downloadDue_ = true;
+    }
+    if (!cyclic) {
+        downloadDue_ = false;
+        return;
+    }
+    // A download that falls due inside a long operation waits for the first tick after it.
+    if (downloadDue_ && !MManager::Busy) {
+        downloadDue_ = false;
+        m_internet_Click();
+    }
+}
+
 void RegisterMainWindow() {
-    WindowRegistry::registerWindow(QStringLiteral("frmMain"), [](QWidget* parent) { return new frmMain(parent); });
+    WindowRegistry::registerWindow(QStringLiteral("frmMain"),
+                                   [](QWidget* parent) { return new frmMain(parent); });
 }

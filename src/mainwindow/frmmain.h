@@ -1,18 +1,31 @@
 #pragma once
-// The multiple-document main window.
+// The multiple-document main window: menus, toolbar, status bar, timer, and
+// the handlers of its commands. Windows and procedures of other subsystems are
+// reached through the registry; an entry with nothing registered is disabled.
 
 #include "core/mainform.h"
 
+#include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 
+class QAction;
 class QLabel;
 class QMdiArea;
+class QMenu;
 class QProgressBar;
+class QTimer;
+class QToolBar;
+
+namespace MainMenu {
+struct Entry;
+}
 
 class frmMain : public QMainWindow, public MainFormHost {
     Q_OBJECT
 public:
     explicit frmMain(QWidget* parent = nullptr);
+    ~frmMain() override;
 
     QWidget* widget() override { return this; }
     void setStatusText(const QString& text) override;
@@ -22,12 +35,66 @@ public:
     void repaintStatus() override;
 
     QMdiArea* mdiArea() const { return mdi_; }
+    QToolBar* toolBar() const { return tbToolBar_; }
+    // The text of status panel 1 to 5.
+    QString panelText(int panel) const;
+    // The menu entry's action, or the toolbar button of a key.
+    QAction* menuAction(const QString& entry) const;
+    QAction* toolbarButton(const QString& key) const;
+
+    // Runs an entry's handler as its menu entry does (tip gate and guards included).
+    void Click(const QString& entry);
+    void m_internet_Click() { Click(QStringLiteral("m_internet")); }
+    void m_internet2_Click() { Click(QStringLiteral("m_internet2")); }
+    void m_cicla_Click() { Click(QStringLiteral("m_cicla")); }
+    void m_allinea_Click() { Click(QStringLiteral("m_allinea")); }
+    void m_manpdf_Click() { Click(QStringLiteral("m_manpdf")); }
+    void mnuFileExit_Click() { Click(QStringLiteral("mnuFileExit")); }
+    void tbToolBar_ButtonClick(const QString& key);
+    void timer1_Timer();
+
+    // Enables each entry and button by what the registry holds now.
+    void RefreshCommands();
+    // A modeless window of that name: brought to the front when open, else created once.
+    QWidget* ShowWindow(const QString& name);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    void buildMenus();
+    void buildToolbar();
+    void buildStatusBar();
+    void MDIForm_Load();
+    void MDIForm_Unload();
+    void ReadPosition();
+    void StorePosition();
+    void runEntry(const MainMenu::Entry& e);
+    bool portfolioGuard(const MainMenu::Entry& e);
+    bool pickSecurity();
+    bool showModal(const QString& name);
+    void openDocument(const QString& file);
+    void arrange(int how);
+    void fillWindowList();
+    bool entryAvailable(const MainMenu::Entry& e) const;
+
     QMdiArea* mdi_ = nullptr;
-    QLabel* panel1_ = nullptr;
+    QToolBar* tbToolBar_ = nullptr;
     QProgressBar* pbar1_ = nullptr;
+    QLabel* panels_[5] = {};
+    QTimer* timer1_ = nullptr;
+    QMenu* windowMenu_ = nullptr;
+    QList<QAction*> windowListActions_;
+    QHash<QString, QAction*> actions_;
+    QHash<QString, QAction*> buttons_;
+    QHash<QString, QPointer<QWidget>> windows_;
+    bool unloaded_ = false;
+    bool inTick_ = false;
+    bool downloadDue_ = false;
 };
 
 // Registers the main window's factory under "frmMain".
 void RegisterMainWindow();
+
+// Installs the documents folder (introduction and manual) when a file of it is missing.
+void InstallDocuments(const QString& appFolder);

@@ -42,13 +42,7 @@ void ShowQuoteAtDate(const QDate& date, qint32 securityRN) {
 }
 
 void QuoteLookupCommand() {
-    if (!WindowRegistry::hasWindow(QStringLiteral("f_scegli2"))) {
-        showInformation(QStringLiteral(
-            "La scelta del Titolo non è disponibile: l'Archivio dei Titoli non è installato."));
-        return;
-    }
-    MManager::ChooserCallerCode = 0; // a plain pick
-    ExecRegisteredWindow(QStringLiteral("f_scegli2"), MainWidget(), true);
+    // The main window has passed the tip gate and had the security picked.
     if (MManager::CurrentSecurityRN == 0)
         return;
     MManager::CalendarCallerCode = 4;

@@ -218,26 +218,18 @@ private Q_SLOTS:
         VERIFY_DIALOGS_DONE(home);
     }
 
-    void lookupCommandAsksSecurityThenDay() {
+    void lookupCommandOpensThePickerForTheChosenSecurity() {
         TestHome home;
         QVERIFY(home.openDatabases());
         addQuote(7, QDate(2026, 12, 9), 10, 9, 11, 10.5, 100, 1);
-        registerStandIn(QStringLiteral("f_scegli2"));
-        MManager::ChooserCallerCode = 22; // left by an earlier use
-        qint16 codeSeenByChooser = -1;
+        MManager::CurrentSecurityRN = 7; // picked by the main window before the work runs
         QVariant targetSeenByPicker;
-        WhenModalShows([&](QWidget* chooser) {
-            codeSeenByChooser = MManager::ChooserCallerCode;
-            MManager::CurrentSecurityRN = 7;
-            WhenModalShows([&](QWidget* w) {
-                targetSeenByPicker = MManager::CalendarTarget;
-                static_cast<f_cale*>(w)->Calendar1_DblClick(QDate(2026, 12, 9));
-            });
-            static_cast<QDialog*>(chooser)->accept();
+        WhenModalShows([&](QWidget* w) {
+            targetSeenByPicker = MManager::CalendarTarget;
+            static_cast<f_cale*>(w)->Calendar1_DblClick(QDate(2026, 12, 9));
         });
         home.dialogs().expectMessage(QMessageBox::Ok);
         QVERIFY(WindowRegistry::runCommand(QStringLiteral("m_rice")));
-        QCOMPARE(codeSeenByChooser, qint16(0));
         QCOMPARE(targetSeenByPicker.toDate(), home.clock().today());
         QCOMPARE(MManager::CalendarCallerCode, qint16(4));
         QVERIFY(home.dialogs().shown.first().text.startsWith(
@@ -248,18 +240,8 @@ private Q_SLOTS:
     void lookupCommandWithoutASecurity() {
         TestHome home;
         QVERIFY(home.openDatabases());
-        // No chooser yet: a clear message and no picker.
-        home.dialogs().expectMessage(QMessageBox::Ok);
-        QVERIFY(WindowRegistry::runCommand(QStringLiteral("m_rice")));
-        QVERIFY(home.dialogs().shown.first().text.contains(QStringLiteral("Titolo")));
-        QCOMPARE(MManager::CalendarCallerCode, qint16(0));
-
-        // The chooser cancelled: no picker either.
-        registerStandIn(QStringLiteral("f_scegli2"));
-        WhenModalShows([](QWidget* chooser) {
-            MManager::CurrentSecurityRN = 0;
-            static_cast<QDialog*>(chooser)->reject();
-        });
+        // The pick was cancelled: no picker and no message.
+        MManager::CurrentSecurityRN = 0;
         QVERIFY(WindowRegistry::runCommand(QStringLiteral("m_rice")));
         QCOMPARE(MManager::CalendarCallerCode, qint16(0));
         VERIFY_DIALOGS_DONE(home);

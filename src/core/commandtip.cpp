@@ -1,0 +1,58 @@
+#include "core/commandtip.h"
+#include "core/database.h"
+#include "core/frmttip.h"
+#include "core/mmanager.h"
+#include "core/seams.h"
+
+#include <QSqlQuery>
+
+namespace {
+bool levelOn(qint16 level) {
+    switch (level) {
+    case 1:
+        return MManager::HelpLevels.FlagLivello1;
+    case 2:
+        return MManager::HelpLevels.FlagLivello2;
+    case 3:
+        return MManager::HelpLevels.FlagLivello3;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+qint16 ShowCommandTip(qint16 level, const QString& code) {
+    MManager::TipResult = 0;
+    if (!levelOn(level))
+        return -1; // no tip due: the table is not even opened
+
+    // Every call reads the row afresh, so a tip switched off counts from the next call on.
+    QSqlQuery q(ConfigDatabase());
+    q.prepare(QStringLiteral("SELECT RN, Flag, Descrizione, Messaggio FROM ToolTip WHERE IDComando = ?"));
+    q.addBindValue(code);
+    if (!q.exec()) {
+        MManager::TipResult = -1; // a broken table never cancels a command
+        return -1;
+    }
+    if (!q.next()) {
+        Dialogs::Message m;
+        m.text = QStringLiteral("Suggerimenti non disponibili per il comando selezionato, consultare la "
+                                "Documentazione Online per l'approfondimento.");
+        m.title = MManager::MainCaption;
+        m.icon = Dialogs::Icon::Information;
+        Seams::dialogs().messageBox(m);
+        MManager::TipResult = -1;
+        return -1;
+    }
+    MManager::TipResult = -1;
+    if (q.value(1).isNull() || q.value(1).toInt() == 0)
+        return -1;
+    const qint64 rn = q.value(0).toLongLong();
+    const QString title = q.value(2).toString();
+    const QString text = q.value(3).toString();
+    q.finish();
+
+    frmTTip tip(rn, title, text);
+    tip.exec();
+    return MManager::TipResult;
+}

@@ -1,0 +1,91 @@
+#include "core/frmsplash.h"
+#include "core/productinfo.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QScreen>
+
+QLabel* MakeProductLabel(QWidget* parent, const char* name, const QString& text, const QString& family,
+                         double points, bool bold, unsigned bgr) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    QFont f(family);
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    l->setFont(f);
+    const QColor c(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
+                   static_cast<int>((bgr >> 16) & 0xFF));
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, c);
+    l->setPalette(p);
+    l->setAttribute(Qt::WA_TranslucentBackground);
+    return l;
+}
+
+frmSplash::frmSplash(QWidget* parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    setObjectName(QStringLiteral("frmSplash"));
+    setFixedSize(500, 287); // 7500 x 4305 twips
+    const QString bordeaux = QStringLiteral("Bordeaux Medium");
+    const QString arial = QStringLiteral("Arial");
+
+    lblProductName = MakeProductLabel(this, "lblProductName", QString(), bordeaux, 36, true, 0x0000C0);
+    lblProductName->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblProductName->setGeometry(150, 20, 330, 70);
+    lblVersion = MakeProductLabel(this, "lblVersion", QString(), bordeaux, 15.75, true, 0xC00000);
+    lblVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblPlatform =
+        MakeProductLabel(this, "lblPlatform", QStringLiteral("Per Linux"), bordeaux, 11.25, true, 0xC00000);
+    lblPlatform->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblWarning = MakeProductLabel(this, "lblWarning",
+                                  QStringLiteral("Sistema per l'Analisi Tecnica e la Gestione Avanzata dei "
+                                                 "Portafogli di Titoli e Fondi Comuni di Investimento"),
+                                  arial, 9, true, 0x808000);
+    lblWarning->setWordWrap(true);
+    lblWarning->setGeometry(20, 190, 220, 80);
+    lblCompanyProduct = MakeProductLabel(this, "lblCompanyProduct", QString::fromUtf8(ProductInfo::Maker),
+                                         bordeaux, 12, true, 0x800000);
+    Label2 = MakeProductLabel(this, "Label2", QString::fromUtf8(ProductInfo::LegalNotice), arial, 8.25, true,
+                              0x400040);
+    Label2->setWordWrap(true);
+    Label2->setGeometry(255, 200, 230, 50);
+    Label1 = MakeProductLabel(this, "Label1",
+                              QString::fromUtf8(ProductInfo::WebPage) + QStringLiteral("  ") +
+                                  QString::fromUtf8(ProductInfo::MailAddress),
+                              arial, 8.25, false, 0x400040);
+    Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label1->setGeometry(150, 255, 335, 20);
+
+    Form_Load();
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        move(s->availableGeometry().center() - rect().center());
+}
+
+void frmSplash::Form_Load() {
+    lblVersion->setText(QStringLiteral("Versione v") + QString::number(ProductInfo::Major));
+    lblProductName->setText(QString::fromUtf8(ProductInfo::Title));
+    // Sized to their text, right-aligned under the product name.
+    lblVersion->adjustSize();
+    lblVersion->move(480 - lblVersion->width(), 95);
+    lblPlatform->adjustSize();
+    lblPlatform->move(480 - lblPlatform->width(), 95 + lblVersion->height() + 4);
+    lblCompanyProduct->adjustSize();
+    lblCompanyProduct->move(485 - lblCompanyProduct->width(), 175);
+}
+
+void frmSplash::paintEvent(QPaintEvent*) {
+    // The background picture: a quiet gradient with a chart line across it.
+    QPainter p(this);
+    QLinearGradient g(0, 0, width(), height());
+    g.setColorAt(0, QColor(250, 246, 232));
+    g.setColorAt(1, QColor(214, 226, 240));
+    p.fillRect(rect(), g);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(180, 190, 210), 2));
+    const QPointF line[] = {{20, 160}, {70, 130}, {110, 145}, {160, 90}, {200, 110}, {250, 60}, {300, 80}};
+    p.drawPolyline(line, 7);
+    p.setPen(QPen(QColor(120, 120, 120), 1));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The splash window shown while the program starts.
+
+#include <QWidget>
+
+class QLabel;
+
+class frmSplash : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmSplash(QWidget* parent = nullptr);
+
+    QLabel* lblProductName = nullptr;
+    QLabel* lblVersion = nullptr;
+    QLabel* lblPlatform = nullptr;
+    QLabel* lblWarning = nullptr;
+    QLabel* lblCompanyProduct = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label1 = nullptr;
+
+    void Form_Load();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// A label with the system's colour (the value as written there, &H00BBGGRR&), font and size.
+QLabel* MakeProductLabel(QWidget* parent, const char* name, const QString& text, const QString& family,
+                         double points, bool bold, unsigned bgr);

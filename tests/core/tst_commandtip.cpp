@@ -1,0 +1,278 @@
+// The command-tip gate and its window; the splash window and the About box.
+
+#include "core/commandtip.h"
+#include "core/database.h"
+#include "core/frmabout.h"
+#include "core/frmsplash.h"
+#include "core/frmttip.h"
+#include "core/mmanager.h"
+#include "core/startup.h"
+#include "mainwindow/frmmain.h"
+#include "support/testsupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace {
+const QString kCode = QStringLiteral("02.04.00.00");
+const QString kMissing =
+    QStringLiteral("Suggerimenti non disponibili per il comando selezionato, consultare la "
+                   "Documentazione Online per l'approfondimento.");
+
+int tipFlag(const QString& code) {
+    QSqlQuery q(ConfigDatabase());
+    q.prepare(QStringLiteral("SELECT Flag FROM ToolTip WHERE IDComando = ?"));
+    q.addBindValue(code);
+    return q.exec() && q.next() ? q.value(0).toInt() : 99;
+}
+
+void setLevels(bool l1, bool l2, bool l3) {
+    MManager::HelpLevels.FlagLivello1 = l1;
+    MManager::HelpLevels.FlagLivello2 = l2;
+    MManager::HelpLevels.FlagLivello3 = l3;
+}
+
+// What the tip window does when it shows: the button or key to press, and ticks of Check1 before.
+enum class Press { Continua, Annulla, Esc, Enter };
+void answerTip(Press press, int ticks, bool* shown, QString* title = nullptr) {
+    WhenModalShows([=](QWidget* w) {
+        auto* tip = qobject_cast<frmTTip*>(w);
+        QVERIFY(tip);
+        *shown = true;
+        if (title)
+            *title = tip->l_title->text();
+        for (int i = 0; i < ticks; ++i)
+            QTest::mouseClick(tip->Check1, Qt::LeftButton);
+        switch (press) {
+        case Press::Continua:
+            QTest::mouseClick(tip->cmdOK, Qt::LeftButton);
+            break;
+        case Press::Annulla:
+            QTest::mouseClick(tip->annulla, Qt::LeftButton);
+            break;
+        case Press::Esc:
+            QTest::keyClick(tip, Qt::Key_Escape);
+            break;
+        case Press::Enter:
+            QTest::keyClick(tip, Qt::Key_Return);
+            break;
+        }
+    });
+}
+
+// A clock whose pause notes whether the splash was on screen while it waited.
+class SplashWatchClock : public ScriptedClock {
+public:
+    bool splashVisible = false;
+    int pauses = 0;
+    void pause(int ms) override {
+        ++pauses;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<frmSplash*>(w) && w->isVisible())
+                splashVisible = true;
+        ScriptedClock::pause(ms);
+    }
+};
+} // namespace
+
+class TestCommandTip : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        RegisterMainWindow();
+    }
+
+    void levelOffAsksNothing_data() {
+        QTest::addColumn<int>("level");
+        QTest::newRow("level 1 off") << 1;
+        QTest::newRow("level 2 off") << 2;
+        QTest::newRow("level 3 off") << 3;
+        QTest::newRow("level 0") << 0;
+        QTest::newRow("level 4") << 4;
+    }
+    void levelOffAsksNothing() {
+        QFETCH(int, level);
+        TestHome home;
+        QVERIFY(home.openDatabases());
+        // The other levels on: only the command's own level counts.
+        setLevels(level != 1, level != 2, level != 3);
+        // A code without a row would be reported if the table were looked at.
+        QCOMPARE(ShowCommandTip(static_cast<qint16>(level), QStringLiteral("99.99.99.99")), qint16(-1));
+        QCOMPARE(ShowCommandTip(static_cast<qint16>(level), kCode), qint16(-1));
+        QCOMPARE(MManager::TipResult, qint16(0));
+        QVERIFY(home.dialogs().shown.isEmpty());
+        VERIFY_DIALOGS_DONE(home);
+    }
+
+    void unknownCodeIsReportedAndGoesOn() {
+        TestHome home;
+        QVERIFY(home.openDatabases());
+        setLevels(true, true, true);
+        home.dialogs().expectMessage(QMessageBox::Ok);
+        QCOMPARE(ShowCommandTip(2, QStringLiteral("99.99.99.99")), qint16(-1));
+        QCOMPARE(home.dialogs().shown.size(), 1);
+        QCOMPARE(home.dialogs().shown[0].text, kMissing);
+        QCOMPARE(home.dialogs().shown[0].title, MManager::MainCaption);
+        QCOMPARE(home.dialogs().shown[0].icon, Dialogs::Icon::Information);
+        VERIFY_DIALOGS_DONE(home);
+    }
+
+    void brokenTableNeverCancels() {
+        TestHome home;
+        QVERIFY(home.openDatabases());
+        setLevels(true, true, true);
+        QSqlQuery(ConfigDatabase()).exec(QStringLiteral("DROP TABLE ToolTip"));
+        QCOMPARE(ShowCommandTip(3, kCode), qint16(-1));
+        VERIFY_DIALOGS_DONE(home);
+    }
+
+    void switchedOffTipIsNotShown() {
+        TestHome home;
+        QVERIFY(home.openDatabases());
+        setLevels(true, true, true);
+        QSqlQuery(ConfigDatabase())
+            .exec(QStringLiteral("UPDATE ToolTip SET Flag = 0 WHERE IDComando = '02.04.00.00'"));
+        QCOMPARE(ShowCommandTip(3, kCode), qint16(-1));
+        QSqlQuery(ConfigDatabase())
+            .exec(QStringLiteral("UPDATE ToolTip SET Flag = NULL WHERE IDComando = '02.04.00.00'"));
+        QCOMPARE(ShowCommandTip(3, kCode), qint16(-1));
+        VERIFY_DIALOGS_DONE(home);
+    }
+
+    void tipWindowAnswers_data() {
+        QTest::addColumn<int>("press");
+        QTest::addColumn<int>("ticks");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("flagAfter");
+        QTest::newRow("Continua") << int(Press::Continua) << 0 << -1 << -1;
+        QTest::newRow("Enter is Continua") << int(Press::Enter) << 0 << -1 << -1;
+        QTest::newRow("Esc is Continua") << int(Press::Esc) << 0 << -1 << -1;
+        QTest::newRow("Annulla") << int(Press::Annulla) << 0 << 0 << -1;
+        QTest::newRow("tick then Annulla") << int(Press::Annulla) << 1 << 0 << 0;
+        QTest::newRow("tick, untick, Continua") << int(Press::Continua) << 2 << -1 << 0;
+    }
+    void tipWindowAnswers() {
+        QFETCH(int, press);
+        QFETCH(int, ticks);
+        QFETCH(int, answer);
+        QFETCH(int, flagAfter);
+        TestHome home;
+        QVERIFY(home.openDatabases());
+        setLevels(false, false, true);
+        bool shown = false;
+        QString title;
+        answerTip(static_cast<Press>(press), ticks, &shown, &title);
+        QCOMPARE(ShowCommandTip(3, kCode), qint16(answer));
+        QVERIFY(shown);
+        QVERIFY2(title.contains(QStringLiteral("Aggiorna il DataBase")), qPrintable(title));
+        QCOMPARE(MManager::TipResult, qint16(answer));
+        QCOMPARE(tipFlag(kCode), flagAfter);
+        if (flagAfter == 0) // switched off: the next call shows nothing
+            QCOMPARE(ShowCommandTip(3, kCode), qint16(-1));
+        VERIFY_DIALOGS_DONE(home);
+    }
+
+    void tipWindowLooksAsDesigned() {
+        frmTTip tip(1, QStringLiteral("Titolo"), QStringLiteral("Testo del suggerimento"));
+        QCOMPARE(tip.windowTitle(), QStringLiteral("Suggerimenti sul Comando ..."));
+        QCOMPARE(tip.cmdOK->text(), QStringLiteral("&Continua"));
+        QCOMPARE(tip.cmdOK->toolTip(), QStringLiteral("Chiudi la finestra ed esegui il Comando"));
+        QVERIFY(tip.cmdOK->isDefault());
+        QCOMPARE(tip.annulla->text(), QStringLiteral("&Annulla"));
+        QCOMPARE(tip.annulla->toolTip(), QStringLiteral("Chiudi la finestra senza eseguire il Comando"));
+        QCOMPARE(tip.Check1->text(), QStringLiteral("Non visualizzare più questo messaggio in futuro"));
+        QCOMPARE(tip.l_title->text(), QStringLiteral("Titolo"));
+        QCOMPARE(tip.l_text->text(), QStringLiteral("Testo del suggerimento"));
+        QVERIFY(tip.l_text->wordWrap());
+        QVERIFY(!(tip.windowFlags() & Qt::WindowCloseButtonHint));
+    }
+
+    void splashShowsNameVersionAndPlatform() {
+        frmSplash splash;
+        QCOMPARE(splash.lblProductName->text(), QStringLiteral("Velantis"));
+        QCOMPARE(splash.lblVersion->text(), QStringLiteral("Versione v7"));
+        QCOMPARE(splash.lblPlatform->text(), QStringLiteral("Per Linux"));
+        QCOMPARE(splash.size(), QSize(500, 287));
+        QVERIFY(splash.Label1->text().contains(QStringLiteral("example.org")));
+    }
+
+    void startUpShowsTheSplashForFiveSeconds() {
+        TestHome home;
+        auto clock = std::make_unique<SplashWatchClock>();
+        SplashWatchClock* c = clock.get();
+        Seams::setClock(std::move(clock));
+        AnswerPasswordPrompt();
+        QVERIFY(MManager::Main());
+        QCOMPARE(c->pausedMs, 5000);
+        QVERIFY(c->splashVisible);
+        // Gone before the main window takes over.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<frmSplash*>(w));
+        delete MManager::MainForm->widget();
+    }
+
+    void aboutBoxShowsVersionAndOpensLinks() {
+        TestHome home;
+        frmAbout about;
+        QCOMPARE(about.windowTitle(), QStringLiteral("Informazioni su Velantis ..."));
+        QCOMPARE(about.lblTitle->text(), QStringLiteral("Velantis"));
+        QCOMPARE(about.lblVersion->text(), QStringLiteral("Versione 7.0.5"));
+        QCOMPARE(about.cmdOK->text(), QStringLiteral("&OK"));
+        QCOMPARE(about.cmdSysInfo->text(), QStringLiteral("&System Info..."));
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        const auto moveOver = [](QWidget* w) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(w, &move);
+        };
+        moveOver(about.lblink1);
+        QVERIFY(about.lblink1->font().underline());
+        moveOver(&about);
+        QVERIFY(!about.lblink1->font().underline());
+        QVERIFY(!about.lblink2->font().underline());
+        QTest::mouseClick(about.lblink1, Qt::LeftButton);
+        QTest::mouseClick(about.lblink2, Qt::LeftButton);
+        QCOMPARE(home.shell().opened.size(), 2);
+        QCOMPARE(home.shell().opened[0].host(), QStringLiteral("www.example.org"));
+        QCOMPARE(home.shell().opened[1].scheme(), QStringLiteral("mailto"));
+        QTest::keyClick(&about, Qt::Key_Escape);
+        QVERIFY(!about.isVisible());
+    }
+
+    void systemInformation() {
+        TestHome home;
+        QSettings store(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velantis"),
+                        QStringLiteral("Velantis"));
+        store.remove(QStringLiteral("SystemInfo"));
+        store.sync();
+        frmAbout about;
+        home.dialogs().expectMessage(QMessageBox::Ok);
+        QTest::mouseClick(about.cmdSysInfo, Qt::LeftButton);
+        QCOMPARE(home.dialogs().shown.size(), 1);
+        QCOMPARE(home.dialogs().shown[0].text,
+                 QStringLiteral("System Information Is Unavailable At This Time"));
+        QCOMPARE(home.dialogs().shown[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QVERIFY(home.shell().started.isEmpty());
+
+        store.setValue(QStringLiteral("SystemInfo/PATH"), QStringLiteral("/bin/true"));
+        store.sync();
+        QTest::mouseClick(about.cmdSysInfo, Qt::LeftButton);
+        QCOMPARE(home.shell().started.size(), 1);
+        QCOMPARE(home.shell().started[0].first, QStringLiteral("/bin/true"));
+        store.remove(QStringLiteral("SystemInfo"));
+        VERIFY_DIALOGS_DONE(home);
+    }
+};
+
+QTEST_MAIN(TestCommandTip)
+#include "tst_commandtip.moc"

@@ -1,0 +1,917 @@
+// The main window: its menu tree and toolbar, the tip gate in front of its
+// commands, the guards, the registry contract, the timer, the stored position
+// and the end of the program.
+
+#include "core/database.h"
+#include "core/frmabout.h"
+#include "core/frmttip.h"
+#include "core/mmanager.h"
+#include "core/startup.h"
+#include "core/windowregistry.h"
+#include "mainwindow/frmmain.h"
+#include "mainwindow/menutree.h"
+#include "mainwindow/toolbarpanel.h"
+#include "support/testsupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+// What the stand-ins of other subsystems saw.
+struct Seen {
+    QStringList log;
+    qint32 chooserAnswer = 0; // CurrentSecurityRN the chooser leaves
+    qint32 openerAnswer = 0;  // ActivePortfolioRN the portfolio opener leaves
+    bool dataOpenAtChildClose = false;
+};
+Seen seen;
+
+const char* const kModal[] = {"f_setupprn", "f_setms", "f_open",    "f_prefer",
+                              "f_cha",      "f_setpr", "f_scegli2", "f_trasf"};
+const char* const kModeless[] = {"f_wizard", "f_port", "f_oper", "frmTitoli", "f_grid", "f_sletp",
+                                 "f_alist",  "f_segf", "f_anap", "f_grafse",  "f_anaf", "f_anafp"};
+
+class ChildStandIn : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void closeEvent(QCloseEvent* e) override {
+        seen.dataOpenAtChildClose = DataDatabase().isOpen();
+        seen.log << QStringLiteral("closed:") + objectName();
+        QWidget::closeEvent(e);
+    }
+};
+
+void registerStandIns() {
+    for (const char* n : kModal) {
+        const QString name = QString::fromLatin1(n);
+        WindowRegistry::registerWindow(name, [name](QWidget* parent) {
+            auto* d = new QDialog(parent);
+            d->setObjectName(name);
+            QString note = QStringLiteral("modal:") + name;
+            if (name == QLatin1String("f_scegli2"))
+                note += QStringLiteral(" code=%1").arg(MManager::ChooserCallerCode);
+            if (name == QLatin1String("f_prefer"))
+                note += QStringLiteral(" mode=%1").arg(MManager::ChartDialogMode);
+            seen.log << note;
+            QTimer::singleShot(0, d, [d, name]() {
+                if (name == QLatin1String("f_scegli2"))
+                    MManager::CurrentSecurityRN = seen.chooserAnswer;
+                if (name == QLatin1String("f_open"))
+                    MManager::ActivePortfolioRN = seen.openerAnswer;
+                d->accept();
+            });
+            return d;
+        });
+    }
+    for (const char* n : kModeless) {
+        const QString name = QString::fromLatin1(n);
+        WindowRegistry::registerWindow(name, [name](QWidget* parent) {
+            auto* w = new ChildStandIn(parent);
+            w->setObjectName(name);
+            w->setWindowTitle(name);
+            w->resize(200, 150);
+            seen.log << QStringLiteral("window:") + name;
+            return w;
+        });
+    }
+    for (const MainMenu::Entry& e : MainMenu::Entries())
+        if (e.kind == MainMenu::Kind::Command &&
+            (e.run == MainMenu::Run::Work || e.run == MainMenu::Run::QuoteLookup)) {
+            const QString name = QString::fromLatin1(e.name);
+            WindowRegistry::registerCommand(name, [name]() { seen.log << QStringLiteral("run:") + name; });
+        }
+}
+
+QSettings positionStore() {
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velantis"),
+                     QStringLiteral("Velantis"));
+}
+
+void setLevels(bool on) {
+    MManager::HelpLevels.FlagLivello1 = MManager::HelpLevels.FlagLivello2 =
+        MManager::HelpLevels.FlagLivello3 = on;
+}
+
+// Walks the menu bar into lines: "name|caption|shortcut|level|id", "-" and "[caption" ... "]".
+void walk(QMenu* menu, QStringList& out) {
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator()) {
+            out << QStringLiteral("-");
+        } else if (a->menu()) {
+            out << QStringLiteral("[") + a->text();
+            walk(a->menu(), out);
+            out << QStringLiteral("]");
+        } else {
+            const MainMenu::Entry* e = MainMenu::FindEntry(a->objectName().toLatin1().constData());
+            QString line =
+                a->objectName() + QLatin1Char('|') + a->text() + QLatin1Char('|') + a->shortcut().toString();
+            if (e && e->level)
+                line += QStringLiteral("|%1|%2").arg(e->level).arg(QString::fromLatin1(e->id));
+            out << line;
+        }
+    }
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestHome> home_;
+    frmMain* main_ = nullptr;
+
+    frmMain* makeMain() {
+        main_ = new frmMain;
+        MManager::MainForm = main_;
+        return main_;
+    }
+
+    // Triggers an entry's action or a toolbar button with only its own tip switched on,
+    // and answers the tip window. True when the tip showed.
+    bool triggerThroughTip(QAction* action, qint16 level, const QString& id, bool cont) {
+        QSqlQuery q(ConfigDatabase());
+        q.exec(QStringLiteral("UPDATE ToolTip SET Flag = 0"));
+        q.prepare(QStringLiteral("UPDATE ToolTip SET Flag = -1 WHERE IDComando = ?"));
+        q.addBindValue(id);
+        q.exec();
+        MManager::HelpLevels.FlagLivello1 = level == 1;
+        MManager::HelpLevels.FlagLivello2 = level == 2;
+        MManager::HelpLevels.FlagLivello3 = level == 3;
+        bool shown = false;
+        WhenModalShows(
+            [&shown, cont](QWidget* w) {
+                auto* tip = qobject_cast<frmTTip*>(w);
+                if (!tip) {
+                    w->close();
+                    return;
+                }
+                shown = true;
+                QTest::mouseClick(cont ? tip->cmdOK : tip->annulla, Qt::LeftButton);
+            },
+            1500);
+        action->trigger();
+        setLevels(false);
+        return shown;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void init() {
+        seen = Seen{};
+        WindowRegistry::clear();
+        RegisterMainWindow();
+        positionStore().remove(QStringLiteral("Settings"));
+        home_ = std::make_unique<TestHome>();
+        QVERIFY(home_->openDatabases());
+    }
+
+    void cleanup() {
+        delete main_;
+        main_ = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("f_grafse"))
+                delete w;
+        VERIFY_DIALOGS_DONE(*home_);
+        home_.reset();
+    }
+
+    void menuTreeAsDesigned() {
+        registerStandIns();
+        frmMain* m = makeMain();
+        QStringList tops;
+        for (QAction* a : m->menuBar()->actions())
+            tops << a->text();
+        QCOMPARE(tops, (QStringList{"&File", "Ar&chivio", "&Portafogli", "&Titoli", "&Allarmi", "A&nalisi",
+                                    "&Grafici", "&Utilità", "&Visualizza", "Fin&estre", "&Help"}));
+        QStringList tree;
+        for (QAction* a : m->menuBar()->actions()) {
+            tree << QStringLiteral("[") + a->text();
+            walk(a->menu(), tree);
+            tree << QStringLiteral("]");
+        }
+        const QStringList expected = {
+            "[&File",
+            "m_setinter|&Opzioni di Aggiornamento dei Dati odierni da Internet ...|Ctrl+O|3|01.01.00.00",
+            "-",
+            "m_internet2|Scarica i &Dati odierni dei Fondi selezionati da Internet ...|Ctrl+F|2|01.02.00.00",
+            "m_internet|Scarica i Dati odierni dei &Titoli e Indici selezionati da Internet "
+            "...|Ctrl+S|2|01.03.00.00",
+            "m_cicla|Esegui &Ciclicamente lo scaricamento dei Dati odierni dei Titoli e Indici "
+            "...|Ctrl+I|3|01.04.00.00",
+            "-",
+            "m_setup|Impostazione &Stampante ...||1|01.05.00.00",
+            "[&Gestione Stampe",
+            "m_panpse|Stampa la Finestra del Sistema Esperto sul Portafoglio corrente||1|01.06.01.00",
+            "m_panap|Stampa l'Analisi del Rendimento del Portafoglio corrente||1|01.06.02.00",
+            "m_panapp|Stampa l'Analisi della Composizione del Portafoglio corrente||1|01.06.03.00",
+            "-",
+            "m_grafse|Stampa il Grafico dell'Analisi Tecnica Avanzata del Titolo corrente||1|01.06.04.00",
+            "m_panaf|Stampa l'Analisi del Rendimento delle Quote del Titolo corrente||1|01.06.05.00",
+            "m_panafp|Stampa l'Analisi delle Performance del Titolo corrente||1|01.06.06.00",
+            "-",
+            "m_pgra1|Stampa lo Studio Grafico 1||1|01.06.07.00",
+            "m_pgra2|Stampa lo Studio Grafico 2||1|01.06.08.00",
+            "m_pgra3|Stampa il Grafico Multiplo||1|01.06.09.00",
+            "]",
+            "-",
+            "mnuFileExit|&Uscita|Ctrl+X",
+            "]",
+            "[Ar&chivio",
+            "m_copress|&Compatta il DataBase di Velantis||3|02.01.00.00",
+            "[Funzioni Avanzate di &Eliminazione dal DataBase di Velantis",
+            "m_delgrat|Elimina tutte le Entità dei Grafici di tutti i Titoli ...||2|02.02.01.00",
+            "m_delvalgg|Elimina i Valori di un Giorno dalle Serie Storiche di tutti i Titoli "
+            "...||2|02.02.02.00",
+            "m_delvalt|Elimina la Serie Storica di un Titolo ...||2|02.02.03.00",
+            "m_delval|Elimina le Serie Storiche di tutti i Titoli ...||2|02.02.04.00",
+            "m_elimp|Elimina tutti i Titoli di un Paniere con tutti i Dati relativi ...||2|02.02.05.00",
+            "m_svuota|Svuota completamente il DataBase di Velantis ...||2|02.02.06.00",
+            "]",
+            "-",
+            "m_banca|Scarica una Banca Dati Metastock Gratuita Completa (6 Mesi)|",
+            "m_agggratis|Richiedi la prova gratuita dell'Aggiornamento Dati via Email|",
+            "-",
+            "m_optims|&Opzioni di Aggiornamento di Velantis da una Base Dati Metastock "
+            "...|Ctrl+B|3|02.03.00.00",
+            "m_allinea|&Aggiorna il DataBase di Velantis con una Base Dati Metastock "
+            "...|Ctrl+M|3|02.04.00.00",
+            "-",
+            "m_wizard|&Wizard di Import/Export dei Dati [Formato Metastock e File ASCII] "
+            "...|Ctrl+W|3|02.05.00.00",
+            "-",
+            "m_omegats|Crea i Titoli ed Importa i &Valori da File ASCII di TS ed Omega Supercharts "
+            "...||3|02.06.00.00",
+            "[Importa i Dati dei &Fondi da File ASCII con formati specifici ...",
+            "m_import4|Crea i Fondi ed Importa i Valori da File <nome fondo>.TXT [Zelmik] ...||3|02.07.01.00",
+            "m_import5|Importa i Valori da File _funds.TXT [Zelmik] ...||3|02.07.01.00",
+            "]",
+            "]",
+            "[&Portafogli",
+            "m_apri|&Apri un Portafoglio Titoli ...|Ctrl+A|1|03.01.00.00",
+            "-",
+            "m_aport|Archivio di tutti i &Portafogli ...|Ctrl+P|2|03.02.00.00",
+            "-",
+            "m_acq|&Nuova Operazione di Acquisto Quote di un Titolo ...|Ctrl+N|3|03.03.00.00",
+            "m_allop|Lista e &Edit diretto di tutte le Operazioni del Portafoglo ...|Ctrl+D|2|03.04.00.00",
+            "]",
+            "[&Titoli",
+            "m_anagf|Archivio di tutti i &Titoli ...|Ctrl+G|2|04.01.00.00",
+            "-",
+            "m_grid|&Edit Diretto di tutti i Valori dei Titoli ...|Ctrl+E|1|04.02.00.00",
+            "m_rice|&Ricerca i Valori di un Titolo ad una certa Data ...|Ctrl+R|1|04.03.00.00",
+            "-",
+            "m_trasf|Rettifica un Intervallo di &Valori di un Titolo (Split) ...||3|04.04.00.00",
+            "-",
+            "m_diff|Ricalcola tutte le &Differenze % tra i Valori dei Titoli||2|04.05.00.00",
+            "]",
+            "[&Allarmi",
+            "m_testsl|&Effettua i Test sugli Allarmi Stop Loss e Take Profit |Ctrl+U|3|05.05.00.00",
+            "m_test|Effettua i Test sugli Allarmi di Perforazione &Trendline|Ctrl+Y|3|05.06.00.00",
+            "-",
+            "m_sletp|&Imposta tutti gli Stop Loss e Take Profit ...|Ctrl+T|3|05.01.00.00",
+            "m_allarmi|Consulta la lista di tutti gli &Allarmi scattati ...|Ctrl+L|1|05.02.00.00",
+            "-",
+            "m_cancsltp|Cancella tutti gli &Stop Loss e Take Profit impostati ...||2|05.03.00.00",
+            "m_cancal|&Cancella tutti gli Allarmi scattati ...||2|05.04.00.00",
+            "]",
+            "[A&nalisi",
+            "m_anpc|&Sistema Esperto per l'Analisi Avanzata del Portafoglio ...|F3|3|06.01.00.00",
+            "m_anap|&Analisi dei Rendimenti dei Titoli del Portafoglio ...|F4|2|06.02.00.00",
+            "-",
+            "m_antat|Grafico ed Analisi &Tecnica Avanzata di un Titolo ...|F5|3|06.03.00.00",
+            "m_anaf|Analisi dei Rendimenti delle &Quote di un Titolo ...|F6|2|06.04.00.00",
+            "m_anafp|Analisi delle &Performance di un Titolo ...|F7|2|06.05.00.00",
+            "]",
+            "[&Grafici",
+            "m_gra|&Visualizza lo Studio Grafico Lineare 1 di un Titolo ...|F8|3|07.01.00.00",
+            "m_gra2|Visualizza lo Studio &Grafico Lineare 2 di un Titolo ...|F9|3|07.02.00.00",
+            "m_gra3|Visualizza il Grafico &Lineare Multiplo ...|F11|3|07.03.00.00",
+            "-",
+            "mnuViewOptions|&Opzioni dei Grafici Lineari ...|F12|3|07.04.00.00",
+            "]",
+            "[&Utilità",
+            "m_key|&Modifica la Password di Accesso ...||1|08.01.00.00",
+            "m_preferen|&Preferenze ...|Ctrl+F1|1|08.03.00.00",
+            "]",
+            "[&Visualizza",
+            "mnuViewToolbar|&Barra degli Strumenti||1|09.01.00.00",
+            "mnuViewStatusBar|Barra di &Stato||1|09.02.00.00",
+            "]",
+            "[Fin&estre",
+            "mnuWindowCascade|Disponi a &Cascata||1|10.01.00.00",
+            "mnuWindowTileHorizontal|Disponi &Orizzontalmente||1|10.02.00.00",
+            "mnuWindowTileVertical|Disponi &Verticalmente||1|10.03.00.00",
+            "mnuWindowArrangeIcons|Disponi &Icone||1|10.03.00.00",
+            "]",
+            "[&Help",
+            "m_infopr|&Documentazione in Linea di Velantis v7 ...|F1|1|11.04.00.00",
+            "-",
+            "m_manpdf|&Consulta il Manuale di Velantis v7 in formato PDF ...|F2|1|11.03.00.00",
+            "-",
+            "mnuHelpAbout|Informazioni su &Velantis v7 ...|",
+            "]",
+        };
+        for (qsizetype i = 0; i < qMax(tree.size(), expected.size()); ++i)
+            QCOMPARE(tree.value(i), expected.value(i));
+        QVERIFY(m->menuAction(QStringLiteral("mnuViewToolbar"))->isChecked());
+        QVERIFY(m->menuAction(QStringLiteral("mnuViewStatusBar"))->isChecked());
+        QVERIFY(!m->menuAction(QStringLiteral("m_cicla"))->isChecked());
+    }
+
+    void toolbarAsDesigned() {
+        frmMain* m = makeMain();
+        QStringList items;
+        auto* panel = m->findChild<ToolbarPanel*>();
+        QVERIFY(panel);
+        for (QWidget* w : panel->items()) {
+            if (auto* b = qobject_cast<QToolButton*>(w))
+                items << b->defaultAction()->objectName().mid(10) + QLatin1Char('|') + b->toolTip();
+            else if (qobject_cast<QProgressBar*>(w))
+                items << QStringLiteral("avbar|");
+            else
+                items << QStringLiteral("-");
+        }
+        const QStringList expected = {"uscita|Uscita dal Programma",
+                                      "-",
+                                      "wizard|Wizard di import/Export dei Dati",
+                                      "allinea|Aggiorna Velantis con una Base Dati Metastock",
+                                      "-",
+                                      "internet2|Aggiorna i Dati dei Fondi odierni da Internet",
+                                      "internet|Aggiorna i Dati di Borsa odierni da Internet",
+                                      "cicla|Attiva o Disattiva l'Aggiornamento Ciclico",
+                                      "-",
+                                      "open|Apri un Portafoglio Titoli",
+                                      "port|Archivio Portafogli Titoli",
+                                      "-",
+                                      "titoli|Archivio Titoli",
+                                      "-",
+                                      "griglia|Modifica o Inserisci Tutti i Valori dei Titoli",
+                                      "sval|Ricerca il Valore di un Titolo ad una certa Data",
+                                      "-",
+                                      "anport|Sistema Esperto per l'Analisi del Portafoglio",
+                                      "statport|Analisi del Rendimento del Portafoglio corrente",
+                                      "-",
+                                      "expert|Grafico ed Analisi Tecnica Avanzata di un Titolo",
+                                      "sitquote|Analisi dei Rendimenti delle Quote di un Titolo",
+                                      "anafp|Analisi delle Performance di un Titolo",
+                                      "-",
+                                      "sletp|Imposta tutti gli Stop Loss e Take Profit",
+                                      "allarmi|Visualizza tutti gli Allarmi scattati",
+                                      "-",
+                                      "stgr|Studio Grafico Lineare 1 di un Titolo",
+                                      "stgr2|Studio Grafico Lineare 2 di un Titolo",
+                                      "grmu|Grafico Lineare Multiplo",
+                                      "-",
+                                      "setup|Impostazioni per i Grafici Lineari",
+                                      "prefer|Impostazione delle Preferenze dell'Utente",
+                                      "-",
+                                      "casc|Adattare le Finestre a Cascata",
+                                      "oriz|Adattare le Finestre Orizzontalmente",
+                                      "vert|Adattare le Finestre Verticalmente",
+                                      "-",
+                                      "aiuto|Sommario della Documentazione in Linea",
+                                      "-",
+                                      "avbar|"};
+        QCOMPARE(items.size(), 41);
+        for (qsizetype i = 0; i < expected.size(); ++i)
+            QCOMPARE(items.value(i), QString(expected[i]));
+        // Button 8 is the cyclic download's check button.
+        QVERIFY(qobject_cast<QToolButton*>(panel->items().at(7))->defaultAction()->isCheckable());
+        // At the first start's size the buttons wrap onto more rows; all of them and the bar stay on screen.
+        m->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m));
+        QCOMPARE(m->width(), 6500 / 15);
+        for (QWidget* w : panel->items()) {
+            QVERIFY(w->isVisible());
+            QVERIFY(panel->rect().contains(w->geometry()));
+        }
+        QVERIFY(panel->height() > 2 * 22);
+        QVERIFY(m->mdiArea()->y() >= m->toolBar()->geometry().bottom());
+    }
+
+    // Each toolbar key runs its menu entry's handler (seen through the entry's tip).
+    void toolbarDispatch_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("entry");
+        const char* pairs[][2] = {{"wizard", "m_wizard"},
+                                  {"allinea", "m_allinea"},
+                                  {"internet2", "m_internet2"},
+                                  {"internet", "m_internet"},
+                                  {"cicla", "m_cicla"},
+                                  {"open", "m_apri"},
+                                  {"port", "m_aport"},
+                                  {"titoli", "m_anagf"},
+                                  {"griglia", "m_grid"},
+                                  {"sval", "m_rice"},
+                                  {"anport", "m_anpc"},
+                                  {"statport", "m_anap"},
+                                  {"expert", "m_antat"},
+                                  {"sitquote", "m_anaf"},
+                                  {"anafp", "m_anafp"},
+                                  {"sletp", "m_sletp"},
+                                  {"allarmi", "m_allarmi"},
+                                  {"stgr", "m_gra"},
+                                  {"stgr2", "m_gra2"},
+                                  {"grmu", "m_gra3"},
+                                  {"casc", "mnuWindowCascade"},
+                                  {"oriz", "mnuWindowTileHorizontal"},
+                                  {"vert", "mnuWindowTileVertical"},
+                                  {"setup", "mnuViewOptions"},
+                                  {"prefer", "m_preferen"},
+                                  {"aiuto", "m_infopr"}};
+        for (auto& p : pairs)
+            QTest::newRow(p[0]) << QString::fromLatin1(p[0]) << QString::fromLatin1(p[1]);
+    }
+    void toolbarDispatch() {
+        QFETCH(QString, key);
+        QFETCH(QString, entry);
+        registerStandIns();
+        frmMain* m = makeMain();
+        const MainMenu::Entry* e = MainMenu::FindEntry(entry.toLatin1().constData());
+        QVERIFY(e && e->level);
+        QAction* button = m->toolbarButton(key);
+        QVERIFY(button && button->isEnabled());
+        const QStringList before = seen.log;
+        const bool wasChecked = button->isChecked();
+        // Annulla in the entry's own tip: nothing runs.
+        QVERIFY2(triggerThroughTip(button, e->level, QString::fromLatin1(e->id), false),
+                 "no tip for the button");
+        QCOMPARE(seen.log, before);
+        QCOMPARE(button->isChecked(), wasChecked);
+        QVERIFY(home_->shell().opened.isEmpty());
+    }
+
+    // Every gated entry passes its own level and id, and Annulla stops it.
+    void cancelledTipStopsEveryEntry() {
+        registerStandIns();
+        frmMain* m = makeMain();
+        int gated = 0;
+        for (const MainMenu::Entry& e : MainMenu::Entries()) {
+            if (e.kind != MainMenu::Kind::Command || !e.level)
+                continue;
+            ++gated;
+            QAction* a = m->menuAction(QString::fromLatin1(e.name));
+            QVERIFY2(a->isEnabled(), e.name);
+            const bool checked = a->isChecked();
+            const QStringList before = seen.log;
+            QVERIFY2(triggerThroughTip(a, e.level, QString::fromLatin1(e.id), false), e.name);
+            QVERIFY2(seen.log == before, e.name);
+            QCOMPARE(a->isChecked(), checked);
+        }
+        QCOMPARE(gated, 61);
+        QVERIFY(m->toolBar()->isVisible() || !m->isVisible());
+        QVERIFY(home_->shell().opened.isEmpty());
+        QVERIFY(m->mdiArea()->subWindowList().isEmpty());
+    }
+
+    void continuedTipRunsTheCommand() {
+        registerStandIns();
+        frmMain* m = makeMain();
+        QVERIFY(triggerThroughTip(m->menuAction("m_allinea"), 3, "02.04.00.00", true));
+        QVERIFY(triggerThroughTip(m->toolbarButton("internet"), 2, "01.03.00.00", true));
+        // Two entries that share an id share one tip.
+        QVERIFY(triggerThroughTip(m->menuAction("m_import5"), 3, "02.07.01.00", true));
+        QCOMPARE(seen.log, (QStringList{"run:m_allinea", "run:m_internet", "run:m_import5"}));
+    }
+
+    void ungatedEntriesAskNothing() {
+        registerStandIns();
+        frmMain* m = makeMain();
+        setLevels(true); // every tip on, yet none of these shows one
+        m->menuAction("m_banca")->trigger();
+        m->menuAction("m_agggratis")->trigger();
+        QCOMPARE(home_->shell().opened.size(), 2);
+        QCOMPARE(home_->shell().opened[0].host(), QStringLiteral("data.example.org"));
+        QVERIFY(home_->shell().opened[0] != home_->shell().opened[1]);
+        bool aboutShown = false;
+        WhenModalShows([&aboutShown](QWidget* w) {
+            aboutShown = qobject_cast<frmAbout*>(w) != nullptr;
+            w->close();
+        });
+        m->menuAction("mnuHelpAbout")->trigger();
+        QVERIFY(aboutShown);
+    }
+
+    void unregisteredEntriesAreDisabled() {
+        frmMain* m = makeMain(); // nothing registered but the main window
+        const QStringList alwaysOn = {"mnuFileExit",
+                                      "m_banca",
+                                      "m_agggratis",
+                                      "mnuViewToolbar",
+                                      "mnuViewStatusBar",
+                                      "mnuWindowCascade",
+                                      "mnuWindowTileHorizontal",
+                                      "mnuWindowTileVertical",
+                                      "mnuWindowArrangeIcons",
+                                      "m_infopr",
+                                      "m_manpdf",
+                                      "mnuHelpAbout"};
+        for (const MainMenu::Entry& e : MainMenu::Entries()) {
+            if (e.kind != MainMenu::Kind::Command)
+                continue;
+            const QString name = QString::fromLatin1(e.name);
+            QVERIFY2(m->menuAction(name)->isEnabled() == alwaysOn.contains(name), e.name);
+        }
+        QVERIFY(!m->toolbarButton("allinea")->isEnabled());
+        QVERIFY(!m->toolbarButton("cicla")->isEnabled());
+        QVERIFY(m->toolbarButton("uscita")->isEnabled());
+        // A handler called by name does nothing either.
+        m->Click(QStringLiteral("m_allinea"));
+        QVERIFY(seen.log.isEmpty());
+
+        // A later subsystem switches its command on by registering it.
+        WindowRegistry::registerCommand("m_allinea", []() { seen.log << "run:m_allinea"; });
+        m->RefreshCommands();
+        QVERIFY(m->menuAction("m_allinea")->isEnabled());
+        QVERIFY(m->toolbarButton("allinea")->isEnabled());
+        QVERIFY(WindowRegistry::runCommand("m_allinea_Click"));
+        QCOMPARE(seen.log, QStringList{"run:m_allinea"});
+        // A security command needs the chooser too.
+        WindowRegistry::registerWindow("f_grafse", [](QWidget*) { return new QWidget; });
+        m->RefreshCommands();
+        QVERIFY(!m->menuAction("m_antat")->isEnabled());
+    }
+
+    void portfolioGuard_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("openerAnswer");
+        QTest::addColumn<bool>("refusal");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList noPick;
+        QTest::newRow("m_allop, none chosen") << "m_allop" << 0 << true << QStringList{"modal:f_open"};
+        QTest::newRow("m_anap, none chosen") << "m_anap" << 0 << true << QStringList{"modal:f_open"};
+        QTest::newRow("m_anaf, none chosen") << "m_anaf" << 0 << true << QStringList{"modal:f_open"};
+        QTest::newRow("m_acq, none chosen") << "m_acq" << 0 << false << QStringList{"modal:f_open"};
+        QTest::newRow("m_anpc, none chosen") << "m_anpc" << 0 << false << QStringList{"modal:f_open"};
+        QTest::newRow("m_allop, chosen")
+            << "m_allop" << 7 << false << QStringList{"modal:f_open", "window:f_oper"};
+        QTest::newRow("m_anap, chosen")
+            << "m_anap" << 7 << false << QStringList{"modal:f_open", "window:f_anap"};
+        QTest::newRow("m_anaf, chosen")
+            << "m_anaf" << 7 << false
+            << QStringList{"modal:f_open", "modal:f_scegli2 code=0", "window:f_anaf"};
+        QTest::newRow("m_acq, chosen")
+            << "m_acq" << 7 << false << QStringList{"modal:f_open", "modal:f_scegli2 code=22"};
+        QTest::newRow("m_anpc, chosen")
+            << "m_anpc" << 7 << false << QStringList{"modal:f_open", "window:f_segf"};
+        QTest::newRow("m_anpc, already active") << "m_anpc" << -1 << false << QStringList{"window:f_segf"};
+    }
+    void portfolioGuard() {
+        QFETCH(QString, entry);
+        QFETCH(int, openerAnswer);
+        QFETCH(bool, refusal);
+        QFETCH(QStringList, expected);
+        registerStandIns();
+        frmMain* m = makeMain();
+        if (openerAnswer < 0)
+            MManager::ActivePortfolioRN = 3;
+        seen.openerAnswer = openerAnswer;
+        seen.chooserAnswer = 12;
+        if (refusal)
+            home_->dialogs().expectMessage(QMessageBox::Ok);
+        m->menuAction(entry)->trigger();
+        QCOMPARE(seen.log, expected);
+        QCOMPARE(home_->dialogs().shown.size(), refusal ? 1 : 0);
+        if (refusal) {
+            const Dialogs::Message& msg = home_->dialogs().shown[0];
+            QCOMPARE(msg.text,
+                     QStringLiteral("Accesso non consentito, Prima è necessario aprire un Portafoglio."));
+            QCOMPARE(msg.icon, Dialogs::Icon::Critical);
+            QCOMPARE(msg.title, MManager::MainCaption);
+        }
+    }
+
+    void securityPick_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<int>("answer"); // the question of m_trasf; 0 when none
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("m_antat cancelled") << "m_antat" << 0 << 0 << QStringList{"modal:f_scegli2 code=0"};
+        QTest::newRow("m_antat") << "m_antat" << 5 << 0
+                                 << QStringList{"modal:f_scegli2 code=0", "window:f_grafse"};
+        QTest::newRow("m_anafp") << "m_anafp" << 5 << 0
+                                 << QStringList{"modal:f_scegli2 code=0", "window:f_anafp"};
+        QTest::newRow("m_rice cancelled") << "m_rice" << 0 << 0 << QStringList{"modal:f_scegli2 code=0"};
+        QTest::newRow("m_rice") << "m_rice" << 5 << 0 << QStringList{"modal:f_scegli2 code=0", "run:m_rice"};
+        QTest::newRow("m_trasf No") << "m_trasf" << 5 << int(QMessageBox::No) << QStringList{};
+        QTest::newRow("m_trasf Yes") << "m_trasf" << 5 << int(QMessageBox::Yes)
+                                     << QStringList{"modal:f_scegli2 code=0", "modal:f_trasf"};
+        QTest::newRow("m_trasf Yes, cancelled")
+            << "m_trasf" << 0 << int(QMessageBox::Yes) << QStringList{"modal:f_scegli2 code=0"};
+    }
+    void securityPick() {
+        QFETCH(QString, entry);
+        QFETCH(int, chosen);
+        QFETCH(int, answer);
+        QFETCH(QStringList, expected);
+        registerStandIns();
+        frmMain* m = makeMain();
+        MManager::ChooserCallerCode = 22; // an earlier purchase must not leak into a plain pick
+        seen.chooserAnswer = chosen;
+        if (answer)
+            home_->dialogs().expectMessage(static_cast<QMessageBox::StandardButton>(answer));
+        m->menuAction(entry)->trigger();
+        QCOMPARE(seen.log, expected);
+        if (answer) {
+            QCOMPARE(
+                home_->dialogs().shown[0].text,
+                QStringLiteral("L'opeazione selezionata trasformerà definitivamente i Valori del Titolo o "
+                               "Indice selezionato, Continuare ?"));
+            QCOMPARE(home_->dialogs().shown[0].defaultButton, QMessageBox::Yes);
+        }
+        if (entry == QLatin1String("m_rice") && chosen) {
+            QCOMPARE(MManager::CalendarCallerCode, qint16(4));
+            QCOMPARE(MManager::CalendarTarget.toDate(), home_->clock().today());
+        }
+        if (entry == QLatin1String("m_antat") && chosen) {
+            // The advanced chart is a window of its own, outside the frame.
+            QVERIFY(m->mdiArea()->subWindowList().isEmpty());
+        }
+    }
+
+    void lineChartModes() {
+        registerStandIns();
+        frmMain* m = makeMain();
+        for (const char* e : {"m_gra", "m_gra2", "m_gra3", "mnuViewOptions"})
+            m->menuAction(e)->trigger();
+        m->toolbarButton("setup")->trigger(); // the line-chart options, not the printer
+        QCOMPARE(seen.log,
+                 (QStringList{"modal:f_prefer mode=2", "modal:f_prefer mode=3", "modal:f_prefer mode=4",
+                              "modal:f_prefer mode=1", "modal:f_prefer mode=1"}));
+    }
+
+    void plainOpenersAndOneInstance() {
+        registerStandIns();
+        frmMain* m = makeMain();
+        for (const char* e : {"m_setinter", "m_optims", "m_apri", "m_key", "m_preferen"})
+            m->menuAction(e)->trigger();
+        QCOMPARE(seen.log, (QStringList{"modal:f_setupprn", "modal:f_setms", "modal:f_open", "modal:f_cha",
+                                        "modal:f_setpr"}));
+        seen.log.clear();
+        m->menuAction("m_aport")->trigger();
+        m->menuAction("m_anagf")->trigger();
+        m->menuAction("m_aport")->trigger();
+        QCOMPARE(seen.log, (QStringList{"window:f_port", "window:frmTitoli"}));
+        QCOMPARE(m->mdiArea()->subWindowList().size(), 2);
+        QCOMPARE(m->mdiArea()->activeSubWindow()->widget()->objectName(), QStringLiteral("f_port"));
+        // Closed, it opens anew.
+        m->mdiArea()->activeSubWindow()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m->menuAction("m_aport")->trigger();
+        QCOMPARE(seen.log.last(), QStringLiteral("window:f_port"));
+        // The window list names the open child windows.
+        QMenu* windows = m->findChild<QMenu*>("mnuWindow");
+        Q_EMIT windows->aboutToShow();
+        QStringList titles;
+        for (QAction* a : windows->actions())
+            titles << a->text();
+        QVERIFY2(titles.contains("&1 frmTitoli") && titles.contains("&2 f_port"),
+                 qPrintable(titles.join(',')));
+    }
+
+    void cyclicDownloadMirrorsTheButton() {
+        registerStandIns();
+        frmMain* m = makeMain();
+        m->menuAction("m_cicla")->trigger();
+        QVERIFY(m->menuAction("m_cicla")->isChecked());
+        QVERIFY(m->toolbarButton("cicla")->isChecked());
+        m->toolbarButton("cicla")->trigger();
+        QVERIFY(!m->menuAction("m_cicla")->isChecked());
+        QVERIFY(!m->toolbarButton("cicla")->isChecked());
+    }
+
+    void timerTicks() {
+        registerStandIns();
+        MManager::Download.MinutiIntAgg = 10;
+        ScriptedClock& clock = home_->clock();
+        const QDateTime start = clock.current;
+        frmMain* m = makeMain();
+        QCOMPARE(MManager::LastCyclicRun, start);
+        QCOMPARE(m->panelText(4), start.toString("dd/MM/yy"));
+        QCOMPARE(m->panelText(5), start.toString("hh:mm"));
+
+        // Off: the interval still moves on, and nothing is fetched.
+        clock.current = start.addSecs(11 * 60);
+        m->timer1_Timer();
+        QCOMPARE(MManager::LastCyclicRun, clock.current);
+        QCOMPARE(m->panelText(5), clock.current.toString("hh:mm"));
+        QVERIFY(seen.log.isEmpty());
+
+        // On: the first download comes when the current interval ends, not at once.
+        m->m_cicla_Click();
+        clock.current = start.addSecs(15 * 60);
+        m->timer1_Timer();
+        QVERIFY(seen.log.isEmpty());
+        clock.current = start.addSecs(22 * 60);
+        m->timer1_Timer();
+        QCOMPARE(seen.log, QStringList{"run:m_internet"});
+
+        // Due inside a long operation: it waits for the first tick after it.
+        MManager::Busy = true;
+        clock.current = start.addSecs(33 * 60);
+        m->timer1_Timer();
+        clock.current = start.addSecs(33 * 60 + 5);
+        m->timer1_Timer();
+        QCOMPARE(seen.log.size(), 1);
+        MManager::Busy = false;
+        clock.current = start.addSecs(33 * 60 + 10);
+        m->timer1_Timer();
+        QCOMPARE(seen.log, (QStringList{"run:m_internet", "run:m_internet"}));
+        // Menu work does not start inside a long operation either.
+        MManager::Busy = true;
+        m->menuAction("m_allinea")->trigger();
+        QCOMPARE(seen.log.size(), 2);
+        MManager::Busy = false;
+    }
+
+    void viewToggles() {
+        frmMain* m = makeMain();
+        m->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m));
+        auto* pbar = m->findChild<QProgressBar*>("pbar1");
+        QVERIFY(pbar->isVisible());
+        m->menuAction("mnuViewToolbar")->trigger();
+        QVERIFY(!m->toolBar()->isVisible());
+        QVERIFY(!pbar->isVisible());
+        QVERIFY(!m->menuAction("mnuViewToolbar")->isChecked());
+        m->menuAction("mnuViewStatusBar")->trigger();
+        QVERIFY(!m->statusBar()->isVisible());
+        m->setStatusText("Importazione in corso");
+        QCOMPARE(m->panelText(1), QStringLiteral("Importazione in corso"));
+        m->menuAction("mnuViewToolbar")->trigger();
+        m->menuAction("mnuViewStatusBar")->trigger();
+        QVERIFY(m->toolBar()->isVisible());
+        QVERIFY(pbar->isVisible());
+        QVERIFY(m->statusBar()->isVisible());
+        QVERIFY(m->menuAction("mnuViewStatusBar")->isChecked());
+    }
+
+    void statusPanels() {
+        MManager::ActivePortfolioRN = 4;
+        MManager::ActivePortfolioName = "Pensione";
+        MManager::ActivePortfolioManager = "Rossi";
+        frmMain* m = makeMain();
+        // No portfolio is active at start, whatever the state says.
+        QCOMPARE(m->panelText(1), QStringLiteral("Nessun Portafoglio Attivo."));
+        QCOMPARE(m->panelText(2), QString());
+        QCOMPARE(m->panelText(3), QStringLiteral("BLOC MAIUSC"));
+        QCOMPARE(m->progress(), 0);
+    }
+
+    void windowArrangement() {
+        registerStandIns();
+        frmMain* m = makeMain();
+        m->resize(900, 700);
+        m->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m));
+        for (const char* e : {"m_aport", "m_anagf", "m_grid"})
+            m->menuAction(e)->trigger();
+        const QList<QMdiSubWindow*> subs = m->mdiArea()->subWindowList();
+        QCOMPARE(subs.size(), 3);
+        const QRect area = m->mdiArea()->viewport()->rect();
+        m->menuAction("mnuWindowTileHorizontal")->trigger();
+        for (QMdiSubWindow* s : subs)
+            QCOMPARE(s->width(), area.width());
+        QCOMPARE(subs[1]->y(), subs[0]->y() + subs[0]->height());
+        m->toolbarButton("vert")->trigger();
+        for (QMdiSubWindow* s : subs)
+            QCOMPARE(s->height(), area.height());
+        QCOMPARE(subs[1]->x(), subs[0]->x() + subs[0]->width());
+        m->toolbarButton("casc")->trigger();
+        QVERIFY(subs[1]->pos() != subs[0]->pos());
+        subs[0]->showMinimized();
+        subs[2]->showMinimized();
+        m->menuAction("mnuWindowArrangeIcons")->trigger();
+        QCOMPARE(subs[0]->pos(), QPoint(0, area.height() - subs[0]->height()));
+        QCOMPARE(subs[2]->pos(), QPoint(subs[0]->width(), area.height() - subs[2]->height()));
+    }
+
+    void documents() {
+        frmMain* m = makeMain();
+        const QString folder = home_->path() + "Documenti/";
+        QVERIFY(QFile::exists(folder + "index.htm"));
+        QFile pdf(folder + "VelantisV7.pdf");
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.read(5) == "%PDF-");
+        QVERIFY(pdf.size() > 2000);
+        QVERIFY(home_->shell().opened.isEmpty()); // FlagIntro off
+        m->menuAction("m_infopr")->trigger();
+        m->m_manpdf_Click();
+        m->toolbarButton("aiuto")->trigger();
+        QCOMPARE(home_->shell().opened, (QList<QUrl>{QUrl::fromLocalFile(folder + "index.htm"),
+                                                     QUrl::fromLocalFile(folder + "VelantisV7.pdf"),
+                                                     QUrl::fromLocalFile(folder + "index.htm")}));
+        delete main_;
+        MManager::HelpLevels.FlagIntro = true;
+        makeMain();
+        QCOMPARE(home_->shell().opened.size(), 4);
+        QCOMPARE(home_->shell().opened.last(), QUrl::fromLocalFile(folder + "index.htm"));
+    }
+
+    void positionDefaultsAndStore() {
+        frmMain* m = makeMain();
+        QCOMPARE(m->pos(), QPoint(1000 / 15, 1000 / 15));
+        QCOMPARE(m->size(), QSize(6500 / 15, 6500 / 15));
+        m->show();
+        m->move(150, 120);
+        m->resize(600, 450);
+        QVERIFY(m->close());
+        main_ = nullptr; // deleted on close
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QSettings store = positionStore();
+        QCOMPARE(store.value("Settings/MainLeft").toString(), QStringLiteral("2250"));
+        QCOMPARE(store.value("Settings/MainTop").toString(), QStringLiteral("1800"));
+        QCOMPARE(store.value("Settings/MainWidth").toString(), QStringLiteral("9000"));
+        QCOMPARE(store.value("Settings/MainHeight").toString(), QStringLiteral("6750"));
+        // Both databases were closed by the unload.
+        QVERIFY(!QSqlDatabase::contains(kDataConnection) || !DataDatabase().isOpen());
+
+        // A value that is not a number leaves that coordinate alone.
+        store.setValue("Settings/MainTop", "alto");
+        store.sync();
+        QVERIFY(home_->openDatabases());
+        m = makeMain();
+        QCOMPARE(m->x(), 150);
+        QCOMPARE(m->size(), QSize(600, 450));
+    }
+
+    void minimisedExitKeepsThePosition() {
+        QSettings store = positionStore();
+        store.setValue("Settings/MainLeft", "3000");
+        store.sync();
+        frmMain* m = makeMain();
+        m->show();
+        m->showMinimized();
+        QVERIFY(m->close());
+        main_ = nullptr;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QSettings after = positionStore();
+        QCOMPARE(after.value("Settings/MainLeft").toString(), QStringLiteral("3000"));
+        QVERIFY(!after.contains("Settings/MainWidth"));
+    }
+
+    // Closing the frame closes the child windows first (databases still open), then
+    // ends the program, also with a window outside the frame still loaded.
+    void closingEndsTheProgram() {
+        registerStandIns();
+        seen.chooserAnswer = 9;
+        frmMain* m = makeMain();
+        m->show();
+        m->menuAction("m_aport")->trigger();
+        m->menuAction("m_antat")->trigger(); // the advanced chart, outside the frame
+        auto* hidden = new QWidget;          // a hidden picker
+        hidden->setObjectName("f_grafse");   // cleaned up with the chart
+        QApplication::setQuitOnLastWindowClosed(false);
+        QTimer::singleShot(0, m, [m]() { m->mnuFileExit_Click(); });
+        QTimer::singleShot(5000, []() { QCoreApplication::exit(1); });
+        const int code = QApplication::exec();
+        QApplication::setQuitOnLastWindowClosed(true);
+        main_ = nullptr;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(code, 0);
+        QVERIFY(seen.log.contains("closed:f_port"));
+        QVERIFY(seen.dataOpenAtChildClose);
+        QVERIFY(!DataDatabase().isOpen());
+        delete hidden;
+    }
+
+    // The program as started: caption, menus, toolbar and status bar on screen.
+    void startedOffscreen() {
+        AnswerPasswordPrompt();
+        QVERIFY(MManager::Main());
+        main_ = qobject_cast<frmMain*>(MManager::MainForm->widget());
+        QVERIFY(main_);
+        QVERIFY(QTest::qWaitForWindowExposed(main_));
+        QCOMPARE(main_->windowTitle(), QStringLiteral("Velantis  v7"));
+        QCOMPARE(main_->menuBar()->actions().size(), 11);
+        QVERIFY(main_->toolBar()->isVisible());
+        QVERIFY(main_->statusBar()->isVisible());
+        const QImage shot = main_->grab().toImage();
+        QVERIFY(!shot.isNull() && shot.width() > 100);
+        QCOMPARE(main_->panelText(1), QStringLiteral("Nessun Portafoglio Attivo."));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
