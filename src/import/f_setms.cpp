@@ -174,6 +174,12 @@ void f_setms::done(int result) {
     QDialog::done(result);
 }
 
+void f_setms::showEvent(QShowEvent* event) {
+    // A modal window is the active one once shown.
+    MManager::ChildWindowOpen = true;
+    QDialog::showEvent(event);
+}
+
 void f_setms::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         MManager::ChildWindowOpen = true;
