@@ -81,6 +81,19 @@ QString FindFileNoCase(const QString& folder, const QString& name) {
     return {};
 }
 
+FolderFiles::FolderFiles(const QString& folder) : folder_(folder) {
+    const QStringList all = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString& name : all)
+        byLowerName_.insert(name.toLower(), name);
+}
+
+QString FolderFiles::find(const QString& name) const {
+    if (QFileInfo(QDir(folder_).filePath(name)).isFile())
+        return QDir(folder_).filePath(name);
+    const auto it = byLowerName_.constFind(name.toLower());
+    return it == byLowerName_.constEnd() ? QString() : QDir(folder_).filePath(*it);
+}
+
 QString MetaStockDataFileName(quint8 fileNumber) { return QStringLiteral("F%1.dat").arg(fileNumber); }
 
 MetaStockMaster ReadMetaStockMaster(const QString& folder) {

@@ -4,6 +4,7 @@
 // bytes; a short or damaged file ends its read with the records read so far.
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QtGlobal>
 #include <vector>
@@ -49,6 +50,16 @@ QString Windows1252ToString(const QByteArray& bytes);
 
 // `name` inside `folder`, matched without regard to letter case; empty when there is none.
 QString FindFileNoCase(const QString& folder, const QString& name);
+
+// The files of one folder, listed once, for many lookups without regard to letter case.
+class FolderFiles {
+public:
+    explicit FolderFiles(const QString& folder);
+    QString find(const QString& name) const; // the full path, or empty
+private:
+    QString folder_;
+    QHash<QString, QString> byLowerName_;
+};
 
 // The folder's Master file. Every entry the file holds is read, up to the header's count.
 MetaStockMaster ReadMetaStockMaster(const QString& folder);

@@ -39,7 +39,8 @@ struct FolderError {
 };
 
 // One entry of the Master, inside its own savepoint.
-void importEntry(QSqlDatabase db, QuoteStore& store, const QString& folder, const MetaStockMasterRecord& e,
+void importEntry(QSqlDatabase db, QuoteStore& store, const QString& folder, const FolderFiles& files,
+                 const MetaStockMasterRecord& e,
                  int basketDepth, int tickerIndex, bool createNew, bool recentOnly) {
     const QString symbol = trimPadding(e.symbol);
     if (symbol.isEmpty())
@@ -56,7 +57,7 @@ void importEntry(QSqlDatabase db, QuoteStore& store, const QString& folder, cons
     }
     showStatus(QStringLiteral("Importazione Base Dati Metastock in corso.  Titolo: ") + e.name);
 
-    const QString dataPath = FindFileNoCase(folder, MetaStockDataFileName(e.fileNumber));
+    const QString dataPath = files.find(MetaStockDataFileName(e.fileNumber));
     const MetaStockDataFileRead read =
         dataPath.isEmpty() ? MetaStockDataFileRead{} : ReadMetaStockDataFile(dataPath, e.fieldCount, e.timeFrame);
     const auto& q = read.quotes;
@@ -116,10 +117,11 @@ int ImportMetaStockFolder(const QString& folder, int basketDepth, int tickerInde
     QSqlDatabase db = DataDatabase();
     const bool ownTransaction = db.transaction();
     QuoteStore store(db);
+    const FolderFiles files(dir);
     QString failure;
     for (const MetaStockMasterRecord& entry : master.entries) {
         try {
-            importEntry(db, store, dir, entry, basketDepth, tickerIndex, createNew, recentOnly);
+            importEntry(db, store, dir, files, entry, basketDepth, tickerIndex, createNew, recentOnly);
         } catch (const FolderError& e) {
             failure = e.text;
             break;

@@ -28,6 +28,8 @@ void unloadSecurityChooser() {
 }
 
 void m_allinea() {
+    if (MManager::Busy)
+        return; // a long operation is running; its event loop let this command through
     if (MManager::MetaStock.FlagWindowMS)
         showOptionsModal();
     if (MManager::ChosenFolder.isEmpty())
