@@ -1,5 +1,6 @@
 #include "import/f_dir.h"
 #include "core/mmanager.h"
+#include "import/dialogbuttons.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,16 +27,8 @@ f_dir::f_dir(QWidget* parent) : QDialog(parent) {
     Dir1->header()->hide();
     Dir1->setMinimumSize(360, 320);
 
-    ok = new QPushButton(QStringLiteral("&Ok"), this);
-    ok->setToolTip(QStringLiteral("Conferma la Cartella corrente e Chiudi la Finestra"));
-    ok->setDefault(true);
-    annulla = new QPushButton(QStringLiteral("&Annulla"), this);
-    annulla->setToolTip(QStringLiteral("Annulla l'Operazione e chiudi la Finestra"));
-    annulla->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(annulla);
+    QHBoxLayout* buttons = OkAnnullaRow(
+        this, QStringLiteral("Conferma la Cartella corrente e Chiudi la Finestra"), &ok, &annulla);
     auto* main = new QVBoxLayout(this);
     main->addWidget(Dir1, 1);
     main->addLayout(buttons);
@@ -53,7 +46,9 @@ f_dir::f_dir(QWidget* parent) : QDialog(parent) {
         setCurrentPath(QDir::currentPath());
 }
 
-QString f_dir::currentPath() const { return current_; }
+QString f_dir::currentPath() const {
+    return current_;
+}
 
 bool f_dir::setCurrentPath(const QString& path) {
     if (path.trimmed().isEmpty() || !QFileInfo(path).isDir())
@@ -77,4 +72,6 @@ void f_dir::annulla_Click() {
     done(QDialog::Rejected);
 }
 
-void f_dir::reject() { annulla_Click(); }
+void f_dir::reject() {
+    annulla_Click();
+}

@@ -2,6 +2,7 @@
 #include "core/helpers.h"
 #include "core/mmanager.h"
 #include "core/windowregistry.h"
+#include "import/dialogbuttons.h"
 #include "import/metastockoptions.h"
 
 #include <QApplication>
@@ -20,13 +21,15 @@
 f_setms::f_setms(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("f_setms"));
     setWindowTitle(QStringLiteral("Opzioni per l'Aggiornamento dei Dati da una Base Dati Metastock ..."));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
     setModal(true);
 
     auto* frame = new QGroupBox(QStringLiteral("Impostazione Aggiornamento Dati da Metastock:"), this);
     auto* v = new QVBoxLayout(frame);
     ch_window = new QCheckBox(
-        QStringLiteral("Visualizza questa finestra di Impostazione prima di ogni Aggiornamento Dati da Metastock"),
+        QStringLiteral(
+            "Visualizza questa finestra di Impostazione prima di ogni Aggiornamento Dati da Metastock"),
         frame);
     v->addWidget(ch_window);
     v->addWidget(new QLabel(QStringLiteral("Cartella Principale della Base Dati Metastock:"), frame));
@@ -41,10 +44,12 @@ f_setms::f_setms(QWidget* parent) : QDialog(parent) {
     v->addLayout(dirRow);
     option1_0 = new QRadioButton(QStringLiteral("Importa tutti i Dati di tutti i Titoli"), frame);
     v->addWidget(option1_0);
-    v->addWidget(new QLabel(QStringLiteral("Selezionando questa opzione l'importazione sarà molto più lenta !!!"), frame));
-    option1_1 = new QRadioButton(QStringLiteral("Importa solo i Dati più Recenti (Aggiornamento per allineare "
-                                                "Velantis alla Base Dati Metastock)"),
-                                 frame);
+    v->addWidget(new QLabel(
+        QStringLiteral("Selezionando questa opzione l'importazione sarà molto più lenta !!!"), frame));
+    option1_1 =
+        new QRadioButton(QStringLiteral("Importa solo i Dati più Recenti (Aggiornamento per allineare "
+                                        "Velantis alla Base Dati Metastock)"),
+                         frame);
     v->addWidget(option1_1);
 
     recentFrame = new QGroupBox(QStringLiteral("Opzioni Aggiornamento Dati Recenti:"), frame);
@@ -59,30 +64,25 @@ f_setms::f_setms(QWidget* parent) : QDialog(parent) {
     comboRow->addStretch(1);
     rv->addLayout(comboRow);
     ch_split = new QCheckBox(
-        QStringLiteral("Verifica eventuali Split effettuati sui Titoli da aggiornare anche su Velantis"), recentFrame);
+        QStringLiteral("Verifica eventuali Split effettuati sui Titoli da aggiornare anche su Velantis"),
+        recentFrame);
     rv->addWidget(ch_split);
     auto* splitNote = new QLabel(
-        QStringLiteral("Selezionando questa opzione, verrà importata l'intera Serie Storica del Titolo se nella Base "
-                       "Dati Metastock verrà riscontrata l'esecuzione di una nuova operazione di Split."),
+        QStringLiteral(
+            "Selezionando questa opzione, verrà importata l'intera Serie Storica del Titolo se nella Base "
+            "Dati Metastock verrà riscontrata l'esecuzione di una nuova operazione di Split."),
         recentFrame);
     splitNote->setWordWrap(true);
     rv->addWidget(splitNote);
     v->addWidget(recentFrame);
-    ch_new = new QCheckBox(QStringLiteral("Durante l'importazione Crea tutti i Titoli incontrati che non sono "
-                                          "presenti nell'Archivio di Velantis"),
-                           frame);
+    ch_new =
+        new QCheckBox(QStringLiteral("Durante l'importazione Crea tutti i Titoli incontrati che non sono "
+                                     "presenti nell'Archivio di Velantis"),
+                      frame);
     v->addWidget(ch_new);
 
-    ok = new QPushButton(QStringLiteral("&Ok"), this);
-    ok->setToolTip(QStringLiteral("Salva le Opzioni per l'Aggiornamento e Chiudi la Finestra"));
-    ok->setDefault(true);
-    annulla = new QPushButton(QStringLiteral("&Annulla"), this);
-    annulla->setToolTip(QStringLiteral("Annulla l'Operazione e chiudi la Finestra"));
-    annulla->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(annulla);
+    QHBoxLayout* buttons = OkAnnullaRow(
+        this, QStringLiteral("Salva le Opzioni per l'Aggiornamento e Chiudi la Finestra"), &ok, &annulla);
     auto* main = new QVBoxLayout(this);
     main->addWidget(frame);
     main->addLayout(buttons);
@@ -101,8 +101,8 @@ f_setms::f_setms(QWidget* parent) : QDialog(parent) {
 
 void f_setms::Form_Load() {
     combo1->addItems({QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("5"), QStringLiteral("10"),
-                      QStringLiteral("20"), QStringLiteral("50"), QStringLiteral("100"), QStringLiteral("200"),
-                      QStringLiteral("500")});
+                      QStringLiteral("20"), QStringLiteral("50"), QStringLiteral("100"),
+                      QStringLiteral("200"), QStringLiteral("500")});
     LoadMetaStockOptions();
     const MetaStockOptions& o = MManager::MetaStock;
     t_dirms->setText(o.DirMs);
@@ -122,7 +122,8 @@ void f_setms::option1_Click(int index) {
 bool f_setms::combo1_LostFocus() {
     if (IsValidPeriodCount(combo1->currentText()))
         return true;
-    ShowRefusal(QStringLiteral("E' necessario digitare un numero intero di periodi maggiore di 1, reinserire ..."));
+    ShowRefusal(
+        QStringLiteral("E' necessario digitare un numero intero di periodi maggiore di 1, reinserire ..."));
     combo1->setEditText(QStringLiteral("2"));
     combo1->setFocus();
     return false;
@@ -167,11 +168,13 @@ void f_setms::annulla_Click() {
     done(QDialog::Rejected);
 }
 
-void f_setms::reject() { annulla_Click(); }
+void f_setms::reject() {
+    annulla_Click();
+}
 
 void f_setms::done(int result) {
-    MManager::ChildWindowOpen = false;
     QDialog::done(result);
+    MManager::ChildWindowOpen = false; // after hiding, which may still report the window active
 }
 
 void f_setms::showEvent(QShowEvent* event) {
@@ -181,7 +184,7 @@ void f_setms::showEvent(QShowEvent* event) {
 }
 
 void f_setms::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    if (event->type() == QEvent::ActivationChange && isVisible() && isActiveWindow())
         MManager::ChildWindowOpen = true;
     QDialog::changeEvent(event);
 }

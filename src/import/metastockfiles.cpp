@@ -1,14 +1,16 @@
 #include "import/metastockfiles.h"
 
+#include <cmath>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <cmath>
 
 namespace {
 constexpr int kMasterRecordSize = 53;
 
-quint8 byteAt(const QByteArray& b, qsizetype i) { return static_cast<quint8>(b.at(i)); }
+quint8 byteAt(const QByteArray& b, qsizetype i) {
+    return static_cast<quint8>(b.at(i));
+}
 qint16 int16At(const QByteArray& b, qsizetype i) {
     return static_cast<qint16>(byteAt(b, i) | (byteAt(b, i + 1) << 8));
 }
@@ -18,7 +20,9 @@ float mbfAt(const QByteArray& b, qsizetype i) {
 QDate dateFromStored(float value) {
     return QDate::fromString(MetaStockDateText(value), QStringLiteral("dd/MM/yyyy"));
 }
-QString textAt(const QByteArray& b, qsizetype i, qsizetype width) { return Windows1252ToString(b.mid(i, width)); }
+QString textAt(const QByteArray& b, qsizetype i, qsizetype width) {
+    return Windows1252ToString(b.mid(i, width));
+}
 
 // Whole file at once: the largest data files hold a few hundred kilobytes.
 bool readWhole(const QString& path, QByteArray* out) {
@@ -94,7 +98,9 @@ QString FolderFiles::find(const QString& name) const {
     return it == byLowerName_.constEnd() ? QString() : QDir(folder_).filePath(*it);
 }
 
-QString MetaStockDataFileName(quint8 fileNumber) { return QStringLiteral("F%1.dat").arg(fileNumber); }
+QString MetaStockDataFileName(quint8 fileNumber) {
+    return QStringLiteral("F%1.dat").arg(fileNumber);
+}
 
 MetaStockMaster ReadMetaStockMaster(const QString& folder) {
     MetaStockMaster master;

@@ -5,8 +5,8 @@
 #include "core/quotestore.h"
 #include "import/metastockfiles.h"
 
-#include <QDir>
 #include <cmath>
+#include <QDir>
 
 namespace {
 // Blanks and the NULs some writers pad with.
@@ -40,8 +40,8 @@ struct FolderError {
 
 // One entry of the Master, inside its own savepoint.
 void importEntry(QSqlDatabase db, QuoteStore& store, const QString& folder, const FolderFiles& files,
-                 const MetaStockMasterRecord& e,
-                 int basketDepth, int tickerIndex, bool createNew, bool recentOnly) {
+                 const MetaStockMasterRecord& e, int basketDepth, int tickerIndex, bool createNew,
+                 bool recentOnly) {
     const QString symbol = trimPadding(e.symbol);
     if (symbol.isEmpty())
         return; // a blank symbol would match every other blank-symbol entry
@@ -58,8 +58,9 @@ void importEntry(QSqlDatabase db, QuoteStore& store, const QString& folder, cons
     showStatus(QStringLiteral("Importazione Base Dati Metastock in corso.  Titolo: ") + e.name);
 
     const QString dataPath = files.find(MetaStockDataFileName(e.fileNumber));
-    const MetaStockDataFileRead read =
-        dataPath.isEmpty() ? MetaStockDataFileRead{} : ReadMetaStockDataFile(dataPath, e.fieldCount, e.timeFrame);
+    const MetaStockDataFileRead read = dataPath.isEmpty()
+                                           ? MetaStockDataFileRead{}
+                                           : ReadMetaStockDataFile(dataPath, e.fieldCount, e.timeFrame);
     const auto& q = read.quotes;
     const qint64 r = static_cast<qint64>(q.size());
     qint64 first = 1;
@@ -69,7 +70,8 @@ void importEntry(QSqlDatabase db, QuoteStore& store, const QString& folder, cons
         if (!differs) {
             const auto n = recentPeriods(MManager::MetaStock.NumPeriodiAgg);
             if (!n)
-                throw FolderError{QStringLiteral("numero di periodi non valido: ") + MManager::MetaStock.NumPeriodiAgg};
+                throw FolderError{QStringLiteral("numero di periodi non valido: ") +
+                                  MManager::MetaStock.NumPeriodiAgg};
             if (*n < r)
                 first = r - *n;
         }
@@ -83,8 +85,8 @@ void importEntry(QSqlDatabase db, QuoteStore& store, const QString& folder, cons
         v.Chiusura = quote.Chiusura;
         if (quote.Volume != 0)
             v.Volume = quote.Volume; // a new row gets 0 anyway; a stored volume stays
-        v.Differenza =
-            DailyPercentChange(j > 1 ? std::optional<float>(q[j - 2].Chiusura) : std::nullopt, quote.Chiusura);
+        v.Differenza = DailyPercentChange(j > 1 ? std::optional<float>(q[j - 2].Chiusura) : std::nullopt,
+                                          quote.Chiusura);
         if (!store.store(rn, quote.Data, v))
             throw FolderError{store.lastError()};
         if ((j & 0x3FF) == 0)
@@ -108,8 +110,8 @@ std::optional<double> DailyPercentChange(std::optional<float> previousClose, flo
     return double(close) / double(*previousClose) * 100.0 - 100.0;
 }
 
-int ImportMetaStockFolder(const QString& folder, int basketDepth, int tickerIndex, bool createNew, bool recentOnly,
-                          QString* error) {
+int ImportMetaStockFolder(const QString& folder, int basketDepth, int tickerIndex, bool createNew,
+                          bool recentOnly, QString* error) {
     const QString dir = QDir::cleanPath(folder.trimmed());
     const MetaStockMaster master = ReadMetaStockMaster(dir);
     if (!master.exists || master.headerCount == 0)

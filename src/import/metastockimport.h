@@ -2,8 +2,8 @@
 // Bringing one MetaStock folder into the archive: each listed security is found by
 // one of its ticker codes (or created), and its quotes are added or changed.
 
-#include <QString>
 #include <optional>
+#include <QString>
 
 // The last `depth` folder names of `path`, joined by one blank each.
 QString BasketNameFromPath(const QString& path, int depth);
@@ -19,5 +19,5 @@ std::optional<double> DailyPercentChange(std::optional<float> previousClose, flo
 // The whole folder is one transaction and each security a savepoint in it: an error rolls
 // back the security being written, keeps the ones written before it, ends the folder and is
 // described in `error`.
-int ImportMetaStockFolder(const QString& folder, int basketDepth, int tickerIndex, bool createNew, bool recentOnly,
-                          QString* error = nullptr);
+int ImportMetaStockFolder(const QString& folder, int basketDepth, int tickerIndex, bool createNew,
+                          bool recentOnly, QString* error = nullptr);

@@ -41,7 +41,8 @@ void UpdateFromMetaStockTree() {
                     (mainFolder.isEmpty() ? QString() : QStringLiteral("\n") + mainFolder));
         return;
     }
-    BusyScope busy(QStringLiteral("Aggiornamento del DataBase di Velantis con la Base Dati Metastock in corso ..."));
+    BusyScope busy(
+        QStringLiteral("Aggiornamento del DataBase di Velantis con la Base Dati Metastock in corso ..."));
     if (!busy.acquired())
         return;
 
@@ -55,8 +56,8 @@ void UpdateFromMetaStockTree() {
     QStringList failures;
     auto importLevel = [&](const QStringList& list, int depth) {
         for (const QString& folder : list) {
-            showStatus(QStringLiteral("Aggiornamento con la Base Dati Metastock in corso,  Directory:  ") + folder +
-                       QStringLiteral("  ..."));
+            showStatus(QStringLiteral("Aggiornamento con la Base Dati Metastock in corso,  Directory:  ") +
+                       folder + QStringLiteral("  ..."));
             QString error;
             ImportMetaStockFolder(folder, depth, 1, MManager::MetaStock.FlagCreaNuovi, recentOnly, &error);
             if (!error.isEmpty())
@@ -72,7 +73,8 @@ void UpdateFromMetaStockTree() {
     SetProgress(100);
     // A folder that stopped on an error keeps what it stored; say which ones did.
     if (!failures.isEmpty())
-        ShowError(QStringLiteral("importazione interrotta nelle cartelle:\n") + failures.join(QLatin1Char('\n')));
+        ShowError(QStringLiteral("importazione interrotta nelle cartelle:\n") +
+                  failures.join(QLatin1Char('\n')));
 
     if (MManager::Download.TestAllarmi) {
         SetProgress(0);

@@ -40,8 +40,10 @@ void m_allinea() {
 } // namespace
 
 void RegisterImport() {
-    WindowRegistry::registerWindow(QStringLiteral("f_setms"), [](QWidget* parent) { return new f_setms(parent); });
-    WindowRegistry::registerWindow(QStringLiteral("f_dir"), [](QWidget* parent) { return new f_dir(parent); });
+    WindowRegistry::registerWindow(QStringLiteral("f_setms"),
+                                   [](QWidget* parent) { return new f_setms(parent); });
+    WindowRegistry::registerWindow(QStringLiteral("f_dir"),
+                                   [](QWidget* parent) { return new f_dir(parent); });
     WindowRegistry::registerCommand(QStringLiteral("m_allinea"), m_allinea);
     WindowRegistry::registerCommand(QStringLiteral("m_optims"), showOptionsModal);
 }

@@ -12,11 +12,11 @@
 #include "metastockwriter.h"
 #include "support/testsupport.h"
 
+#include <cstdio>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <cstdio>
 
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -34,7 +34,8 @@ int main(int argc, char* argv[]) {
         QDir().mkpath(folder);
         QList<msw::Entry> entries;
         for (int s = 1; s <= securities; ++s) {
-            entries.append({quint8(s), 7, "TITOLO " + QByteArray::number(s), QStringLiteral("S%1_%2").arg(f).arg(s).toLatin1(), 'D'});
+            entries.append({quint8(s), 7, "TITOLO " + QByteArray::number(s),
+                            QStringLiteral("S%1_%2").arg(f).arg(s).toLatin1(), 'D'});
             msw::writeFile(folder + QStringLiteral("/F%1.DAT").arg(s), data);
         }
         msw::writeMaster(folder, entries);
@@ -51,8 +52,9 @@ int main(int argc, char* argv[]) {
         t.start();
         db.transaction();
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Apertura, Minimo, Massimo, Chiusura, Volume, "
-                                 "Differenza) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+        q.prepare(
+            QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Apertura, Minimo, Massimo, Chiusura, Volume, "
+                           "Differenza) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
         for (int rn = 1; rn <= folders * securities; ++rn) {
             for (int j = 0; j < quotes; ++j) {
                 const msw::Quote& v = series[j];

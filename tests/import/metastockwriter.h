@@ -2,14 +2,14 @@
 // Test-only writer of MetaStock folders in the layout the readers expect, so
 // tests can build the edge cases that real vendor folders rarely show.
 
+#include <cmath>
+#include <optional>
 #include <QByteArray>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QList>
 #include <QString>
-#include <cmath>
-#include <optional>
 
 namespace msw {
 
@@ -60,7 +60,8 @@ inline bool writeFile(const QString& path, const QByteArray& bytes) {
 }
 
 // The Master; `headerCount` overrides the number of entries the header claims.
-inline bool writeMaster(const QString& folder, const QList<Entry>& entries, std::optional<qint16> headerCount = {},
+inline bool writeMaster(const QString& folder, const QList<Entry>& entries,
+                        std::optional<qint16> headerCount = {},
                         const QString& fileName = QStringLiteral("MASTER")) {
     QByteArray b(53 * (entries.size() + 1), '\0');
     putInt16(b, 0, headerCount.value_or(qint16(entries.size())));
@@ -82,7 +83,8 @@ inline bool writeMaster(const QString& folder, const QList<Entry>& entries, std:
 }
 
 // One data file; `lastRecord` overrides the header's last record number (records + 1).
-inline QByteArray dataFileBytes(int fields, const QList<Quote>& quotes, std::optional<qint16> lastRecord = {}) {
+inline QByteArray dataFileBytes(int fields, const QList<Quote>& quotes,
+                                std::optional<qint16> lastRecord = {}) {
     const int size = 4 * fields;
     QByteArray b(size * (quotes.size() + 1), '\0');
     putInt16(b, 2, lastRecord.value_or(qint16(quotes.size() + 1)));

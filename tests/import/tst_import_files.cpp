@@ -26,8 +26,10 @@ private Q_SLOTS:
         QTest::newRow("minus 296") << QByteArray::fromHex("00009489") << -296.0f;
         QTest::newRow("half") << QByteArray::fromHex("00000080") << 0.5f;
         QTest::newRow("smallest normal") << QByteArray::fromHex("00000003") << std::ldexp(1.0f, -126);
-        QTest::newRow("tiny, below float normals") << QByteArray::fromHex("00000001") << std::ldexp(1.0f, -128);
-        QTest::newRow("largest, half the float range") << QByteArray::fromHex("FFFF7FFF") << std::numeric_limits<float>::max() / 2;
+        QTest::newRow("tiny, below float normals")
+            << QByteArray::fromHex("00000001") << std::ldexp(1.0f, -128);
+        QTest::newRow("largest, half the float range")
+            << QByteArray::fromHex("FFFF7FFF") << std::numeric_limits<float>::max() / 2;
     }
     void mbfToSingle() {
         QFETCH(QByteArray, bytes);
@@ -213,10 +215,13 @@ private Q_SLOTS:
     void namesMatchWithoutRegardToCase() {
         QTemporaryDir dir;
         QVERIFY(msw::writeMaster(dir.path(), {msw::Entry{}}, {}, QStringLiteral("master")));
-        QVERIFY(msw::writeDataFile(dir.filePath(QStringLiteral("f1.DAT")), 7, msw::series(QDate(2020, 1, 1), 2)));
+        QVERIFY(
+            msw::writeDataFile(dir.filePath(QStringLiteral("f1.DAT")), 7, msw::series(QDate(2020, 1, 1), 2)));
         QVERIFY(ReadMetaStockMaster(dir.path()).exists);
-        QCOMPARE(FindFileNoCase(dir.path(), QStringLiteral("F1.dat")), dir.filePath(QStringLiteral("f1.DAT")));
-        QCOMPARE(ReadMetaStockDataFile(dir.filePath(QStringLiteral("F1.dat")), 7, QStringLiteral("D")).quotes.size(),
+        QCOMPARE(FindFileNoCase(dir.path(), QStringLiteral("F1.dat")),
+                 dir.filePath(QStringLiteral("f1.DAT")));
+        QCOMPARE(ReadMetaStockDataFile(dir.filePath(QStringLiteral("F1.dat")), 7, QStringLiteral("D"))
+                     .quotes.size(),
                  size_t(2));
         QVERIFY(FindFileNoCase(dir.path(), QStringLiteral("F2.dat")).isEmpty());
     }
@@ -244,7 +249,8 @@ private Q_SLOTS:
     void realBbfinanceMaster() {
         if (SharedDir().isEmpty())
             QSKIP("the shared fixtures are not here");
-        const MetaStockMaster m = ReadMetaStockMaster(SharedDir() + QStringLiteral("/fixtures/metastock/bbfinance"));
+        const MetaStockMaster m =
+            ReadMetaStockMaster(SharedDir() + QStringLiteral("/fixtures/metastock/bbfinance"));
         QCOMPARE(m.headerCount, qint16(40));
         QCOMPARE(m.entries.size(), size_t(40));
         QCOMPARE(m.entries[0].name.trimmed(), QStringLiteral("A2A"));

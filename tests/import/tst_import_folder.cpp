@@ -20,7 +20,9 @@ QVariant scalar(const QString& sql, const QVariantList& binds = {}) {
         return {};
     return q.value(0);
 }
-int count(const QString& sql, const QVariantList& binds = {}) { return scalar(sql, binds).toInt(); }
+int count(const QString& sql, const QVariantList& binds = {}) {
+    return scalar(sql, binds).toInt();
+}
 int rnOf(const QString& ticker, int index = 1) {
     return count(QStringLiteral("SELECT RN FROM Titoli WHERE Ticker%1 = ?").arg(index), {ticker});
 }
@@ -56,11 +58,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("depth");
         QTest::addColumn<QString>("expected");
         QTest::newRow("depth 1") << QStringLiteral("/Dati/Borsa/Azioni") << 1 << QStringLiteral("Azioni");
-        QTest::newRow("depth 2") << QStringLiteral("/Dati/Borsa/Azioni") << 2 << QStringLiteral("Borsa Azioni");
-        QTest::newRow("whole path") << QStringLiteral("/Dati/Borsa/Azioni") << 5 << QStringLiteral("Dati Borsa Azioni");
-        QTest::newRow("trailing separator") << QStringLiteral("/Dati/Borsa/Azioni/") << 1 << QStringLiteral("Azioni");
-        QTest::newRow("doubled separators") << QStringLiteral("/Dati//Borsa//Azioni") << 2
-                                            << QStringLiteral("Borsa Azioni");
+        QTest::newRow("depth 2") << QStringLiteral("/Dati/Borsa/Azioni") << 2
+                                 << QStringLiteral("Borsa Azioni");
+        QTest::newRow("whole path") << QStringLiteral("/Dati/Borsa/Azioni") << 5
+                                    << QStringLiteral("Dati Borsa Azioni");
+        QTest::newRow("trailing separator")
+            << QStringLiteral("/Dati/Borsa/Azioni/") << 1 << QStringLiteral("Azioni");
+        QTest::newRow("doubled separators")
+            << QStringLiteral("/Dati//Borsa//Azioni") << 2 << QStringLiteral("Borsa Azioni");
         QTest::newRow("relative") << QStringLiteral("Indici/Italia") << 2 << QStringLiteral("Indici Italia");
     }
     void basketName() {
@@ -86,7 +91,8 @@ private Q_SLOTS:
                                           {3, 6, "  ", "   ", 'D'}, // blank symbol: skipped
                                           {4, 7, "GAMMA", "GAM", 'W'}}));
         QVERIFY(msw::writeDataFile(f.file(QStringLiteral("F1.DAT")), 7, msw::series(QDate(2020, 1, 1), 3)));
-        QVERIFY(msw::writeDataFile(f.file(QStringLiteral("F2.DAT")), 5, msw::series(QDate(2020, 1, 1), 2, 50)));
+        QVERIFY(
+            msw::writeDataFile(f.file(QStringLiteral("F2.DAT")), 5, msw::series(QDate(2020, 1, 1), 2, 50)));
         QVERIFY(msw::writeDataFile(f.file(QStringLiteral("F3.DAT")), 6, msw::series(QDate(2020, 1, 1), 2)));
         QVERIFY(msw::writeDataFile(f.file(QStringLiteral("F4.DAT")), 7, msw::series(QDate(2020, 1, 1), 2)));
 
@@ -95,10 +101,11 @@ private Q_SLOTS:
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Titoli")), 3);
         const int alfa = rnOf(QStringLiteral("ALF"));
-        QCOMPARE(scalar(QStringLiteral("SELECT Nome || '|' || Tipo || '|' || Paniere FROM Titoli WHERE RN = ?"),
-                        {alfa})
-                     .toString(),
-                 QStringLiteral("ALFA SPA|TITOLO|Azioni"));
+        QCOMPARE(
+            scalar(QStringLiteral("SELECT Nome || '|' || Tipo || '|' || Paniere FROM Titoli WHERE RN = ?"),
+                   {alfa})
+                .toString(),
+            QStringLiteral("ALFA SPA|TITOLO|Azioni"));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Valori WHERE RNTitolo = ?"), {alfa}), 3);
         QSqlQuery q = quote(alfa, QDate(2020, 1, 1));
         QCOMPARE(q.value(3).toDouble(), 100.0);
@@ -111,9 +118,10 @@ private Q_SLOTS:
         QCOMPARE(q.value(5).toDouble(), double(float(101.0 / 100.0 * 100.0 - 100.0)));
         // Five fields: the open is the close.
         const int beta = rnOf(QStringLiteral("BET"));
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Valori WHERE RNTitolo = ? AND Apertura = Chiusura"),
-                       {beta}),
-                 2);
+        QCOMPARE(
+            count(QStringLiteral("SELECT COUNT(*) FROM Valori WHERE RNTitolo = ? AND Apertura = Chiusura"),
+                  {beta}),
+            2);
         // A weekly file: the security is created and stays without quotes.
         const int gamma = rnOf(QStringLiteral("GAM"));
         QVERIFY(gamma > 0);
@@ -136,7 +144,8 @@ private Q_SLOTS:
         QCOMPARE(q.value(3).toDouble(), 201.0);
         QCOMPARE(q.value(4).toDouble(), 1001.0);
         QCOMPARE(q.value(5).toDouble(), double(float(201.0 / 200.0 * 100.0 - 100.0)));
-        QCOMPARE(quote(alfa, QDate(2020, 1, 4)).value(5).toDouble(), double(float(203.0 / 202.0 * 100.0 - 100.0)));
+        QCOMPARE(quote(alfa, QDate(2020, 1, 4)).value(5).toDouble(),
+                 double(float(203.0 / 202.0 * 100.0 - 100.0)));
     }
 
     void securitiesAreSoughtAndCreatedByTheChosenTicker() {
@@ -147,8 +156,9 @@ private Q_SLOTS:
         QVERIFY(msw::writeDataFile(f.file(QStringLiteral("F1.DAT")), 7, msw::series(QDate(2020, 1, 1), 2)));
         QVERIFY(msw::writeDataFile(f.file(QStringLiteral("F2.DAT")), 7, msw::series(QDate(2020, 1, 1), 2)));
         QSqlQuery(DataDatabase())
-            .exec(QStringLiteral("INSERT INTO Titoli (Nome, Tipo, Paniere, Ticker3) VALUES ('Alfa', 'TITOLO', 'X', "
-                                 "'ALF')"));
+            .exec(QStringLiteral(
+                "INSERT INTO Titoli (Nome, Tipo, Paniere, Ticker3) VALUES ('Alfa', 'TITOLO', 'X', "
+                "'ALF')"));
         const int alfa = rnOf(QStringLiteral("ALF"), 3);
 
         // Without createNew only the known security is imported.
@@ -162,7 +172,10 @@ private Q_SLOTS:
         QVERIFY(beta > 0);
         QCOMPARE(scalar(QStringLiteral("SELECT Paniere FROM Titoli WHERE RN = ?"), {beta}).toString(),
                  QStringLiteral("Borsa Azioni"));
-        QVERIFY(scalar(QStringLiteral("SELECT Ticker1 FROM Titoli WHERE RN = ?"), {beta}).toString().trimmed().isEmpty());
+        QVERIFY(scalar(QStringLiteral("SELECT Ticker1 FROM Titoli WHERE RN = ?"), {beta})
+                    .toString()
+                    .trimmed()
+                    .isEmpty());
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Valori")), 4);
     }
 
@@ -193,19 +206,22 @@ private Q_SLOTS:
         // Mark every stored row, so the rows written again show.
         QSqlQuery(DataDatabase()).exec(QStringLiteral("UPDATE Valori SET Massimo = -1, Differenza = 55"));
         if (!sameFirstClose)
-            QSqlQuery(DataDatabase()).exec(QStringLiteral("UPDATE Valori SET Chiusura = 1 WHERE Data = '2000-01-01'"));
+            QSqlQuery(DataDatabase())
+                .exec(QStringLiteral("UPDATE Valori SET Chiusura = 1 WHERE Data = '2000-01-01'"));
 
         MManager::MetaStock.NumPeriodiAgg = periods;
         QString error;
         QCOMPARE(ImportMetaStockFolder(f.path, 1, 1, true, recentOnly, &error), 1);
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Valori WHERE Massimo <> -1")), 999 - firstWritten + 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Valori WHERE Massimo <> -1")),
+                 999 - firstWritten + 1);
         const QDate first = quotes[firstWritten - 1].date;
         QVERIFY(quote(rn, first).value(2).toDouble() != -1);
         if (firstWritten > 1) {
             QCOMPARE(quote(rn, first.addDays(-1)).value(2).toDouble(), -1.0);
             // The first record written takes its change from the record before it in the file.
-            const double expected = double(quotes[firstWritten - 1].close) / double(quotes[firstWritten - 2].close);
+            const double expected =
+                double(quotes[firstWritten - 1].close) / double(quotes[firstWritten - 2].close);
             QCOMPARE(quote(rn, first).value(5).toDouble(), double(float(expected * 100.0 - 100.0)));
         }
     }
@@ -228,17 +244,17 @@ private Q_SLOTS:
         TestHome home;
         QVERIFY(home.openDatabases());
         Folder f;
-        QVERIFY(msw::writeMaster(f.path, {{1, 7, "ALFA", "ALF", 'D'},
-                                          {2, 7, "BETA", "BET", 'D'},
-                                          {3, 7, "GAMMA", "GAM", 'D'}}));
+        QVERIFY(msw::writeMaster(
+            f.path, {{1, 7, "ALFA", "ALF", 'D'}, {2, 7, "BETA", "BET", 'D'}, {3, 7, "GAMMA", "GAM", 'D'}}));
         QVERIFY(msw::writeDataFile(f.file(QStringLiteral("F1.DAT")), 7, msw::series(QDate(2000, 1, 1), 5)));
         QList<msw::Quote> beta = msw::series(QDate(2000, 1, 1), 5);
         beta[3].close = 666; // the database refuses this row
         QVERIFY(msw::writeDataFile(f.file(QStringLiteral("F2.DAT")), 7, beta));
         QVERIFY(msw::writeDataFile(f.file(QStringLiteral("F3.DAT")), 7, msw::series(QDate(2000, 1, 1), 5)));
         QSqlQuery trigger(DataDatabase());
-        QVERIFY(trigger.exec(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON main.Valori "
-                                            "WHEN NEW.Chiusura = 666 BEGIN SELECT RAISE(ABORT, 'rifiutato'); END")));
+        QVERIFY(trigger.exec(
+            QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON main.Valori "
+                           "WHEN NEW.Chiusura = 666 BEGIN SELECT RAISE(ABORT, 'rifiutato'); END")));
 
         QString error;
         QCOMPARE(ImportMetaStockFolder(f.path, 1, 1, true, false, &error), 3);
@@ -262,12 +278,14 @@ private Q_SLOTS:
         Folder f;
         QList<msw::Entry> entries;
         for (int i = 1; i <= 255; ++i)
-            entries.append({quint8(i), 7, "TITOLO " + QByteArray::number(i), "T" + QByteArray::number(i), 'D'});
+            entries.append(
+                {quint8(i), 7, "TITOLO " + QByteArray::number(i), "T" + QByteArray::number(i), 'D'});
         QVERIFY(msw::writeMaster(f.path, entries));
         QVERIFY(msw::writeDataFile(f.file(QStringLiteral("F255.DAT")), 7, msw::series(QDate(2000, 1, 1), 3)));
         QCOMPARE(ImportMetaStockFolder(f.path, 1, 1, true, false), 255);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Titoli")), 255);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Valori WHERE RNTitolo = ?"), {rnOf(QStringLiteral("T255"))}),
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Valori WHERE RNTitolo = ?"),
+                       {rnOf(QStringLiteral("T255"))}),
                  3);
     }
 
@@ -289,7 +307,9 @@ private Q_SLOTS:
         QCOMPARE(ImportMetaStockFolder(folder, 1, 1, true, false, &error), 40);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Titoli WHERE Paniere = 'bbfinance'")), 40);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Titoli WHERE Nome = ?"), {QStringLiteral("TOD'S")}), 1);
+        QCOMPARE(
+            count(QStringLiteral("SELECT COUNT(*) FROM Titoli WHERE Nome = ?"), {QStringLiteral("TOD'S")}),
+            1);
         // Every quote of every data file the Master names, nothing more: 28-byte records after a header.
         const MetaStockMasterCheck check = masterCheck(folder);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Valori")), check.quotes);
@@ -303,7 +323,8 @@ private Q_SLOTS:
         QCOMPARE(a2a.value(2).toFloat(), 1.1438415050506592f);
         QCOMPARE(a2a.value(3).toFloat(), 1.0999139547348022f);
         QCOMPARE(a2a.value(4).toDouble(), 113003320.0);
-        QCOMPARE(a2a.value(5).toFloat(), float(double(1.0999139547348022f) / double(1.055507779121399f) * 100 - 100));
+        QCOMPARE(a2a.value(5).toFloat(),
+                 float(double(1.0999139547348022f) / double(1.055507779121399f) * 100 - 100));
 
         // Again: nothing duplicated.
         QCOMPARE(ImportMetaStockFolder(folder, 1, 1, true, true, &error), 40);
@@ -316,7 +337,9 @@ private Q_SLOTS:
             QSKIP("the shared fixtures are not here");
         TestHome home;
         QVERIFY(home.openDatabases());
-        QCOMPARE(ImportMetaStockFolder(SharedDir() + QStringLiteral("/fixtures/metastock/stooq"), 1, 1, true, false), 1);
+        QCOMPARE(ImportMetaStockFolder(SharedDir() + QStringLiteral("/fixtures/metastock/stooq"), 1, 1, true,
+                                       false),
+                 1);
         QVERIFY(rnOf(QStringLiteral("2HR.DE")) > 0);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Valori")), 0);
     }

@@ -114,10 +114,12 @@ private Q_SLOTS:
         QVERIFY(WindowRegistry::runCommand(QStringLiteral("m_allinea")));
         QCOMPARE(basketOf(QStringLiteral("AZ")), QStringLiteral("Azioni"));
         QCOMPARE(basketOf(QStringLiteral("IT")), QStringLiteral("Indici Italia"));
-        QCOMPARE(count(DataDatabase(), QStringLiteral("SELECT COUNT(*) FROM Titoli")), 2); // not MS, not level 3
+        QCOMPARE(count(DataDatabase(), QStringLiteral("SELECT COUNT(*) FROM Titoli")),
+                 2); // not MS, not level 3
         QCOMPARE(count(DataDatabase(), QStringLiteral("SELECT COUNT(*) FROM Valori")), 4);
-        QVERIFY(f.form.texts.contains(QStringLiteral("Aggiornamento con la Base Dati Metastock in corso,  Directory:  ") +
-                                      f.main + QStringLiteral("/Indici/Italia  ...")));
+        QVERIFY(f.form.texts.contains(
+            QStringLiteral("Aggiornamento con la Base Dati Metastock in corso,  Directory:  ") + f.main +
+            QStringLiteral("/Indici/Italia  ...")));
         QVERIFY(f.form.texts.contains(QStringLiteral("Fine Aggiornamento con la Base Dati Metastock ...")));
         QCOMPARE(f.form.text, QStringLiteral("Nessun Portafoglio Attivo."));
         QVERIFY(!MManager::Busy);
@@ -145,8 +147,8 @@ private Q_SLOTS:
             QDir().mkpath(f.main + QStringLiteral("/D%1").arg(i, 3, 10, QLatin1Char('0')));
         for (int i = 0; i < 2000; ++i)
             QDir().mkpath(f.main + QStringLiteral("/D000/S%1").arg(i, 4, 10, QLatin1Char('0')));
-        writeFolder(f.main + QStringLiteral("/zz"), "LEVEL1");           // the 502nd first-level folder
-        writeFolder(f.main + QStringLiteral("/zz/last"), "LEVEL2");      // the 2001st second-level folder
+        writeFolder(f.main + QStringLiteral("/zz"), "LEVEL1");      // the 502nd first-level folder
+        writeFolder(f.main + QStringLiteral("/zz/last"), "LEVEL2"); // the 2001st second-level folder
         const MetaStockFolders folders = CollectMetaStockFolders(f.main);
         QCOMPARE(folders.level1.size(), 502);
         QCOMPARE(folders.level2.size(), 2001);
@@ -204,8 +206,9 @@ private Q_SLOTS:
         writeFolder(f.main + QStringLiteral("/B"), "BB");
         writeFolder(f.main + QStringLiteral("/C"), "CC");
         QSqlQuery(DataDatabase())
-            .exec(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON main.Titoli WHEN NEW.Ticker1 = 'BB' "
-                                 "BEGIN SELECT RAISE(ABORT, 'rifiutato'); END"));
+            .exec(QStringLiteral(
+                "CREATE TEMP TRIGGER refuse BEFORE INSERT ON main.Titoli WHEN NEW.Ticker1 = 'BB' "
+                "BEGIN SELECT RAISE(ABORT, 'rifiutato'); END"));
         f.home.dialogs().expectMessage(QMessageBox::Ok);
         UpdateFromMetaStockTree();
         QVERIFY(!basketOf(QStringLiteral("AA")).isEmpty());
@@ -279,15 +282,18 @@ private Q_SLOTS:
         QVERIFY(!MManager::ChildWindowOpen);
         QCOMPARE(count(DataDatabase(), QStringLiteral("SELECT COUNT(*) FROM Titoli")), pressOk ? 1 : 0);
         QCOMPARE(MManager::ChosenFolder, pressOk ? f.main : QString());
-        QCOMPARE(count(ConfigDatabase(), QStringLiteral("SELECT COUNT(*) FROM Preferenze WHERE FlagWindowMS <> 0")), 1);
+        QCOMPARE(count(ConfigDatabase(),
+                       QStringLiteral("SELECT COUNT(*) FROM Preferenze WHERE FlagWindowMS <> 0")),
+                 1);
     }
 
     void optionsWindowLoadsAndSaves() {
         Fixture f;
         f.storeOptionsRow(false);
         QSqlQuery(ConfigDatabase())
-            .exec(QStringLiteral("UPDATE Preferenze SET FlagImportAll = 0, NumPeriodiAgg = '20', FlagVerSplit = 1, "
-                                 "FlagCreaNuovi = 0"));
+            .exec(QStringLiteral(
+                "UPDATE Preferenze SET FlagImportAll = 0, NumPeriodiAgg = '20', FlagVerSplit = 1, "
+                "FlagCreaNuovi = 0"));
         MManager::MetaStock = {};
         f_setms w;
         QCOMPARE(w.t_dirms->text(), f.main);
@@ -320,7 +326,8 @@ private Q_SLOTS:
         again.t_dirms->setText(QStringLiteral("/non/salvato"));
         again.annulla_Click();
         QVERIFY(MManager::ChosenFolder.isEmpty());
-        QCOMPARE(count(ConfigDatabase(), QStringLiteral("SELECT COUNT(*) FROM Preferenze WHERE DirMs = '/altrove/MS'")),
+        QCOMPARE(count(ConfigDatabase(),
+                       QStringLiteral("SELECT COUNT(*) FROM Preferenze WHERE DirMs = '/altrove/MS'")),
                  1);
         VERIFY_DIALOGS_DONE(f.home);
     }
@@ -346,8 +353,9 @@ private Q_SLOTS:
         QCOMPARE(w.combo1->currentText(), refused ? QStringLiteral("2") : typed);
         if (refused) {
             const Dialogs::Message& m = f.home.dialogs().shown.first();
-            QCOMPARE(m.text, QStringLiteral("E' necessario digitare un numero intero di periodi maggiore di 1, "
-                                            "reinserire ..."));
+            QCOMPARE(m.text,
+                     QStringLiteral("E' necessario digitare un numero intero di periodi maggiore di 1, "
+                                    "reinserire ..."));
             QCOMPARE(m.icon, Dialogs::Icon::Critical);
             QCOMPARE(m.title, MManager::MainCaption);
         }
