@@ -50,8 +50,9 @@ void importEntry(QSqlDatabase db, QuoteStore& store, const QString& folder, cons
     if (rn == 0) {
         if (!createNew)
             return;
-        rn = AddImportedSecurity(db, trimPadding(e.name), QStringLiteral("TITOLO"),
-                                 BasketNameFromPath(folder, basketDepth), tickerIndex, symbol);
+        rn = AddImportedSecurity(db, ValueOrSpace(trimPadding(e.name)).toString(), QStringLiteral("TITOLO"),
+                                 ValueOrSpace(BasketNameFromPath(folder, basketDepth)).toString(),
+                                 tickerIndex, symbol);
         if (rn == 0)
             throw FolderError{QStringLiteral("impossibile creare il titolo ") + symbol};
     }
