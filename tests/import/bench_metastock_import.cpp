@@ -21,6 +21,7 @@
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IONBF, 0); // each line as soon as it is measured
     const int folders = argc > 3 ? atoi(argv[1]) : 20;
     const int securities = argc > 3 ? atoi(argv[2]) : 100;
     const int quotes = argc > 3 ? atoi(argv[3]) : 5000;
