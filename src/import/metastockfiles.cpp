@@ -77,12 +77,7 @@ QString FindFileNoCase(const QString& folder, const QString& name) {
     const QString exact = QDir(folder).filePath(name);
     if (QFileInfo(exact).isFile())
         return exact;
-    const QStringList all = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& candidate : all) {
-        if (candidate.compare(name, Qt::CaseInsensitive) == 0)
-            return QDir(folder).filePath(candidate);
-    }
-    return {};
+    return FolderFiles(folder).find(name);
 }
 
 FolderFiles::FolderFiles(const QString& folder) : folder_(folder) {
