@@ -1,5 +1,6 @@
 #include "core/mmanager.h"
 #include "core/startup.h"
+#include "import/registerimport.h"
 #include "mainwindow/frmmain.h"
 #include "mainwindow/pickers.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char* argv[]) {
     // Each library makes its windows and commands known before start-up runs.
     RegisterMainWindow();
     RegisterPickers();
+    RegisterImport();
 
     if (!MManager::Main())
         return 0;

@@ -3,6 +3,7 @@
 // these functions each time and keeps no copy of its own, because the
 // compaction command replaces both connections.
 
+#include <QDate>
 #include <QSqlDatabase>
 #include <QString>
 

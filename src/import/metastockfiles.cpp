@@ -1,0 +1,184 @@
+#include "import/metastockfiles.h"
+
+#include <cmath>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+constexpr int kMasterRecordSize = 53;
+
+quint8 byteAt(const QByteArray& b, qsizetype i) {
+    return static_cast<quint8>(b.at(i));
+}
+qint16 int16At(const QByteArray& b, qsizetype i) {
+    return static_cast<qint16>(byteAt(b, i) | (byteAt(b, i + 1) << 8));
+}
+float mbfAt(const QByteArray& b, qsizetype i) {
+    return MbfToSingle(byteAt(b, i), byteAt(b, i + 1), byteAt(b, i + 2), byteAt(b, i + 3));
+}
+QDate dateFromStored(float value) {
+    return QDate::fromString(MetaStockDateText(value), QStringLiteral("dd/MM/yyyy"));
+}
+QString textAt(const QByteArray& b, qsizetype i, qsizetype width) {
+    return Windows1252ToString(b.mid(i, width));
+}
+
+// Whole file at once: the largest data files hold a few hundred kilobytes.
+bool readWhole(const QString& path, QByteArray* out) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    *out = f.readAll();
+    return true;
+}
+} // namespace
+
+float MbfToSingle(quint8 b1, quint8 b2, quint8 b3, quint8 b4) {
+    // b4 is the exponent (bias 129 for a mantissa read as 1.m), b3's top bit the sign,
+    // the remaining 23 bits the mantissa; exponent 0 means zero whatever the rest holds.
+    if (b4 == 0)
+        return 0.0f;
+    const quint32 mantissa = (quint32(b3 & 0x7F) << 16) | (quint32(b2) << 8) | b1;
+    const double value = std::ldexp(1.0 + double(mantissa) / double(1 << 23), int(b4) - 129);
+    return static_cast<float>((b3 & 0x80) ? -value : value);
+}
+
+QString MetaStockDateText(float value) {
+    const QString s = QString::number(double(value), 'g', 7);
+    if (s.size() == 6)
+        return s.mid(4, 2) + QLatin1Char('/') + s.mid(2, 2) + QStringLiteral("/19") + s.mid(0, 2);
+    if (s.size() == 7) {
+        const QChar c = s.at(0);
+        const QString century = c == QLatin1Char('1')   ? QStringLiteral("/20")
+                                : c == QLatin1Char('2') ? QStringLiteral("/21")
+                                                        : QStringLiteral("/19");
+        return s.mid(5, 2) + QLatin1Char('/') + s.mid(3, 2) + century + s.mid(1, 2);
+    }
+    return s;
+}
+
+QString Windows1252ToString(const QByteArray& bytes) {
+    // 0x80 to 0x9F differ from Latin-1; the five unassigned codes map to themselves.
+    static const char16_t high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    QString out;
+    out.reserve(bytes.size());
+    for (char ch : bytes) {
+        const auto c = static_cast<quint8>(ch);
+        out += (c >= 0x80 && c <= 0x9F) ? QChar(high[c - 0x80]) : QChar(c);
+    }
+    return out;
+}
+
+QString FindFileNoCase(const QString& folder, const QString& name) {
+    const QString exact = QDir(folder).filePath(name);
+    if (QFileInfo(exact).isFile())
+        return exact;
+    return FolderFiles(folder).find(name);
+}
+
+FolderFiles::FolderFiles(const QString& folder) : folder_(folder) {
+    const QStringList all = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString& name : all)
+        byLowerName_.insert(name.toLower(), name);
+}
+
+QString FolderFiles::find(const QString& name) const {
+    if (QFileInfo(QDir(folder_).filePath(name)).isFile())
+        return QDir(folder_).filePath(name);
+    const auto it = byLowerName_.constFind(name.toLower());
+    return it == byLowerName_.constEnd() ? QString() : QDir(folder_).filePath(*it);
+}
+
+QString MetaStockDataFileName(quint8 fileNumber) {
+    return QStringLiteral("F%1.dat").arg(fileNumber);
+}
+
+MetaStockMaster ReadMetaStockMaster(const QString& folder) {
+    MetaStockMaster master;
+    const QString path = FindFileNoCase(folder, QStringLiteral("Master"));
+    QByteArray bytes;
+    if (path.isEmpty() || !readWhole(path, &bytes))
+        return master;
+    master.exists = true;
+    if (bytes.size() < kMasterRecordSize)
+        return master;
+    master.headerCount = int16At(bytes, 0);
+    // An entry beyond the end of the file ends the list: the count cannot be trusted past it.
+    const qsizetype available = bytes.size() / kMasterRecordSize - 1;
+    const qsizetype count = qMin<qsizetype>(qMax<qint16>(master.headerCount, 0), available);
+    master.entries.reserve(count);
+    for (qsizetype i = 1; i <= count; ++i) {
+        const qsizetype o = i * kMasterRecordSize;
+        MetaStockMasterRecord r;
+        r.fileNumber = byteAt(bytes, o);
+        r.fileType = textAt(bytes, o + 1, 2);
+        r.fieldCount = byteAt(bytes, o + 4);
+        r.name = textAt(bytes, o + 7, 16);
+        r.character24 = textAt(bytes, o + 24, 1);
+        r.firstDate = dateFromStored(mbfAt(bytes, o + 25));
+        r.lastDate = dateFromStored(mbfAt(bytes, o + 29));
+        r.timeFrame = textAt(bytes, o + 33, 1);
+        r.timeBase = int16At(bytes, o + 34);
+        r.symbol = textAt(bytes, o + 36, 14);
+        r.flag = textAt(bytes, o + 51, 1);
+        master.entries.push_back(r);
+    }
+    return master;
+}
+
+MetaStockDataFileRead ReadMetaStockDataFile(const QString& path, int fieldCount, const QString& timeFrame) {
+    MetaStockDataFileRead read;
+    if (timeFrame.trimmed().toUpper() != QLatin1String("D"))
+        return read;
+    if (fieldCount < 5 || fieldCount > 7)
+        return read;
+    QString actual = path;
+    if (!QFileInfo(actual).isFile()) {
+        const QFileInfo info(path);
+        actual = FindFileNoCase(info.path(), info.fileName());
+    }
+    QByteArray bytes;
+    if (actual.isEmpty() || !readWhole(actual, &bytes))
+        return read;
+    const qsizetype recordSize = 4 * fieldCount;
+    if (bytes.size() < recordSize) {
+        read.truncated = true;
+        return read;
+    }
+    read.lastRecord = int16At(bytes, 2);
+    const qsizetype wanted = qMax<qsizetype>(read.lastRecord - 1, 0);
+    const qsizetype available = bytes.size() / recordSize - 1;
+    const qsizetype count = qMin(wanted, available);
+    read.truncated = available < wanted;
+    read.quotes.reserve(count);
+    for (qsizetype k = 1; k <= count; ++k) {
+        const qsizetype o = k * recordSize;
+        MetaStockQuote q;
+        q.Data = dateFromStored(mbfAt(bytes, o));
+        if (!q.Data.isValid()) {
+            read.truncated = true; // a record without a date is damage: keep what came before it
+            break;
+        }
+        if (fieldCount == 5) {
+            q.Massimo = mbfAt(bytes, o + 4);
+            q.Minimo = mbfAt(bytes, o + 8);
+            q.Chiusura = mbfAt(bytes, o + 12);
+            q.Volume = mbfAt(bytes, o + 16);
+            q.Apertura = q.Chiusura;
+        } else {
+            q.Apertura = mbfAt(bytes, o + 4);
+            q.Massimo = mbfAt(bytes, o + 8);
+            q.Minimo = mbfAt(bytes, o + 12);
+            q.Chiusura = mbfAt(bytes, o + 16);
+            q.Volume = mbfAt(bytes, o + 20);
+            if (fieldCount == 7)
+                q.OpenInterest = mbfAt(bytes, o + 24);
+        }
+        read.quotes.push_back(q);
+    }
+    return read;
+}

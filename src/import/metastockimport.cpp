@@ -1,0 +1,141 @@
+#include "import/metastockimport.h"
+#include "core/database.h"
+#include "core/helpers.h"
+#include "core/mmanager.h"
+#include "core/quotestore.h"
+#include "import/metastockfiles.h"
+
+#include <cmath>
+#include <QDir>
+
+namespace {
+// Blanks and the NULs some writers pad with.
+QString trimPadding(const QString& s) {
+    qsizetype b = 0, e = s.size();
+    auto pad = [](QChar c) { return c == QLatin1Char(' ') || c == QChar(0); };
+    while (b < e && pad(s[b]))
+        ++b;
+    while (e > b && pad(s[e - 1]))
+        --e;
+    return s.mid(b, e - b);
+}
+
+void showStatus(const QString& text) {
+    if (MManager::MainForm)
+        MManager::MainForm->setStatusText(text);
+}
+
+// NumPeriodiAgg as a whole number, halves to even as the options always were read.
+std::optional<qint64> recentPeriods(const QString& text) {
+    bool ok = false;
+    const double n = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(n) || std::fabs(n) > 1e9)
+        return std::nullopt;
+    return static_cast<qint64>(std::nearbyint(n));
+}
+
+struct FolderError {
+    QString text;
+};
+
+// One entry of the Master, inside its own savepoint.
+void importEntry(QSqlDatabase db, QuoteStore& store, const QString& folder, const FolderFiles& files,
+                 const MetaStockMasterRecord& e, int basketDepth, int tickerIndex, bool createNew,
+                 bool recentOnly) {
+    const QString symbol = trimPadding(e.symbol);
+    if (symbol.isEmpty())
+        return; // a blank symbol would match every other blank-symbol entry
+    Savepoint savepoint(db, QStringLiteral("metastock_entry"));
+    qint32 rn = FindSecurityByTicker(db, tickerIndex, symbol);
+    if (rn == 0) {
+        if (!createNew)
+            return;
+        rn = AddImportedSecurity(db, ValueOrSpace(trimPadding(e.name)).toString(), QStringLiteral("TITOLO"),
+                                 ValueOrSpace(BasketNameFromPath(folder, basketDepth)).toString(),
+                                 tickerIndex, symbol);
+        if (rn == 0)
+            throw FolderError{QStringLiteral("impossibile creare il titolo ") + symbol};
+    }
+    showStatus(QStringLiteral("Importazione Base Dati Metastock in corso.  Titolo: ") + e.name);
+
+    const QString dataPath = files.find(MetaStockDataFileName(e.fileNumber));
+    const MetaStockDataFileRead read = dataPath.isEmpty()
+                                           ? MetaStockDataFileRead{}
+                                           : ReadMetaStockDataFile(dataPath, e.fieldCount, e.timeFrame);
+    const auto& q = read.quotes;
+    const qint64 r = static_cast<qint64>(q.size());
+    qint64 first = 1;
+    if (r > 0 && recentOnly) {
+        const auto stored = FindQuote(db, rn, q[0].Data);
+        const bool differs = !stored || static_cast<float>(stored->Chiusura) != q[0].Chiusura;
+        if (!differs) {
+            const auto n = recentPeriods(MManager::MetaStock.NumPeriodiAgg);
+            if (!n)
+                throw FolderError{QStringLiteral("numero di periodi non valido: ") +
+                                  MManager::MetaStock.NumPeriodiAgg};
+            if (*n < r)
+                first = r - *n;
+        }
+    }
+    for (qint64 j = first; j <= r; ++j) {
+        const MetaStockQuote& quote = q[j - 1];
+        QuoteValues v;
+        v.Apertura = quote.Apertura;
+        v.Minimo = quote.Minimo;
+        v.Massimo = quote.Massimo;
+        v.Chiusura = quote.Chiusura;
+        if (quote.Volume != 0)
+            v.Volume = quote.Volume; // a new row gets 0 anyway; a stored volume stays
+        v.Differenza = DailyPercentChange(j > 1 ? std::optional<float>(q[j - 2].Chiusura) : std::nullopt,
+                                          quote.Chiusura);
+        if (!store.store(rn, quote.Data, v))
+            throw FolderError{store.lastError()};
+        if ((j & 0x3FF) == 0)
+            ProcessEventsThrottled();
+    }
+    if (!savepoint.release())
+        throw FolderError{QStringLiteral("salvataggio non riuscito del titolo ") + symbol};
+}
+} // namespace
+
+QString BasketNameFromPath(const QString& path, int depth) {
+    const QStringList parts = QDir::cleanPath(path.trimmed()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (depth <= 0 || parts.isEmpty())
+        return {};
+    return parts.mid(qMax<qsizetype>(0, parts.size() - depth)).join(QLatin1Char(' '));
+}
+
+std::optional<double> DailyPercentChange(std::optional<float> previousClose, float close) {
+    if (!previousClose || *previousClose == 0.0f)
+        return std::nullopt;
+    return double(close) / double(*previousClose) * 100.0 - 100.0;
+}
+
+int ImportMetaStockFolder(const QString& folder, int basketDepth, int tickerIndex, bool createNew,
+                          bool recentOnly, QString* error) {
+    const QString dir = QDir::cleanPath(folder.trimmed());
+    const MetaStockMaster master = ReadMetaStockMaster(dir);
+    if (!master.exists || master.headerCount == 0)
+        return 0;
+    QSqlDatabase db = DataDatabase();
+    const bool ownTransaction = db.transaction();
+    QuoteStore store(db);
+    const FolderFiles files(dir);
+    QString failure;
+    for (const MetaStockMasterRecord& entry : master.entries) {
+        try {
+            importEntry(db, store, dir, files, entry, basketDepth, tickerIndex, createNew, recentOnly);
+        } catch (const FolderError& e) {
+            failure = e.text;
+            break;
+        }
+        ProcessEventsThrottled();
+    }
+    if (ownTransaction && !db.commit()) {
+        failure = db.lastError().text();
+        db.rollback();
+    }
+    if (error)
+        *error = failure;
+    return master.headerCount;
+}

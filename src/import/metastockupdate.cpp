@@ -1,0 +1,94 @@
+#include "import/metastockupdate.h"
+#include "core/helpers.h"
+#include "core/mmanager.h"
+#include "core/windowregistry.h"
+#include "import/metastockimport.h"
+
+#include <QDir>
+
+namespace {
+QStringList subFolders(const QString& folder) {
+    QStringList out;
+    const QDir dir(folder);
+    const QStringList names = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    out.reserve(names.size());
+    for (const QString& name : names)
+        out.append(dir.filePath(name));
+    return out;
+}
+
+void showStatus(const QString& text) {
+    if (MManager::MainForm)
+        MManager::MainForm->setStatusText(text);
+}
+} // namespace
+
+MetaStockFolders CollectMetaStockFolders(const QString& mainFolder) {
+    MetaStockFolders f;
+    f.level1 = subFolders(QDir::cleanPath(mainFolder));
+    for (const QString& folder : f.level1)
+        f.level2.append(subFolders(folder));
+    return f;
+}
+
+void UpdateFromMetaStockTree() {
+    if (MManager::ChosenFolder.isEmpty())
+        return;
+    const QString mainFolder = MManager::MetaStock.DirMs.trimmed();
+    if (mainFolder.isEmpty() || !QDir(mainFolder).exists()) {
+        ShowRefusal(QStringLiteral("La Cartella Principale della Base Dati Metastock non è impostata o non "
+                                   "esiste, impostarla nelle Opzioni di Aggiornamento ...") +
+                    (mainFolder.isEmpty() ? QString() : QStringLiteral("\n") + mainFolder));
+        return;
+    }
+    BusyScope busy(
+        QStringLiteral("Aggiornamento del DataBase di Velantis con la Base Dati Metastock in corso ..."));
+    if (!busy.acquired())
+        return;
+
+    const MetaStockFolders folders = CollectMetaStockFolders(mainFolder);
+    double progress = 1;
+    SetProgress(int(progress));
+    ProcessEventsThrottled();
+    const qsizetype total = folders.level1.size() + folders.level2.size();
+    const double step = total > 0 ? 98.0 / double(total) : 0;
+    const bool recentOnly = !MManager::MetaStock.FlagImportAll;
+    QStringList failures;
+    auto importLevel = [&](const QStringList& list, int depth) {
+        for (const QString& folder : list) {
+            showStatus(QStringLiteral("Aggiornamento con la Base Dati Metastock in corso,  Directory:  ") +
+                       folder + QStringLiteral("  ..."));
+            QString error;
+            ImportMetaStockFolder(folder, depth, 1, MManager::MetaStock.FlagCreaNuovi, recentOnly, &error);
+            if (!error.isEmpty())
+                failures.append(folder + QStringLiteral(": ") + error);
+            progress += step;
+            SetProgress(int(progress));
+            ProcessEventsThrottled();
+        }
+    };
+    importLevel(folders.level1, 1);
+    importLevel(folders.level2, 2);
+    showStatus(QStringLiteral("Fine Aggiornamento con la Base Dati Metastock ..."));
+    SetProgress(100);
+    // A folder that stopped on an error keeps what it stored; say which ones did.
+    if (!failures.isEmpty())
+        ShowError(QStringLiteral("importazione interrotta nelle cartelle:\n") +
+                  failures.join(QLatin1Char('\n')));
+
+    if (MManager::Download.TestAllarmi) {
+        SetProgress(0);
+        if (WindowRegistry::hasCommand(QLatin1String(kTestStopLossTakeProfitCommand))) {
+            ShowStatusPause(QStringLiteral("Test degli Stop Loss e Take Profit ..."));
+            WindowRegistry::runCommand(QLatin1String(kTestStopLossTakeProfitCommand));
+        }
+        SetProgress(50);
+        ProcessEventsThrottled();
+        if (WindowRegistry::hasCommand(QLatin1String(kTestTrendlineBreaksCommand))) {
+            ShowStatusPause(QStringLiteral("Test delle perforazioni Trendline ..."));
+            WindowRegistry::runCommand(QLatin1String(kTestTrendlineBreaksCommand));
+        }
+        SetProgress(100);
+        ProcessEventsThrottled();
+    }
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The update of the archive from a MetaStock tree: every first- and second-level
+// folder under the main folder, then the alarm tests.
+
+#include <QString>
+#include <QStringList>
+
+// The alarm tests run after an import when the alarms library has registered them.
+inline constexpr char kTestStopLossTakeProfitCommand[] = "TestStopLossTakeProfit";
+inline constexpr char kTestTrendlineBreaksCommand[] = "TestTrendlineBreaks";
+
+struct MetaStockFolders {
+    QStringList level1, level2; // full paths, each level sorted by name without regard to case
+};
+// The sub-folders (not the main folder itself) that an update imports.
+MetaStockFolders CollectMetaStockFolders(const QString& mainFolder);
+
+// Imports the tree under MManager::MetaStock.DirMs with the stored options, under the busy
+// state, and runs the alarm tests when the download options ask for them. Does nothing when
+// ChosenFolder is empty; refuses with a message when DirMs is empty or no folder.
+void UpdateFromMetaStockTree();

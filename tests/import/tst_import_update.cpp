@@ -1,0 +1,427 @@
+// The MetaStock tree update, its options window and the folder chooser.
+
+#include "core/database.h"
+#include "core/mmanager.h"
+#include "core/windowregistry.h"
+#include "import/f_dir.h"
+#include "import/f_setms.h"
+#include "import/metastockupdate.h"
+#include "import/registerimport.h"
+#include "metastockwriter.h"
+#include "support/testsupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace {
+class FakeMainForm : public MainFormHost {
+public:
+    QWidget window;
+    QString text;
+    QStringList texts;
+    int value = 0;
+    QList<int> history;
+    QWidget* widget() override { return &window; }
+    void setStatusText(const QString& t) override {
+        text = t;
+        texts.append(t);
+    }
+    QString statusText() const override { return text; }
+    void setProgress(int v) override {
+        value = v;
+        history.append(v);
+    }
+    int progress() const override { return value; }
+    void repaintStatus() override {}
+};
+
+int count(QSqlDatabase db, const QString& sql) {
+    QSqlQuery q(db);
+    return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
+}
+QString basketOf(const QString& ticker) {
+    QSqlQuery q(DataDatabase());
+    q.prepare(QStringLiteral("SELECT Paniere FROM Titoli WHERE Ticker1 = ?"));
+    q.addBindValue(ticker);
+    return q.exec() && q.next() ? q.value(0).toString() : QString();
+}
+
+// One security with two quotes in `folder`.
+void writeFolder(const QString& folder, const QByteArray& symbol) {
+    QDir().mkpath(folder);
+    QVERIFY(msw::writeMaster(folder, {{1, 7, "NOME " + symbol, symbol, 'D'}}));
+    QVERIFY(msw::writeDataFile(folder + QStringLiteral("/F1.DAT"), 7, msw::series(QDate(2020, 1, 1), 2)));
+}
+
+struct Fixture {
+    TestHome home;
+    FakeMainForm form;
+    QTemporaryDir tree;
+    QString main;
+    Fixture() {
+        if (!home.openDatabases())
+            qFatal("databases");
+        WindowRegistry::clear();
+        RegisterImport();
+        MManager::MainForm = &form;
+        main = tree.path() + QStringLiteral("/MS");
+        QDir().mkpath(main);
+        MetaStockOptions& o = MManager::MetaStock;
+        o.DirMs = main;
+        o.FlagWindowMS = false;
+        o.FlagImportAll = true;
+        o.FlagCreaNuovi = true;
+        o.NumPeriodiAgg = QStringLiteral("10");
+        MManager::ChosenFolder = main;
+    }
+    ~Fixture() {
+        MManager::MainForm = nullptr;
+        WindowRegistry::clear();
+    }
+    void storeOptionsRow(bool windowFirst) {
+        QSqlQuery q(ConfigDatabase());
+        q.prepare(QStringLiteral("UPDATE Preferenze SET DirMs = ?, FlagWindowMS = ?, FlagImportAll = 1, "
+                                 "FlagCreaNuovi = 1, NumPeriodiAgg = '10'"));
+        q.addBindValue(main);
+        q.addBindValue(windowFirst ? 1 : 0);
+        q.exec();
+    }
+};
+} // namespace
+
+class TestMetaStockUpdate : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void firstAndSecondLevelFolders() {
+        Fixture f;
+        writeFolder(f.main, "MAIN");
+        writeFolder(f.main + QStringLiteral("/Azioni"), "AZ");
+        writeFolder(f.main + QStringLiteral("/Indici/Italia"), "IT");
+        writeFolder(f.main + QStringLiteral("/Indici/Italia/Terzo"), "THIRD");
+        MManager::ChooserLoaded = true;
+        QPointer<QWidget> chooser = new QWidget;
+        chooser->setObjectName(QStringLiteral("f_scegli2"));
+
+        QVERIFY(WindowRegistry::runCommand(QStringLiteral("m_allinea")));
+        QCOMPARE(basketOf(QStringLiteral("AZ")), QStringLiteral("Azioni"));
+        QCOMPARE(basketOf(QStringLiteral("IT")), QStringLiteral("Indici Italia"));
+        QCOMPARE(count(DataDatabase(), QStringLiteral("SELECT COUNT(*) FROM Titoli")),
+                 2); // not MS, not level 3
+        QCOMPARE(count(DataDatabase(), QStringLiteral("SELECT COUNT(*) FROM Valori")), 4);
+        QVERIFY(f.form.texts.contains(
+            QStringLiteral("Aggiornamento con la Base Dati Metastock in corso,  Directory:  ") + f.main +
+            QStringLiteral("/Indici/Italia  ...")));
+        QVERIFY(f.form.texts.contains(QStringLiteral("Fine Aggiornamento con la Base Dati Metastock ...")));
+        QCOMPARE(f.form.text, QStringLiteral("Nessun Portafoglio Attivo."));
+        QVERIFY(!MManager::Busy);
+        QVERIFY(!MManager::ChooserLoaded);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(chooser.isNull());
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    void progressAdvancesByFolder() {
+        Fixture f;
+        for (int i = 0; i < 49; ++i)
+            QDir().mkpath(f.main + QStringLiteral("/D%1").arg(i, 2, 10, QLatin1Char('0')));
+        UpdateFromMetaStockTree();
+        QList<int> expected{0, 1};
+        for (int i = 1; i <= 49; ++i)
+            expected.append(1 + 2 * i);
+        expected.append(100);
+        QCOMPARE(f.form.history.mid(0, expected.size()), expected);
+    }
+
+    void foldersBeyondTheOldCapsAreImported() {
+        Fixture f;
+        for (int i = 0; i < 501; ++i)
+            QDir().mkpath(f.main + QStringLiteral("/D%1").arg(i, 3, 10, QLatin1Char('0')));
+        for (int i = 0; i < 2000; ++i)
+            QDir().mkpath(f.main + QStringLiteral("/D000/S%1").arg(i, 4, 10, QLatin1Char('0')));
+        writeFolder(f.main + QStringLiteral("/zz"), "LEVEL1");      // the 502nd first-level folder
+        writeFolder(f.main + QStringLiteral("/zz/last"), "LEVEL2"); // the 2001st second-level folder
+        const MetaStockFolders folders = CollectMetaStockFolders(f.main);
+        QCOMPARE(folders.level1.size(), 502);
+        QCOMPARE(folders.level2.size(), 2001);
+        QCOMPARE(folders.level1.last(), f.main + QStringLiteral("/zz"));
+        UpdateFromMetaStockTree();
+        QCOMPARE(basketOf(QStringLiteral("LEVEL1")), QStringLiteral("zz"));
+        QCOMPARE(basketOf(QStringLiteral("LEVEL2")), QStringLiteral("zz last"));
+    }
+
+    void foldersSortedWithoutRegardToCase() {
+        Fixture f;
+        for (const char* name : {"beta", "Alfa", "gamma", "Delta"})
+            QDir().mkpath(f.main + QLatin1Char('/') + QLatin1String(name));
+        const QStringList level1 = CollectMetaStockFolders(f.main + QLatin1Char('/')).level1;
+        QStringList names;
+        for (const QString& p : level1)
+            names.append(QFileInfo(p).fileName());
+        QCOMPARE(names, (QStringList{"Alfa", "beta", "Delta", "gamma"}));
+    }
+
+    void stopsOrRefuses_data() {
+        QTest::addColumn<QString>("dirMs"); // "<main>" for the fixture's main folder
+        QTest::addColumn<bool>("chosen");
+        QTest::addColumn<bool>("busy");
+        QTest::addColumn<bool>("message");
+        QTest::newRow("no folder chosen") << QStringLiteral("<main>") << false << false << false;
+        QTest::newRow("another long operation") << QStringLiteral("<main>") << true << true << false;
+        QTest::newRow("empty main folder") << QString() << true << false << true;
+        QTest::newRow("missing main folder") << QStringLiteral("/nonexistent/MS") << true << false << true;
+    }
+    void stopsOrRefuses() {
+        QFETCH(QString, dirMs);
+        QFETCH(bool, chosen);
+        QFETCH(bool, busy);
+        QFETCH(bool, message);
+        Fixture f;
+        writeFolder(f.main + QStringLiteral("/Azioni"), "AZ");
+        MManager::MetaStock.DirMs = dirMs == QLatin1String("<main>") ? f.main : dirMs;
+        if (!chosen)
+            MManager::ChosenFolder.clear();
+        MManager::Busy = busy;
+        if (message)
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+        QVERIFY(WindowRegistry::runCommand(QStringLiteral("m_allinea")));
+        QCOMPARE(count(DataDatabase(), QStringLiteral("SELECT COUNT(*) FROM Titoli")), 0);
+        QCOMPARE(MManager::Busy, busy);
+        if (message)
+            QCOMPARE(f.home.dialogs().shown.first().icon, Dialogs::Icon::Critical);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    void folderErrorIsReportedAndOthersGoOn() {
+        Fixture f;
+        writeFolder(f.main + QStringLiteral("/A"), "AA");
+        writeFolder(f.main + QStringLiteral("/B"), "BB");
+        writeFolder(f.main + QStringLiteral("/C"), "CC");
+        QSqlQuery(DataDatabase())
+            .exec(QStringLiteral(
+                "CREATE TEMP TRIGGER refuse BEFORE INSERT ON main.Titoli WHEN NEW.Ticker1 = 'BB' "
+                "BEGIN SELECT RAISE(ABORT, 'rifiutato'); END"));
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        UpdateFromMetaStockTree();
+        QVERIFY(!basketOf(QStringLiteral("AA")).isEmpty());
+        QVERIFY(basketOf(QStringLiteral("BB")).isEmpty());
+        QVERIFY(!basketOf(QStringLiteral("CC")).isEmpty());
+        QVERIFY(f.home.dialogs().shown.first().text.contains(f.main + QStringLiteral("/B")));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    void alarmTests_data() {
+        QTest::addColumn<bool>("testAllarmi");
+        QTest::addColumn<bool>("registered");
+        QTest::newRow("asked and registered") << true << true;
+        QTest::newRow("not asked") << false << true;
+        QTest::newRow("asked, nothing registered") << true << false;
+    }
+    void alarmTests() {
+        QFETCH(bool, testAllarmi);
+        QFETCH(bool, registered);
+        Fixture f;
+        writeFolder(f.main + QStringLiteral("/Azioni"), "AZ");
+        MManager::Download.TestAllarmi = testAllarmi;
+        QStringList ran;
+        if (registered) {
+            WindowRegistry::registerCommand(QLatin1String(kTestStopLossTakeProfitCommand), [&] {
+                ran.append(QStringLiteral("SL/TP after ") + basketOf(QStringLiteral("AZ")));
+            });
+            WindowRegistry::registerCommand(QLatin1String(kTestTrendlineBreaksCommand),
+                                            [&] { ran.append(QStringLiteral("trendline")); });
+        }
+        QVERIFY(WindowRegistry::runCommand(QStringLiteral("m_allinea")));
+        if (testAllarmi && registered) {
+            QCOMPARE(ran, (QStringList{"SL/TP after Azioni", "trendline"}));
+            QVERIFY(f.form.texts.contains(QStringLiteral("Test degli Stop Loss e Take Profit ...")));
+            QVERIFY(f.form.texts.contains(QStringLiteral("Test delle perforazioni Trendline ...")));
+        } else {
+            QVERIFY(ran.isEmpty());
+            QVERIFY(!f.form.texts.contains(QStringLiteral("Test degli Stop Loss e Take Profit ...")));
+        }
+        QCOMPARE(f.form.texts.at(f.form.texts.size() - 1), QStringLiteral("Nessun Portafoglio Attivo."));
+    }
+
+    void optionsWindowFirst_data() {
+        QTest::addColumn<bool>("pressOk");
+        QTest::newRow("Ok imports") << true;
+        QTest::newRow("Annulla imports nothing") << false;
+    }
+    void optionsWindowFirst() {
+        QFETCH(bool, pressOk);
+        Fixture f;
+        writeFolder(f.main + QStringLiteral("/Azioni"), "AZ");
+        f.storeOptionsRow(true);
+        MManager::MetaStock.FlagWindowMS = true;
+        bool shown = false, childOpen = false;
+        QString shownFolder;
+        WhenModalShows([&](QWidget* w) {
+            auto* window = qobject_cast<f_setms*>(w);
+            if (!window) {
+                w->close();
+                return;
+            }
+            shown = true;
+            shownFolder = window->t_dirms->text();
+            childOpen = MManager::ChildWindowOpen;
+            (pressOk ? window->ok : window->annulla)->click();
+        });
+        QVERIFY(WindowRegistry::runCommand(QStringLiteral("m_allinea")));
+        QVERIFY(shown);
+        QCOMPARE(shownFolder, f.main);
+        QVERIFY(childOpen);
+        QVERIFY(!MManager::ChildWindowOpen);
+        QCOMPARE(count(DataDatabase(), QStringLiteral("SELECT COUNT(*) FROM Titoli")), pressOk ? 1 : 0);
+        QCOMPARE(MManager::ChosenFolder, pressOk ? f.main : QString());
+        QCOMPARE(count(ConfigDatabase(),
+                       QStringLiteral("SELECT COUNT(*) FROM Preferenze WHERE FlagWindowMS <> 0")),
+                 1);
+    }
+
+    void optionsWindowLoadsAndSaves() {
+        Fixture f;
+        f.storeOptionsRow(false);
+        QSqlQuery(ConfigDatabase())
+            .exec(QStringLiteral(
+                "UPDATE Preferenze SET FlagImportAll = 0, NumPeriodiAgg = '20', FlagVerSplit = 1, "
+                "FlagCreaNuovi = 0"));
+        MManager::MetaStock = {};
+        f_setms w;
+        QCOMPARE(w.t_dirms->text(), f.main);
+        QVERIFY(!w.ch_window->isChecked());
+        QVERIFY(w.option1_1->isChecked());
+        QVERIFY(w.recentFrame->isEnabled());
+        QCOMPARE(w.combo1->currentText(), QStringLiteral("20"));
+        QCOMPARE(w.combo1->count(), 9);
+        QVERIFY(w.ch_split->isChecked());
+        QVERIFY(!w.ch_new->isChecked());
+        QCOMPARE(MManager::MetaStock.NumPeriodiAgg, QStringLiteral("20"));
+
+        w.option1_0->click();
+        QVERIFY(!w.recentFrame->isEnabled());
+        QVERIFY(MManager::MetaStock.FlagImportAll);
+        w.option1_1->click();
+        QVERIFY(w.recentFrame->isEnabled());
+
+        w.t_dirms->setText(QStringLiteral("/altrove/MS"));
+        w.ch_new->setChecked(true);
+        w.combo1->setEditText(QStringLiteral("50"));
+        w.ok_Click();
+        QCOMPARE(MManager::ChosenFolder, QStringLiteral("/altrove/MS"));
+        MManager::MetaStock = {};
+        f_setms again;
+        QCOMPARE(again.t_dirms->text(), QStringLiteral("/altrove/MS"));
+        QVERIFY(again.ch_new->isChecked());
+        QVERIFY(!again.option1_0->isChecked());
+        QCOMPARE(again.combo1->currentText(), QStringLiteral("50"));
+        again.t_dirms->setText(QStringLiteral("/non/salvato"));
+        again.annulla_Click();
+        QVERIFY(MManager::ChosenFolder.isEmpty());
+        QCOMPARE(count(ConfigDatabase(),
+                       QStringLiteral("SELECT COUNT(*) FROM Preferenze WHERE DirMs = '/altrove/MS'")),
+                 1);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    void periodCountChecked_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("0") << QStringLiteral("0") << true;
+        QTest::newRow("1") << QStringLiteral("1") << true;
+        QTest::newRow("1.5") << QStringLiteral("1.5") << true;
+        QTest::newRow("no digits") << QStringLiteral("tanti") << true;
+        QTest::newRow("7") << QStringLiteral("7") << false;
+    }
+    void periodCountChecked() {
+        QFETCH(QString, typed);
+        QFETCH(bool, refused);
+        Fixture f;
+        f_setms w;
+        w.combo1->setEditText(typed);
+        if (refused)
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+        QCOMPARE(w.combo1_LostFocus(), !refused);
+        QCOMPARE(w.combo1->currentText(), refused ? QStringLiteral("2") : typed);
+        if (refused) {
+            const Dialogs::Message& m = f.home.dialogs().shown.first();
+            QCOMPARE(m.text,
+                     QStringLiteral("E' necessario digitare un numero intero di periodi maggiore di 1, "
+                                    "reinserire ..."));
+            QCOMPARE(m.icon, Dialogs::Icon::Critical);
+            QCOMPARE(m.title, MManager::MainCaption);
+        }
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    void browseWithTheFolderChooser_data() {
+        QTest::addColumn<bool>("pressOk");
+        QTest::newRow("Ok") << true;
+        QTest::newRow("Annulla") << false;
+    }
+    void browseWithTheFolderChooser() {
+        QFETCH(bool, pressOk);
+        Fixture f;
+        const QString chosen = f.tree.path() + QStringLiteral("/Altra");
+        QDir().mkpath(chosen);
+        const QString workingFolder = QDir::currentPath();
+        f.storeOptionsRow(false);
+        f_setms w;
+        QString title, start;
+        bool moved = false;
+        WhenModalShows([&](QWidget* window) {
+            auto* chooser = qobject_cast<f_dir*>(window);
+            if (!chooser) {
+                window->close();
+                return;
+            }
+            title = chooser->windowTitle();
+            start = chooser->currentPath();
+            moved = chooser->setCurrentPath(chosen);
+            (pressOk ? chooser->ok : chooser->annulla)->click();
+        });
+        w.setdir->click();
+        QCOMPARE(title, QStringLiteral("Selezione della Cartella Principale Dati Metastock ..."));
+        QCOMPARE(start, f.main); // starts from the shown folder
+        QVERIFY(moved);
+        QCOMPARE(w.t_dirms->text(), pressOk ? chosen : f.main);
+        QCOMPARE(QDir::currentPath(), workingFolder);
+    }
+
+    void chooserStartsFromTheWorkingFolderWhenTheFolderIsMissing() {
+        Fixture f;
+        MManager::FolderChooserMode = 1;
+        MManager::ChosenFolder = QStringLiteral("/nonexistent/folder");
+        f_dir chooser;
+        QCOMPARE(chooser.currentPath(), QDir::currentPath());
+        QVERIFY(!chooser.setCurrentPath(QStringLiteral("/nonexistent/other")));
+        QCOMPARE(chooser.currentPath(), QDir::currentPath());
+        chooser.annulla_Click();
+        QVERIFY(MManager::ChosenFolder.isEmpty());
+    }
+
+    void optionsCommandShowsTheWindow() {
+        Fixture f;
+        bool shown = false;
+        WhenModalShows([&](QWidget* w) {
+            shown = qobject_cast<f_setms*>(w) != nullptr;
+            QMetaObject::invokeMethod(w, "reject", Qt::QueuedConnection); // Esc
+        });
+        QVERIFY(WindowRegistry::runCommand(QStringLiteral("m_optims")));
+        QVERIFY(shown);
+        QVERIFY(MManager::ChosenFolder.isEmpty());
+        QVERIFY(WindowRegistry::hasWindow(QStringLiteral("f_setms")));
+        QVERIFY(WindowRegistry::hasWindow(QStringLiteral("f_dir")));
+    }
+};
+
+QTEST_MAIN(TestMetaStockUpdate)
+#include "tst_import_update.moc"
