@@ -228,6 +228,26 @@ private Q_SLOTS:
         QVERIFY(db.commit());
         QCOMPARE(count(QStringLiteral("Valori")), 1);
     }
+
+    // A name taken from the data (quotes, a statement's end) is still only a savepoint's name.
+    void savepointNameFromDataStaysAName() {
+        const qint32 a = addSecurity(QStringLiteral("Alfa"), QStringLiteral("MIB"));
+        QSqlDatabase db = DataDatabase();
+        QVERIFY(db.transaction());
+        QuoteStore store(db);
+        for (const QString& name : {QStringLiteral("Dell'\"Acqua\""), QStringLiteral("x\"; DELETE FROM Titoli; --")}) {
+            Savepoint sp(db, name);
+            QVERIFY(store.store(a, QDate(2026, 1, 2), {1, 1, 1, 1, 1, 0}));
+            QVERIFY(sp.release());
+        }
+        {
+            Savepoint sp(db, QStringLiteral("\"\""));
+            QVERIFY(store.store(a, QDate(2026, 1, 3), {1, 1, 1, 1, 1, 0}));
+        }
+        QVERIFY(db.commit());
+        QCOMPARE(count(QStringLiteral("Valori")), 1);
+        QCOMPARE(count(QStringLiteral("Titoli")), 1);
+    }
 };
 
 QTEST_MAIN(TestSchema)
