@@ -235,7 +235,9 @@ private Q_SLOTS:
         QSqlDatabase db = DataDatabase();
         QVERIFY(db.transaction());
         QuoteStore store(db);
-        for (const QString& name : {QStringLiteral("Dell'\"Acqua\""), QStringLiteral("x\"; DELETE FROM Titoli; --")}) {
+        const QStringList names = {QStringLiteral("Dell'\"Acqua\""),
+                                   QStringLiteral("x\"; DELETE FROM Titoli; --")};
+        for (const QString& name : names) {
             Savepoint sp(db, name);
             QVERIFY(store.store(a, QDate(2026, 1, 2), {1, 1, 1, 1, 1, 0}));
             QVERIFY(sp.release());
