@@ -55,8 +55,10 @@ void f_cha::ok_Click() {
         t_pwd->setFocus();
         return;
     }
-    // A failed write is not reported: the stored password simply stays as it was.
-    StoreAccessPassword(t_pwd->text());
+    // A failed write leaves the old password stored; the user must know that the new one would be
+    // refused at the next start.
+    if (!StoreAccessPassword(t_pwd->text()))
+        ShowError(QStringLiteral("la nuova Password non è stata salvata; resta valida quella precedente."));
     accept();
 }
 

@@ -136,18 +136,24 @@ QString CleanNumberText(const QString& text) {
 
 void MakeToolbarFlat(QWidget*) {}
 
-void ShowRefusal(const QString& text) {
+namespace {
+void showCaptioned(const QString& text, Dialogs::Icon icon) {
     Dialogs::Message m;
     m.text = text;
     m.title = MManager::MainCaption;
-    m.icon = Dialogs::Icon::Critical;
+    m.icon = icon;
     Seams::dialogs().messageBox(m);
+}
+} // namespace
+
+void ShowRefusal(const QString& text) {
+    showCaptioned(text, Dialogs::Icon::Critical);
 }
 
 void ShowError(const QString& description) {
-    Dialogs::Message m;
-    m.text = QStringLiteral("Errore: ") + description;
-    m.title = MManager::MainCaption;
-    m.icon = Dialogs::Icon::Critical;
-    Seams::dialogs().messageBox(m);
+    showCaptioned(QStringLiteral("Errore: ") + description, Dialogs::Icon::Critical);
+}
+
+void ShowInformation(const QString& text) {
+    showCaptioned(text, Dialogs::Icon::Information);
 }

@@ -54,3 +54,5 @@ void MakeToolbarFlat(QWidget* toolbar);
 void ShowRefusal(const QString& text);
 // "Errore:" with the failure's description, titled MainCaption.
 void ShowError(const QString& description);
+// A message box titled MainCaption with the information icon and OK.
+void ShowInformation(const QString& text);

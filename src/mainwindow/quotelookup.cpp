@@ -1,5 +1,6 @@
 #include "mainwindow/quotelookup.h"
 #include "core/database.h"
+#include "core/helpers.h"
 #include "core/mmanager.h"
 #include "core/quotestore.h"
 #include "core/seams.h"
@@ -27,18 +28,8 @@ QString QuoteAtDateText(const QDate& date, qint32 securityRN, const QLocale& loc
            QStringLiteral("    [diff.: ") + plain.toString(q->Differenza, 'f', 2) + QStringLiteral("]");
 }
 
-namespace {
-void showInformation(const QString& text) {
-    Dialogs::Message m;
-    m.text = text;
-    m.title = MManager::MainCaption;
-    m.icon = Dialogs::Icon::Information;
-    Seams::dialogs().messageBox(m);
-}
-} // namespace
-
 void ShowQuoteAtDate(const QDate& date, qint32 securityRN) {
-    showInformation(QuoteAtDateText(date, securityRN, QLocale()));
+    ShowInformation(QuoteAtDateText(date, securityRN, QLocale()));
 }
 
 void QuoteLookupCommand() {

@@ -199,6 +199,23 @@ private Q_SLOTS:
         VERIFY_DIALOGS_DONE(home);
     }
 
+    void changeThatCannotBeStoredIsReported() {
+        TestHome home;
+        QVERIFY(home.openDatabases());
+        QVERIFY(QSqlQuery(ConfigDatabase()).exec(QStringLiteral("DELETE FROM TradingSystems")));
+        f_cha dialog;
+        dialog.show();
+        dialog.t_pwd->setText(QStringLiteral("Nuova1"));
+        dialog.t_ver->setText(QStringLiteral("Nuova1"));
+        home.dialogs().expectMessage(QMessageBox::Ok);
+        dialog.ok->click();
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(home.dialogs().shown.size(), 1);
+        QVERIFY(home.dialogs().shown.first().text.startsWith(QStringLiteral("Errore: ")));
+        QCOMPARE(home.dialogs().shown.first().icon, Dialogs::Icon::Critical);
+        VERIFY_DIALOGS_DONE(home);
+    }
+
     void annullaInTheChangeDialogStoresNothing() {
         TestHome home;
         QVERIFY(home.openDatabases());

@@ -210,23 +210,35 @@ private Q_SLOTS:
         QCOMPARE(q.value(0).toInt(), 102);
     }
 
+    // Names may come from the data (a security's name): quotes or a statement's end stay in the name.
+    void savepointRollsBackOneSecurityOnly_data() {
+        QTest::addColumn<QString>("released");
+        QTest::addColumn<QString>("abandoned");
+        QTest::newRow("plain") << QStringLiteral("first") << QStringLiteral("second");
+        QTest::newRow("quotes") << QStringLiteral("Dell'\"Acqua\"") << QStringLiteral("\"\"");
+        QTest::newRow("statement end")
+            << QStringLiteral("x\"; DELETE FROM Titoli; --") << QStringLiteral("y\"; ROLLBACK; --");
+    }
     void savepointRollsBackOneSecurityOnly() {
+        QFETCH(QString, released);
+        QFETCH(QString, abandoned);
         const qint32 a = addSecurity(QStringLiteral("Alfa"), QStringLiteral("MIB"));
         QSqlDatabase db = DataDatabase();
         QVERIFY(db.transaction());
         QuoteStore store(db);
         {
-            Savepoint sp(db, QStringLiteral("first"));
+            Savepoint sp(db, released);
             QVERIFY(store.store(a, QDate(2026, 1, 2), {1, 1, 1, 1, 1, 0}));
             QVERIFY(sp.release());
         }
         {
-            Savepoint sp(db, QStringLiteral("second"));
+            Savepoint sp(db, abandoned);
             QVERIFY(store.store(a, QDate(2026, 1, 3), {1, 1, 1, 1, 1, 0}));
             // left without release: an error inside this security
         }
         QVERIFY(db.commit());
         QCOMPARE(count(QStringLiteral("Valori")), 1);
+        QCOMPARE(count(QStringLiteral("Titoli")), 1);
     }
 };
 

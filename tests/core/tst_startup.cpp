@@ -11,6 +11,7 @@
 #include "support/testsupport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -43,11 +44,14 @@ private Q_SLOTS:
 
     void firstStartCreatesTheFolderAndShowsTheFrame() {
         TestHome home;
-        QFile::remove(home.path()); // nothing
+        QVERIFY(QDir(home.path()).removeRecursively()); // no data folder yet
+        QVERIFY(!QFileInfo::exists(home.path()));
         AnswerPasswordPrompt();
         QVERIFY(MManager::Main());
         QVERIFY(QFileInfo::exists(home.path() + QStringLiteral("VlxDati.mdb")));
         QVERIFY(QFileInfo::exists(home.path() + QStringLiteral("Velantis.mdb")));
+        QVERIFY(QFileInfo::exists(home.path() + QStringLiteral("Velantis.INI")));
+        QVERIFY(QFileInfo::exists(home.path() + QStringLiteral("Dwnlpage.cfg")));
         QVERIFY(QFileInfo(home.path() + QStringLiteral("Temp")).isDir());
         QCOMPARE(QFileInfo(home.path() + QStringLiteral("Temp")).permissions() & 0x0077, QFileDevice::Permissions{});
         QCOMPARE(QFileInfo(home.path() + QStringLiteral("VlxDati.mdb")).permissions() & 0x0077,
