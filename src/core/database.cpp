@@ -111,6 +111,8 @@ DbOpenResult OpenDataDatabase(const QString& path) {
     DbOpenResult r = openConnection(QLatin1String(kDataConnection), path);
     if (!r.ok)
         return r;
+    // Imports write millions of quotes in one transaction: keep their index pages in memory.
+    QSqlQuery(DataDatabase()).exec(QStringLiteral("PRAGMA cache_size = -65536"));
     QString err;
     if (!probe(DataDatabase(),
                {QStringLiteral("SELECT RN FROM Titoli LIMIT 1"),
@@ -216,7 +218,20 @@ bool CreateConfigDatabase(const QString& path, const QString& databasePassword,
         error);
 }
 
-QString DbDate(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
+QString DbDate(const QDate& date) {
+    // Written by hand: formatting through a pattern costs more than the row's insert.
+    int y = 0, m = 0, d = 0;
+    if (!date.isValid())
+        return {};
+    date.getDate(&y, &m, &d);
+    if (y < 0 || y > 9999)
+        return date.toString(Qt::ISODate);
+    const char16_t text[10] = {char16_t(u'0' + y / 1000), char16_t(u'0' + y / 100 % 10), char16_t(u'0' + y / 10 % 10),
+                               char16_t(u'0' + y % 10),    u'-',
+                               char16_t(u'0' + m / 10),    char16_t(u'0' + m % 10), u'-',
+                               char16_t(u'0' + d / 10),    char16_t(u'0' + d % 10)};
+    return QString(reinterpret_cast<const QChar*>(text), 10);
+}
 
 QDate DateFromDb(const QVariant& value) {
     if (value.isNull())

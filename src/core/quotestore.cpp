@@ -11,25 +11,27 @@ QVariant bindable(const std::optional<double>& v) {
 } // namespace
 
 QuoteStore::QuoteStore(QSqlDatabase db) : upsert_(db) {
+    // Positional placeholders: each value is bound twice (new row, existing row),
+    // which Qt does much faster than resolving reused names on every row.
     upsert_.prepare(QStringLiteral(
         "INSERT INTO Valori (RNTitolo, Data, Apertura, Minimo, Massimo, Chiusura, Volume, Differenza) "
-        "VALUES (:rn, :d, COALESCE(:a, 0), COALESCE(:mi, 0), COALESCE(:ma, 0), COALESCE(:c, 0), "
-        "COALESCE(:v, 0), COALESCE(:df, 0)) "
+        "VALUES (?, ?, COALESCE(?, 0), COALESCE(?, 0), COALESCE(?, 0), COALESCE(?, 0), "
+        "COALESCE(?, 0), COALESCE(?, 0)) "
         "ON CONFLICT (Data, RNTitolo) DO UPDATE SET "
-        "Apertura = COALESCE(:a, Apertura), Minimo = COALESCE(:mi, Minimo), "
-        "Massimo = COALESCE(:ma, Massimo), Chiusura = COALESCE(:c, Chiusura), "
-        "Volume = COALESCE(:v, Volume), Differenza = COALESCE(:df, Differenza)"));
+        "Apertura = COALESCE(?, Apertura), Minimo = COALESCE(?, Minimo), "
+        "Massimo = COALESCE(?, Massimo), Chiusura = COALESCE(?, Chiusura), "
+        "Volume = COALESCE(?, Volume), Differenza = COALESCE(?, Differenza)"));
 }
 
 bool QuoteStore::store(qint32 rnTitolo, const QDate& day, const QuoteValues& v) {
-    upsert_.bindValue(QStringLiteral(":rn"), rnTitolo);
-    upsert_.bindValue(QStringLiteral(":d"), DbDate(day));
-    upsert_.bindValue(QStringLiteral(":a"), bindable(v.Apertura));
-    upsert_.bindValue(QStringLiteral(":mi"), bindable(v.Minimo));
-    upsert_.bindValue(QStringLiteral(":ma"), bindable(v.Massimo));
-    upsert_.bindValue(QStringLiteral(":c"), bindable(v.Chiusura));
-    upsert_.bindValue(QStringLiteral(":v"), bindable(v.Volume));
-    upsert_.bindValue(QStringLiteral(":df"), bindable(v.Differenza));
+    const QVariant values[6] = {bindable(v.Apertura), bindable(v.Minimo), bindable(v.Massimo),
+                                bindable(v.Chiusura), bindable(v.Volume), bindable(v.Differenza)};
+    upsert_.bindValue(0, rnTitolo);
+    upsert_.bindValue(1, DbDate(day));
+    for (int i = 0; i < 6; ++i) {
+        upsert_.bindValue(2 + i, values[i]);
+        upsert_.bindValue(8 + i, values[i]);
+    }
     if (!upsert_.exec()) {
         error_ = upsert_.lastError().text();
         return false;

@@ -9,7 +9,7 @@
 #include "core/database.h"
 #include "core/mmanager.h"
 #include "import/metastockupdate.h"
-#include "metastockwriter.h"
+#include "import/metastockwriter.h"
 #include "support/testsupport.h"
 
 #include <cstdio>
