@@ -273,6 +273,24 @@ void frmMain::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
+    if (MManager::Busy) {
+        // Closing now would close the databases under the running operation and lose its
+        // work: the frame closes as soon as the operation ends.
+        event->ignore();
+        if (!closeWhenIdle_) {
+            closeWhenIdle_ = new QTimer(this);
+            closeWhenIdle_->setInterval(100);
+            connect(closeWhenIdle_, &QTimer::timeout, this, [this]() {
+                if (MManager::Busy)
+                    return;
+                closeWhenIdle_->deleteLater();
+                closeWhenIdle_ = nullptr;
+                close();
+            });
+            closeWhenIdle_->start();
+        }
+        return;
+    }
     // Child windows first, while the databases are still open for their own unload.
     mdi_->closeAllSubWindows();
     if (!mdi_->subWindowList().isEmpty()) {

@@ -5,6 +5,7 @@
 #include "core/database.h"
 #include "core/frmabout.h"
 #include "core/frmttip.h"
+#include "core/helpers.h"
 #include "core/mmanager.h"
 #include "core/startup.h"
 #include "core/windowregistry.h"
@@ -894,6 +895,30 @@ private Q_SLOTS:
         QVERIFY(seen.dataOpenAtChildClose);
         QVERIFY(!DataDatabase().isOpen());
         delete hidden;
+    }
+
+    // An exit let through by a long operation's event loop waits for the operation to end.
+    void closingWaitsForTheLongOperation() {
+        registerStandIns();
+        frmMain* m = makeMain();
+        bool openAfterExit = false;
+        WindowRegistry::registerCommand(QStringLiteral("m_allinea"), [m, &openAfterExit]() {
+            BusyScope busy(QStringLiteral("Aggiornamento ..."));
+            m->mnuFileExit_Click();
+            QCoreApplication::processEvents();
+            openAfterExit = DataDatabase().isOpen() && m->isVisible();
+        });
+        m->show();
+        QApplication::setQuitOnLastWindowClosed(false);
+        QTimer::singleShot(0, m, [m]() { m->m_allinea_Click(); });
+        QTimer::singleShot(5000, []() { QCoreApplication::exit(1); });
+        const int code = QApplication::exec();
+        QApplication::setQuitOnLastWindowClosed(true);
+        main_ = nullptr;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(openAfterExit);
+        QCOMPARE(code, 0);
+        QVERIFY(!DataDatabase().isOpen());
     }
 
     // The program as started: caption, menus, toolbar and status bar on screen.
