@@ -416,19 +416,20 @@ bool frmMain::pickSecurity() {
 }
 
 bool frmMain::showModal(const QString& name) {
-    QWidget* w = WindowRegistry::createWindow(name, this);
+    // A window that deletes itself on closing is gone by the time it returns.
+    QPointer<QWidget> w = WindowRegistry::createWindow(name, this);
     if (!w)
         return false;
     bool accepted = false;
-    if (auto* d = qobject_cast<QDialog*>(w)) {
+    if (auto* d = qobject_cast<QDialog*>(w.data())) {
         accepted = d->exec() == QDialog::Accepted;
     } else {
         w->setWindowModality(Qt::ApplicationModal);
         w->show();
-        while (w->isVisible())
+        while (w && w->isVisible())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
-    delete w;
+    delete w.data();
     return accepted;
 }
 

@@ -23,6 +23,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
@@ -689,6 +690,32 @@ private Q_SLOTS:
             titles << a->text();
         QVERIFY2(titles.contains("&1 frmTitoli") && titles.contains("&2 f_port"),
                  qPrintable(titles.join(',')));
+    }
+
+    // A modal window that deletes itself on closing, dialog or plain window.
+    void selfDeletingModalWindows() {
+        registerStandIns();
+        WindowRegistry::registerWindow(QStringLiteral("f_setms"), [](QWidget* parent) {
+            auto* d = new QDialog(parent);
+            d->setAttribute(Qt::WA_DeleteOnClose);
+            QTimer::singleShot(0, d, &QDialog::accept);
+            return d;
+        });
+        QPointer<QWidget> plain;
+        WindowRegistry::registerWindow(QStringLiteral("f_cha"), [&plain](QWidget*) {
+            auto* w = new QWidget;
+            w->setAttribute(Qt::WA_DeleteOnClose);
+            plain = w;
+            QTimer::singleShot(0, w, [w]() {
+                w->close();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            });
+            return w;
+        });
+        frmMain* m = makeMain();
+        m->menuAction("m_optims")->trigger();
+        m->menuAction("m_key")->trigger();
+        QVERIFY(plain.isNull());
     }
 
     void cyclicDownloadMirrorsTheButton() {
