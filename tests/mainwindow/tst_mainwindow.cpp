@@ -177,7 +177,10 @@ class TestMainWindow : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        IsolateUserSettings();
+    }
 
     void init() {
         seen = Seen{};

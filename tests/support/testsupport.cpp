@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -166,6 +167,11 @@ void WhenModalShows(std::function<void(QWidget*)> act, int timeoutMs) {
         }
     });
     timer->start(10);
+}
+
+void IsolateUserSettings() {
+    static QTemporaryDir folder;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
 }
 
 void AnswerPasswordPrompt() {
