@@ -176,6 +176,22 @@ class TestMainWindow : public QObject {
         return shown;
     }
 
+    // Runs the application's loop from `start` until the program ends itself: its exit code, or
+    // 1 when it has not ended within five seconds. The main window is gone afterwards.
+    int runUntilTheProgramEnds(const std::function<void()>& start) {
+        QApplication::setQuitOnLastWindowClosed(false);
+        QTimer::singleShot(0, main_, start);
+        QTimer tooLong; // stopped with this function, so it cannot end a later test's loop
+        tooLong.setSingleShot(true);
+        connect(&tooLong, &QTimer::timeout, []() { QCoreApplication::exit(1); });
+        tooLong.start(5000);
+        const int code = QApplication::exec();
+        QApplication::setQuitOnLastWindowClosed(true);
+        main_ = nullptr;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return code;
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
@@ -913,13 +929,7 @@ private Q_SLOTS:
         m->menuAction("m_antat")->trigger(); // the advanced chart, outside the frame
         auto* hidden = new QWidget;          // a hidden picker
         hidden->setObjectName("f_grafse");   // cleaned up with the chart
-        QApplication::setQuitOnLastWindowClosed(false);
-        QTimer::singleShot(0, m, [m]() { m->mnuFileExit_Click(); });
-        QTimer::singleShot(5000, []() { QCoreApplication::exit(1); });
-        const int code = QApplication::exec();
-        QApplication::setQuitOnLastWindowClosed(true);
-        main_ = nullptr;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const int code = runUntilTheProgramEnds([m]() { m->mnuFileExit_Click(); });
         QCOMPARE(code, 0);
         QVERIFY(seen.log.contains("closed:f_port"));
         QVERIFY(seen.dataOpenAtChildClose);
@@ -939,13 +949,7 @@ private Q_SLOTS:
             openAfterExit = DataDatabase().isOpen() && m->isVisible();
         });
         m->show();
-        QApplication::setQuitOnLastWindowClosed(false);
-        QTimer::singleShot(0, m, [m]() { m->m_allinea_Click(); });
-        QTimer::singleShot(5000, []() { QCoreApplication::exit(1); });
-        const int code = QApplication::exec();
-        QApplication::setQuitOnLastWindowClosed(true);
-        main_ = nullptr;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const int code = runUntilTheProgramEnds([m]() { m->m_allinea_Click(); });
         QVERIFY(openAfterExit);
         QCOMPARE(code, 0);
         QVERIFY(!DataDatabase().isOpen());
