@@ -24,12 +24,13 @@ QString textAt(const QByteArray& b, qsizetype i, qsizetype width) {
     return Windows1252ToString(b.mid(i, width));
 }
 
-// Whole file at once: the largest data files hold a few hundred kilobytes.
-bool readWhole(const QString& path, QByteArray* out) {
+// The file at once, up to the most its 16-bit header can address (under two megabytes), so
+// that a large file under a MetaStock name costs no more than a real one.
+bool readWhole(const QString& path, qint64 maxBytes, QByteArray* out) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    *out = f.readAll();
+    *out = f.read(maxBytes);
     return true;
 }
 } // namespace
@@ -101,7 +102,7 @@ MetaStockMaster ReadMetaStockMaster(const QString& folder) {
     MetaStockMaster master;
     const QString path = FindFileNoCase(folder, QStringLiteral("Master"));
     QByteArray bytes;
-    if (path.isEmpty() || !readWhole(path, &bytes))
+    if (path.isEmpty() || !readWhole(path, (qint64(0x7FFF) + 1) * kMasterRecordSize, &bytes))
         return master;
     master.exists = true;
     if (bytes.size() < kMasterRecordSize)
@@ -141,10 +142,10 @@ MetaStockDataFileRead ReadMetaStockDataFile(const QString& path, int fieldCount,
         const QFileInfo info(path);
         actual = FindFileNoCase(info.path(), info.fileName());
     }
-    QByteArray bytes;
-    if (actual.isEmpty() || !readWhole(actual, &bytes))
-        return read;
     const qsizetype recordSize = 4 * fieldCount;
+    QByteArray bytes;
+    if (actual.isEmpty() || !readWhole(actual, qint64(0x7FFF) * recordSize, &bytes))
+        return read;
     if (bytes.size() < recordSize) {
         read.truncated = true;
         return read;

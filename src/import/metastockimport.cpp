@@ -41,7 +41,7 @@ struct FolderError {
 // One entry of the Master, inside its own savepoint.
 void importEntry(QSqlDatabase db, QuoteStore& store, const QString& folder, const FolderFiles& files,
                  const MetaStockMasterRecord& e, int basketDepth, int tickerIndex, bool createNew,
-                 bool recentOnly) {
+                 bool recentOnly, QStringList* damagedFiles) {
     const QString symbol = trimPadding(e.symbol);
     if (symbol.isEmpty())
         return; // a blank symbol would match every other blank-symbol entry
@@ -62,6 +62,8 @@ void importEntry(QSqlDatabase db, QuoteStore& store, const QString& folder, cons
     const MetaStockDataFileRead read = dataPath.isEmpty()
                                            ? MetaStockDataFileRead{}
                                            : ReadMetaStockDataFile(dataPath, e.fieldCount, e.timeFrame);
+    if (read.truncated && damagedFiles)
+        damagedFiles->append(dataPath);
     const auto& q = read.quotes;
     const qint64 r = static_cast<qint64>(q.size());
     qint64 first = 1;
@@ -112,7 +114,7 @@ std::optional<double> DailyPercentChange(std::optional<float> previousClose, flo
 }
 
 int ImportMetaStockFolder(const QString& folder, int basketDepth, int tickerIndex, bool createNew,
-                          bool recentOnly, QString* error) {
+                          bool recentOnly, QString* error, QStringList* damagedFiles) {
     const QString dir = QDir::cleanPath(folder.trimmed());
     const MetaStockMaster master = ReadMetaStockMaster(dir);
     if (!master.exists || master.headerCount == 0)
@@ -121,10 +123,13 @@ int ImportMetaStockFolder(const QString& folder, int basketDepth, int tickerInde
     const bool ownTransaction = db.transaction();
     QuoteStore store(db);
     const FolderFiles files(dir);
+    if (damagedFiles && master.headerCount > qsizetype(master.entries.size()))
+        damagedFiles->append(files.find(QStringLiteral("Master")));
     QString failure;
     for (const MetaStockMasterRecord& entry : master.entries) {
         try {
-            importEntry(db, store, dir, files, entry, basketDepth, tickerIndex, createNew, recentOnly);
+            importEntry(db, store, dir, files, entry, basketDepth, tickerIndex, createNew, recentOnly,
+                        damagedFiles);
         } catch (const FolderError& e) {
             failure = e.text;
             break;

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <QString>
+#include <QStringList>
 
 // The last `depth` folder names of `path`, joined by one blank each.
 QString BasketNameFromPath(const QString& path, int depth);
@@ -18,6 +19,7 @@ std::optional<double> DailyPercentChange(std::optional<float> previousClose, flo
 // a series whose first stored day is unchanged gets only its last NumPeriodiAgg + 1 quotes.
 // The whole folder is one transaction and each security a savepoint in it: an error rolls
 // back the security being written, keeps the ones written before it, ends the folder and is
-// described in `error`.
+// described in `error`. A damaged or short file is imported up to its last readable record
+// and named in `damagedFiles`.
 int ImportMetaStockFolder(const QString& folder, int basketDepth, int tickerIndex, bool createNew,
-                          bool recentOnly, QString* error = nullptr);
+                          bool recentOnly, QString* error = nullptr, QStringList* damagedFiles = nullptr);

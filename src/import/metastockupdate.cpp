@@ -53,13 +53,14 @@ void UpdateFromMetaStockTree() {
     const qsizetype total = folders.level1.size() + folders.level2.size();
     const double step = total > 0 ? 98.0 / double(total) : 0;
     const bool recentOnly = !MManager::MetaStock.FlagImportAll;
-    QStringList failures;
+    QStringList failures, damaged;
     auto importLevel = [&](const QStringList& list, int depth) {
         for (const QString& folder : list) {
             showStatus(QStringLiteral("Aggiornamento con la Base Dati Metastock in corso,  Directory:  ") +
                        folder + QStringLiteral("  ..."));
             QString error;
-            ImportMetaStockFolder(folder, depth, 1, MManager::MetaStock.FlagCreaNuovi, recentOnly, &error);
+            ImportMetaStockFolder(folder, depth, 1, MManager::MetaStock.FlagCreaNuovi, recentOnly, &error,
+                                  &damaged);
             if (!error.isEmpty())
                 failures.append(folder + QStringLiteral(": ") + error);
             progress += step;
@@ -71,10 +72,18 @@ void UpdateFromMetaStockTree() {
     importLevel(folders.level2, 2);
     showStatus(QStringLiteral("Fine Aggiornamento con la Base Dati Metastock ..."));
     SetProgress(100);
-    // A folder that stopped on an error keeps what it stored; say which ones did.
+    // A folder that stopped on an error keeps what it stored, and a damaged file gave only its
+    // readable records: say which ones.
+    QStringList report;
     if (!failures.isEmpty())
-        ShowError(QStringLiteral("importazione interrotta nelle cartelle:\n") +
-                  failures.join(QLatin1Char('\n')));
+        report.append(QStringLiteral("importazione interrotta nelle cartelle:\n") +
+                      failures.join(QLatin1Char('\n')));
+    if (!damaged.isEmpty())
+        report.append(QStringLiteral("file danneggiati o incompleti, importati fino all'ultimo dato "
+                                     "leggibile:\n") +
+                      damaged.join(QLatin1Char('\n')));
+    if (!report.isEmpty())
+        ShowError(report.join(QStringLiteral("\n\n")));
 
     if (MManager::Download.TestAllarmi) {
         SetProgress(0);

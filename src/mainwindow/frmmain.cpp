@@ -273,6 +273,24 @@ void frmMain::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
+    if (MManager::Busy) {
+        // Closing now would close the databases under the running operation and lose its
+        // work: the frame closes as soon as the operation ends.
+        event->ignore();
+        if (!closeWhenIdle_) {
+            closeWhenIdle_ = new QTimer(this);
+            closeWhenIdle_->setInterval(100);
+            connect(closeWhenIdle_, &QTimer::timeout, this, [this]() {
+                if (MManager::Busy)
+                    return;
+                closeWhenIdle_->deleteLater();
+                closeWhenIdle_ = nullptr;
+                close();
+            });
+            closeWhenIdle_->start();
+        }
+        return;
+    }
     // Child windows first, while the databases are still open for their own unload.
     mdi_->closeAllSubWindows();
     if (!mdi_->subWindowList().isEmpty()) {
@@ -398,19 +416,20 @@ bool frmMain::pickSecurity() {
 }
 
 bool frmMain::showModal(const QString& name) {
-    QWidget* w = WindowRegistry::createWindow(name, this);
+    // A window that deletes itself on closing is gone by the time it returns.
+    QPointer<QWidget> w = WindowRegistry::createWindow(name, this);
     if (!w)
         return false;
     bool accepted = false;
-    if (auto* d = qobject_cast<QDialog*>(w)) {
+    if (auto* d = qobject_cast<QDialog*>(w.data())) {
         accepted = d->exec() == QDialog::Accepted;
     } else {
         w->setWindowModality(Qt::ApplicationModal);
         w->show();
-        while (w->isVisible())
+        while (w && w->isVisible())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
-    delete w;
+    delete w.data();
     return accepted;
 }
 

@@ -83,6 +83,7 @@ private:
     QProgressBar* pbar1_ = nullptr;
     QLabel* panels_[5] = {};
     QTimer* timer1_ = nullptr;
+    QTimer* closeWhenIdle_ = nullptr; // a close asked for inside a long operation
     QMenu* windowMenu_ = nullptr;
     QList<QAction*> windowListActions_;
     QHash<QString, QAction*> actions_;

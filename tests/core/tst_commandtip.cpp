@@ -88,6 +88,7 @@ class TestCommandTip : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
+        IsolateUserSettings();
         RegisterMainWindow();
     }
 

@@ -40,7 +40,10 @@ class TestStartup : public QObject {
 
     // Start-up asks for the access password: type the delivered one at the prompt.
 private Q_SLOTS:
-    void initTestCase() { RegisterMainWindow(); }
+    void initTestCase() {
+        IsolateUserSettings();
+        RegisterMainWindow();
+    }
 
     void firstStartCreatesTheFolderAndShowsTheFrame() {
         TestHome home;

@@ -304,8 +304,10 @@ private Q_SLOTS:
         QVERIFY(home.openDatabases());
         const QString folder = SharedDir() + QStringLiteral("/fixtures/metastock/bbfinance");
         QString error;
-        QCOMPARE(ImportMetaStockFolder(folder, 1, 1, true, false, &error), 40);
+        QStringList damaged;
+        QCOMPARE(ImportMetaStockFolder(folder, 1, 1, true, false, &error, &damaged), 40);
         QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY2(damaged.isEmpty(), qPrintable(damaged.join(QLatin1Char(' '))));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Titoli WHERE Paniere = 'bbfinance'")), 40);
         QCOMPARE(
             count(QStringLiteral("SELECT COUNT(*) FROM Titoli WHERE Nome = ?"), {QStringLiteral("TOD'S")}),

@@ -218,6 +218,32 @@ private Q_SLOTS:
         VERIFY_DIALOGS_DONE(f.home);
     }
 
+    // A short data file and a Master that lists more than it holds are imported as far as they
+    // go, and the update names them.
+    void damagedFilesAreNamed() {
+        Fixture f;
+        const QString a = f.main + QStringLiteral("/A");
+        QDir().mkpath(a);
+        QVERIFY(msw::writeMaster(a, {{1, 7, "ALFA", "AA", 'D'}}));
+        QByteArray bytes = msw::dataFileBytes(7, msw::series(QDate(2020, 1, 1), 4), qint16(11));
+        bytes.chop(14);
+        QVERIFY(msw::writeFile(a + QStringLiteral("/F1.DAT"), bytes));
+        const QString b = f.main + QStringLiteral("/B");
+        QDir().mkpath(b);
+        QVERIFY(msw::writeMaster(b, {{1, 7, "BETA", "BB", 'D'}}, qint16(3)));
+        QVERIFY(msw::writeDataFile(b + QStringLiteral("/F1.DAT"), 7, msw::series(QDate(2020, 1, 1), 2)));
+        writeFolder(f.main + QStringLiteral("/C"), "CC");
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        UpdateFromMetaStockTree();
+        QCOMPARE(count(DataDatabase(), QStringLiteral("SELECT COUNT(*) FROM Valori")), 3 + 2 + 2);
+        QCOMPARE(f.home.dialogs().shown.size(), 1);
+        const QString text = f.home.dialogs().shown.first().text;
+        QVERIFY2(text.contains(a + QStringLiteral("/F1.DAT")), qPrintable(text));
+        QVERIFY2(text.contains(b + QStringLiteral("/MASTER")), qPrintable(text));
+        QVERIFY(!text.contains(f.main + QStringLiteral("/C")));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
     void alarmTests_data() {
         QTest::addColumn<bool>("testAllarmi");
         QTest::addColumn<bool>("registered");

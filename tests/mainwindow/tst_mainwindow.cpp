@@ -5,6 +5,7 @@
 #include "core/database.h"
 #include "core/frmabout.h"
 #include "core/frmttip.h"
+#include "core/helpers.h"
 #include "core/mmanager.h"
 #include "core/startup.h"
 #include "core/windowregistry.h"
@@ -22,6 +23,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
@@ -174,8 +176,27 @@ class TestMainWindow : public QObject {
         return shown;
     }
 
+    // Runs the application's loop from `start` until the program ends itself: its exit code, or
+    // 1 when it has not ended within five seconds. The main window is gone afterwards.
+    int runUntilTheProgramEnds(const std::function<void()>& start) {
+        QApplication::setQuitOnLastWindowClosed(false);
+        QTimer::singleShot(0, main_, start);
+        QTimer tooLong; // stopped with this function, so it cannot end a later test's loop
+        tooLong.setSingleShot(true);
+        connect(&tooLong, &QTimer::timeout, []() { QCoreApplication::exit(1); });
+        tooLong.start(5000);
+        const int code = QApplication::exec();
+        QApplication::setQuitOnLastWindowClosed(true);
+        main_ = nullptr;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return code;
+    }
+
 private Q_SLOTS:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        IsolateUserSettings();
+    }
 
     void init() {
         seen = Seen{};
@@ -690,6 +711,32 @@ private Q_SLOTS:
                  qPrintable(titles.join(',')));
     }
 
+    // A modal window that deletes itself on closing, dialog or plain window.
+    void selfDeletingModalWindows() {
+        registerStandIns();
+        WindowRegistry::registerWindow(QStringLiteral("f_setms"), [](QWidget* parent) {
+            auto* d = new QDialog(parent);
+            d->setAttribute(Qt::WA_DeleteOnClose);
+            QTimer::singleShot(0, d, &QDialog::accept);
+            return d;
+        });
+        QPointer<QWidget> plain;
+        WindowRegistry::registerWindow(QStringLiteral("f_cha"), [&plain](QWidget*) {
+            auto* w = new QWidget;
+            w->setAttribute(Qt::WA_DeleteOnClose);
+            plain = w;
+            QTimer::singleShot(0, w, [w]() {
+                w->close();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            });
+            return w;
+        });
+        frmMain* m = makeMain();
+        m->menuAction("m_optims")->trigger();
+        m->menuAction("m_key")->trigger();
+        QVERIFY(plain.isNull());
+    }
+
     void cyclicDownloadMirrorsTheButton() {
         registerStandIns();
         frmMain* m = makeMain();
@@ -882,18 +929,30 @@ private Q_SLOTS:
         m->menuAction("m_antat")->trigger(); // the advanced chart, outside the frame
         auto* hidden = new QWidget;          // a hidden picker
         hidden->setObjectName("f_grafse");   // cleaned up with the chart
-        QApplication::setQuitOnLastWindowClosed(false);
-        QTimer::singleShot(0, m, [m]() { m->mnuFileExit_Click(); });
-        QTimer::singleShot(5000, []() { QCoreApplication::exit(1); });
-        const int code = QApplication::exec();
-        QApplication::setQuitOnLastWindowClosed(true);
-        main_ = nullptr;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const int code = runUntilTheProgramEnds([m]() { m->mnuFileExit_Click(); });
         QCOMPARE(code, 0);
         QVERIFY(seen.log.contains("closed:f_port"));
         QVERIFY(seen.dataOpenAtChildClose);
         QVERIFY(!DataDatabase().isOpen());
         delete hidden;
+    }
+
+    // An exit let through by a long operation's event loop waits for the operation to end.
+    void closingWaitsForTheLongOperation() {
+        registerStandIns();
+        frmMain* m = makeMain();
+        bool openAfterExit = false;
+        WindowRegistry::registerCommand(QStringLiteral("m_allinea"), [m, &openAfterExit]() {
+            BusyScope busy(QStringLiteral("Aggiornamento ..."));
+            m->mnuFileExit_Click();
+            QCoreApplication::processEvents();
+            openAfterExit = DataDatabase().isOpen() && m->isVisible();
+        });
+        m->show();
+        const int code = runUntilTheProgramEnds([m]() { m->m_allinea_Click(); });
+        QVERIFY(openAfterExit);
+        QCOMPARE(code, 0);
+        QVERIFY(!DataDatabase().isOpen());
     }
 
     // The program as started: caption, menus, toolbar and status bar on screen.

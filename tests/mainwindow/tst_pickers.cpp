@@ -75,6 +75,8 @@ QList<int> helpFlagsStored() {
 class TestPickers : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { IsolateUserSettings(); }
+
     void init() {
         WindowRegistry::clear();
         RegisterPickers();

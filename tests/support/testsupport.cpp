@@ -7,9 +7,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -90,6 +94,34 @@ TestHome::~TestHome() {
 
 QString TestHome::path() const { return dir_.path() + QLatin1Char('/'); }
 
+namespace {
+// A first install hashes its secrets slowly on purpose; a test's home gets a copy of one
+// install made once per run, unless the test placed a database of its own.
+bool installAppFolderOnce(const QString& appFolder, QString* error) {
+    static QTemporaryDir model;
+    static QString madeFor;
+    const QString secrets = ConfiguredDatabasePassword() + QLatin1Char('\n') + ConfiguredFirstPassword();
+    const bool ownDatabase = QFileInfo::exists(appFolder + QStringLiteral("VlxDati.mdb")) ||
+                             QFileInfo::exists(appFolder + QStringLiteral("Velantis.mdb"));
+    if (ownDatabase || !model.isValid() || (!madeFor.isNull() && madeFor != secrets))
+        return MManager::InstallAppFolder(appFolder, error);
+    if (madeFor.isNull()) {
+        if (!MManager::InstallAppFolder(model.path() + QLatin1Char('/'), error))
+            return false;
+        madeFor = secrets;
+    }
+    if (!QDir().mkpath(appFolder))
+        return MManager::InstallAppFolder(appFolder, error);
+    const QFileInfoList files = QDir(model.path()).entryInfoList(QDir::Files | QDir::Hidden);
+    for (const QFileInfo& f : files) {
+        const QString target = appFolder + f.fileName();
+        if (!QFileInfo::exists(target) && !QFile::copy(f.filePath(), target))
+            return MManager::InstallAppFolder(appFolder, error);
+    }
+    return true;
+}
+} // namespace
+
 bool TestHome::openDatabases(QString* error) {
     using namespace MManager;
     AppFolder = path();
@@ -98,7 +130,7 @@ bool TestHome::openDatabases(QString* error) {
     ConfigDatabasePath = AppFolder + QStringLiteral("Velantis.mdb");
     DatabasePassword = ConfiguredDatabasePassword();
     MainCaption = QStringLiteral("Velantis  v7");
-    if (!InstallAppFolder(AppFolder, error))
+    if (!installAppFolderOnce(AppFolder, error))
         return false;
     const DbOpenResult d = OpenDataDatabase(DataDatabasePath);
     const DbOpenResult c = d.ok ? OpenConfigDatabase(ConfigDatabasePath, DatabasePassword) : DbOpenResult{};
@@ -135,6 +167,11 @@ void WhenModalShows(std::function<void(QWidget*)> act, int timeoutMs) {
         }
     });
     timer->start(10);
+}
+
+void IsolateUserSettings() {
+    static QTemporaryDir folder;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
 }
 
 void AnswerPasswordPrompt() {

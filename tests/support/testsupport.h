@@ -113,6 +113,10 @@ void WhenModalShows(std::function<void(QWidget*)> act, int timeoutMs = 5000);
 // Types the delivered first-start password into the start-up prompt once it shows.
 void AnswerPasswordPrompt();
 
+// Points the per-user settings store (window position, system-information path) at a folder of
+// this test run, so that runs side by side do not share it.
+void IsolateUserSettings();
+
 // Checks at the end of a test that every scripted answer was used and no dialog was unexpected.
 #define VERIFY_DIALOGS_DONE(home)                                                                \
     do {                                                                                         \
