@@ -4,10 +4,6 @@
 
 #include <QSqlQuery>
 
-namespace {
-const char kFirstRow[] = "(SELECT MIN(RN) FROM Preferenze)";
-}
-
 bool LoadMetaStockOptions() {
     QSqlQuery q(ConfigDatabase());
     if (!q.exec(QStringLiteral("SELECT DirMs, FlagWindowMS, FlagImportAll, NumPeriodiAgg, FlagVerSplit, "
@@ -28,8 +24,8 @@ bool SaveMetaStockOptions() {
     const MetaStockOptions& o = MManager::MetaStock;
     QSqlQuery q(ConfigDatabase());
     q.prepare(QStringLiteral("UPDATE Preferenze SET DirMs = ?, FlagWindowMS = ?, FlagImportAll = ?, "
-                             "NumPeriodiAgg = ?, FlagVerSplit = ?, FlagCreaNuovi = ? WHERE RN = ") +
-              QLatin1String(kFirstRow));
+                             "NumPeriodiAgg = ?, FlagVerSplit = ?, FlagCreaNuovi = ? "
+                             "WHERE RN = (SELECT MIN(RN) FROM Preferenze)"));
     q.addBindValue(o.DirMs);
     q.addBindValue(o.FlagWindowMS ? 1 : 0);
     q.addBindValue(o.FlagImportAll ? 1 : 0);
