@@ -1,0 +1,33 @@
+#pragma once
+// Names by which one library reaches another library's windows and commands through the
+// window registry, and the command ids of the tips that more than one window shows.
+// One spelling here, so a window renamed in one place cannot quietly stop opening elsewhere.
+
+namespace Names {
+
+// Windows.
+inline constexpr char MainWindow[] = "frmMain";
+inline constexpr char SecurityChooser[] = "f_scegli2";
+inline constexpr char DatePicker[] = "f_cale";
+inline constexpr char PortfolioOpener[] = "f_open";
+inline constexpr char PasswordChange[] = "f_cha";
+inline constexpr char UserPreferences[] = "f_setpr";
+inline constexpr char AboutBox[] = "frmAbout";
+inline constexpr char MetaStockOptionsWindow[] = "f_setms";
+inline constexpr char FolderChooser[] = "f_dir";
+inline constexpr char DownloadOptionsWindow[] = "f_setupprn";
+inline constexpr char AdvancedChart[] = "f_grafse";
+
+// Commands (the work of a menu entry runs under the entry's own name).
+inline constexpr char QuoteLookupWork[] = "m_rice";
+inline constexpr char MetaStockUpdateWork[] = "m_allinea";
+inline constexpr char DownloadWork[] = "m_internet";
+// The alarm tests that run after an import when the alarms library has registered them.
+inline constexpr char TestStopLossTakeProfit[] = "TestStopLossTakeProfit";
+inline constexpr char TestTrendlineBreaks[] = "TestTrendlineBreaks";
+
+// Command ids of the tip gate.
+inline constexpr char DownloadOptionsTip[] = "01.01.00.00";
+inline constexpr char MetaStockOptionsTip[] = "02.03.00.00";
+
+} // namespace Names
