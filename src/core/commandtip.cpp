@@ -4,6 +4,7 @@
 #include "core/mmanager.h"
 #include "core/seams.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
@@ -55,4 +56,23 @@ qint16 ShowCommandTip(qint16 level, const QString& code) {
     frmTTip tip(rn, title, text);
     tip.exec();
     return MManager::TipResult;
+}
+
+namespace {
+Result execTipUpdate(QSqlQuery& q) {
+    return q.exec() ? Result::success() : Result::failure(q.lastError().text());
+}
+} // namespace
+
+Result SwitchTipOff(qint64 tipRN) {
+    QSqlQuery q(ConfigDatabase());
+    q.prepare(QStringLiteral("UPDATE ToolTip SET Flag = 0 WHERE RN = ?"));
+    q.addBindValue(tipRN);
+    return execTipUpdate(q);
+}
+
+Result SwitchAllTipsOn() {
+    QSqlQuery q(ConfigDatabase());
+    q.prepare(QStringLiteral("UPDATE ToolTip SET Flag = -1"));
+    return execTipUpdate(q);
 }

@@ -1,5 +1,7 @@
 #include "core/frmttip.h"
-#include "core/database.h"
+#include "core/commandtip.h"
+#include "core/dialogbuttons.h"
+#include "core/helpers.h"
 #include "core/mmanager.h"
 
 #include <QCheckBox>
@@ -9,7 +11,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QSqlQuery>
 #include <QVBoxLayout>
 
 frmTTip::frmTTip(qint64 tipRN, const QString& title, const QString& text, QWidget* parent)
@@ -50,19 +51,13 @@ frmTTip::frmTTip(qint64 tipRN, const QString& title, const QString& text, QWidge
     Label2->setObjectName(QStringLiteral("Label2_0"));
     Label2->setWordWrap(true);
 
-    cmdOK = new QPushButton(QStringLiteral("&Continua"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setToolTip(QStringLiteral("Chiudi la finestra ed esegui il Comando"));
-    cmdOK->setDefault(true);
-    annulla = new QPushButton(QStringLiteral("&Annulla"), this);
-    annulla->setObjectName(QStringLiteral("annulla"));
-    annulla->setToolTip(QStringLiteral("Chiudi la finestra senza eseguire il Comando"));
-    annulla->setAutoDefault(false);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(Check1, 1);
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(annulla);
+    QHBoxLayout* buttons = DialogButtonRow(
+        this,
+        {{&cmdOK, QStringLiteral("&Continua"), QStringLiteral("Chiudi la finestra ed esegui il Comando"), true,
+          "cmdOK"},
+         {&annulla, QStringLiteral("&Annulla"), QStringLiteral("Chiudi la finestra senza eseguire il Comando"),
+          false, "annulla"}},
+        Check1);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(panel, 1);
     layout->addLayout(buttons);
@@ -92,8 +87,6 @@ void frmTTip::reject() {
 
 void frmTTip::Check1_Click() {
     // Only switches off: clearing the box again does not bring the tip back.
-    QSqlQuery q(ConfigDatabase());
-    q.prepare(QStringLiteral("UPDATE ToolTip SET Flag = 0 WHERE RN = ?"));
-    q.addBindValue(tipRN_);
-    q.exec();
+    if (const Result r = SwitchTipOff(tipRN_); !r)
+        ShowError(r.error());
 }

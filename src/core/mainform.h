@@ -17,4 +17,8 @@ public:
     virtual int progress() const = 0;
     // Paints the status bar and progress bar now, without handling any input.
     virtual void repaintStatus() = 0;
+    // Places a window inside the frame and shows it (a host without a frame shows it alone).
+    virtual void addChildWindow(QWidget* window);
+    // Brings a window of the frame to the front; false when it is not one of the frame's.
+    virtual bool activateChildWindow(QWidget*) { return false; }
 };

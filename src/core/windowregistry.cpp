@@ -1,24 +1,63 @@
 #include "core/windowregistry.h"
+#include "core/mmanager.h"
 
+#include <QCoreApplication>
+#include <QDialog>
 #include <QHash>
+#include <QPointer>
+#include <QWidget>
 
 namespace {
-QHash<QString, WindowRegistry::Factory>& windows() {
-    static QHash<QString, WindowRegistry::Factory> map;
+struct Registration {
+    WindowRegistry::Factory factory;
+    WindowRegistry::Show show = WindowRegistry::Show::Modal;
+};
+
+QHash<QString, Registration>& windows() {
+    static QHash<QString, Registration> map;
     return map;
 }
 QHash<QString, WindowRegistry::Command>& commands() {
     static QHash<QString, WindowRegistry::Command> map;
     return map;
 }
+// The instances of child, top-level and kept windows; a closed one clears itself.
+QHash<QString, QPointer<QWidget>>& instances() {
+    static QHash<QString, QPointer<QWidget>> map;
+    return map;
+}
+
+int execModal(QWidget* w) {
+    QPointer<QWidget> guard(w);
+    if (auto* dialog = qobject_cast<QDialog*>(w))
+        return dialog->exec();
+    w->setWindowModality(Qt::ApplicationModal);
+    w->show();
+    while (guard && guard->isVisible())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return QDialog::Rejected;
+}
+
+void bringToFront(QWidget* w) {
+    if (MManager::MainForm && MManager::MainForm->activateChildWindow(w))
+        return;
+    if (w->isMinimized())
+        w->showNormal();
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
 } // namespace
 
 namespace WindowRegistry {
-void registerWindow(const QString& name, Factory factory) { windows().insert(name, std::move(factory)); }
+void registerWindow(const QString& name, Factory factory, Show show) {
+    windows().insert(name, {std::move(factory), show});
+}
 bool hasWindow(const QString& name) { return windows().contains(name); }
+Show showMode(const QString& name) { return windows().value(name).show; }
 QWidget* createWindow(const QString& name, QWidget* parent) {
     const auto it = windows().constFind(name);
-    return it == windows().constEnd() ? nullptr : (*it)(parent);
+    return it == windows().constEnd() ? nullptr : it->factory(parent);
 }
 void registerCommand(const QString& name, Command command) { commands().insert(name, std::move(command)); }
 bool hasCommand(const QString& name) { return commands().contains(name); }
@@ -30,7 +69,79 @@ bool runCommand(const QString& name) {
     return true;
 }
 void clear() {
+    const auto open = instances();
+    instances().clear();
+    for (const QPointer<QWidget>& w : open)
+        delete w.data();
     windows().clear();
     commands().clear();
 }
 } // namespace WindowRegistry
+
+void MainFormHost::addChildWindow(QWidget* window) {
+    window->show();
+}
+
+QWidget* MainWidget() {
+    return MManager::MainForm ? MManager::MainForm->widget() : nullptr;
+}
+
+int ExecRegisteredWindow(const QString& name, QWidget* parent) {
+    using WindowRegistry::Show;
+    if (!WindowRegistry::hasWindow(name))
+        return -1;
+    const Show show = WindowRegistry::showMode(name);
+    if (!parent && show != Show::TopLevel && show != Show::Child)
+        parent = MainWidget();
+    if (show == Show::Modal) {
+        // A window that deletes itself on closing is gone by the time exec() returns.
+        QPointer<QWidget> w = WindowRegistry::createWindow(name, parent);
+        if (!w)
+            return -1;
+        const int result = execModal(w);
+        delete w.data();
+        return result;
+    }
+    if (QWidget* open = instances().value(name)) {
+        if (show == Show::Kept)
+            return execModal(open);
+        bringToFront(open);
+        return QDialog::Accepted;
+    }
+    QWidget* w = WindowRegistry::createWindow(name, show == Show::Kept ? parent : nullptr);
+    if (!w)
+        return -1;
+    instances().insert(name, w);
+    if (show == Show::Kept)
+        return execModal(w);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    if (show == Show::Child && MManager::MainForm)
+        MManager::MainForm->addChildWindow(w);
+    else
+        w->show();
+    return QDialog::Accepted;
+}
+
+QWidget* OpenRegisteredWindow(const QString& name) {
+    return instances().value(name);
+}
+
+bool CloseRegisteredWindows() {
+    bool all = true;
+    const auto open = instances();
+    for (auto it = open.cbegin(); it != open.cend(); ++it) {
+        if (!it.value() || WindowRegistry::showMode(it.key()) == WindowRegistry::Show::Kept)
+            continue;
+        if (!it.value()->close())
+            all = false;
+    }
+    return all;
+}
+
+void DiscardKeptWindow(const QString& name) {
+    QPointer<QWidget> w = instances().take(name);
+    if (!w)
+        return;
+    w->hide();
+    w->deleteLater();
+}

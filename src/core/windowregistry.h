@@ -1,7 +1,8 @@
 #pragma once
 // Windows and commands of other subsystems are reached by name, so libraries
 // have no cycles and a window that is not built yet is simply not registered.
-// Each library registers its factories and procedures at start-up.
+// Each library registers its factories and procedures at start-up, saying how
+// each window is shown; every caller then opens it the same way.
 
 #include <QString>
 #include <functional>
@@ -12,8 +13,17 @@ namespace WindowRegistry {
 using Factory = std::function<QWidget*(QWidget* parent)>;
 using Command = std::function<void()>;
 
-void registerWindow(const QString& name, Factory factory);
+// How a registered window is shown.
+enum class Show {
+    Modal,    // a new instance run modally, destroyed when it closes
+    Kept,     // run modally, created once and hidden between uses (the security chooser)
+    Child,    // one instance inside the main frame, brought to the front when asked again
+    TopLevel, // one instance in a window of its own outside the frame
+};
+
+void registerWindow(const QString& name, Factory factory, Show show = Show::Modal);
 bool hasWindow(const QString& name);
+Show showMode(const QString& name);
 // A new instance, or nullptr when nothing is registered under the name.
 QWidget* createWindow(const QString& name, QWidget* parent = nullptr);
 
@@ -22,5 +32,24 @@ bool hasCommand(const QString& name);
 // Runs the command; false when nothing is registered under the name.
 bool runCommand(const QString& name);
 
+// Forgets every registration, closes the open child, top-level and kept windows.
 void clear();
 } // namespace WindowRegistry
+
+// The main window's widget, when it exists: the owner of modal windows.
+QWidget* MainWidget();
+
+// Shows a registered window the way it was registered. A modal or kept window returns its
+// exec() result once closed (a window that is not a QDialog is shown application-modal and
+// gives Rejected); a child or top-level window is shown (or brought to the front) and gives
+// Accepted at once. -1 when nothing is registered under the name. `parent` defaults to the
+// main window.
+int ExecRegisteredWindow(const QString& name, QWidget* parent = nullptr);
+
+// The open instance of a child, top-level or kept window, or nullptr.
+QWidget* OpenRegisteredWindow(const QString& name);
+// Closes the open child and top-level windows (the frame closes them before the databases);
+// false when one of them refused to close.
+bool CloseRegisteredWindows();
+// Destroys a kept window, so its next use builds it afresh.
+void DiscardKeptWindow(const QString& name);

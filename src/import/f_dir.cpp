@@ -1,6 +1,6 @@
 #include "import/f_dir.h"
 #include "core/mmanager.h"
-#include "import/dialogbuttons.h"
+#include "core/dialogbuttons.h"
 
 #include <QDir>
 #include <QFileInfo>

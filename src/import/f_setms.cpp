@@ -1,8 +1,10 @@
 #include "import/f_setms.h"
 #include "core/helpers.h"
 #include "core/mmanager.h"
+#include "core/names.h"
+#include "core/openflag.h"
 #include "core/windowregistry.h"
-#include "import/dialogbuttons.h"
+#include "core/dialogbuttons.h"
 #include "import/metastockoptions.h"
 
 #include <QApplication>
@@ -93,6 +95,7 @@ f_setms::f_setms(QWidget* parent) : QDialog(parent) {
     connect(setdir, &QPushButton::clicked, this, &f_setms::setdir_Click);
     connect(ok, &QPushButton::clicked, this, &f_setms::ok_Click);
     connect(annulla, &QPushButton::clicked, this, &f_setms::annulla_Click);
+    TrackWindowOpen(this, MManager::ChildWindowOpen);
     combo1->installEventFilter(this);
     if (combo1->lineEdit())
         combo1->lineEdit()->installEventFilter(this);
@@ -133,14 +136,8 @@ void f_setms::setdir_Click() {
     MManager::FolderChooserMode = 1;
     MManager::MetaStock.DirMs = t_dirms->text();
     MManager::ChosenFolder = MManager::MetaStock.DirMs;
-    QWidget* w = WindowRegistry::createWindow(QStringLiteral("f_dir"), this);
-    auto* chooser = qobject_cast<QDialog*>(w);
-    if (!chooser) {
-        delete w;
+    if (ExecRegisteredWindow(QLatin1String(Names::FolderChooser), this) < 0)
         return;
-    }
-    chooser->exec();
-    delete chooser;
     if (MManager::ChosenFolder.isEmpty())
         return;
     MManager::MetaStock.DirMs = MManager::ChosenFolder;
@@ -170,23 +167,6 @@ void f_setms::annulla_Click() {
 
 void f_setms::reject() {
     annulla_Click();
-}
-
-void f_setms::done(int result) {
-    QDialog::done(result);
-    MManager::ChildWindowOpen = false; // after hiding, which may still report the window active
-}
-
-void f_setms::showEvent(QShowEvent* event) {
-    // A modal window is the active one once shown.
-    MManager::ChildWindowOpen = true;
-    QDialog::showEvent(event);
-}
-
-void f_setms::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange && isVisible() && isActiveWindow())
-        MManager::ChildWindowOpen = true;
-    QDialog::changeEvent(event);
 }
 
 bool f_setms::eventFilter(QObject* watched, QEvent* event) {

@@ -36,11 +36,8 @@ public:
     void annulla_Click();
 
     void reject() override; // Esc is Annulla
-    void done(int result) override;
 
 protected:
-    void changeEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

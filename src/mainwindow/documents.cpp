@@ -1,4 +1,4 @@
-#include "mainwindow/frmmain.h"
+#include "mainwindow/documents.h"
 
 #include <QDir>
 #include <QFile>

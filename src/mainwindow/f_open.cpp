@@ -1,7 +1,8 @@
 #include "mainwindow/f_open.h"
 #include "core/database.h"
 #include "core/mmanager.h"
-#include "mainwindow/pickers.h"
+#include "core/chooser.h"
+#include "core/dialogbuttons.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -36,23 +37,15 @@ f_open::f_open(QWidget* parent) : QDialog(parent) {
     combo1->setEditable(false);
     combo1->setToolTip(QStringLiteral("Elenco dei Portafogli Archiviati"));
     combo1->setMinimumWidth(280);
-    cerca = new QPushButton(QStringLiteral("&Apri"), this);
-    cerca->setObjectName(QStringLiteral("cerca"));
-    cerca->setDefault(true);
-    cerca->setToolTip(QStringLiteral("Apertura Portafoglio Selezionato"));
-    annulla = new QPushButton(QStringLiteral("A&nnulla"), this);
-    annulla->setObjectName(QStringLiteral("annulla"));
-    annulla->setAutoDefault(false);
-    annulla->setToolTip(QStringLiteral("Annullamento dell'Operazione"));
 
     auto* frame = new QGroupBox(this);
     auto* f = new QVBoxLayout(frame);
     f->addWidget(new QLabel(QStringLiteral("Nome Portafoglio da Aprire:"), frame));
     f->addWidget(combo1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cerca);
-    buttons->addWidget(annulla);
+    QHBoxLayout* buttons = DialogButtonRow(
+        this, {{&cerca, QStringLiteral("&Apri"), QStringLiteral("Apertura Portafoglio Selezionato"), true, "cerca"},
+               {&annulla, QStringLiteral("A&nnulla"), QStringLiteral("Annullamento dell'Operazione"), false,
+                "annulla"}});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(frame);
     layout->addLayout(buttons);

@@ -2,7 +2,9 @@
 #include "core/database.h"
 #include "core/mmanager.h"
 #include "core/windowregistry.h"
-#include "mainwindow/pickers.h"
+#include "core/dialogbuttons.h"
+#include "core/names.h"
+#include "core/openflag.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -27,11 +29,6 @@ QLabel* note(const QString& text, QWidget* parent) {
     return l;
 }
 } // namespace
-
-bool SwitchAllTipsOn() {
-    QSqlQuery q(ConfigDatabase());
-    return q.exec(QStringLiteral("UPDATE ToolTip SET Flag = -1"));
-}
 
 f_setpr::f_setpr(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("f_setpr"));
@@ -59,16 +56,10 @@ f_setpr::f_setpr(QWidget* parent) : QDialog(parent) {
     impostams->setToolTip(QStringLiteral("Apri la finestra con le Opzioni di Aggiornamento da Metastock"));
     imposta = new QPushButton(QStringLiteral("&Imposta Aggiornamento Dati da Internet"), this);
     imposta->setToolTip(QStringLiteral("Apri la finestra con le Opzioni di Aggiornamento da Internet"));
-    ok = new QPushButton(QStringLiteral("&Ok"), this);
-    ok->setDefault(true);
-    ok->setToolTip(QStringLiteral("Salva le Preferenze e Chiudi la Finestra"));
-    annulla = new QPushButton(QStringLiteral("&Annulla"), this);
-    annulla->setAutoDefault(false);
-    annulla->setToolTip(QStringLiteral("Annulla l'Operazione e chiudi la Finestra"));
     // The option windows belong to other parts of the program; until they exist
     // their buttons stay disabled.
-    impostams->setEnabled(WindowRegistry::hasWindow(QStringLiteral("f_setms")));
-    imposta->setEnabled(WindowRegistry::hasWindow(QStringLiteral("f_setupprn")));
+    impostams->setEnabled(WindowRegistry::hasWindow(QLatin1String(Names::MetaStockOptionsWindow)));
+    imposta->setEnabled(WindowRegistry::hasWindow(QLatin1String(Names::DownloadOptionsWindow)));
 
     auto* help = new QGroupBox(QStringLiteral("Impostazione Livelli di Aiuto:"), this);
     auto* h = new QVBoxLayout(help);
@@ -98,10 +89,8 @@ f_setpr::f_setpr(QWidget* parent) : QDialog(parent) {
     n->addWidget(new QLabel(QStringLiteral("Per aprire la finestra con le Opzioni:"), net));
     n->addWidget(imposta);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(annulla);
+    QHBoxLayout* buttons =
+        OkAnnullaRow(this, QStringLiteral("Salva le Preferenze e Chiudi la Finestra"), &ok, &annulla);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(help);
     layout->addWidget(ms);
@@ -114,19 +103,10 @@ f_setpr::f_setpr(QWidget* parent) : QDialog(parent) {
     connect(tutto, &QPushButton::clicked, this, &f_setpr::tutto_Click);
     connect(imposta, &QPushButton::clicked, this, &f_setpr::imposta_Click);
     connect(impostams, &QPushButton::clicked, this, &f_setpr::impostams_Click);
-    Form_Load();
-}
-
-f_setpr::~f_setpr() {
-    MManager::ChildWindowOpen = false;
-}
-
-bool f_setpr::event(QEvent* e) {
     // Maintenance refuses while an options window is in front, also after one
     // of the option windows opened above this one has closed.
-    if (e->type() == QEvent::WindowActivate || e->type() == QEvent::Show)
-        MManager::ChildWindowOpen = true;
-    return QDialog::event(e);
+    TrackWindowOpen(this, MManager::ChildWindowOpen);
+    Form_Load();
 }
 
 void f_setpr::Form_Load() {
@@ -161,25 +141,24 @@ void f_setpr::ok_Click() {
         q.addBindValue(b ? 1 : 0);
     q.addBindValue(rowRN_);
     q.exec(); // a failure is not reported; the row keeps what it held
-    MManager::ChildWindowOpen = false;
     done(QDialog::Accepted);
 }
 
 void f_setpr::annulla_Click() {
-    MManager::ChildWindowOpen = false;
     done(QDialog::Rejected);
 }
 
 void f_setpr::tutto_Click() {
-    SwitchAllTipsOn();
+    // A failure is not reported: the tips keep the state they had.
+    (void)SwitchAllTipsOn();
 }
 
 void f_setpr::imposta_Click() {
-    if (tipAllows(3, QStringLiteral("01.01.00.00")))
-        ExecRegisteredWindow(QStringLiteral("f_setupprn"), this);
+    if (tipAllows(3, QLatin1String(Names::DownloadOptionsTip)))
+        ExecRegisteredWindow(QLatin1String(Names::DownloadOptionsWindow), this);
 }
 
 void f_setpr::impostams_Click() {
-    if (tipAllows(3, QStringLiteral("02.03.00.00")))
-        ExecRegisteredWindow(QStringLiteral("f_setms"), this);
+    if (tipAllows(3, QLatin1String(Names::MetaStockOptionsTip)))
+        ExecRegisteredWindow(QLatin1String(Names::MetaStockOptionsWindow), this);
 }

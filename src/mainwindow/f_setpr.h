@@ -12,7 +12,6 @@ class f_setpr : public QDialog {
     Q_OBJECT
 public:
     explicit f_setpr(QWidget* parent = nullptr);
-    ~f_setpr() override;
 
     // 3 FlagIntro, 0 FlagLivello1, 1 FlagLivello2, 2 FlagLivello3.
     QCheckBox* ch_flag[4] = {};
@@ -31,13 +30,7 @@ public:
 public Q_SLOTS:
     void reject() override {} // no way out but the two buttons
 
-protected:
-    bool event(QEvent* e) override;
-
 private:
     void Form_Load();
     qint64 rowRN_ = 0;
 };
-
-// Switches every command tip on again; false when the tips could not be written.
-bool SwitchAllTipsOn();

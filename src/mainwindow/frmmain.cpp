@@ -4,17 +4,18 @@
 #include "core/frmabout.h"
 #include "core/helpers.h"
 #include "core/mmanager.h"
+#include "core/names.h"
 #include "core/productinfo.h"
 #include "core/seams.h"
 #include "core/settingsfile.h"
 #include "core/windowregistry.h"
+#include "mainwindow/documents.h"
 #include "mainwindow/menutree.h"
 #include "mainwindow/toolbarpanel.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDialog>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -297,9 +298,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
         event->ignore(); // a child window refused to close
         return;
     }
-    for (const QPointer<QWidget>& w : std::as_const(windows_))
-        if (w)
-            w->close();
+    CloseRegisteredWindows();
     MDIForm_Unload();
     event->accept();
     // The program ends here, also when a window outside the frame is still loaded.
@@ -333,6 +332,22 @@ void frmMain::repaintStatus() {
     pbar1_->repaint();
 }
 
+void frmMain::addChildWindow(QWidget* window) {
+    QMdiSubWindow* sub = mdi_->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->show();
+}
+
+bool frmMain::activateChildWindow(QWidget* window) {
+    auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    if (!sub || !mdi_->subWindowList().contains(sub))
+        return false;
+    if (sub->isMinimized())
+        sub->showNormal();
+    mdi_->setActiveSubWindow(sub);
+    return true;
+}
+
 QString frmMain::panelText(int panel) const {
     return panel >= 1 && panel <= 5 ? panels_[panel - 1]->text() : QString();
 }
@@ -345,22 +360,15 @@ QAction* frmMain::toolbarButton(const QString& key) const {
 }
 
 bool frmMain::entryAvailable(const Entry& e) const {
-    const auto window = [&e]() { return WindowRegistry::hasWindow(QString::fromLatin1(e.window)); };
-    const bool chooser = WindowRegistry::hasWindow(QStringLiteral("f_scegli2"));
+    if (e.pick && !WindowRegistry::hasWindow(QLatin1String(Names::SecurityChooser)))
+        return false;
     switch (e.run) {
     case Run::Work:
         return WindowRegistry::hasCommand(QString::fromLatin1(e.name));
-    case Run::Modal:
-    case Run::Modeless:
-    case Run::ChartOptions:
-    case Run::Adjust:
-        return window() && (!e.pick || chooser);
-    case Run::Purchase:
-        return chooser;
-    case Run::QuoteLookup:
-        return chooser && WindowRegistry::hasCommand(QStringLiteral("m_rice"));
+    case Run::Window:
+        return WindowRegistry::hasWindow(QString::fromLatin1(e.window));
     case Run::Cyclic:
-        return WindowRegistry::hasCommand(QStringLiteral("m_internet"));
+        return WindowRegistry::hasCommand(QLatin1String(Names::DownloadWork));
     default:
         return true;
     }
@@ -401,7 +409,7 @@ bool frmMain::portfolioGuard(const Entry& e) {
     if (e.guard == MainMenu::Guard::None)
         return true;
     if (MManager::ActivePortfolioRN == 0)
-        showModal(QStringLiteral("f_open"));
+        ExecRegisteredWindow(QLatin1String(Names::PortfolioOpener), this);
     if (MManager::ActivePortfolioRN != 0)
         return true;
     if (e.guard == MainMenu::Guard::PortfolioRefuse)
@@ -411,54 +419,8 @@ bool frmMain::portfolioGuard(const Entry& e) {
 
 bool frmMain::pickSecurity() {
     MManager::ChooserCallerCode = 0; // a plain pick, whatever an earlier use asked
-    showModal(QStringLiteral("f_scegli2"));
+    ExecRegisteredWindow(QLatin1String(Names::SecurityChooser), this);
     return MManager::CurrentSecurityRN != 0;
-}
-
-bool frmMain::showModal(const QString& name) {
-    // A window that deletes itself on closing is gone by the time it returns.
-    QPointer<QWidget> w = WindowRegistry::createWindow(name, this);
-    if (!w)
-        return false;
-    bool accepted = false;
-    if (auto* d = qobject_cast<QDialog*>(w.data())) {
-        accepted = d->exec() == QDialog::Accepted;
-    } else {
-        w->setWindowModality(Qt::ApplicationModal);
-        w->show();
-        while (w && w->isVisible())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    delete w.data();
-    return accepted;
-}
-
-QWidget* frmMain::ShowWindow(const QString& name) {
-    if (QWidget* open = windows_.value(name)) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(open->parentWidget())) {
-            if (sub->isMinimized())
-                sub->showNormal();
-            mdi_->setActiveSubWindow(sub);
-        } else {
-            open->show();
-            open->raise();
-            open->activateWindow();
-        }
-        return open;
-    }
-    QWidget* w = WindowRegistry::createWindow(name, nullptr);
-    if (!w)
-        return nullptr;
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    windows_.insert(name, w);
-    if (name == QLatin1String("f_grafse")) {
-        w->show(); // the advanced chart is a window of its own, outside the frame
-    } else {
-        QMdiSubWindow* sub = mdi_->addSubWindow(w);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->show();
-    }
-    return w;
 }
 
 void frmMain::openDocument(const QString& file) {
@@ -468,67 +430,37 @@ void frmMain::openDocument(const QString& file) {
 
 void frmMain::runEntry(const Entry& e) {
     const QString name = QString::fromLatin1(e.name);
-    const QString window = e.window ? QString::fromLatin1(e.window) : QString();
-    switch (e.run) {
-    case Run::None:
-        break;
-    case Run::Work:
-        WindowRegistry::runCommand(name);
-        break;
-    case Run::Modal:
-        showModal(window);
-        break;
-    case Run::Modeless:
+    if (e.run == Run::Work || e.run == Run::Window) {
         if (!portfolioGuard(e))
+            return;
+        if (e.question && !ConfirmDefaultYes(QString::fromUtf8(e.question)))
             return;
         if (e.pick && !pickSecurity())
             return;
-        ShowWindow(window);
-        break;
-    case Run::ChartOptions:
-        MManager::ChartDialogMode = e.param;
-        showModal(window);
-        break;
+        if (e.request == MainMenu::Request::ChartDialogMode)
+            MManager::ChartDialogMode = e.param;
+        else if (e.request == MainMenu::Request::ChooserCallerCode)
+            MManager::ChooserCallerCode = e.param;
+        if (e.run == Run::Work)
+            WindowRegistry::runCommand(name);
+        else
+            ExecRegisteredWindow(QString::fromLatin1(e.window), this);
+        return;
+    }
+    switch (e.run) {
     case Run::Cyclic: {
         QAction* a = actions_.value(name);
         a->setChecked(!a->isChecked());
         buttons_.value(QStringLiteral("cicla"))->setChecked(a->isChecked());
         break;
     }
-    case Run::Purchase:
-        if (!portfolioGuard(e))
-            return;
-        MManager::ChooserCallerCode = 22; // the chooser records the purchase itself
-        showModal(window);
-        break;
-    case Run::QuoteLookup:
-        if (!pickSecurity())
-            return;
-        MManager::CalendarCallerCode = 4;
-        MManager::CalendarTarget = Seams::clock().today();
-        WindowRegistry::runCommand(name);
-        break;
-    case Run::Adjust:
-        if (!ConfirmDefaultYes(
-                QStringLiteral("L'opeazione selezionata trasformerà definitivamente i Valori del "
-                               "Titolo o Indice selezionato, Continuare ?")))
-            return;
-        if (!pickSecurity())
-            return;
-        showModal(window);
-        break;
     case Run::Document:
-        openDocument(window);
+        openDocument(QString::fromLatin1(e.window));
         break;
     case Run::OutsideUrl:
         Seams::shell().openUrl(
             QUrl(QString::fromUtf8(e.param == 1 ? ProductInfo::FreeDatabaseUrl : ProductInfo::FreeTrialUrl)));
         break;
-    case Run::About: {
-        frmAbout about(this);
-        about.exec();
-        break;
-    }
     case Run::Exit:
         close();
         break;
@@ -542,6 +474,8 @@ void frmMain::runEntry(const Entry& e) {
     }
     case Run::Arrange:
         arrange(e.param);
+        break;
+    default:
         break;
     }
 }
@@ -640,6 +574,7 @@ void frmMain::timer1_Timer() {
 }
 
 void RegisterMainWindow() {
-    WindowRegistry::registerWindow(QStringLiteral("frmMain"),
+    WindowRegistry::registerWindow(QLatin1String(Names::MainWindow),
                                    [](QWidget* parent) { return new frmMain(parent); });
+    WindowRegistry::registerWindow(QLatin1String(Names::AboutBox), [](QWidget* parent) { return new frmAbout(parent); });
 }

@@ -33,6 +33,8 @@ public:
     void setProgress(int value) override;
     int progress() const override;
     void repaintStatus() override;
+    void addChildWindow(QWidget* window) override;
+    bool activateChildWindow(QWidget* window) override;
 
     QMdiArea* mdiArea() const { return mdi_; }
     QToolBar* toolBar() const { return tbToolBar_; }
@@ -55,8 +57,6 @@ public:
 
     // Enables each entry and button by what the registry holds now.
     void RefreshCommands();
-    // A modeless window of that name: brought to the front when open, else created once.
-    QWidget* ShowWindow(const QString& name);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -72,7 +72,6 @@ private:
     void runEntry(const MainMenu::Entry& e);
     bool portfolioGuard(const MainMenu::Entry& e);
     bool pickSecurity();
-    bool showModal(const QString& name);
     void openDocument(const QString& file);
     void arrange(int how);
     void fillWindowList();
@@ -88,14 +87,10 @@ private:
     QList<QAction*> windowListActions_;
     QHash<QString, QAction*> actions_;
     QHash<QString, QAction*> buttons_;
-    QHash<QString, QPointer<QWidget>> windows_;
     bool unloaded_ = false;
     bool inTick_ = false;
     bool downloadDue_ = false;
 };
 
-// Registers the main window's factory under "frmMain".
+// Registers the main window's factory under "frmMain", and its About box "frmAbout".
 void RegisterMainWindow();
-
-// Installs the documents folder (introduction and manual) when a file of it is missing.
-void InstallDocuments(const QString& appFolder);

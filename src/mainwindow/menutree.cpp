@@ -17,16 +17,20 @@ constexpr Entry end() {
 constexpr Entry sep() {
     return {K::Separator};
 }
+using Q = Request;
 constexpr Entry cmd(const char* name, const char* caption, const char* key, qint16 level, const char* id,
                     Run run, const char* window = nullptr, Guard guard = G::None, bool pick = false,
-                    qint16 param = 0) {
-    return {K::Command, name, caption, key, level, id, run, window, guard, pick, param};
+                    qint16 param = 0, Request request = Q::None, const char* question = nullptr) {
+    return {K::Command, name, caption, key, level, id, run, window, guard, pick, param, request, question};
 }
+
+constexpr char kAdjustQuestion[] = "L'opeazione selezionata trasformerà definitivamente i Valori del Titolo o "
+                                   "Indice selezionato, Continuare ?";
 
 constexpr Entry kEntries[] = {
     menu("mnuFile", "&File"),
     cmd("m_setinter", "&Opzioni di Aggiornamento dei Dati odierni da Internet ...", "Ctrl+O", 3,
-        "01.01.00.00", R::Modal, "f_setupprn"),
+        "01.01.00.00", R::Window, "f_setupprn"),
     sep(),
     cmd("m_internet2", "Scarica i &Dati odierni dei Fondi selezionati da Internet ...", "Ctrl+F", 2,
         "01.02.00.00", R::Work),
@@ -79,12 +83,12 @@ constexpr Entry kEntries[] = {
         R::OutsideUrl, nullptr, G::None, false, 2),
     sep(),
     cmd("m_optims", "&Opzioni di Aggiornamento di Velantis da una Base Dati Metastock ...", "Ctrl+B", 3,
-        "02.03.00.00", R::Modal, "f_setms"),
+        "02.03.00.00", R::Window, "f_setms"),
     cmd("m_allinea", "&Aggiorna il DataBase di Velantis con una Base Dati Metastock ...", "Ctrl+M", 3,
         "02.04.00.00", R::Work),
     sep(),
     cmd("m_wizard", "&Wizard di Import/Export dei Dati [Formato Metastock e File ASCII] ...", "Ctrl+W", 3,
-        "02.05.00.00", R::Modeless, "f_wizard"),
+        "02.05.00.00", R::Window, "f_wizard"),
     sep(),
     cmd("m_omegats", "Crea i Titoli ed Importa i &Valori da File ASCII di TS ed Omega Supercharts ...",
         nullptr, 3, "02.06.00.00", R::Work),
@@ -96,26 +100,26 @@ constexpr Entry kEntries[] = {
     end(),
 
     menu("mnuPortafogli", "&Portafogli"),
-    cmd("m_apri", "&Apri un Portafoglio Titoli ...", "Ctrl+A", 1, "03.01.00.00", R::Modal, "f_open"),
+    cmd("m_apri", "&Apri un Portafoglio Titoli ...", "Ctrl+A", 1, "03.01.00.00", R::Window, "f_open"),
     sep(),
-    cmd("m_aport", "Archivio di tutti i &Portafogli ...", "Ctrl+P", 2, "03.02.00.00", R::Modeless, "f_port"),
+    cmd("m_aport", "Archivio di tutti i &Portafogli ...", "Ctrl+P", 2, "03.02.00.00", R::Window, "f_port"),
     sep(),
     cmd("m_acq", "&Nuova Operazione di Acquisto Quote di un Titolo ...", "Ctrl+N", 3, "03.03.00.00",
-        R::Purchase, "f_scegli2", G::PortfolioSilent),
+        R::Window, "f_scegli2", G::PortfolioSilent, false, 22, Q::ChooserCallerCode),
     cmd("m_allop", "Lista e &Edit diretto di tutte le Operazioni del Portafoglo ...", "Ctrl+D", 2,
-        "03.04.00.00", R::Modeless, "f_oper", G::PortfolioRefuse),
+        "03.04.00.00", R::Window, "f_oper", G::PortfolioRefuse),
     end(),
 
     menu("mnuTitoli", "&Titoli"),
-    cmd("m_anagf", "Archivio di tutti i &Titoli ...", "Ctrl+G", 2, "04.01.00.00", R::Modeless, "frmTitoli"),
+    cmd("m_anagf", "Archivio di tutti i &Titoli ...", "Ctrl+G", 2, "04.01.00.00", R::Window, "frmTitoli"),
     sep(),
-    cmd("m_grid", "&Edit Diretto di tutti i Valori dei Titoli ...", "Ctrl+E", 1, "04.02.00.00", R::Modeless,
+    cmd("m_grid", "&Edit Diretto di tutti i Valori dei Titoli ...", "Ctrl+E", 1, "04.02.00.00", R::Window,
         "f_grid"),
     cmd("m_rice", "&Ricerca i Valori di un Titolo ad una certa Data ...", "Ctrl+R", 1, "04.03.00.00",
-        R::QuoteLookup, nullptr, G::None, true),
+        R::Work, nullptr, G::None, true),
     sep(),
     cmd("m_trasf", "Rettifica un Intervallo di &Valori di un Titolo (Split) ...", nullptr, 3, "04.04.00.00",
-        R::Adjust, "f_trasf", G::None, true),
+        R::Window, "f_trasf", G::None, true, 0, Q::None, kAdjustQuestion),
     sep(),
     cmd("m_diff", "Ricalcola tutte le &Differenze % tra i Valori dei Titoli", nullptr, 2, "04.05.00.00",
         R::Work),
@@ -127,10 +131,10 @@ constexpr Entry kEntries[] = {
     cmd("m_test", "Effettua i Test sugli Allarmi di Perforazione &Trendline", "Ctrl+Y", 3, "05.06.00.00",
         R::Work),
     sep(),
-    cmd("m_sletp", "&Imposta tutti gli Stop Loss e Take Profit ...", "Ctrl+T", 3, "05.01.00.00", R::Modeless,
+    cmd("m_sletp", "&Imposta tutti gli Stop Loss e Take Profit ...", "Ctrl+T", 3, "05.01.00.00", R::Window,
         "f_sletp"),
     cmd("m_allarmi", "Consulta la lista di tutti gli &Allarmi scattati ...", "Ctrl+L", 1, "05.02.00.00",
-        R::Modeless, "f_alist"),
+        R::Window, "f_alist"),
     sep(),
     cmd("m_cancsltp", "Cancella tutti gli &Stop Loss e Take Profit impostati ...", nullptr, 2, "05.03.00.00",
         R::Work),
@@ -139,33 +143,33 @@ constexpr Entry kEntries[] = {
 
     menu("mnuAnalisi", "A&nalisi"),
     cmd("m_anpc", "&Sistema Esperto per l'Analisi Avanzata del Portafoglio ...", "F3", 3, "06.01.00.00",
-        R::Modeless, "f_segf", G::PortfolioSilent),
+        R::Window, "f_segf", G::PortfolioSilent),
     cmd("m_anap", "&Analisi dei Rendimenti dei Titoli del Portafoglio ...", "F4", 2, "06.02.00.00",
-        R::Modeless, "f_anap", G::PortfolioRefuse),
+        R::Window, "f_anap", G::PortfolioRefuse),
     sep(),
     cmd("m_antat", "Grafico ed Analisi &Tecnica Avanzata di un Titolo ...", "F5", 3, "06.03.00.00",
-        R::Modeless, "f_grafse", G::None, true),
-    cmd("m_anaf", "Analisi dei Rendimenti delle &Quote di un Titolo ...", "F6", 2, "06.04.00.00", R::Modeless,
+        R::Window, "f_grafse", G::None, true),
+    cmd("m_anaf", "Analisi dei Rendimenti delle &Quote di un Titolo ...", "F6", 2, "06.04.00.00", R::Window,
         "f_anaf", G::PortfolioRefuse, true),
-    cmd("m_anafp", "Analisi delle &Performance di un Titolo ...", "F7", 2, "06.05.00.00", R::Modeless,
+    cmd("m_anafp", "Analisi delle &Performance di un Titolo ...", "F7", 2, "06.05.00.00", R::Window,
         "f_anafp", G::None, true),
     end(),
 
     menu("mnuGrafici", "&Grafici"),
     cmd("m_gra", "&Visualizza lo Studio Grafico Lineare 1 di un Titolo ...", "F8", 3, "07.01.00.00",
-        R::ChartOptions, "f_prefer", G::None, false, 2),
+        R::Window, "f_prefer", G::None, false, 2, Q::ChartDialogMode),
     cmd("m_gra2", "Visualizza lo Studio &Grafico Lineare 2 di un Titolo ...", "F9", 3, "07.02.00.00",
-        R::ChartOptions, "f_prefer", G::None, false, 3),
-    cmd("m_gra3", "Visualizza il Grafico &Lineare Multiplo ...", "F11", 3, "07.03.00.00", R::ChartOptions,
-        "f_prefer", G::None, false, 4),
+        R::Window, "f_prefer", G::None, false, 3, Q::ChartDialogMode),
+    cmd("m_gra3", "Visualizza il Grafico &Lineare Multiplo ...", "F11", 3, "07.03.00.00", R::Window,
+        "f_prefer", G::None, false, 4, Q::ChartDialogMode),
     sep(),
-    cmd("mnuViewOptions", "&Opzioni dei Grafici Lineari ...", "F12", 3, "07.04.00.00", R::ChartOptions,
-        "f_prefer", G::None, false, 1),
+    cmd("mnuViewOptions", "&Opzioni dei Grafici Lineari ...", "F12", 3, "07.04.00.00", R::Window,
+        "f_prefer", G::None, false, 1, Q::ChartDialogMode),
     end(),
 
     menu("mnuUtilita", "&Utilità"),
-    cmd("m_key", "&Modifica la Password di Accesso ...", nullptr, 1, "08.01.00.00", R::Modal, "f_cha"),
-    cmd("m_preferen", "&Preferenze ...", "Ctrl+F1", 1, "08.03.00.00", R::Modal, "f_setpr"),
+    cmd("m_key", "&Modifica la Password di Accesso ...", nullptr, 1, "08.01.00.00", R::Window, "f_cha"),
+    cmd("m_preferen", "&Preferenze ...", "Ctrl+F1", 1, "08.03.00.00", R::Window, "f_setpr"),
     end(),
 
     menu("mnuView", "&Visualizza"),
@@ -191,7 +195,7 @@ constexpr Entry kEntries[] = {
     cmd("m_manpdf", "&Consulta il Manuale di Velantis v7 in formato PDF ...", "F2", 1, "11.03.00.00",
         R::Document, "VelantisV7.pdf"),
     sep(),
-    cmd("mnuHelpAbout", "Informazioni su &Velantis v7 ...", nullptr, 0, nullptr, R::About),
+    cmd("mnuHelpAbout", "Informazioni su &Velantis v7 ...", nullptr, 0, nullptr, R::Window, "frmAbout"),
     end(),
 };
 

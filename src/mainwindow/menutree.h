@@ -10,20 +10,14 @@ namespace MainMenu {
 
 enum class Kind { Menu, EndMenu, Separator, Command };
 
-// What an entry runs after its tip gate.
+// What an entry runs after its tip gate and its guards (portfolio, question, security pick).
 enum class Run {
     None,
-    Work,         // a registered command under the entry's own name
-    Modal,        // `window` shown modally
-    Modeless,     // `window` as a child window, one instance
-    ChartOptions, // ChartDialogMode := param, then `window` modally
-    Cyclic,       // switches the cyclic download
-    Purchase,     // the chooser with caller code 22
-    QuoteLookup,  // security pick, then the registered lookup
-    Adjust,       // question, security pick, then `window` modally
-    Document,     // `window` is a file of the documents folder
-    OutsideUrl,   // param 1 the free database, 2 the trial request
-    About,
+    Work,       // a registered command under the entry's own name
+    Window,     // the registered `window`, shown as it was registered
+    Cyclic,     // switches the cyclic download
+    Document,   // `window` is a file of the documents folder
+    OutsideUrl, // param 1 the free database, 2 the trial request
     Exit,
     ViewToolbar,
     ViewStatusBar,
@@ -31,6 +25,9 @@ enum class Run {
 };
 
 enum class Guard { None, PortfolioRefuse, PortfolioSilent };
+
+// The request variable a window reads when it opens, set to the entry's `param` first.
+enum class Request { None, ChartDialogMode, ChooserCallerCode };
 
 struct Entry {
     Kind kind = Kind::Command;
@@ -42,8 +39,10 @@ struct Entry {
     Run run = Run::None;
     const char* window = nullptr;
     Guard guard = Guard::None;
-    bool pick = false; // plain security pick before the window opens
+    bool pick = false; // plain security pick before the work or window
     qint16 param = 0;
+    Request request = Request::None;
+    const char* question = nullptr; // asked (default Yes) before anything else runs
 };
 
 struct ToolbarButton {

@@ -5,7 +5,7 @@
 #include "core/quotestore.h"
 #include "core/seams.h"
 #include "core/windowregistry.h"
-#include "mainwindow/pickers.h"
+#include "core/names.h"
 
 #include <QLocale>
 
@@ -38,5 +38,5 @@ void QuoteLookupCommand() {
         return;
     MManager::CalendarCallerCode = 4;
     MManager::CalendarTarget = Seams::clock().today();
-    ExecRegisteredWindow(QStringLiteral("f_cale"), MainWidget());
+    ExecRegisteredWindow(QLatin1String(Names::DatePicker));
 }

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPointer>
@@ -20,6 +21,7 @@
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 class FakeMainForm : public MainFormHost {
@@ -107,9 +109,19 @@ private Q_SLOTS:
         writeFolder(f.main + QStringLiteral("/Azioni"), "AZ");
         writeFolder(f.main + QStringLiteral("/Indici/Italia"), "IT");
         writeFolder(f.main + QStringLiteral("/Indici/Italia/Terzo"), "THIRD");
+        // The chooser is kept between uses: one that has been shown once.
+        WindowRegistry::registerWindow(
+            QStringLiteral("f_scegli2"),
+            [](QWidget* parent) {
+                auto* d = new QDialog(parent);
+                QTimer::singleShot(0, d, &QDialog::reject);
+                return d;
+            },
+            WindowRegistry::Show::Kept);
+        ExecRegisteredWindow(QStringLiteral("f_scegli2"));
+        QPointer<QWidget> chooser = OpenRegisteredWindow(QStringLiteral("f_scegli2"));
+        QVERIFY(chooser);
         MManager::ChooserLoaded = true;
-        QPointer<QWidget> chooser = new QWidget;
-        chooser->setObjectName(QStringLiteral("f_scegli2"));
 
         QVERIFY(WindowRegistry::runCommand(QStringLiteral("m_allinea")));
         QCOMPARE(basketOf(QStringLiteral("AZ")), QStringLiteral("Azioni"));

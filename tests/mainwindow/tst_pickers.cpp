@@ -15,6 +15,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
@@ -22,6 +23,7 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 const QLocale kItalian(QLocale::Italian, QLocale::Italy);
@@ -278,9 +280,18 @@ private Q_SLOTS:
         addPortfolio(4, QStringLiteral("Alfa"), QStringLiteral("Bianchi"));
         addPortfolio(5, QStringLiteral("Alfa"), QVariant());
         addPortfolio(6, QStringLiteral("Alfa"), QStringLiteral("Verdi"));
-        auto* chooser = new QWidget;
-        chooser->setObjectName(QStringLiteral("f_scegli2"));
-        QPointer<QWidget> chooserAlive = chooser;
+        // The chooser is kept between uses: one that has been shown once.
+        WindowRegistry::registerWindow(
+            QStringLiteral("f_scegli2"),
+            [](QWidget* parent) {
+                auto* d = new QDialog(parent);
+                QTimer::singleShot(0, d, &QDialog::reject);
+                return d;
+            },
+            WindowRegistry::Show::Kept);
+        ExecRegisteredWindow(QStringLiteral("f_scegli2"));
+        QPointer<QWidget> chooserAlive = OpenRegisteredWindow(QStringLiteral("f_scegli2"));
+        QVERIFY(chooserAlive);
         MManager::ChooserLoaded = true;
 
         struct Case {

@@ -1,0 +1,25 @@
+#pragma once
+// The button row every dialog of the program shares: right-aligned, in the order the dialog
+// gives (Ok before Annulla, whatever the desktop's habit), the default button marked.
+
+#include <QString>
+#include <initializer_list>
+
+class QHBoxLayout;
+class QPushButton;
+class QWidget;
+
+struct DialogButton {
+    QPushButton** target; // receives the new button
+    QString caption;
+    QString toolTip;
+    bool isDefault = false; // Enter presses it; the others never become default
+    const char* objectName = nullptr;
+};
+
+// The row; `leading`, when given, takes the free space at its left (a check box, say).
+QHBoxLayout* DialogButtonRow(QWidget* parent, std::initializer_list<DialogButton> buttons,
+                             QWidget* leading = nullptr);
+
+// "&Ok" (default) and "&Annulla" with the usual tip of Annulla.
+QHBoxLayout* OkAnnullaRow(QWidget* parent, const QString& okTip, QPushButton** ok, QPushButton** annulla);
