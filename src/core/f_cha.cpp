@@ -1,5 +1,6 @@
 #include "core/f_cha.h"
 #include "core/f_ts.h"
+#include "core/dialogbuttons.h"
 #include "core/helpers.h"
 #include "core/password.h"
 
@@ -24,22 +25,13 @@ f_cha::f_cha(QWidget* parent) : QDialog(parent) {
     t_ver->setObjectName(QStringLiteral("t_ver"));
     SetUpPasswordBox(t_ver);
     t_ver->setToolTip(QStringLiteral("Ridigitazione della Nuova Parola Chiave per Verifica"));
-    ok = new QPushButton(QStringLiteral("&Ok"), this);
-    ok->setObjectName(QStringLiteral("ok"));
-    ok->setDefault(true);
-    ok->setToolTip(QStringLiteral("Conferma Salvataggio della Nuova Parola Chiave"));
-    annulla = new QPushButton(QStringLiteral("&Annulla"), this);
-    annulla->setObjectName(QStringLiteral("annulla"));
-    annulla->setAutoDefault(false);
-    annulla->setToolTip(QStringLiteral("Annullamento dell'Operazione"));
 
     auto* form = new QFormLayout;
     form->addRow(new QLabel(QStringLiteral("Password:"), this), t_pwd);
     form->addRow(new QLabel(QStringLiteral("Verifica:"), this), t_ver);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(annulla);
+    QHBoxLayout* buttons = DialogButtonRow(
+        this, {{&ok, QStringLiteral("&Ok"), QStringLiteral("Conferma Salvataggio della Nuova Parola Chiave"), true, "ok"},
+               {&annulla, QStringLiteral("&Annulla"), QStringLiteral("Annullamento dell'Operazione"), false, "annulla"}});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);

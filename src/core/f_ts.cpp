@@ -1,5 +1,6 @@
 #include "core/f_ts.h"
 #include "core/database.h"
+#include "core/dialogbuttons.h"
 #include "core/helpers.h"
 #include "core/mmanager.h"
 #include "core/password.h"
@@ -33,14 +34,6 @@ f_ts::f_ts(QWidget* parent) : QDialog(parent) {
     text_1->setObjectName(QStringLiteral("text_1"));
     SetUpPasswordBox(text_1);
     text_1->setToolTip(QStringLiteral("Casella di Inserimento della Parola Chiave"));
-    ok = new QPushButton(QStringLiteral("&Ok"), this);
-    ok->setObjectName(QStringLiteral("ok"));
-    ok->setDefault(true);
-    ok->setToolTip(QStringLiteral("Conferma Digitazione Password ed accesso al Programma"));
-    annulla = new QPushButton(QStringLiteral("&Annulla"), this);
-    annulla->setObjectName(QStringLiteral("annulla"));
-    annulla->setAutoDefault(false);
-    annulla->setToolTip(QStringLiteral("Annullamento Operazione ed Uscita"));
     Label2[0] = new QLabel(QStringLiteral("Al primo avviamento del Programma la Password è:"), this);
     Label2[1] = new QLabel(ConfiguredFirstPassword(), this);
     Label2[1]->setStyleSheet(QStringLiteral("color: red;"));
@@ -48,10 +41,9 @@ f_ts::f_ts(QWidget* parent) : QDialog(parent) {
     auto* entry = new QHBoxLayout;
     entry->addWidget(Label5);
     entry->addWidget(text_1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(annulla);
+    QHBoxLayout* buttons = DialogButtonRow(
+        this, {{&ok, QStringLiteral("&Ok"), QStringLiteral("Conferma Digitazione Password ed accesso al Programma"), true, "ok"},
+               {&annulla, QStringLiteral("&Annulla"), QStringLiteral("Annullamento Operazione ed Uscita"), false, "annulla"}});
     auto* first = new QHBoxLayout;
     first->addWidget(Label2[0]);
     first->addWidget(Label2[1]);
