@@ -1,4 +1,5 @@
 #include "core/cascades.h"
+#include "core/database.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -10,23 +11,14 @@ namespace {
 const char* const kSecurityDependents[] = {"ElementiGrafici", "DatiGenetico", "SLeTP", "Allarmi",
                                            "Valori", "TitoliPortafoglio", "Operazioni"};
 
-CascadeResult inTransaction(QSqlDatabase db, const std::function<bool(QString*)>& work) {
-    CascadeResult r;
-    if (!db.transaction()) {
-        r.error = db.lastError().text();
-        return r;
-    }
-    if (!work(&r.error)) {
-        db.rollback();
-        return r;
-    }
-    if (!db.commit()) {
-        r.error = db.lastError().text();
-        db.rollback();
-        return r;
-    }
-    r.ok = true;
-    return r;
+Result inTransaction(QSqlDatabase db, const std::function<bool(QString*)>& work) {
+    Transaction transaction(db);
+    if (!transaction.begun().ok())
+        return transaction.begun();
+    QString error;
+    if (!work(&error))
+        return Result::failure(error);
+    return transaction.commit();
 }
 
 bool exec(QSqlDatabase db, const QString& sql, const QVariantList& values, QString* error) {
@@ -50,14 +42,14 @@ bool deleteDependents(QSqlDatabase db, qint32 rn, QString* error) {
 }
 } // namespace
 
-CascadeResult DeleteSecurityCascade(QSqlDatabase db, qint32 rn) {
+Result DeleteSecurityCascade(QSqlDatabase db, qint32 rn) {
     return inTransaction(db, [&](QString* error) {
         return exec(db, QStringLiteral("DELETE FROM Titoli WHERE RN = ?"), {rn}, error) &&
                deleteDependents(db, rn, error);
     });
 }
 
-CascadeResult DeleteBasketCascade(QSqlDatabase db, const QString& basket) {
+Result DeleteBasketCascade(QSqlDatabase db, const QString& basket) {
     const QString trimmed = basket.trimmed();
     return inTransaction(db, [&](QString* error) {
         QSqlQuery q(db);
@@ -78,7 +70,7 @@ CascadeResult DeleteBasketCascade(QSqlDatabase db, const QString& basket) {
     });
 }
 
-CascadeResult DeletePortfolioCascade(QSqlDatabase db, qint32 rn) {
+Result DeletePortfolioCascade(QSqlDatabase db, qint32 rn) {
     return inTransaction(db, [&](QString* error) {
         return exec(db, QStringLiteral("DELETE FROM TitoliPortafoglio WHERE RNPortafoglio = ?"), {rn}, error) &&
                exec(db, QStringLiteral("DELETE FROM Operazioni WHERE RNPortafoglio = ?"), {rn}, error) &&
@@ -86,7 +78,7 @@ CascadeResult DeletePortfolioCascade(QSqlDatabase db, qint32 rn) {
     });
 }
 
-CascadeResult EmptyDataDatabase(QSqlDatabase db) {
+Result EmptyDataDatabase(QSqlDatabase db) {
     static const char* const tables[] = {"Allarmi", "DatiGenetico", "ElementiGrafici", "Operazioni", "Portafogli",
                                          "SLeTP",   "Titoli",       "TitoliPortafoglio", "Valori"};
     return inTransaction(db, [&](QString* error) {

@@ -3,6 +3,8 @@
 // these functions each time and keeps no copy of its own, because the
 // compaction command replaces both connections.
 
+#include "core/result.h"
+
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
@@ -36,5 +38,41 @@ bool RunSqlScript(QSqlDatabase db, const QString& script, QString* error = nullp
 QString DbDate(const QDate& date);
 QDate DateFromDb(const QVariant& value);
 
-// Values the old engine kept in single precision are rounded through float before storing.
+// Values the program computes in single precision are rounded through float before storing.
 inline double SingleValue(double v) { return static_cast<double>(static_cast<float>(v)); }
+
+// The one way to make several statements happen whole or not at all. Each guard is an SQLite
+// savepoint: outside any transaction it begins one and commit() makes it durable; inside another
+// guard (or a transaction begun some other way) it nests, and commit() only keeps its work for the
+// outer one to commit or roll back. So a rule that runs its own transaction, such as an import, is
+// also right when a caller wraps it in a larger one. Leaving the scope without commit() rolls the
+// guard's work back, whatever way the scope is left.
+class Transaction {
+public:
+    explicit Transaction(QSqlDatabase db, const QString& name = QString());
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    // Whether the savepoint could be opened; its failure says why.
+    const Result& begun() const { return begun_; }
+    // Keeps the work. Fails when the guard never began, was already ended, or the engine refuses;
+    // a refused commit is rolled back by the destructor.
+    Result commit();
+    // Undoes the work now instead of at the end of the scope.
+    void rollback();
+
+private:
+    QSqlDatabase db_;
+    QString name_; // quoted identifier
+    Result begun_;
+    bool open_ = false;
+};
+
+// One unit inside a larger transaction (a security inside an import's folder). The name may come
+// from data: it is quoted, so it stays a name.
+class Savepoint : public Transaction {
+public:
+    Savepoint(QSqlDatabase db, const QString& name) : Transaction(db, name) {}
+    bool release() { return commit().ok(); }
+};

@@ -1,5 +1,6 @@
 #include "core/frmabout.h"
 #include "core/frmsplash.h"
+#include "core/helpers.h"
 #include "core/productinfo.h"
 #include "core/seams.h"
 
@@ -15,8 +16,7 @@
 #include <QVBoxLayout>
 
 bool GetKeyValue(const QString& keyName, const QString& valueName, QString& value) {
-    QSettings store(QSettings::IniFormat, QSettings::UserScope, QString::fromUtf8(ProductInfo::Title),
-                    QString::fromUtf8(ProductInfo::Title));
+    const QSettings store = UserSettingsStore();
     const QVariant v = store.value(keyName + QLatin1Char('/') + valueName);
     value = v.toString();
     return v.isValid() && !value.isEmpty();

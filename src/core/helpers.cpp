@@ -1,10 +1,12 @@
 #include "core/helpers.h"
 #include "core/mmanager.h"
+#include "core/productinfo.h"
 #include "core/seams.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QSettings>
 #include <QWidget>
 
 namespace {
@@ -28,12 +30,12 @@ void setPointerBusy(bool busy) {
             w->unsetCursor();
     }
 }
+} // namespace
 
-void setStatus(const QString& text) {
+void ShowStatus(const QString& text) {
     if (MManager::MainForm)
         MManager::MainForm->setStatusText(text);
 }
-} // namespace
 
 bool ConfirmDefaultYes(const QString& prompt) { return confirm(prompt, QMessageBox::Yes); }
 bool ConfirmDefaultNo(const QString& prompt) { return confirm(prompt, QMessageBox::No); }
@@ -53,18 +55,18 @@ QString ActivePortfolioStatusText() {
 void BeginBusy(const QString& text) {
     setPointerBusy(true);
     SetProgress(0);
-    setStatus(text);
+    ShowStatus(text);
 }
 
 void EndBusy() {
-    setStatus(ActivePortfolioStatusText());
+    ShowStatus(ActivePortfolioStatusText());
     SetProgress(100);
     setPointerBusy(false);
     SetProgress(0);
 }
 
 void ShowStatusPause(const QString& text) {
-    setStatus(text);
+    ShowStatus(text);
     if (MManager::MainForm)
         MManager::MainForm->repaintStatus();
     const QDateTime now = Seams::clock().now();
@@ -132,6 +134,11 @@ QString CleanNumberText(const QString& text) {
         }
     }
     return out;
+}
+
+QSettings UserSettingsStore() {
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QString::fromUtf8(ProductInfo::Title),
+                     QString::fromUtf8(ProductInfo::Title));
 }
 
 void MakeToolbarFlat(QWidget*) {}

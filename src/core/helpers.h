@@ -5,11 +5,15 @@
 #include <QString>
 #include <QVariant>
 
+class QSettings;
 class QWidget;
 
 // "Sei Sicuro ???" Yes/No boxes; true only for Yes.
 bool ConfirmDefaultYes(const QString& prompt);
 bool ConfirmDefaultNo(const QString& prompt);
+
+// The text of the main window's first status panel; nothing without a main window.
+void ShowStatus(const QString& text);
 
 // Long operations: busy pointer, progress 0 and the step text in the first panel.
 void BeginBusy(const QString& text);
@@ -46,6 +50,10 @@ QVariant ValueOrSpace(const QVariant& value);
 QVariant NullToDefault(const QVariant& value, int kind);
 // The text without double quotes, apostrophes, "L", blanks, commas, semicolons and "%".
 QString CleanNumberText(const QString& text);
+
+// The per-user settings store "Velantis/Velantis" (an INI file in the user's configuration
+// folder): the main window's position, the path of a system information program.
+QSettings UserSettingsStore();
 
 // Qt toolbars are already flat; kept so callers read as the rest of the program.
 void MakeToolbarFlat(QWidget* toolbar);

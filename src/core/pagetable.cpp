@@ -1,9 +1,9 @@
 #include "core/pagetable.h"
 #include "core/mmanager.h"
+#include "core/textcodec.h"
 
 #include <QByteArray>
 #include <QFile>
-#include <QStringDecoder>
 
 const PageEntry& PageTableSlots::slot(int n) const {
     static const PageEntry none;
@@ -46,8 +46,7 @@ bool unquote(QStringView field, QString* out) {
 
 PageTableSlots ParsePageTable(const QByteArray& fileBytes) {
     PageTableSlots table;
-    QStringDecoder decode("windows-1252");
-    const QString text = decode(fileBytes);
+    const QString text = FromWindows1252(fileBytes);
     for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
         // A file written on Windows reads like one written here.
         if (line.endsWith(QLatin1Char('\r')))

@@ -3,13 +3,18 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDesktopServices>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 static QWidget* dialogParent() { return QApplication::activeWindow(); }
@@ -80,4 +85,33 @@ bool DesktopShell::startProgram(const QString& program, const QStringList& argum
 void QtSoundPlayer::playWav(const QString& path) {
     // Sound arrives with the alarms; until then a missing player stays silent.
     Q_UNUSED(path);
+}
+
+HttpFetcher::Reply QtHttpFetcher::fetch(const QUrl& url, int timeoutMs) {
+    // A manager per fetch: nothing network-related outlives the call or the application object.
+    QNetworkAccessManager manager;
+    QNetworkRequest request(url);
+    std::unique_ptr<QNetworkReply> reply(manager.get(request));
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    bool timedOut = false;
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&limit, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        reply->abort(); // finishes the reply, which ends the loop
+    });
+    limit.start(qMax(0, timeoutMs));
+    if (!reply->isFinished())
+        loop.exec();
+    Reply out;
+    if (timedOut)
+        out.result = Result::failure(QStringLiteral("Nessuna risposta da %1 entro %2 secondi")
+                                         .arg(url.toDisplayString())
+                                         .arg(timeoutMs / 1000.0));
+    else if (reply->error() != QNetworkReply::NoError)
+        out.result = Result::failure(reply->errorString());
+    else
+        out.body = reply->readAll();
+    return out;
 }

@@ -30,3 +30,10 @@ class QtSoundPlayer : public SoundPlayer {
 public:
     void playWav(const QString& path) override;
 };
+
+// QNetworkAccessManager under a local event loop: the windows stay alive while a page comes, and
+// the loop ends with the reply or at the time limit, whichever is first.
+class QtHttpFetcher : public HttpFetcher {
+public:
+    Reply fetch(const QUrl& url, int timeoutMs) override;
+};

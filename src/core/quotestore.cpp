@@ -93,34 +93,3 @@ qint32 AddImportedSecurity(QSqlDatabase db, const QString& nome, const QString& 
         return 0;
     return q.lastInsertId().toInt();
 }
-
-namespace {
-// A savepoint name cannot be bound; quoted as an identifier, with its own quotes doubled, any text
-// (a security's name, say) stays a name and cannot end the statement.
-QString quotedName(const QString& name) {
-    QString quoted = name;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-} // namespace
-
-Savepoint::Savepoint(QSqlDatabase db, const QString& name) : db_(db), name_(quotedName(name)) {
-    QSqlQuery q(db_);
-    open_ = q.exec(QStringLiteral("SAVEPOINT ") + name_);
-}
-
-Savepoint::~Savepoint() {
-    if (!open_)
-        return;
-    QSqlQuery q(db_);
-    q.exec(QStringLiteral("ROLLBACK TO ") + name_);
-    q.exec(QStringLiteral("RELEASE ") + name_);
-}
-
-bool Savepoint::release() {
-    if (!open_)
-        return false;
-    QSqlQuery q(db_);
-    open_ = false;
-    return q.exec(QStringLiteral("RELEASE ") + name_);
-}

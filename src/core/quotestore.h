@@ -39,16 +39,3 @@ qint32 FindSecurityByTicker(QSqlDatabase db, int tickerIndex, const QString& tic
 // other field takes the database default) and returns its RN, or 0 on failure.
 qint32 AddImportedSecurity(QSqlDatabase db, const QString& nome, const QString& tipo, const QString& paniere,
                            int tickerIndex, const QString& ticker);
-
-// Savepoints nest inside a transaction: one security's rows go in whole or not at all.
-class Savepoint {
-public:
-    Savepoint(QSqlDatabase db, const QString& name);
-    ~Savepoint(); // rolls back unless released
-    bool release();
-
-private:
-    QSqlDatabase db_;
-    QString name_;
-    bool open_ = false;
-};

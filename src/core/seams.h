@@ -2,6 +2,9 @@
 // Everything that waits for a person or touches the desktop goes through these
 // interfaces, so the program uses Qt and the tests use scripted stand-ins.
 
+#include "core/result.h"
+
+#include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QMessageBox>
@@ -65,16 +68,30 @@ public:
     virtual void playWav(const QString& path) = 0;
 };
 
+// The whole body of a web address, fetched while the program's windows stay alive.
+class HttpFetcher {
+public:
+    struct Reply {
+        Result result; // a failure says why nothing came: no answer in time, an error status, no network
+        QByteArray body; // the whole body, only on success
+    };
+    virtual ~HttpFetcher() = default;
+    // Waits at most timeoutMs milliseconds for the whole body.
+    virtual Reply fetch(const QUrl& url, int timeoutMs) = 0;
+};
+
 namespace Seams {
 Dialogs& dialogs();
 Clock& clock();
 Shell& shell();
 SoundPlayer& sound();
+HttpFetcher& http();
 
 void setDialogs(std::unique_ptr<Dialogs> d);
 void setClock(std::unique_ptr<Clock> c);
 void setShell(std::unique_ptr<Shell> s);
 void setSoundPlayer(std::unique_ptr<SoundPlayer> p);
+void setHttpFetcher(std::unique_ptr<HttpFetcher> h);
 // The Qt implementations, as used by the program.
 void useQtImplementations();
 } // namespace Seams

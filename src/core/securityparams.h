@@ -60,10 +60,6 @@ struct SecurityParamsRecord {
     bool operator==(const SecurityParamsRecord&) const = default;
 };
 
-namespace MManager {
-inline SecurityParamsRecord SecurityParams;
-} // namespace MManager
-
-// Fills SecurityParams from the Titoli row of CurrentSecurityRN. No row: nothing changes.
+// Fills MManager::SecurityParams (core/mmanager.h) from the Titoli row of CurrentSecurityRN. No row: nothing changes.
 // A column that is Null or out of range keeps the member it had. Never writes.
 void LoadSecurityParams();

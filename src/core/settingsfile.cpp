@@ -1,4 +1,6 @@
 #include "core/settingsfile.h"
+#include "core/files.h"
+#include "core/textcodec.h"
 #include "core/mmanager.h"
 #include "core/seams.h"
 
@@ -12,8 +14,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <variant>
 #include <vector>
 
@@ -51,7 +51,7 @@ const char* const SectionHeaders[] = {"[Startup]", "[Grafici]", "[Studio Grafico
                                       "[Grafico Multiplo]"};
 
 // Every key in the order it is written, with its member in `v`.
-// "Numero Giorni Media Mobile 3" has one space less than its siblings: other copies write it so.
+// "Numero Giorni Media Mobile 3" has one space less than its siblings: files written on Windows have it so.
 std::vector<IniField> iniFields(IniSettingsValues& v) {
     return {
         {0, u"Connessione Internet", IniKind::Switch, 35, u";scaricamento dei dati da internet",
@@ -618,16 +618,14 @@ QByteArray FormatIniSettings(const IniSettingsValues& values) {
                 QString(f.spaces, QLatin1Char(' ')) + QString::fromUtf16(f.comment) + crlf;
     }
     text += crlf;
-    QStringEncoder encode("windows-1252");
-    return encode(text);
+    return ToWindows1252(text);
 }
 
 IniSettingsValues ParseIniSettings(const QByteArray& fileBytes, const QDate& today) {
     IniSettingsValues v;
     const std::vector<IniField> fields = iniFields(v);
     const QHash<QString, int>& index = keyIndex();
-    QStringDecoder decode("windows-1252");
-    const QString text = decode(fileBytes);
+    const QString text = FromWindows1252(fileBytes);
     qsizetype start = 0;
     while (start <= text.size()) {
         qsizetype end = start;
@@ -652,15 +650,8 @@ QByteArray DefaultIniSettingsFile() {
 }
 
 QString IniSettingsPath(const QString& appFolder) {
-    const QString exact = appFolder + FileName;
-    if (QFileInfo::exists(exact))
-        return exact;
-    const QStringList names =
-        QDir(appFolder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    for (const QString& name : names)
-        if (name.compare(FileName, Qt::CaseInsensitive) == 0)
-            return appFolder + name;
-    return exact;
+    const QString found = FindFileNoCase(appFolder, FileName);
+    return found.isEmpty() ? appFolder + FileName : found;
 }
 
 bool InstallDataFile(const QString& path, const QByteArray& bytes) {
@@ -702,7 +693,7 @@ void WriteIniSettings() {
     v.Chart = ChartSettings;
     if (!replaceFile(AppFolder + FileName, FormatIniSettings(v)))
         return;
-    // A name that differs only in case is this file as another copy spelled it: one file stays.
+    // A name that differs only in case is this file as written on Windows: one file stays.
     const QStringList names = QDir(AppFolder).entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : names)
         if (name != FileName && name.compare(FileName, Qt::CaseInsensitive) == 0)

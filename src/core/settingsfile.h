@@ -1,8 +1,8 @@
 #pragma once
 // The settings file "Velantis.INI": four start-up values and every setting of
 // the three line charts, read once at start and rewritten whole at exit.
-// The file stays what other copies of the program read and write: Windows-1252,
-// CRLF line ends, numbers with a decimal point, fixed spacing and comments per key.
+// The file keeps the layout of files written on Windows, so one can be copied either way:
+// Windows-1252, CRLF line ends, numbers with a decimal point, fixed spacing and comments per key.
 
 #include "core/converters.h"
 
@@ -199,7 +199,7 @@ struct IniSettingsValues {
     bool operator==(const IniSettingsValues&) const = default;
 };
 
-// The file's text for the given values, byte for byte as other copies write it.
+// The file's text for the given values, byte for byte in the layout above.
 QByteArray FormatIniSettings(const IniSettingsValues& values);
 // The values a file's bytes give, starting from the initial values (0, empty, unset).
 // The date keys act by presence: a start date becomes `today` four years back
@@ -215,9 +215,7 @@ bool InstallDataFile(const QString& path, const QByteArray& bytes);
 QString IniSettingsPath(const QString& appFolder);
 
 namespace MManager {
-inline ChartSettingsRecord ChartSettings;
-
-// Reads AppFolder's settings file into the start-up values and ChartSettings.
+// Reads AppFolder's settings file into the start-up values and ChartSettings (core/mmanager.h).
 // A missing file is installed again from the shipped default and read; an
 // unreadable one leaves the default values in memory and is reported.
 void ReadIniSettings();

@@ -3,6 +3,7 @@
 #include "core/frmsplash.h"
 #include "core/helpers.h"
 #include "core/mmanager.h"
+#include "core/optionrows.h"
 #include "core/password.h"
 #include "core/pagetable.h"
 #include "core/secrets.h"
@@ -16,59 +17,10 @@
 #include <QFile>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QStandardPaths>
 #include <QWidget>
 
 namespace MManager {
-
-void ResetState() {
-    CommandLineText.clear();
-    AppFolder.clear();
-    DownloadFolder.clear();
-    DataDatabasePath.clear();
-    ConfigDatabasePath.clear();
-    DatabasePassword.clear();
-    AccessPassword.clear();
-    MainCaption.clear();
-    MainForm = nullptr;
-    PageTable = {};
-    InternetEnabled = 0;
-    DeletePagesSetting = 0;
-    LastPortfolioSetting.clear();
-    EuroRate = 0;
-    ChartSettings = {};
-    Download = {};
-    HelpLevels = {};
-    MetaStock = {};
-    ChosenFolder.clear();
-    ChildWindowOpen = false;
-    ActivePortfolioRN = 0;
-    ActivePortfolioName.clear();
-    ActivePortfolioManager.clear();
-    CurrentSecurityRN = 0;
-    ChooserCallerCode = 0;
-    ChartDialogMode = 0;
-    ChooserLoaded = false;
-    Study1WindowOpen = Study2WindowOpen = MultiChartWindowOpen = 0;
-    PortfolioStatsWindowOpen = CompositionWindowOpen = SecurityStatsWindowOpen = PerformanceWindowOpen = 0;
-    SignalsWindowOpen = 0;
-    AdvancedChartWindowOpen = 0;
-    GeneticWindowOpen = false;
-    CumulativeEquityFlag = 0;
-    MetaStockBufferCapacity = 0;
-    CalendarCallerCode = 0;
-    CalendarTarget = QVariant();
-    ChosenNodeIndex = 0;
-    ChosenSecurityText.clear();
-    FilterText.clear();
-    FolderChooserMode = 0;
-    LastCyclicRun = QDateTime();
-    TipResult = 0;
-    Busy = false;
-    SecurityParams = {};
-}
 
 QString ResolveAppFolder() {
     QString folder = qEnvironmentVariable("VELANTIS_HOME");
@@ -101,9 +53,6 @@ bool InstallAppFolder(const QString& appFolder, QString* error) {
 }
 
 namespace {
-bool flag(const QSqlRecord& r, const char* field) { return r.value(QLatin1String(field)).toInt() != 0; }
-QString text(const QSqlRecord& r, const char* field) { return r.value(QLatin1String(field)).toString(); }
-
 void showOpenFailure(const QString& description, const QString& path) {
     Dialogs::Message m;
     m.title = QStringLiteral("Applicazione Velantis ...");
@@ -130,51 +79,14 @@ bool createDownloadFolder(const QString& folder) {
 } // namespace
 
 void ReadOptionRows() {
-    QSqlQuery t(ConfigDatabase());
-    if (t.exec(QStringLiteral("SELECT * FROM TradingSystems ORDER BY RN LIMIT 1")) && t.next()) {
-        const QSqlRecord r = t.record();
-        DownloadOptions& d = Download;
-        d.MinutiIntAgg = static_cast<qint16>(r.value(QStringLiteral("MinutiIntAgg")).toInt());
-        d.DwnldPagina1 = flag(r, "DwnldPagina1");
-        d.DwnldPagina2 = flag(r, "DwnldPagina2");
-        d.DwnldPagina3 = flag(r, "DwnldPagina3");
-        d.DwnldPagina4 = flag(r, "DwnldPagina4");
-        d.DwnldPagina5 = flag(r, "DwnldPagina5");
-        d.Converti = flag(r, "Converti");
-        d.Importa = flag(r, "Importa");
-        d.TestAllarmi = flag(r, "TestAllarmi");
-        d.CancellaHTML = flag(r, "CancellaHTML");
-        d.CancellaTXT = flag(r, "CancellaTXT");
-        d.SocFondi1 = text(r, "SocFondi1");
-        d.SocFondi2 = text(r, "SocFondi2");
-        d.SocFondi3 = text(r, "SocFondi3");
-        d.SocFondi4 = text(r, "SocFondi4");
-        d.SocFondi5 = text(r, "SocFondi5");
-        d.DwnldYahooM30 = flag(r, "DwnldYahooM30");
-        d.DwnldYahooMid = flag(r, "DwnldYahooMid");
-        d.DwnldYahooMNM = flag(r, "DwnldYahooMNM");
-        d.DwnldYahooMib = flag(r, "DwnldYahooMib");
-        d.DwnldYahooDAX = flag(r, "DwnldYahooDAX");
-        d.DwnldYahooCAC = flag(r, "DwnldYahooCAC");
-        d.DwnldYahooFTS = flag(r, "DwnldYahooFTS");
-        d.DwnldYahooNAS = flag(r, "DwnldYahooNAS");
-        d.DwnldYahooDJI = flag(r, "DwnldYahooDJI");
-        AccessPassword = text(r, "Default");
+    if (const auto row = ReadTradingSystemsRow()) {
+        Download = row->download;
+        AccessPassword = row->accessPasswordHash;
     }
-    QSqlQuery p(ConfigDatabase());
-    if (p.exec(QStringLiteral("SELECT * FROM Preferenze ORDER BY RN LIMIT 1")) && p.next()) {
-        const QSqlRecord r = p.record();
-        HelpLevels.FlagIntro = flag(r, "FlagIntro");
-        HelpLevels.FlagLivello1 = flag(r, "FlagLivello1");
-        HelpLevels.FlagLivello2 = flag(r, "FlagLivello2");
-        HelpLevels.FlagLivello3 = flag(r, "FlagLivello3");
-        MetaStock.DirMs = text(r, "DirMs");
-        MetaStock.FlagWindowMS = flag(r, "FlagWindowMS");
-        MetaStock.FlagImportAll = flag(r, "FlagImportAll");
-        MetaStock.NumPeriodiAgg = text(r, "NumPeriodiAgg");
-        MetaStock.FlagVerSplit = flag(r, "FlagVerSplit");
-        MetaStock.FlagCreaNuovi = flag(r, "FlagCreaNuovi");
-    }
+    if (const auto row = ReadHelpLevels())
+        HelpLevels = row->flags;
+    if (const auto row = ReadMetaStockOptions())
+        MetaStock = *row;
 }
 
 bool Main() {

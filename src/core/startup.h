@@ -14,6 +14,6 @@ QString ResolveAppFolder();
 // holds neither database is filled too; one that holds only one of them is left
 // alone, so that start-up reports the missing file instead of hiding it.
 bool InstallAppFolder(const QString& appFolder, QString* error = nullptr);
-// The one-row option tables into DownloadOptions, HelpLevels, MetaStock and AccessPassword.
+// The one-row option tables (core/optionrows.h) into Download, HelpLevels, MetaStock and AccessPassword.
 void ReadOptionRows();
 } // namespace MManager

@@ -1,7 +1,7 @@
 #include "import/metastockfiles.h"
+#include "core/textcodec.h"
 
 #include <cmath>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -21,7 +21,7 @@ QDate dateFromStored(float value) {
     return QDate::fromString(MetaStockDateText(value), QStringLiteral("dd/MM/yyyy"));
 }
 QString textAt(const QByteArray& b, qsizetype i, qsizetype width) {
-    return Windows1252ToString(b.mid(i, width));
+    return FromWindows1252(b.mid(i, width));
 }
 
 // The file at once, up to the most its 16-bit header can address (under two megabytes), so
@@ -57,41 +57,6 @@ QString MetaStockDateText(float value) {
         return s.mid(5, 2) + QLatin1Char('/') + s.mid(3, 2) + century + s.mid(1, 2);
     }
     return s;
-}
-
-QString Windows1252ToString(const QByteArray& bytes) {
-    // 0x80 to 0x9F differ from Latin-1; the five unassigned codes map to themselves.
-    static const char16_t high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-    QString out;
-    out.reserve(bytes.size());
-    for (char ch : bytes) {
-        const auto c = static_cast<quint8>(ch);
-        out += (c >= 0x80 && c <= 0x9F) ? QChar(high[c - 0x80]) : QChar(c);
-    }
-    return out;
-}
-
-QString FindFileNoCase(const QString& folder, const QString& name) {
-    const QString exact = QDir(folder).filePath(name);
-    if (QFileInfo(exact).isFile())
-        return exact;
-    return FolderFiles(folder).find(name);
-}
-
-FolderFiles::FolderFiles(const QString& folder) : folder_(folder) {
-    const QStringList all = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    for (const QString& name : all)
-        byLowerName_.insert(name.toLower(), name);
-}
-
-QString FolderFiles::find(const QString& name) const {
-    if (QFileInfo(QDir(folder_).filePath(name)).isFile())
-        return QDir(folder_).filePath(name);
-    const auto it = byLowerName_.constFind(name.toLower());
-    return it == byLowerName_.constEnd() ? QString() : QDir(folder_).filePath(*it);
 }
 
 QString MetaStockDataFileName(quint8 fileNumber) {

@@ -3,8 +3,9 @@
 // the F<n>.dat files that hold their quotes. Files are read as raw, bounds-checked
 // bytes; a short or damaged file ends its read with the records read so far.
 
+#include "core/files.h"
+
 #include <QDate>
-#include <QHash>
 #include <QString>
 #include <QtGlobal>
 #include <vector>
@@ -45,22 +46,6 @@ struct MetaStockDataFileRead {
 float MbfToSingle(quint8 b1, quint8 b2, quint8 b3, quint8 b4);
 // A stored YYMMDD or CYYMMDD number as "dd/MM/yyyy"; other lengths give the number's own text.
 QString MetaStockDateText(float value);
-// Single-byte Windows-1252 text.
-QString Windows1252ToString(const QByteArray& bytes);
-
-// `name` inside `folder`, matched without regard to letter case; empty when there is none.
-QString FindFileNoCase(const QString& folder, const QString& name);
-
-// The files of one folder, listed once, for many lookups without regard to letter case.
-class FolderFiles {
-public:
-    explicit FolderFiles(const QString& folder);
-    QString find(const QString& name) const; // the full path, or empty
-private:
-    QString folder_;
-    QHash<QString, QString> byLowerName_;
-};
-
 // The folder's Master file. Every entry the file holds is read, up to the header's count.
 MetaStockMaster ReadMetaStockMaster(const QString& folder);
 // One data file: daily files of 5, 6 or 7 fields only; anything else is refused.

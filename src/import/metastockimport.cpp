@@ -1,7 +1,6 @@
 #include "import/metastockimport.h"
 #include "core/database.h"
 #include "core/helpers.h"
-#include "core/mmanager.h"
 #include "core/quotestore.h"
 #include "import/metastockfiles.h"
 
@@ -20,11 +19,6 @@ QString trimPadding(const QString& s) {
     return s.mid(b, e - b);
 }
 
-void showStatus(const QString& text) {
-    if (MManager::MainForm)
-        MManager::MainForm->setStatusText(text);
-}
-
 // NumPeriodiAgg as a whole number, halves to even as the options always were read.
 std::optional<qint64> recentPeriods(const QString& text) {
     bool ok = false;
@@ -38,43 +32,53 @@ struct FolderError {
     QString text;
 };
 
+struct FolderRun {
+    QSqlDatabase db;
+    QuoteStore& store;
+    const QString& folder;
+    const FolderFiles& files;
+    const MetaStockImportOptions& options;
+    const std::function<void(const QString&)>& showStatus;
+    QStringList& damagedFiles;
+};
+
 // One entry of the Master, inside its own savepoint.
-void importEntry(QSqlDatabase db, QuoteStore& store, const QString& folder, const FolderFiles& files,
-                 const MetaStockMasterRecord& e, int basketDepth, int tickerIndex, bool createNew,
-                 bool recentOnly, QStringList* damagedFiles) {
+void importEntry(const FolderRun& run, const MetaStockMasterRecord& e) {
+    QSqlDatabase db = run.db;
+    const MetaStockImportOptions& o = run.options;
     const QString symbol = trimPadding(e.symbol);
     if (symbol.isEmpty())
         return; // a blank symbol would match every other blank-symbol entry
     Savepoint savepoint(db, QStringLiteral("metastock_entry"));
-    qint32 rn = FindSecurityByTicker(db, tickerIndex, symbol);
+    qint32 rn = FindSecurityByTicker(db, o.tickerIndex, symbol);
     if (rn == 0) {
-        if (!createNew)
+        if (!o.createNew)
             return;
         rn = AddImportedSecurity(db, ValueOrSpace(trimPadding(e.name)).toString(), QStringLiteral("TITOLO"),
-                                 ValueOrSpace(BasketNameFromPath(folder, basketDepth)).toString(),
-                                 tickerIndex, symbol);
+                                 ValueOrSpace(BasketNameFromPath(run.folder, o.basketDepth)).toString(),
+                                 o.tickerIndex, symbol);
         if (rn == 0)
             throw FolderError{QStringLiteral("impossibile creare il titolo ") + symbol};
     }
-    showStatus(QStringLiteral("Importazione Base Dati Metastock in corso.  Titolo: ") + e.name);
+    if (run.showStatus)
+        run.showStatus(QStringLiteral("Importazione Base Dati Metastock in corso.  Titolo: ") + e.name);
 
-    const QString dataPath = files.find(MetaStockDataFileName(e.fileNumber));
+    const QString dataPath = run.files.find(MetaStockDataFileName(e.fileNumber));
     const MetaStockDataFileRead read = dataPath.isEmpty()
                                            ? MetaStockDataFileRead{}
                                            : ReadMetaStockDataFile(dataPath, e.fieldCount, e.timeFrame);
-    if (read.truncated && damagedFiles)
-        damagedFiles->append(dataPath);
+    if (read.truncated)
+        run.damagedFiles.append(dataPath);
     const auto& q = read.quotes;
     const qint64 r = static_cast<qint64>(q.size());
     qint64 first = 1;
-    if (r > 0 && recentOnly) {
+    if (r > 0 && o.recentOnly) {
         const auto stored = FindQuote(db, rn, q[0].Data);
         const bool differs = !stored || static_cast<float>(stored->Chiusura) != q[0].Chiusura;
         if (!differs) {
-            const auto n = recentPeriods(MManager::MetaStock.NumPeriodiAgg);
+            const auto n = recentPeriods(o.NumPeriodiAgg);
             if (!n)
-                throw FolderError{QStringLiteral("numero di periodi non valido: ") +
-                                  MManager::MetaStock.NumPeriodiAgg};
+                throw FolderError{QStringLiteral("numero di periodi non valido: ") + o.NumPeriodiAgg};
             if (*n < r)
                 first = r - *n;
         }
@@ -90,8 +94,8 @@ void importEntry(QSqlDatabase db, QuoteStore& store, const QString& folder, cons
             v.Volume = quote.Volume; // a new row gets 0 anyway; a stored volume stays
         v.Differenza = DailyPercentChange(j > 1 ? std::optional<float>(q[j - 2].Chiusura) : std::nullopt,
                                           quote.Chiusura);
-        if (!store.store(rn, quote.Data, v))
-            throw FolderError{store.lastError()};
+        if (!run.store.store(rn, quote.Data, v))
+            throw FolderError{run.store.lastError()};
         if ((j & 0x3FF) == 0)
             ProcessEventsThrottled();
     }
@@ -113,34 +117,40 @@ std::optional<double> DailyPercentChange(std::optional<float> previousClose, flo
     return double(close) / double(*previousClose) * 100.0 - 100.0;
 }
 
-int ImportMetaStockFolder(const QString& folder, int basketDepth, int tickerIndex, bool createNew,
-                          bool recentOnly, QString* error, QStringList* damagedFiles) {
+MetaStockFolderImport ImportMetaStockFolder(const QString& folder, const MetaStockImportOptions& options,
+                                            const std::function<void(const QString& status)>& showStatus) {
+    MetaStockFolderImport outcome;
     const QString dir = QDir::cleanPath(folder.trimmed());
     const MetaStockMaster master = ReadMetaStockMaster(dir);
     if (!master.exists || master.headerCount == 0)
-        return 0;
+        return outcome;
+    outcome.listed = master.headerCount;
     QSqlDatabase db = DataDatabase();
-    const bool ownTransaction = db.transaction();
+    Transaction transaction(db, QStringLiteral("metastock_folder"));
+    if (!transaction.begun().ok()) {
+        outcome.result = transaction.begun();
+        return outcome;
+    }
     QuoteStore store(db);
     const FolderFiles files(dir);
-    if (damagedFiles && master.headerCount > qsizetype(master.entries.size()))
-        damagedFiles->append(files.find(QStringLiteral("Master")));
+    if (master.headerCount > qsizetype(master.entries.size()))
+        outcome.damagedFiles.append(files.find(QStringLiteral("Master")));
+    const FolderRun run{db, store, dir, files, options, showStatus, outcome.damagedFiles};
     QString failure;
     for (const MetaStockMasterRecord& entry : master.entries) {
         try {
-            importEntry(db, store, dir, files, entry, basketDepth, tickerIndex, createNew, recentOnly,
-                        damagedFiles);
+            importEntry(run, entry);
         } catch (const FolderError& e) {
             failure = e.text;
             break;
         }
         ProcessEventsThrottled();
     }
-    if (ownTransaction && !db.commit()) {
-        failure = db.lastError().text();
-        db.rollback();
-    }
-    if (error)
-        *error = failure;
-    return master.headerCount;
+    // What was stored before an error stays: the folder's transaction commits either way.
+    const Result committed = transaction.commit();
+    if (!committed.ok())
+        outcome.result = committed;
+    else if (!failure.isEmpty())
+        outcome.result = Result::failure(failure);
+    return outcome;
 }

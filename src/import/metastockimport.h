@@ -2,9 +2,12 @@
 // Bringing one MetaStock folder into the archive: each listed security is found by
 // one of its ticker codes (or created), and its quotes are added or changed.
 
-#include <optional>
+#include "core/result.h"
+
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
 
 // The last `depth` folder names of `path`, joined by one blank each.
 QString BasketNameFromPath(const QString& path, int depth);
@@ -13,13 +16,25 @@ QString BasketNameFromPath(const QString& path, int depth);
 // previous quote or its close is 0.
 std::optional<double> DailyPercentChange(std::optional<float> previousClose, float close);
 
-// Imports the folder and returns the number of entries its Master lists (0 without a
-// Master; nothing is done then). Securities are sought and created by Ticker<tickerIndex>;
-// a created one gets the last `basketDepth` folder names as its basket. With `recentOnly`,
-// a series whose first stored day is unchanged gets only its last NumPeriodiAgg + 1 quotes.
-// The whole folder is one transaction and each security a savepoint in it: an error rolls
-// back the security being written, keeps the ones written before it, ends the folder and is
-// described in `error`. A damaged or short file is imported up to its last readable record
-// and named in `damagedFiles`.
-int ImportMetaStockFolder(const QString& folder, int basketDepth, int tickerIndex, bool createNew,
-                          bool recentOnly, QString* error = nullptr, QStringList* damagedFiles = nullptr);
+// How a folder is imported; the tree update passes the stored MetaStock options.
+struct MetaStockImportOptions {
+    int basketDepth = 1;  // a created security's basket: the last basketDepth folder names
+    int tickerIndex = 1;  // securities are sought and created by Ticker<tickerIndex>
+    bool createNew = false; // create a security that no ticker matches
+    // A series whose first stored day is unchanged gets only its last NumPeriodiAgg + 1 quotes.
+    bool recentOnly = false;
+    QString NumPeriodiAgg;
+};
+
+struct MetaStockFolderImport {
+    int listed = 0;           // the entries the Master's header claims; 0 without a Master
+    Result result;            // the error that ended the folder, if any
+    QStringList damagedFiles; // read only up to their last readable record
+};
+
+// Imports the folder; without a Master nothing is done. `showStatus`, when given, is told the
+// security being written. The whole folder is one Transaction and each security a Savepoint in
+// it: an error rolls back the security being written, keeps the ones written before it and ends
+// the folder. Inside a caller's transaction nothing is stored until the caller commits.
+MetaStockFolderImport ImportMetaStockFolder(const QString& folder, const MetaStockImportOptions& options,
+                                            const std::function<void(const QString& status)>& showStatus = {});

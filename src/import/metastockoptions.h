@@ -1,5 +1,6 @@
 #pragma once
-// The MetaStock update options: the one-row Preferenze table and its copy in MManager.
+// The MetaStock update options as the options window and the tree update use them: the
+// Preferenze fields (core/optionrows.h) and their copy in MManager::MetaStock.
 
 #include <QString>
 

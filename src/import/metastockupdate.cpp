@@ -16,11 +16,6 @@ QStringList subFolders(const QString& folder) {
         out.append(dir.filePath(name));
     return out;
 }
-
-void showStatus(const QString& text) {
-    if (MManager::MainForm)
-        MManager::MainForm->setStatusText(text);
-}
 } // namespace
 
 MetaStockFolders CollectMetaStockFolders(const QString& mainFolder) {
@@ -52,17 +47,21 @@ void UpdateFromMetaStockTree() {
     ProcessEventsThrottled();
     const qsizetype total = folders.level1.size() + folders.level2.size();
     const double step = total > 0 ? 98.0 / double(total) : 0;
-    const bool recentOnly = !MManager::MetaStock.FlagImportAll;
+    MetaStockImportOptions options;
+    options.tickerIndex = 1;
+    options.createNew = MManager::MetaStock.FlagCreaNuovi;
+    options.recentOnly = !MManager::MetaStock.FlagImportAll;
+    options.NumPeriodiAgg = MManager::MetaStock.NumPeriodiAgg;
     QStringList failures, damaged;
     auto importLevel = [&](const QStringList& list, int depth) {
+        options.basketDepth = depth;
         for (const QString& folder : list) {
-            showStatus(QStringLiteral("Aggiornamento con la Base Dati Metastock in corso,  Directory:  ") +
+            ShowStatus(QStringLiteral("Aggiornamento con la Base Dati Metastock in corso,  Directory:  ") +
                        folder + QStringLiteral("  ..."));
-            QString error;
-            ImportMetaStockFolder(folder, depth, 1, MManager::MetaStock.FlagCreaNuovi, recentOnly, &error,
-                                  &damaged);
-            if (!error.isEmpty())
-                failures.append(folder + QStringLiteral(": ") + error);
+            const MetaStockFolderImport done = ImportMetaStockFolder(folder, options, ShowStatus);
+            damaged.append(done.damagedFiles);
+            if (!done.result.ok())
+                failures.append(folder + QStringLiteral(": ") + done.result.error());
             progress += step;
             SetProgress(int(progress));
             ProcessEventsThrottled();
@@ -70,7 +69,7 @@ void UpdateFromMetaStockTree() {
     };
     importLevel(folders.level1, 1);
     importLevel(folders.level2, 2);
-    showStatus(QStringLiteral("Fine Aggiornamento con la Base Dati Metastock ..."));
+    ShowStatus(QStringLiteral("Fine Aggiornamento con la Base Dati Metastock ..."));
     SetProgress(100);
     // A folder that stopped on an error keeps what it stored, and a damaged file gave only its
     // readable records: say which ones.

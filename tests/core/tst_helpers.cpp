@@ -2,6 +2,7 @@
 
 #include "core/helpers.h"
 #include "core/mmanager.h"
+#include "core/textcodec.h"
 #include "support/testsupport.h"
 
 #include <QTest>
@@ -151,6 +152,23 @@ private Q_SLOTS:
         QTest::newRow("decimal comma is lost") << QStringLiteral("12,5") << QStringLiteral("125");
         QTest::newRow("empty") << QString() << QString();
     }
+    // Every byte reads as one character and writes back as the same byte, the five bytes the code
+    // page leaves unassigned included; a character it cannot hold is written as 0x1A.
+    void windows1252BothWays() {
+        QByteArray all;
+        for (int b = 0; b < 256; ++b)
+            all.append(char(b));
+        const QString text = FromWindows1252(all);
+        QCOMPARE(text.size(), 256);
+        QCOMPARE(text.at(0x80), QChar(0x20AC));
+        QCOMPARE(text.at(0x92), QChar(0x2019));
+        for (int b : {0x81, 0x8D, 0x8F, 0x90, 0x9D})
+            QCOMPARE(text.at(b), QChar(b));
+        QCOMPARE(text.at(0xE8), QChar(0xE8));
+        QCOMPARE(ToWindows1252(text), all);
+        QCOMPARE(ToWindows1252(QString::fromUtf8("a\u4E2D\u20AC")), QByteArray("a\x1A\x80"));
+    }
+
     void cleanNumberText() {
         QFETCH(QString, in);
         QFETCH(QString, out);

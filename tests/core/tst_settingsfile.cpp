@@ -74,7 +74,7 @@ private Q_SLOTS:
         }
         QCOMPARE(written, golden);
 
-        // The golden file keeps the layout other copies read: 163 CRLF lines, Windows-1252,
+        // The golden file keeps the layout of files written on Windows: 163 CRLF lines, Windows-1252,
         // the comment of a flag line in column 58 (60 for the keys of the second study and
         // the multiple chart that end in " 2" or " 3").
         const QList<QByteArray> lines = fileLines(golden);
@@ -93,7 +93,7 @@ private Q_SLOTS:
             QCOMPARE(commentColumn(flag), 58);
         for (const char* flag : {"Legenda 2=1", "Operazioni 3=0", "Scala Asse Y Automatica 2=1"})
             QCOMPARE(commentColumn(flag), 60);
-        // Kept as other copies write it: one space less than its two siblings.
+        // Kept as files written on Windows have it: one space less than its two siblings.
         QVERIFY(golden.contains("Numero Giorni Media Mobile 3=200" + QByteArray(25, ' ') + ";numero"));
         QVERIFY(golden.contains("Numero Giorni Media Mobile 1=20" + QByteArray(26, ' ') + ";numero"));
     }
@@ -398,6 +398,44 @@ private Q_SLOTS:
         QVERIFY(
             QDir(home.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("INI")).size() ==
             1);
+        VERIFY_DIALOGS_DONE(home);
+    }
+
+    // A write that cannot happen leaves the previous file byte for byte, whatever stops it: a
+    // folder the user may not write to, or a directory where the file should go (the file that
+    // stays is then the one in another case).
+    void failedWriteKeepsTheOldFile_data() {
+        QTest::addColumn<QString>("obstacle");
+        QTest::newRow("read-only folder") << "read-only";
+        QTest::newRow("directory in the way") << "directory";
+    }
+    void failedWriteKeepsTheOldFile() {
+        QFETCH(QString, obstacle);
+        TestHome home;
+        MManager::AppFolder = home.path();
+        const QByteArray previous = "Valore Euro=3.00\r\nUltimo Portafoglio=Fondi\r\n";
+        const bool readOnly = obstacle == QLatin1String("read-only");
+        const QString old = home.path() + (readOnly ? QStringLiteral("Velantis.INI") : QStringLiteral("velantis.ini"));
+        writeFile(old, previous);
+        const QFile::Permissions writable = QFileInfo(home.path()).permissions();
+        if (readOnly) {
+            QVERIFY(QFile::setPermissions(home.path(), QFile::ReadOwner | QFile::ExeOwner));
+            QFile probe(home.path() + QStringLiteral("probe"));
+            if (probe.open(QIODevice::WriteOnly)) { // the super-user writes anyway
+                probe.remove();
+                QFile::setPermissions(home.path(), writable);
+                QSKIP("this user can write into a read-only folder");
+            }
+        } else {
+            QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Velantis.INI")));
+        }
+        MManager::ActivePortfolioName = QStringLiteral("Altro");
+        MManager::EuroRate = 9;
+        MManager::WriteIniSettings();
+        QFile::setPermissions(home.path(), writable);
+        QCOMPARE(readFile(old), previous);
+        QCOMPARE(QDir(home.path()).entryList(QDir::Files).filter(QStringLiteral("ini"), Qt::CaseInsensitive),
+                 QStringList{QFileInfo(old).fileName()});
         VERIFY_DIALOGS_DONE(home);
     }
 

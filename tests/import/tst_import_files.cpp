@@ -1,5 +1,6 @@
 // The MetaStock readers: stored numbers and dates, the Master and the data files.
 
+#include "core/textcodec.h"
 #include "import/metastockfiles.h"
 #include "metastockwriter.h"
 #include "support/testsupport.h"
@@ -63,7 +64,7 @@ private Q_SLOTS:
     }
 
     void windows1252Names() {
-        QCOMPARE(Windows1252ToString(QByteArray("TOD'S \x80 \x92 \xE8", 11)),
+        QCOMPARE(FromWindows1252(QByteArray("TOD'S \x80 \x92 \xE8", 11)),
                  QString::fromUtf8("TOD'S € ’ è"));
     }
 

@@ -37,6 +37,24 @@ QSqlQuery quote(int rn, const QDate& day) {
     return q;
 }
 
+// The folder imported with these options; the error and the damaged files, when asked for.
+int importFolder(const QString& folder, int basketDepth, int tickerIndex, bool createNew, bool recentOnly,
+                 QString* error = nullptr, QStringList* damaged = nullptr,
+                 const QString& periods = QStringLiteral("10")) {
+    MetaStockImportOptions o;
+    o.basketDepth = basketDepth;
+    o.tickerIndex = tickerIndex;
+    o.createNew = createNew;
+    o.recentOnly = recentOnly;
+    o.NumPeriodiAgg = periods;
+    const MetaStockFolderImport done = ImportMetaStockFolder(folder, o);
+    if (error)
+        *error = done.result.error();
+    if (damaged)
+        *damaged = done.damagedFiles;
+    return done.listed;
+}
+
 // A folder under a temporary tree: <tmp>/Borsa/<name>.
 struct Folder {
     QTemporaryDir root;
@@ -97,7 +115,7 @@ private Q_SLOTS:
         QVERIFY(msw::writeDataFile(f.file(QStringLiteral("F4.DAT")), 7, msw::series(QDate(2020, 1, 1), 2)));
 
         QString error;
-        QCOMPARE(ImportMetaStockFolder(f.path + QLatin1Char('/'), 1, 1, true, false, &error), 4);
+        QCOMPARE(importFolder(f.path + QLatin1Char('/'), 1, 1, true, false, &error), 4);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Titoli")), 3);
         const int alfa = rnOf(QStringLiteral("ALF"));
@@ -133,7 +151,7 @@ private Q_SLOTS:
         QList<msw::Quote> changed = msw::series(QDate(2020, 1, 1), 4, 200);
         changed[1].volume = 0;
         QVERIFY(msw::writeDataFile(f.file(QStringLiteral("F1.DAT")), 7, changed));
-        QCOMPARE(ImportMetaStockFolder(f.path, 1, 1, true, false, &error), 4);
+        QCOMPARE(importFolder(f.path, 1, 1, true, false, &error), 4);
         QVERIFY(error.isEmpty());
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Titoli")), 3);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Valori WHERE RNTitolo = ?"), {alfa}), 4);
@@ -162,12 +180,12 @@ private Q_SLOTS:
         const int alfa = rnOf(QStringLiteral("ALF"), 3);
 
         // Without createNew only the known security is imported.
-        QCOMPARE(ImportMetaStockFolder(f.path, 2, 3, false, false), 2);
+        QCOMPARE(importFolder(f.path, 2, 3, false, false), 2);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Titoli")), 1);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Valori WHERE RNTitolo = ?"), {alfa}), 2);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Valori")), 2);
 
-        QCOMPARE(ImportMetaStockFolder(f.path, 2, 3, true, false), 2);
+        QCOMPARE(importFolder(f.path, 2, 3, true, false), 2);
         const int beta = rnOf(QStringLiteral("BET"), 3);
         QVERIFY(beta > 0);
         QCOMPARE(scalar(QStringLiteral("SELECT Paniere FROM Titoli WHERE RN = ?"), {beta}).toString(),
@@ -201,7 +219,7 @@ private Q_SLOTS:
         QVERIFY(msw::writeMaster(f.path, {{1, 7, "ALFA", "ALF", 'D'}}));
         const QList<msw::Quote> quotes = msw::series(QDate(2000, 1, 1), 999);
         QVERIFY(msw::writeDataFile(f.file(QStringLiteral("F1.DAT")), 7, quotes));
-        QCOMPARE(ImportMetaStockFolder(f.path, 1, 1, true, false), 1);
+        QCOMPARE(importFolder(f.path, 1, 1, true, false), 1);
         const int rn = rnOf(QStringLiteral("ALF"));
         // Mark every stored row, so the rows written again show.
         QSqlQuery(DataDatabase()).exec(QStringLiteral("UPDATE Valori SET Massimo = -1, Differenza = 55"));
@@ -209,9 +227,8 @@ private Q_SLOTS:
             QSqlQuery(DataDatabase())
                 .exec(QStringLiteral("UPDATE Valori SET Chiusura = 1 WHERE Data = '2000-01-01'"));
 
-        MManager::MetaStock.NumPeriodiAgg = periods;
         QString error;
-        QCOMPARE(ImportMetaStockFolder(f.path, 1, 1, true, recentOnly, &error), 1);
+        QCOMPARE(importFolder(f.path, 1, 1, true, recentOnly, &error, nullptr, periods), 1);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Valori WHERE Massimo <> -1")),
                  999 - firstWritten + 1);
@@ -232,10 +249,9 @@ private Q_SLOTS:
         Folder f;
         QVERIFY(msw::writeMaster(f.path, {{1, 7, "ALFA", "ALF", 'D'}}));
         QVERIFY(msw::writeDataFile(f.file(QStringLiteral("F1.DAT")), 7, msw::series(QDate(2000, 1, 1), 5)));
-        QCOMPARE(ImportMetaStockFolder(f.path, 1, 1, true, false), 1);
-        MManager::MetaStock.NumPeriodiAgg = QStringLiteral("dieci");
+        QCOMPARE(importFolder(f.path, 1, 1, true, false), 1);
         QString error;
-        QCOMPARE(ImportMetaStockFolder(f.path, 1, 1, true, true, &error), 1);
+        QCOMPARE(importFolder(f.path, 1, 1, true, true, &error, nullptr, QStringLiteral("dieci")), 1);
         QVERIFY(!error.isEmpty());
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Valori")), 5);
     }
@@ -257,7 +273,7 @@ private Q_SLOTS:
                            "WHEN NEW.Chiusura = 666 BEGIN SELECT RAISE(ABORT, 'rifiutato'); END")));
 
         QString error;
-        QCOMPARE(ImportMetaStockFolder(f.path, 1, 1, true, false, &error), 3);
+        QCOMPARE(importFolder(f.path, 1, 1, true, false, &error), 3);
         QVERIFY(error.contains(QStringLiteral("rifiutato")));
         // The security before the error stays whole; the one being written goes with its rows;
         // the folder ends there.
@@ -267,7 +283,7 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Valori")), 5);
         // The folder's transaction is closed: later writes commit normally.
         QVERIFY(QSqlQuery(DataDatabase()).exec(QStringLiteral("DROP TRIGGER refuse")));
-        QCOMPARE(ImportMetaStockFolder(f.path, 1, 1, true, false, &error), 3);
+        QCOMPARE(importFolder(f.path, 1, 1, true, false, &error), 3);
         QVERIFY(error.isEmpty());
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Valori")), 15);
     }
@@ -282,18 +298,81 @@ private Q_SLOTS:
                 {quint8(i), 7, "TITOLO " + QByteArray::number(i), "T" + QByteArray::number(i), 'D'});
         QVERIFY(msw::writeMaster(f.path, entries));
         QVERIFY(msw::writeDataFile(f.file(QStringLiteral("F255.DAT")), 7, msw::series(QDate(2000, 1, 1), 3)));
-        QCOMPARE(ImportMetaStockFolder(f.path, 1, 1, true, false), 255);
+        QCOMPARE(importFolder(f.path, 1, 1, true, false), 255);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Titoli")), 255);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Valori WHERE RNTitolo = ?"),
                        {rnOf(QStringLiteral("T255"))}),
                  3);
     }
 
+    // Inside a caller's transaction the folder's commit only nests: another connection sees nothing
+    // until the caller commits, and the caller's rollback takes every quote with it.
+    void importInsideAnOuterTransaction() {
+        TestHome home;
+        QVERIFY(home.openDatabases());
+        Folder f;
+        QVERIFY(msw::writeMaster(f.path, {{1, 7, "ALFA", "ALF", 'D'}, {2, 7, "BETA", "BET", 'D'}}));
+        QVERIFY(msw::writeDataFile(f.file(QStringLiteral("F1.DAT")), 7, msw::series(QDate(2000, 1, 1), 5)));
+        QVERIFY(msw::writeDataFile(f.file(QStringLiteral("F2.DAT")), 7, msw::series(QDate(2000, 1, 1), 3)));
+        const auto committedQuotes = [] {
+            int n = -1;
+            {
+                QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("observer"));
+                other.setDatabaseName(MManager::DataDatabasePath);
+                QSqlQuery q(other);
+                if (other.open() && q.exec(QStringLiteral("SELECT COUNT(*) FROM Valori")) && q.next())
+                    n = q.value(0).toInt();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("observer"));
+            return n;
+        };
+        {
+            Transaction outer(DataDatabase());
+            QString error;
+            QCOMPARE(importFolder(f.path, 1, 1, true, false, &error), 2);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Valori")), 8);
+            QCOMPARE(committedQuotes(), 0);
+        } // rolled back
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Titoli")), 0);
+        QCOMPARE(committedQuotes(), 0);
+
+        Transaction outer(DataDatabase());
+        QCOMPARE(importFolder(f.path, 1, 1, true, false), 2);
+        QCOMPARE(committedQuotes(), 0);
+        QVERIFY(outer.commit().ok());
+        QCOMPARE(committedQuotes(), 8);
+    }
+
+    // The import reads its options from its arguments only and tells its caller each security.
+    void statusAndOptionsComeFromTheCaller() {
+        TestHome home;
+        QVERIFY(home.openDatabases());
+        MManager::MetaStock.NumPeriodiAgg = QStringLiteral("dieci"); // not the import's business
+        Folder f;
+        QVERIFY(msw::writeMaster(f.path, {{1, 7, "ALFA SPA", "ALF", 'D'}, {2, 7, "BETA", "BET", 'D'}}));
+        QVERIFY(msw::writeDataFile(f.file(QStringLiteral("F1.DAT")), 7, msw::series(QDate(2000, 1, 1), 5)));
+        QVERIFY(msw::writeDataFile(f.file(QStringLiteral("F2.DAT")), 7, msw::series(QDate(2000, 1, 1), 5)));
+        QCOMPARE(importFolder(f.path, 1, 1, true, false), 2);
+        MetaStockImportOptions o;
+        o.createNew = true;
+        o.recentOnly = true;
+        o.NumPeriodiAgg = QStringLiteral("2");
+        QStringList statuses;
+        const MetaStockFolderImport done =
+            ImportMetaStockFolder(f.path, o, [&](const QString& s) { statuses.append(s); });
+        QVERIFY2(done.result.ok(), qPrintable(done.result.error()));
+        QCOMPARE(statuses, (QStringList{QStringLiteral("Importazione Base Dati Metastock in corso.  Titolo: "
+                                                       "ALFA SPA        "),
+                                        QStringLiteral("Importazione Base Dati Metastock in corso.  Titolo: "
+                                                       "BETA            ")}));
+    }
+
     void noMaster() {
         TestHome home;
         QVERIFY(home.openDatabases());
         Folder f;
-        QCOMPARE(ImportMetaStockFolder(f.path, 1, 1, true, false), 0);
+        QCOMPARE(importFolder(f.path, 1, 1, true, false), 0);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Titoli")), 0);
     }
 
@@ -305,7 +384,7 @@ private Q_SLOTS:
         const QString folder = SharedDir() + QStringLiteral("/fixtures/metastock/bbfinance");
         QString error;
         QStringList damaged;
-        QCOMPARE(ImportMetaStockFolder(folder, 1, 1, true, false, &error, &damaged), 40);
+        QCOMPARE(importFolder(folder, 1, 1, true, false, &error, &damaged), 40);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QVERIFY2(damaged.isEmpty(), qPrintable(damaged.join(QLatin1Char(' '))));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Titoli WHERE Paniere = 'bbfinance'")), 40);
@@ -329,7 +408,7 @@ private Q_SLOTS:
                  float(double(1.0999139547348022f) / double(1.055507779121399f) * 100 - 100));
 
         // Again: nothing duplicated.
-        QCOMPARE(ImportMetaStockFolder(folder, 1, 1, true, true, &error), 40);
+        QCOMPARE(importFolder(folder, 1, 1, true, true, &error), 40);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Titoli")), 40);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Valori")), check.quotes);
     }
@@ -339,7 +418,7 @@ private Q_SLOTS:
             QSKIP("the shared fixtures are not here");
         TestHome home;
         QVERIFY(home.openDatabases());
-        QCOMPARE(ImportMetaStockFolder(SharedDir() + QStringLiteral("/fixtures/metastock/stooq"), 1, 1, true,
+        QCOMPARE(importFolder(SharedDir() + QStringLiteral("/fixtures/metastock/stooq"), 1, 1, true,
                                        false),
                  1);
         QVERIFY(rnOf(QStringLiteral("2HR.DE")) > 0);

@@ -153,7 +153,8 @@ private Q_SLOTS:
         QCOMPARE(f.form.history.mid(0, expected.size()), expected);
     }
 
-    void foldersBeyondTheOldCapsAreImported() {
+    // No fixed number of folders limits the update: 502 first-level and 2001 second-level folders.
+    void everyFolderIsImportedHoweverMany() {
         Fixture f;
         for (int i = 0; i < 501; ++i)
             QDir().mkpath(f.main + QStringLiteral("/D%1").arg(i, 3, 10, QLatin1Char('0')));

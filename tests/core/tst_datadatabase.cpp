@@ -1,7 +1,8 @@
-// The data database's layout, the quote store and the deletion cascades.
+// The data database: its layout, the quote store, the transaction guard and the deletion cascades.
 
 #include "core/cascades.h"
 #include "core/database.h"
+#include "core/mmanager.h"
 #include "core/quotestore.h"
 #include "support/testsupport.h"
 
@@ -53,6 +54,43 @@ const QStringList kDependentTables = {QStringLiteral("Valori"),  QStringLiteral(
                                       QStringLiteral("Allarmi"), QStringLiteral("TitoliPortafoglio"),
                                       QStringLiteral("Operazioni")};
 
+const QStringList kDataTables = {QStringLiteral("Allarmi"),    QStringLiteral("DatiGenetico"),
+                                 QStringLiteral("ElementiGrafici"), QStringLiteral("Operazioni"),
+                                 QStringLiteral("Portafogli"), QStringLiteral("SLeTP"),
+                                 QStringLiteral("Titoli"),     QStringLiteral("TitoliPortafoglio"),
+                                 QStringLiteral("Valori")};
+
+// Every row of the data tables, in key order, as text: two snapshots are equal when nothing changed.
+QStringList snapshot() {
+    QStringList rows;
+    for (const QString& t : kDataTables) {
+        QSqlQuery q(DataDatabase());
+        if (!q.exec(QStringLiteral("SELECT * FROM ") + t + QStringLiteral(" ORDER BY 1")))
+            qFatal("snapshot failed: %s", qPrintable(q.lastError().text()));
+        while (q.next()) {
+            QStringList values{t};
+            for (int i = 0; i < q.record().count(); ++i)
+                values.append(q.value(i).toString());
+            rows.append(values.join(QLatin1Char('|')));
+        }
+    }
+    return rows;
+}
+
+// What another connection to the same file sees: only committed rows.
+int committedRows(const QString& table) {
+    int n = -1;
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("observer"));
+        other.setDatabaseName(MManager::DataDatabasePath);
+        QSqlQuery q(other);
+        if (other.open() && q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table) && q.next())
+            n = q.value(0).toInt();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("observer"));
+    return n;
+}
+
 int dependentRows(qint32 rn) {
     int n = 0;
     for (const QString& t : kDependentTables)
@@ -61,7 +99,7 @@ int dependentRows(qint32 rn) {
 }
 } // namespace
 
-class TestSchema : public QObject {
+class TestDataDatabase : public QObject {
     Q_OBJECT
     std::unique_ptr<TestHome> home;
 
@@ -158,12 +196,12 @@ private Q_SLOTS:
         const qint32 lonely = addSecurity(QStringLiteral("Gamma"), QStringLiteral("MIB"));
         addDependents(a, 1);
         addDependents(b, 1);
-        QVERIFY(DeleteSecurityCascade(DataDatabase(), a).ok);
+        QVERIFY(DeleteSecurityCascade(DataDatabase(), a).ok());
         QCOMPARE(count(QStringLiteral("Titoli"), QStringLiteral("RN = ?"), {a}), 0);
         QCOMPARE(dependentRows(a), 0);
         QCOMPARE(dependentRows(b), kDependentTables.size());
         // A security with nothing attached goes too, and nothing else changes.
-        QVERIFY(DeleteSecurityCascade(DataDatabase(), lonely).ok);
+        QVERIFY(DeleteSecurityCascade(DataDatabase(), lonely).ok());
         QCOMPARE(count(QStringLiteral("Titoli")), 1);
         QCOMPARE(dependentRows(b), kDependentTables.size());
     }
@@ -177,8 +215,8 @@ private Q_SLOTS:
         addDependents(b, 1);
         addDependents(other, 1);
         // The basket as the chooser returns it: with blanks around it and in other case.
-        const CascadeResult r = DeleteBasketCascade(DataDatabase(), QStringLiteral("  tod's E ALTRI "));
-        QVERIFY2(r.ok, qPrintable(r.error));
+        const Result r = DeleteBasketCascade(DataDatabase(), QStringLiteral("  tod's E ALTRI "));
+        QVERIFY2(r.ok(), qPrintable(r.error()));
         QCOMPARE(count(QStringLiteral("Titoli")), 1);
         QCOMPARE(dependentRows(a) + dependentRows(b), 0);
         QCOMPARE(dependentRows(other), kDependentTables.size());
@@ -189,7 +227,7 @@ private Q_SLOTS:
         exec(QStringLiteral("INSERT INTO Portafogli (RN, Nome) VALUES (1, 'Uno'), (2, 'Due')"), {});
         addDependents(a, 1);
         exec(QStringLiteral("INSERT INTO TitoliPortafoglio (RNPortafoglio, RNTitolo, NP) VALUES (2, ?, 1)"), {a});
-        QVERIFY(DeletePortfolioCascade(DataDatabase(), 1).ok);
+        QVERIFY(DeletePortfolioCascade(DataDatabase(), 1).ok());
         QCOMPARE(count(QStringLiteral("Portafogli")), 1);
         QCOMPARE(count(QStringLiteral("TitoliPortafoglio"), QStringLiteral("RNPortafoglio = 1")), 0);
         QCOMPARE(count(QStringLiteral("Operazioni")), 0);
@@ -202,7 +240,7 @@ private Q_SLOTS:
         const qint32 a = addSecurity(QStringLiteral("Alfa"), QStringLiteral("MIB"));
         exec(QStringLiteral("INSERT INTO Portafogli (Nome) VALUES ('Uno')"), {});
         addDependents(a, 1);
-        QVERIFY(EmptyDataDatabase(DataDatabase()).ok);
+        QVERIFY(EmptyDataDatabase(DataDatabase()).ok());
         for (const QString& t : kDependentTables + QStringList{QStringLiteral("Titoli"), QStringLiteral("Portafogli")})
             QCOMPARE(count(t), 0);
         QSqlQuery q(ConfigDatabase());
@@ -240,7 +278,79 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("Valori")), 1);
         QCOMPARE(count(QStringLiteral("Titoli")), 1);
     }
+
+    // A statement that fails part-way leaves every table as it was: the rows deleted before it
+    // come back. The trigger stops the fifth DELETE of the security cascade (Allarmi), or a table
+    // the cascade reaches late; RAISE(ROLLBACK) ends the whole transaction inside the engine.
+    void failingStatementLeavesEveryTable_data() {
+        QTest::addColumn<QString>("cascade");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("raise");
+        QTest::newRow("security, abort") << "security" << "Allarmi" << "ABORT";
+        QTest::newRow("security, rollback") << "security" << "Allarmi" << "ROLLBACK";
+        QTest::newRow("basket, fail") << "basket" << "Operazioni" << "FAIL";
+        QTest::newRow("portfolio") << "portfolio" << "Portafogli" << "ABORT";
+        QTest::newRow("empty") << "empty" << "Valori" << "ABORT";
+    }
+    void failingStatementLeavesEveryTable() {
+        QFETCH(QString, cascade);
+        QFETCH(QString, table);
+        QFETCH(QString, raise);
+        exec(QStringLiteral("INSERT INTO Portafogli (RN, Nome) VALUES (1, 'Uno')"), {});
+        const qint32 a = addSecurity(QStringLiteral("Alfa"), QStringLiteral("MIB"));
+        const qint32 b = addSecurity(QStringLiteral("Beta"), QStringLiteral("MIB"));
+        addDependents(a, 1);
+        addDependents(b, 1);
+        exec(QStringLiteral("CREATE TRIGGER stop BEFORE DELETE ON %1 BEGIN SELECT RAISE(%2, 'bloccato'); END")
+                 .arg(table, raise),
+             {});
+        const QStringList before = snapshot();
+        const Result r = cascade == QLatin1String("security")    ? DeleteSecurityCascade(DataDatabase(), a)
+                         : cascade == QLatin1String("basket")    ? DeleteBasketCascade(DataDatabase(), "MIB")
+                         : cascade == QLatin1String("portfolio") ? DeletePortfolioCascade(DataDatabase(), 1)
+                                                                 : EmptyDataDatabase(DataDatabase());
+        QVERIFY(!r.ok());
+        QVERIFY2(r.error().contains(QLatin1String("bloccato")), qPrintable(r.error()));
+        QCOMPARE(snapshot(), before);
+        // The connection is usable afterwards: no transaction was left open.
+        exec(QStringLiteral("DROP TRIGGER stop"), {});
+        QVERIFY(DeleteSecurityCascade(DataDatabase(), a).ok());
+        QCOMPARE(committedRows(QStringLiteral("Titoli")), 1);
+    }
+
+    // A guard inside another commits into it: nothing is stored until the outer one commits, and
+    // the outer one's rollback takes the inner work with it. An inner rollback keeps the outer work.
+    void nestedGuardsCommitWithTheOuterOne() {
+        QSqlDatabase db = DataDatabase();
+        {
+            Transaction outer(db);
+            QVERIFY(outer.begun().ok());
+            addSecurity(QStringLiteral("Alfa"), QStringLiteral("MIB"));
+            qint32 beta = 0;
+            {
+                Transaction inner(db);
+                beta = addSecurity(QStringLiteral("Beta"), QStringLiteral("MIB"));
+                QVERIFY(inner.commit().ok());
+            }
+            {
+                Transaction abandoned(db);
+                addSecurity(QStringLiteral("Gamma"), QStringLiteral("MIB"));
+            }
+            QCOMPARE(count(QStringLiteral("Titoli")), 2);
+            QCOMPARE(committedRows(QStringLiteral("Titoli")), 0);
+            // A cascade inside is nested too: deleting Beta waits for the outer commit as well.
+            QVERIFY(DeleteSecurityCascade(db, beta).ok());
+            QCOMPARE(committedRows(QStringLiteral("Titoli")), 0);
+        }
+        QCOMPARE(count(QStringLiteral("Titoli")), 0);
+
+        Transaction outer(db);
+        addSecurity(QStringLiteral("Alfa"), QStringLiteral("MIB"));
+        QVERIFY(outer.commit().ok());
+        QCOMPARE(committedRows(QStringLiteral("Titoli")), 1);
+        QVERIFY(!outer.commit().ok()); // already ended
+    }
 };
 
-QTEST_MAIN(TestSchema)
-#include "tst_schema.moc"
+QTEST_MAIN(TestDataDatabase)
+#include "tst_datadatabase.moc"
