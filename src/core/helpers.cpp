@@ -45,11 +45,18 @@ void SetProgress(int value) {
         MManager::MainForm->setProgress(qBound(0, value, 100));
 }
 
+QString PortfolioStatusText(const QString& name, const QString& manager) {
+    return QStringLiteral("Portafoglio Attivo:   ") + name + QStringLiteral("   [") + manager + QStringLiteral("]");
+}
+
+QString NoPortfolioStatusText() {
+    return QStringLiteral("Nessun Portafoglio Attivo.");
+}
+
 QString ActivePortfolioStatusText() {
     if (MManager::ActivePortfolioManager.isEmpty())
-        return QStringLiteral("Nessun Portafoglio Attivo.");
-    return QStringLiteral("Portafoglio Attivo:   ") + MManager::ActivePortfolioName + QStringLiteral("   [") +
-           MManager::ActivePortfolioManager + QStringLiteral("]");
+        return NoPortfolioStatusText();
+    return PortfolioStatusText(MManager::ActivePortfolioName, MManager::ActivePortfolioManager);
 }
 
 void BeginBusy(const QString& text) {

@@ -24,8 +24,11 @@ void EndBusy();
 void ShowStatusPause(const QString& text);
 // Sets the progress bar (0 to 100) when the main window exists.
 void SetProgress(int value);
-// The first panel's text for the active portfolio.
+// The first panel's text for the active portfolio: none while its manager is empty.
 QString ActivePortfolioStatusText();
+// The first panel's texts for a portfolio just opened (shown also without a manager) and for none.
+QString PortfolioStatusText(const QString& name, const QString& manager);
+QString NoPortfolioStatusText();
 
 // Ends a long operation on every way out of a scope; clears the global busy flag it set.
 class BusyScope {

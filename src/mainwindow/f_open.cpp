@@ -1,30 +1,15 @@
 #include "mainwindow/f_open.h"
-#include "core/database.h"
-#include "core/mmanager.h"
 #include "core/chooser.h"
 #include "core/dialogbuttons.h"
+#include "core/helpers.h"
+#include "core/mmanager.h"
 
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QVBoxLayout>
-
-QList<PortfolioEntry> ListPortfolios() {
-    QList<PortfolioEntry> list;
-    QSqlQuery q(DataDatabase());
-    if (!q.exec(QStringLiteral("SELECT Portafogli.Nome, Portafogli.RN, Portafogli.Gestore FROM Portafogli "
-                               "ORDER BY Portafogli.Nome")))
-        return list;
-    while (q.next()) {
-        if (q.value(0).isNull())
-            continue;
-        list.append({q.value(1).toInt(), q.value(0).toString(), q.value(2).toString()});
-    }
-    return list;
-}
 
 f_open::f_open(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("f_open"));
@@ -76,9 +61,7 @@ void f_open::cerca_Click() {
         // The entry the user picked, by its key: a namesake must not take its place.
         const PortfolioEntry& e = entries_[i];
         MManager::ActivePortfolioRN = e.RN;
-        if (MManager::MainForm)
-            MManager::MainForm->setStatusText(QStringLiteral("Portafoglio Attivo:   ") + e.Nome +
-                                              QStringLiteral("   [") + e.Gestore + QStringLiteral("]"));
+        ShowStatus(PortfolioStatusText(e.Nome, e.Gestore));
         MManager::ActivePortfolioName = e.Nome;
         MManager::ActivePortfolioManager = e.Gestore;
     }
@@ -88,8 +71,7 @@ void f_open::cerca_Click() {
 
 void f_open::annulla_Click() {
     MManager::ActivePortfolioRN = 0;
-    if (MManager::MainForm)
-        MManager::MainForm->setStatusText(QStringLiteral("Nessun Portafoglio Attivo."));
+    ShowStatus(NoPortfolioStatusText());
     MManager::ActivePortfolioName.clear();
     MManager::ActivePortfolioManager.clear();
     done(QDialog::Rejected);

@@ -2,19 +2,12 @@
 // Makes one stored portfolio the active one ("&Apri") or leaves none active
 // ("A&nnulla"). There is no other way out of it.
 
+#include "mainwindow/portfoliolist.h"
+
 #include <QDialog>
 
 class QComboBox;
 class QPushButton;
-
-// One portfolio of the listing, with its own key: two portfolios may share a name.
-struct PortfolioEntry {
-    qint32 RN = 0;
-    QString Nome;
-    QString Gestore;
-};
-// The stored portfolios by name; rows without a name are left out.
-QList<PortfolioEntry> ListPortfolios();
 
 class f_open : public QDialog {
     Q_OBJECT

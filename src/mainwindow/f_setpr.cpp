@@ -1,10 +1,10 @@
 #include "mainwindow/f_setpr.h"
-#include "core/database.h"
 #include "core/mmanager.h"
 #include "core/windowregistry.h"
 #include "core/dialogbuttons.h"
 #include "core/names.h"
 #include "core/openflag.h"
+#include "core/optionrows.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -12,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QVBoxLayout>
 
 #include "core/commandtip.h"
@@ -110,17 +109,11 @@ f_setpr::f_setpr(QWidget* parent) : QDialog(parent) {
 }
 
 void f_setpr::Form_Load() {
-    QSqlQuery q(ConfigDatabase());
-    if (!q.exec(QStringLiteral("SELECT RN, FlagIntro, FlagLivello1, FlagLivello2, FlagLivello3 "
-                               "FROM Preferenze ORDER BY RN LIMIT 1")) ||
-        !q.next())
+    const std::optional<HelpLevelsRow> row = ReadHelpLevels();
+    if (!row)
         return;
-    rowRN_ = q.value(0).toLongLong();
-    HelpLevelFlags& f = MManager::HelpLevels;
-    f.FlagIntro = q.value(1).toInt() != 0;
-    f.FlagLivello1 = q.value(2).toInt() != 0;
-    f.FlagLivello2 = q.value(3).toInt() != 0;
-    f.FlagLivello3 = q.value(4).toInt() != 0;
+    rowRN_ = row->RN;
+    const HelpLevelFlags& f = MManager::HelpLevels = row->flags;
     ch_flag[3]->setChecked(f.FlagIntro);
     ch_flag[0]->setChecked(f.FlagLivello1);
     ch_flag[1]->setChecked(f.FlagLivello2);
@@ -133,14 +126,9 @@ void f_setpr::ok_Click() {
     f.FlagLivello1 = ch_flag[0]->isChecked();
     f.FlagLivello2 = ch_flag[1]->isChecked();
     f.FlagLivello3 = ch_flag[2]->isChecked();
-    // Only the help flags: the MetaStock fields of the row belong to their own window.
-    QSqlQuery q(ConfigDatabase());
-    q.prepare(QStringLiteral("UPDATE Preferenze SET FlagIntro = ?, FlagLivello1 = ?, FlagLivello2 = ?, "
-                             "FlagLivello3 = ? WHERE RN = ?"));
-    for (bool b : {f.FlagIntro, f.FlagLivello1, f.FlagLivello2, f.FlagLivello3})
-        q.addBindValue(b ? 1 : 0);
-    q.addBindValue(rowRN_);
-    q.exec(); // a failure is not reported; the row keeps what it held
+    // Only the help flags: the MetaStock fields of the row belong to their own window. A failure
+    // is not reported; the row keeps what it held.
+    (void)WriteHelpLevels(rowRN_, f);
     done(QDialog::Accepted);
 }
 

@@ -41,11 +41,6 @@ constexpr int kTwipsPerPixel = 15;
 // The chart and start-up settings go back into the settings file at exit.
 void WriteSettingsOnExit() { MManager::WriteIniSettings(); }
 
-// The per-user store of the window position (the system's registry on the old platform).
-QSettings positionStore() {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QString::fromUtf8(ProductInfo::Title),
-                     QString::fromUtf8(ProductInfo::Title));
-}
 
 // Toolbar pictures: a small coloured tile with one or two letters of the command.
 QIcon toolbarIcon(const QString& key, QStyle* style) {
@@ -242,7 +237,7 @@ void frmMain::MDIForm_Load() {
 }
 
 void frmMain::ReadPosition() {
-    QSettings store = positionStore();
+    QSettings store = UserSettingsStore(); // the window position, per user
     store.beginGroup(QStringLiteral("Settings"));
     const auto read = [&store](const char* name, int fallback, int current) {
         const QVariant v = store.value(QLatin1String(name));
@@ -261,7 +256,7 @@ void frmMain::ReadPosition() {
 }
 
 void frmMain::StorePosition() {
-    QSettings store = positionStore();
+    QSettings store = UserSettingsStore(); // the window position, per user
     store.beginGroup(QStringLiteral("Settings"));
     store.setValue(QStringLiteral("MainLeft"), QString::number(x() * kTwipsPerPixel));
     store.setValue(QStringLiteral("MainTop"), QString::number(y() * kTwipsPerPixel));
