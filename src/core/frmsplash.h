@@ -24,6 +24,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// A label with the system's colour (the value as written there, &H00BBGGRR&), font and size.
+// A label in the given colour (0xBBGGRR: blue in the high byte, as the program's stored colours), font and size.
 QLabel* MakeProductLabel(QWidget* parent, const char* name, const QString& text, const QString& family,
                          double points, bool bold, unsigned bgr);
