@@ -164,6 +164,57 @@ namespace {
 TestHome* gLiveHome = nullptr;
 ModalWaiters* gLiveWaiters = nullptr;
 
+// Stand-ins for the time no home is alive: a test that forgot its home fails at once, with the
+// dialog answered by its escape button, instead of waiting for a person or touching the desktop.
+class RefusingDialogs : public ScriptedDialogs {
+protected:
+    void unexpectedDialog(const QString& what) override {
+        failTest(QStringLiteral("a dialog with no TestHome alive: ") + what);
+    }
+};
+
+class RefusingShell : public Shell {
+public:
+    bool openUrl(const QUrl& url) override {
+        failTest(QStringLiteral("an address opened with no TestHome alive: ") + url.toString());
+        return false;
+    }
+    bool startProgram(const QString& program, const QStringList&) override {
+        failTest(QStringLiteral("a program started with no TestHome alive: ") + program);
+        return false;
+    }
+};
+
+class RefusingClock : public ScriptedClock {
+public:
+    QDate today() const override {
+        failTest(QStringLiteral("the clock read with no TestHome alive"));
+        return ScriptedClock::today();
+    }
+    QDateTime now() const override {
+        failTest(QStringLiteral("the clock read with no TestHome alive"));
+        return ScriptedClock::now();
+    }
+    void pause(int milliseconds) override {
+        failTest(QStringLiteral("a pause with no TestHome alive"));
+        ScriptedClock::pause(milliseconds);
+    }
+};
+
+class RefusingSoundPlayer : public SoundPlayer {
+public:
+    void playWav(const QString& path) override {
+        failTest(QStringLiteral("a sound played with no TestHome alive: ") + path);
+    }
+};
+
+void installRefusingSeams() {
+    Seams::setDialogs(std::make_unique<RefusingDialogs>());
+    Seams::setClock(std::make_unique<RefusingClock>());
+    Seams::setShell(std::make_unique<RefusingShell>());
+    Seams::setSoundPlayer(std::make_unique<RefusingSoundPlayer>());
+}
+
 template <class Scripted, class Install>
 Scripted* installScripted(Install install) {
     auto seam = std::make_unique<Scripted>();
@@ -172,6 +223,9 @@ Scripted* installScripted(Install install) {
     return raw;
 }
 } // namespace
+
+// Before the first test, so core never makes the Qt seams in a test run.
+Q_COREAPP_STARTUP_FUNCTION(installRefusingSeams)
 
 TestHome::TestHome() : modals_(std::make_unique<ModalWaiters>()) {
     if (gLiveHome)
@@ -198,6 +252,7 @@ TestHome::~TestHome() {
     modals_.reset();
     CloseDatabases();
     MManager::ResetState();
+    installRefusingSeams();
     if (gLiveHome == this)
         gLiveHome = nullptr;
     if (previousHome_.isNull())

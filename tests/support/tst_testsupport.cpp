@@ -3,6 +3,7 @@
 // file; the checks below read which of them failed and why.
 
 #include "core/helpers.h"
+#include "core/seams.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
@@ -48,6 +49,32 @@ private Q_SLOTS:
     }
 
     void modalWithoutHome() { WhenModalShows([](QWidget*) {}); }
+
+    // After homes have come and gone: their scripted seams must not linger.
+    void seamWithoutHome_data() {
+        QTest::addColumn<int>("seam");
+        QTest::newRow("message box") << 0;
+        QTest::newRow("address") << 1;
+        QTest::newRow("clock") << 2;
+        QTest::newRow("sound") << 3;
+    }
+    void seamWithoutHome() {
+        QFETCH(int, seam);
+        switch (seam) {
+        case 0:
+            QCOMPARE(ConfirmDefaultNo(QStringLiteral("nessuno risponde")), false);
+            break;
+        case 1:
+            QVERIFY(!Seams::shell().openUrl(QUrl(QStringLiteral("https://www.example.org"))));
+            break;
+        case 2:
+            Seams::clock().pause(1000);
+            break;
+        case 3:
+            Seams::sound().playWav(QStringLiteral("allarme.wav"));
+            break;
+        }
+    }
 };
 
 class TestSupport : public QObject {
@@ -80,6 +107,12 @@ private Q_SLOTS:
         QTest::newRow("modal awaited at the end") << "modalStillAwaitedAtTheEnd()" << "never showed";
         QTest::newRow("modal without home")
             << "modalWithoutHome()" << "WhenModalShows with no TestHome alive";
+        QTest::newRow("message box without home")
+            << "seamWithoutHome(message box)" << "a dialog with no TestHome alive: message box: nessuno";
+        QTest::newRow("address without home")
+            << "seamWithoutHome(address)" << "an address opened with no TestHome";
+        QTest::newRow("clock without home") << "seamWithoutHome(clock)" << "a pause with no TestHome alive";
+        QTest::newRow("sound without home") << "seamWithoutHome(sound)" << "a sound played with no TestHome";
     }
     void brokenPromisesFailTheTest() {
         QFETCH(QString, test);
