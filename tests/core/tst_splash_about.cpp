@@ -38,7 +38,6 @@ private Q_SLOTS:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
         IsolateUserSettings();
-        RegisterMainWindow();
     }
 
     void splashShowsNameVersionAndPlatform() {
@@ -52,6 +51,7 @@ private Q_SLOTS:
 
     void startUpShowsTheSplashForFiveSeconds() {
         TestHome home;
+        RegisterMainWindow();
         auto clock = std::make_unique<SplashWatchClock>();
         SplashWatchClock* c = clock.get();
         Seams::setClock(std::move(clock));

@@ -4,6 +4,7 @@
 #include "core/mmanager.h"
 #include "core/secrets.h"
 #include "core/startup.h"
+#include "core/windowregistry.h"
 
 #include <QApplication>
 #include <QDir>
@@ -235,6 +236,7 @@ TestHome::TestHome() : modals_(std::make_unique<ModalWaiters>()) {
     previousHome_ = qgetenv("VELANTIS_HOME");
     qputenv("VELANTIS_HOME", dir_.path().toLocal8Bit());
     MManager::ResetState();
+    WindowRegistry::clear();
     dialogs_ = installScripted<ScriptedDialogs>(Seams::setDialogs);
     clock_ = installScripted<ScriptedClock>(Seams::setClock);
     shell_ = installScripted<RecordingShell>(Seams::setShell);
@@ -252,6 +254,7 @@ TestHome::~TestHome() {
     modals_.reset();
     CloseDatabases();
     MManager::ResetState();
+    WindowRegistry::clear();
     installRefusingSeams();
     if (gLiveHome == this)
         gLiveHome = nullptr;

@@ -89,11 +89,11 @@ public:
 
 class ModalWaiters;
 
-// A fresh temporary VELANTIS_HOME, scripted seams and start state for one test; one home at a
-// time. Help-level flags start off, so no command tip appears unless a test asks for it. When the
-// home goes, the running test fails if a dialog came unexpected, a scripted answer or a
-// WhenModalShows was left unused, or a modal window never showed; then the seams go back to ones
-// that fail any test that uses them without a home.
+// A fresh temporary VELANTIS_HOME, scripted seams, start state and an empty window registry for
+// one test; one home at a time. Help-level flags start off, so no command tip appears unless a
+// test asks for it. When the home goes, the running test fails if a dialog came unexpected, a
+// scripted answer or a WhenModalShows was left unused, or a modal window never showed; then the
+// seams go back to ones that fail any test that uses them without a home.
 class TestHome {
 public:
     TestHome();

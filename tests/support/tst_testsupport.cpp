@@ -4,6 +4,7 @@
 
 #include "core/helpers.h"
 #include "core/seams.h"
+#include "core/windowregistry.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@ namespace {
 QString gBrokenLog;
 bool gLateActRan = false;
 
+QWidget* plainWindow(QWidget* parent) { return new QWidget(parent); }
 } // namespace
 
 // Each function breaks one promise and must fail; none checks anything itself at the end.
@@ -166,6 +168,16 @@ private Q_SLOTS:
         QTimer::singleShot(300, &dialog, &QDialog::reject);
         dialog.exec();
         QVERIFY(!gLateActRan);
+    }
+
+    void homeStartsAndEndsWithAnEmptyRegistry() {
+        WindowRegistry::registerWindow(QStringLiteral("f_prima"), plainWindow);
+        {
+            TestHome home;
+            QVERIFY(!WindowRegistry::hasWindow(QStringLiteral("f_prima")));
+            WindowRegistry::registerWindow(QStringLiteral("f_durante"), plainWindow);
+        }
+        QVERIFY(!WindowRegistry::hasWindow(QStringLiteral("f_durante")));
     }
 };
 
