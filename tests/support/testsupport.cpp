@@ -209,6 +209,7 @@ public:
     }
 };
 
+// One line per seam, as in TestHome's constructor.
 void installRefusingSeams() {
     Seams::setDialogs(std::make_unique<RefusingDialogs>());
     Seams::setClock(std::make_unique<RefusingClock>());

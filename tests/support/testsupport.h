@@ -102,7 +102,8 @@ public:
     TestHome& operator=(const TestHome&) = delete;
     QString path() const; // with a trailing "/"
 
-    // The scripted seams: one accessor and one member each, installed in the constructor.
+    // The scripted seams. A new seam adds its accessor and member here, one line in the
+    // constructor and a refusing stand-in for the time no home is alive (testsupport.cpp).
     ScriptedDialogs& dialogs() { return *dialogs_; }
     ScriptedClock& clock() { return *clock_; }
     RecordingShell& shell() { return *shell_; }
