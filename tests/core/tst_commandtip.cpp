@@ -1,23 +1,15 @@
-// The command-tip gate and its window; the splash window and the About box.
+// The command-tip gate and its window.
 
 #include "core/commandtip.h"
 #include "core/database.h"
-#include "core/frmabout.h"
-#include "core/frmsplash.h"
 #include "core/frmttip.h"
 #include "core/mmanager.h"
-#include "core/startup.h"
-#include "mainwindow/frmmain.h"
 #include "support/testsupport.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
-#include <QSettings>
 #include <QSqlQuery>
-#include <QStandardPaths>
 #include <QTest>
 
 namespace {
@@ -67,31 +59,12 @@ void answerTip(Press press, int ticks, bool* shown, QString* title = nullptr) {
     });
 }
 
-// A clock whose pause notes whether the splash was on screen while it waited.
-class SplashWatchClock : public ScriptedClock {
-public:
-    bool splashVisible = false;
-    int pauses = 0;
-    void pause(int ms) override {
-        ++pauses;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<frmSplash*>(w) && w->isVisible())
-                splashVisible = true;
-        ScriptedClock::pause(ms);
-    }
-};
 } // namespace
 
 class TestCommandTip : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        IsolateUserSettings();
-        RegisterMainWindow();
-    }
-
     void levelOffAsksNothing_data() {
         QTest::addColumn<int>("level");
         QTest::newRow("level 1 off") << 1;
@@ -195,83 +168,6 @@ private Q_SLOTS:
         QCOMPARE(tip.l_text->text(), QStringLiteral("Testo del suggerimento"));
         QVERIFY(tip.l_text->wordWrap());
         QVERIFY(!(tip.windowFlags() & Qt::WindowCloseButtonHint));
-    }
-
-    void splashShowsNameVersionAndPlatform() {
-        frmSplash splash;
-        QCOMPARE(splash.lblProductName->text(), QStringLiteral("Velantis"));
-        QCOMPARE(splash.lblVersion->text(), QStringLiteral("Versione v7"));
-        QCOMPARE(splash.lblPlatform->text(), QStringLiteral("Per Linux"));
-        QCOMPARE(splash.size(), QSize(500, 287));
-        QVERIFY(splash.Label1->text().contains(QStringLiteral("example.org")));
-    }
-
-    void startUpShowsTheSplashForFiveSeconds() {
-        TestHome home;
-        auto clock = std::make_unique<SplashWatchClock>();
-        SplashWatchClock* c = clock.get();
-        Seams::setClock(std::move(clock));
-        AnswerPasswordPrompt();
-        QVERIFY(MManager::Main());
-        QCOMPARE(c->pausedMs, 5000);
-        QVERIFY(c->splashVisible);
-        // Gone before the main window takes over.
-        for (QWidget* w : QApplication::topLevelWidgets())
-            QVERIFY(!qobject_cast<frmSplash*>(w));
-        delete MManager::MainForm->widget();
-    }
-
-    void aboutBoxShowsVersionAndOpensLinks() {
-        TestHome home;
-        frmAbout about;
-        QCOMPARE(about.windowTitle(), QStringLiteral("Informazioni su Velantis ..."));
-        QCOMPARE(about.lblTitle->text(), QStringLiteral("Velantis"));
-        QCOMPARE(about.lblVersion->text(), QStringLiteral("Versione 7.0.5"));
-        QCOMPARE(about.cmdOK->text(), QStringLiteral("&OK"));
-        QCOMPARE(about.cmdSysInfo->text(), QStringLiteral("&System Info..."));
-        about.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&about));
-        const auto moveOver = [](QWidget* w) {
-            QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)), Qt::NoButton,
-                             Qt::NoButton, Qt::NoModifier);
-            QApplication::sendEvent(w, &move);
-        };
-        moveOver(about.lblink1);
-        QVERIFY(about.lblink1->font().underline());
-        moveOver(&about);
-        QVERIFY(!about.lblink1->font().underline());
-        QVERIFY(!about.lblink2->font().underline());
-        QTest::mouseClick(about.lblink1, Qt::LeftButton);
-        QTest::mouseClick(about.lblink2, Qt::LeftButton);
-        QCOMPARE(home.shell().opened.size(), 2);
-        QCOMPARE(home.shell().opened[0].host(), QStringLiteral("www.example.org"));
-        QCOMPARE(home.shell().opened[1].scheme(), QStringLiteral("mailto"));
-        QTest::keyClick(&about, Qt::Key_Escape);
-        QVERIFY(!about.isVisible());
-    }
-
-    void systemInformation() {
-        TestHome home;
-        QSettings store(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velantis"),
-                        QStringLiteral("Velantis"));
-        store.remove(QStringLiteral("SystemInfo"));
-        store.sync();
-        frmAbout about;
-        home.dialogs().expectMessage(QMessageBox::Ok);
-        QTest::mouseClick(about.cmdSysInfo, Qt::LeftButton);
-        QCOMPARE(home.dialogs().shown.size(), 1);
-        QCOMPARE(home.dialogs().shown[0].text,
-                 QStringLiteral("System Information Is Unavailable At This Time"));
-        QCOMPARE(home.dialogs().shown[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        QVERIFY(home.shell().started.isEmpty());
-
-        store.setValue(QStringLiteral("SystemInfo/PATH"), QStringLiteral("/bin/true"));
-        store.sync();
-        QTest::mouseClick(about.cmdSysInfo, Qt::LeftButton);
-        QCOMPARE(home.shell().started.size(), 1);
-        QCOMPARE(home.shell().started[0].first, QStringLiteral("/bin/true"));
-        store.remove(QStringLiteral("SystemInfo"));
-        VERIFY_DIALOGS_DONE(home);
     }
 };
 

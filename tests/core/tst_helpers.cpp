@@ -174,12 +174,6 @@ private Q_SLOTS:
         QFETCH(QString, out);
         QCOMPARE(CleanNumberText(in), out);
     }
-
-    void unexpectedDialogIsRecordedNotHung() {
-        TestHome home;
-        QCOMPARE(ConfirmDefaultNo(QStringLiteral("nessuno risponde")), false);
-        QCOMPARE(home.dialogs().unexpected.size(), 1);
-    }
 };
 
 QTEST_MAIN(TestHelpers)

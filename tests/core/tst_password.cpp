@@ -53,8 +53,6 @@ bool frameShown() {
 class TestPassword : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { registerPlainFrame(); }
-
     void promptRule_data() {
         QTest::addColumn<QString>("newPassword"); // as typed in the change dialog
         QTest::addColumn<QString>("entry");
@@ -231,6 +229,7 @@ private Q_SLOTS:
 
     void nextStartWantsTheNewPassword() {
         TestHome home;
+        registerPlainFrame();
         QVERIFY(home.openDatabases());
         QVERIFY(StoreAccessPassword(QStringLiteral(" Segreta ")));
         CloseDatabases();

@@ -42,11 +42,11 @@ class TestStartup : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         IsolateUserSettings();
-        RegisterMainWindow();
     }
 
     void firstStartCreatesTheFolderAndShowsTheFrame() {
         TestHome home;
+        RegisterMainWindow();
         QVERIFY(QDir(home.path()).removeRecursively()); // no data folder yet
         QVERIFY(!QFileInfo::exists(home.path()));
         AnswerPasswordPrompt();
@@ -78,6 +78,7 @@ private Q_SLOTS:
 
     void secondStartKeepsTheData() {
         TestHome home;
+        RegisterMainWindow();
         AnswerPasswordPrompt();
         QVERIFY(MManager::Main());
         delete MManager::MainForm->widget();
@@ -136,6 +137,7 @@ private Q_SLOTS:
 
     void optionRowsAreCopied() {
         TestHome home;
+        RegisterMainWindow();
         QVERIFY(MManager::InstallAppFolder(home.path()));
         {
             QVERIFY(OpenConfigDatabase(home.path() + QStringLiteral("Velantis.mdb"), ConfiguredDatabasePassword()).ok);

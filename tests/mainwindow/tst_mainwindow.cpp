@@ -214,10 +214,9 @@ private Q_SLOTS:
 
     void init() {
         seen = Seen{};
-        WindowRegistry::clear();
+        home_ = std::make_unique<TestHome>();
         RegisterMainWindow();
         positionStore().remove(QStringLiteral("Settings"));
-        home_ = std::make_unique<TestHome>();
         QVERIFY(home_->openDatabases());
     }
 

@@ -224,6 +224,7 @@ private Q_SLOTS:
 
     void lookupCommandOpensThePickerForTheChosenSecurity() {
         TestHome home;
+        RegisterPickers();
         QVERIFY(home.openDatabases());
         addQuote(7, QDate(2026, 12, 9), 10, 9, 11, 10.5, 100, 1);
         MManager::CurrentSecurityRN = 7; // picked by the main window before the work runs
@@ -243,6 +244,7 @@ private Q_SLOTS:
 
     void lookupCommandWithoutASecurity() {
         TestHome home;
+        RegisterPickers();
         QVERIFY(home.openDatabases());
         // The pick was cancelled: no picker and no message.
         MManager::CurrentSecurityRN = 0;

@@ -4,9 +4,11 @@
 #include "core/mmanager.h"
 #include "core/secrets.h"
 #include "core/startup.h"
+#include "core/windowregistry.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -18,12 +20,33 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <deque>
+
+namespace {
+// Fails the running test; outside one (before the first, after the last) it can only be said.
+void failTest(const QString& message, const char* file = __FILE__, int line = __LINE__) {
+    if (QTest::currentTestFunction())
+        QTest::qFail(qPrintable(message), file, line);
+    else
+        qCritical("%s", qPrintable(message));
+}
+} // namespace
+
 std::optional<ScriptedDialogs::Answer> ScriptedDialogs::next(const QString& what) {
     if (queue_.isEmpty()) {
-        unexpected.append(what);
+        unexpectedDialog(what);
         return std::nullopt;
     }
     return queue_.takeFirst();
+}
+
+QString ScriptedDialogs::problems() const {
+    QStringList found;
+    for (const QString& what : unexpected)
+        found << QStringLiteral("unexpected ") + what;
+    if (!queue_.isEmpty())
+        found << QStringLiteral("%1 scripted answer(s) never asked for").arg(queue_.size());
+    return found.join(QStringLiteral("; "));
 }
 
 QMessageBox::StandardButton ScriptedDialogs::messageBox(const Message& message) {
@@ -65,27 +88,177 @@ bool ScriptedDialogs::printerSetup(QPrinter*) {
     return a && a->accept;
 }
 
-TestHome::TestHome() {
+// The pending WhenModalShows of the live home, in the order they were made. Only the first one
+// looks for a window; each has a timer of its own, so that one acting inside a modal window's
+// event loop lets the next answer a window opened from there.
+class ModalWaiters {
+public:
+    void add(std::function<void(QWidget*)> act, int timeoutMs, std::source_location where) {
+        auto w = std::make_unique<Waiter>();
+        Waiter* raw = w.get();
+        raw->act = std::move(act);
+        raw->timeoutMs = timeoutMs;
+        raw->where = where;
+        raw->timer = new QTimer(&timers_);
+        QObject::connect(raw->timer, &QTimer::timeout, [this, raw]() { tick(raw); });
+        if (queue_.empty())
+            raw->turn.start();
+        queue_.push_back(std::move(w));
+        raw->timer->start(10);
+    }
+
+    // The promises not kept: windows that did not show in time, and, unless the test has already
+    // failed (an early return leaves waiters behind), the ones still waiting.
+    QStringList problems(bool testFailed) const {
+        QStringList found = timedOut_;
+        if (!testFailed)
+            for (const auto& w : queue_)
+                found << QStringLiteral("the modal window awaited at %1 never showed").arg(place(w->where));
+        return found;
+    }
+
+private:
+    struct Waiter {
+        std::function<void(QWidget*)> act;
+        int timeoutMs = 0;
+        std::source_location where;
+        QTimer* timer = nullptr;
+        QElapsedTimer turn;
+    };
+
+    static QString place(const std::source_location& where) {
+        return QStringLiteral("%1:%2")
+            .arg(QFileInfo(QString::fromUtf8(where.file_name())).fileName())
+            .arg(where.line());
+    }
+
+    void tick(Waiter* w) {
+        if (queue_.empty() || queue_.front().get() != w)
+            return;
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->isVisible()) {
+            const auto act = std::move(w->act);
+            retireFirst();
+            act(modal);
+        } else if (w->turn.hasExpired(w->timeoutMs)) {
+            timedOut_ << QStringLiteral("no modal window showed within %1 ms for the waiter at %2")
+                             .arg(w->timeoutMs)
+                             .arg(place(w->where));
+            retireFirst();
+        }
+    }
+
+    void retireFirst() {
+        queue_.front()->timer->stop();
+        queue_.front()->timer->deleteLater(); // its timeout may be what is running now
+        queue_.pop_front();
+        if (!queue_.empty())
+            queue_.front()->turn.start();
+    }
+
+    QObject timers_; // deleting it stops every waiter at once
+    std::deque<std::unique_ptr<Waiter>> queue_;
+    QStringList timedOut_;
+};
+
+namespace {
+TestHome* gLiveHome = nullptr;
+ModalWaiters* gLiveWaiters = nullptr;
+
+// Stand-ins for the time no home is alive: a test that forgot its home fails at once, with the
+// dialog answered by its escape button, instead of waiting for a person or touching the desktop.
+class RefusingDialogs : public ScriptedDialogs {
+protected:
+    void unexpectedDialog(const QString& what) override {
+        failTest(QStringLiteral("a dialog with no TestHome alive: ") + what);
+    }
+};
+
+class RefusingShell : public Shell {
+public:
+    bool openUrl(const QUrl& url) override {
+        failTest(QStringLiteral("an address opened with no TestHome alive: ") + url.toString());
+        return false;
+    }
+    bool startProgram(const QString& program, const QStringList&) override {
+        failTest(QStringLiteral("a program started with no TestHome alive: ") + program);
+        return false;
+    }
+};
+
+class RefusingClock : public ScriptedClock {
+public:
+    QDate today() const override {
+        failTest(QStringLiteral("the clock read with no TestHome alive"));
+        return ScriptedClock::today();
+    }
+    QDateTime now() const override {
+        failTest(QStringLiteral("the clock read with no TestHome alive"));
+        return ScriptedClock::now();
+    }
+    void pause(int milliseconds) override {
+        failTest(QStringLiteral("a pause with no TestHome alive"));
+        ScriptedClock::pause(milliseconds);
+    }
+};
+
+class RefusingSoundPlayer : public SoundPlayer {
+public:
+    void playWav(const QString& path) override {
+        failTest(QStringLiteral("a sound played with no TestHome alive: ") + path);
+    }
+};
+
+// One line per seam, as in TestHome's constructor.
+void installRefusingSeams() {
+    Seams::setDialogs(std::make_unique<RefusingDialogs>());
+    Seams::setClock(std::make_unique<RefusingClock>());
+    Seams::setShell(std::make_unique<RefusingShell>());
+    Seams::setSoundPlayer(std::make_unique<RefusingSoundPlayer>());
+}
+
+template <class Scripted, class Install>
+Scripted* installScripted(Install install) {
+    auto seam = std::make_unique<Scripted>();
+    Scripted* raw = seam.get();
+    install(std::move(seam));
+    return raw;
+}
+} // namespace
+
+// Before the first test, so core never makes the Qt seams in a test run.
+Q_COREAPP_STARTUP_FUNCTION(installRefusingSeams)
+
+TestHome::TestHome() : modals_(std::make_unique<ModalWaiters>()) {
+    if (gLiveHome)
+        failTest(QStringLiteral("a second TestHome while one is alive"));
+    gLiveHome = this;
+    gLiveWaiters = modals_.get();
     previousHome_ = qgetenv("VELANTIS_HOME");
     qputenv("VELANTIS_HOME", dir_.path().toLocal8Bit());
     MManager::ResetState();
-    auto d = std::make_unique<ScriptedDialogs>();
-    auto c = std::make_unique<ScriptedClock>();
-    auto s = std::make_unique<RecordingShell>();
-    auto p = std::make_unique<SilentSoundPlayer>();
-    dialogs_ = d.get();
-    clock_ = c.get();
-    shell_ = s.get();
-    sound_ = p.get();
-    Seams::setDialogs(std::move(d));
-    Seams::setClock(std::move(c));
-    Seams::setShell(std::move(s));
-    Seams::setSoundPlayer(std::move(p));
+    WindowRegistry::clear();
+    dialogs_ = installScripted<ScriptedDialogs>(Seams::setDialogs);
+    clock_ = installScripted<ScriptedClock>(Seams::setClock);
+    shell_ = installScripted<RecordingShell>(Seams::setShell);
+    sound_ = installScripted<SilentSoundPlayer>(Seams::setSoundPlayer);
 }
 
 TestHome::~TestHome() {
+    const bool failed = QTest::currentTestFailed();
+    QStringList problems = modals_->problems(failed);
+    if (!dialogs_->unexpected.isEmpty() || (!failed && !dialogs_->allAnswered()))
+        problems.prepend(dialogs_->problems());
+    if (!problems.isEmpty())
+        failTest(problems.join(QStringLiteral("; ")));
+    gLiveWaiters = nullptr;
+    modals_.reset();
     CloseDatabases();
     MManager::ResetState();
+    WindowRegistry::clear();
+    installRefusingSeams();
+    if (gLiveHome == this)
+        gLiveHome = nullptr;
     if (previousHome_.isNull())
         qunsetenv("VELANTIS_HOME");
     else
@@ -146,27 +319,13 @@ bool TestHome::openDatabases(QString* error) {
     return true;
 }
 
-void WhenModalShows(std::function<void(QWidget*)> act, int timeoutMs) {
-    auto* timer = new QTimer;
-    auto* waited = new int(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, waited, act, timeoutMs]() {
-        QWidget* w = QApplication::activeModalWidget();
-        *waited += 10;
-        if (w && w->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            delete waited;
-            act(w);
-            return;
-        }
-        if (*waited > timeoutMs) {
-            timer->stop();
-            timer->deleteLater();
-            delete waited;
-            qWarning("WhenModalShows: no modal window appeared");
-        }
-    });
-    timer->start(10);
+void WhenModalShows(std::function<void(QWidget*)> act, int timeoutMs, std::source_location where) {
+    if (!gLiveWaiters) {
+        failTest(QStringLiteral("WhenModalShows with no TestHome alive"), where.file_name(),
+                 int(where.line()));
+        return;
+    }
+    gLiveWaiters->add(std::move(act), timeoutMs, where);
 }
 
 void IsolateUserSettings() {
@@ -174,13 +333,15 @@ void IsolateUserSettings() {
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
 }
 
-void AnswerPasswordPrompt() {
-    WhenModalShows([](QWidget* w) {
-        if (auto* box = w->findChild<QLineEdit*>(QStringLiteral("text_1")))
-            box->setText(ConfiguredFirstPassword());
-        if (auto* ok = w->findChild<QPushButton*>(QStringLiteral("ok")))
-            ok->click();
-    });
+void AnswerPasswordPrompt(std::source_location where) {
+    WhenModalShows(
+        [](QWidget* w) {
+            if (auto* box = w->findChild<QLineEdit*>(QStringLiteral("text_1")))
+                box->setText(ConfiguredFirstPassword());
+            if (auto* ok = w->findChild<QPushButton*>(QStringLiteral("ok")))
+                ok->click();
+        },
+        5000, where);
 }
 
 QString SourceDir() { return qEnvironmentVariable("VELANTIS_SOURCE_DIR"); }

@@ -8,7 +8,9 @@
 #include <QList>
 #include <QTemporaryDir>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <source_location>
 
 // Answers dialogs from a queue. A dialog nobody expected is recorded and
 // answered with its escape button, so the test fails instead of hanging.
@@ -41,6 +43,11 @@ public:
     bool printerSetup(QPrinter* printer) override;
 
     bool allAnswered() const { return queue_.isEmpty(); }
+    // The unexpected dialogs and the unused answers, or empty when the script was kept.
+    QString problems() const;
+
+protected:
+    virtual void unexpectedDialog(const QString& what) { unexpected.append(what); }
 
 private:
     std::optional<Answer> next(const QString& what);
@@ -80,14 +87,23 @@ public:
     void playWav(const QString& path) override { played.append(path); }
 };
 
-// A fresh temporary VELANTIS_HOME, scripted seams and start state for one test.
-// Help-level flags start off, so no command tip appears unless a test asks for it.
+class ModalWaiters;
+
+// A fresh temporary VELANTIS_HOME, scripted seams, start state and an empty window registry for
+// one test; one home at a time. Help-level flags start off, so no command tip appears unless a
+// test asks for it. When the home goes, the running test fails if a dialog came unexpected, a
+// scripted answer or a WhenModalShows was left unused, or a modal window never showed; then the
+// seams go back to ones that fail any test that uses them without a home.
 class TestHome {
 public:
     TestHome();
     ~TestHome();
+    TestHome(const TestHome&) = delete;
+    TestHome& operator=(const TestHome&) = delete;
     QString path() const; // with a trailing "/"
 
+    // The scripted seams. A new seam adds its accessor and member here, one line in the
+    // constructor and a refusing stand-in for the time no home is alive (testsupport.cpp).
     ScriptedDialogs& dialogs() { return *dialogs_; }
     ScriptedClock& clock() { return *clock_; }
     RecordingShell& shell() { return *shell_; }
@@ -104,25 +120,29 @@ private:
     ScriptedClock* clock_;
     RecordingShell* shell_;
     SilentSoundPlayer* sound_;
+    std::unique_ptr<ModalWaiters> modals_;
 };
 
-// Runs `act` on the next modal window of the program (a QDialog or a window
-// shown modally) once it is up; fails the waiting test if none shows in time.
-void WhenModalShows(std::function<void(QWidget*)> act, int timeoutMs = 5000);
+// Runs `act` on the next modal window of the program (a QDialog or a window shown modally) once
+// it is up. Waiters take their turns in the order they were made; each is a promise kept by the
+// test's TestHome: a window that does not show within `timeoutMs`, or not before the home goes,
+// fails the test, and `act` never runs after the home is gone.
+void WhenModalShows(std::function<void(QWidget*)> act, int timeoutMs = 5000,
+                    std::source_location where = std::source_location::current());
 
 // Types the delivered first-start password into the start-up prompt once it shows.
-void AnswerPasswordPrompt();
+void AnswerPasswordPrompt(std::source_location where = std::source_location::current());
 
 // Points the per-user settings store (window position, system-information path) at a folder of
 // this test run, so that runs side by side do not share it.
 void IsolateUserSettings();
 
-// Checks at the end of a test that every scripted answer was used and no dialog was unexpected.
+// Checks at this point that every scripted answer was used and no dialog was unexpected; the
+// home checks the same when it goes, so this is needed only before the end of a test.
 #define VERIFY_DIALOGS_DONE(home)                                                                \
     do {                                                                                         \
-        QVERIFY2((home).dialogs().unexpected.isEmpty(),                                         \
-                 qPrintable((home).dialogs().unexpected.join(QStringLiteral("; "))));          \
-        QVERIFY2((home).dialogs().allAnswered(), "a scripted answer was never asked for");       \
+        const QString dialogProblems_ = (home).dialogs().problems();                             \
+        QVERIFY2(dialogProblems_.isEmpty(), qPrintable(dialogProblems_));                        \
     } while (0)
 
 // The project's own checkout, for fixtures.
