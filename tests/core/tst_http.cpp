@@ -2,7 +2,7 @@
 
 #include "core/qtseams.h"
 #include "core/seams.h"
-#include "support/scriptedhttp.h"
+#include "support/testsupport.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -97,16 +97,14 @@ private Q_SLOTS:
     }
 
     void scriptedFetcherAnswersThroughTheSeam() {
-        auto scripted = std::make_unique<ScriptedHttpFetcher>();
-        ScriptedHttpFetcher* fetcher = scripted.get();
+        TestHome home;
         const QUrl page(QStringLiteral("http://127.0.0.1/pagina.html"));
-        fetcher->serve(page, "corpo");
-        Seams::setHttpFetcher(std::move(scripted));
+        home.http().serve(page, "corpo");
         QCOMPARE(Seams::http().fetch(page, 1000).body, QByteArray("corpo"));
         QVERIFY(!Seams::http().fetch(QUrl(QStringLiteral("http://127.0.0.1/altra")), 1000).result.ok());
-        QCOMPARE(fetcher->requested.size(), 2);
-        QCOMPARE(fetcher->unexpected, QStringList{QStringLiteral("http://127.0.0.1/altra")});
-        Seams::setHttpFetcher(nullptr);
+        QCOMPARE(home.http().requested.size(), 2);
+        QCOMPARE(home.http().unexpected, QStringList{QStringLiteral("http://127.0.0.1/altra")});
+        home.http().unexpected.clear(); // asked for on purpose; the home would fail the test
     }
 };
 

@@ -109,19 +109,8 @@ private Q_SLOTS:
         writeFolder(f.main + QStringLiteral("/Azioni"), "AZ");
         writeFolder(f.main + QStringLiteral("/Indici/Italia"), "IT");
         writeFolder(f.main + QStringLiteral("/Indici/Italia/Terzo"), "THIRD");
-        // The chooser is kept between uses: one that has been shown once.
-        WindowRegistry::registerWindow(
-            QStringLiteral("f_scegli2"),
-            [](QWidget* parent) {
-                auto* d = new QDialog(parent);
-                QTimer::singleShot(0, d, &QDialog::reject);
-                return d;
-            },
-            WindowRegistry::Show::Kept);
-        ExecRegisteredWindow(QStringLiteral("f_scegli2"));
-        QPointer<QWidget> chooser = OpenRegisteredWindow(QStringLiteral("f_scegli2"));
+        QPointer<QWidget> chooser = OpenKeptChooserStandIn();
         QVERIFY(chooser);
-        MManager::ChooserLoaded = true;
 
         QVERIFY(WindowRegistry::runCommand(QStringLiteral("m_allinea")));
         QCOMPARE(basketOf(QStringLiteral("AZ")), QStringLiteral("Azioni"));

@@ -282,19 +282,8 @@ private Q_SLOTS:
         addPortfolio(4, QStringLiteral("Alfa"), QStringLiteral("Bianchi"));
         addPortfolio(5, QStringLiteral("Alfa"), QVariant());
         addPortfolio(6, QStringLiteral("Alfa"), QStringLiteral("Verdi"));
-        // The chooser is kept between uses: one that has been shown once.
-        WindowRegistry::registerWindow(
-            QStringLiteral("f_scegli2"),
-            [](QWidget* parent) {
-                auto* d = new QDialog(parent);
-                QTimer::singleShot(0, d, &QDialog::reject);
-                return d;
-            },
-            WindowRegistry::Show::Kept);
-        ExecRegisteredWindow(QStringLiteral("f_scegli2"));
-        QPointer<QWidget> chooserAlive = OpenRegisteredWindow(QStringLiteral("f_scegli2"));
+        QPointer<QWidget> chooserAlive = OpenKeptChooserStandIn();
         QVERIFY(chooserAlive);
-        MManager::ChooserLoaded = true;
 
         struct Case {
             qint32 rn;

@@ -2,11 +2,13 @@
 
 #include "core/database.h"
 #include "core/mmanager.h"
+#include "core/names.h"
 #include "core/secrets.h"
 #include "core/startup.h"
 #include "core/windowregistry.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -202,6 +204,14 @@ public:
     }
 };
 
+class RefusingHttpFetcher : public HttpFetcher {
+public:
+    Reply fetch(const QUrl& url, int) override {
+        failTest(QStringLiteral("a page fetched with no TestHome alive: ") + url.toString());
+        return Reply{Result::failure(QStringLiteral("no TestHome")), {}};
+    }
+};
+
 class RefusingSoundPlayer : public SoundPlayer {
 public:
     void playWav(const QString& path) override {
@@ -215,6 +225,7 @@ void installRefusingSeams() {
     Seams::setClock(std::make_unique<RefusingClock>());
     Seams::setShell(std::make_unique<RefusingShell>());
     Seams::setSoundPlayer(std::make_unique<RefusingSoundPlayer>());
+    Seams::setHttpFetcher(std::make_unique<RefusingHttpFetcher>());
 }
 
 template <class Scripted, class Install>
@@ -242,6 +253,7 @@ TestHome::TestHome() : modals_(std::make_unique<ModalWaiters>()) {
     clock_ = installScripted<ScriptedClock>(Seams::setClock);
     shell_ = installScripted<RecordingShell>(Seams::setShell);
     sound_ = installScripted<SilentSoundPlayer>(Seams::setSoundPlayer);
+    http_ = installScripted<ScriptedHttpFetcher>(Seams::setHttpFetcher);
 }
 
 TestHome::~TestHome() {
@@ -249,6 +261,8 @@ TestHome::~TestHome() {
     QStringList problems = modals_->problems(failed);
     if (!dialogs_->unexpected.isEmpty() || (!failed && !dialogs_->allAnswered()))
         problems.prepend(dialogs_->problems());
+    if (!http_->unexpected.isEmpty())
+        problems.append(QStringLiteral("pages nobody scripted: ") + http_->unexpected.join(QStringLiteral(", ")));
     if (!problems.isEmpty())
         failTest(problems.join(QStringLiteral("; ")));
     gLiveWaiters = nullptr;
@@ -351,4 +365,18 @@ QString SharedDir() {
     if (d.isEmpty() || !QDir(d).exists())
         return {};
     return QDir::cleanPath(d);
+}
+
+QWidget* OpenKeptChooserStandIn() {
+    WindowRegistry::registerWindow(
+        QLatin1String(Names::SecurityChooser),
+        [](QWidget* parent) {
+            auto* d = new QDialog(parent);
+            QTimer::singleShot(0, d, &QDialog::reject);
+            return d;
+        },
+        WindowRegistry::Show::Kept);
+    ExecRegisteredWindow(QLatin1String(Names::SecurityChooser));
+    MManager::ChooserLoaded = true;
+    return OpenRegisteredWindow(QLatin1String(Names::SecurityChooser));
 }

@@ -3,6 +3,7 @@
 // answer the program's own modal windows.
 
 #include "core/seams.h"
+#include "support/scriptedhttp.h"
 
 #include <QColor>
 #include <QList>
@@ -108,6 +109,7 @@ public:
     ScriptedClock& clock() { return *clock_; }
     RecordingShell& shell() { return *shell_; }
     SilentSoundPlayer& sound() { return *sound_; }
+    ScriptedHttpFetcher& http() { return *http_; }
 
     // Creates both databases in the folder and opens them as start-up would,
     // with MManager's paths and option rows set. False (with the reason) on failure.
@@ -120,6 +122,7 @@ private:
     ScriptedClock* clock_;
     RecordingShell* shell_;
     SilentSoundPlayer* sound_;
+    ScriptedHttpFetcher* http_;
     std::unique_ptr<ModalWaiters> modals_;
 };
 
@@ -144,6 +147,10 @@ void IsolateUserSettings();
         const QString dialogProblems_ = (home).dialogs().problems();                             \
         QVERIFY2(dialogProblems_.isEmpty(), qPrintable(dialogProblems_));                        \
     } while (0)
+
+// Registers a security chooser stand-in (answers Annulla at once) as the program keeps the chooser,
+// shows it once and marks it loaded: the kept instance, for tests of what discards it.
+QWidget* OpenKeptChooserStandIn();
 
 // The project's own checkout, for fixtures.
 QString SourceDir();
