@@ -7,7 +7,9 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -76,12 +78,53 @@ template <typename Down> Series FreshRsi(const Series& c, int period, float warm
     return out;
 }
 
-// Series of several shapes: decimal prices at three scales, full-mantissa floats, and ranges so
-// wide that no window sum is exact.
-std::vector<Series> WindowSumSeries() {
+// Bands of the fresh average and deviation, as BollingerBands defines them.
+void FreshBands(const Series& x, int p, float width, Series& upper, Series& lower) {
+    const Series middle = FreshSimpleAverage(x, p);
+    const Series deviation = FreshDeviation(x, middle, p, 1);
+    upper = lower = middle;
+    for (size_t i = p - 1; i < x.size(); ++i) {
+        upper[i] = middle[i] + width * deviation[i];
+        lower[i] = middle[i] - width * deviation[i];
+    }
+}
+
+// The raw close stochastic by a full scan of every bar's window.
+Series ScannedStochastic(const Series& close, int p) {
+    const int n = int(close.size());
+    Series expected(n, 50);
+    for (int i = p; i < n; ++i) {
+        float hi = 0, lo = 10000000;
+        for (int k = i - p + 1; k <= i; ++k) {
+            if (close[k] > hi)
+                hi = close[k];
+            if (close[k] < lo)
+                lo = close[k];
+        }
+        expected[i] =
+            double(hi) - lo != 0 ? float((double(close[i]) - lo) * 100 / (double(hi) - lo)) : expected[i - 1];
+    }
+    return expected;
+}
+
+// Equal to the bit, zeros' signs included; names the first bar that is not.
+bool SameBits(const Series& actual, const Series& expected, QByteArray& where) {
+    for (size_t i = 0; i < std::min(actual.size(), expected.size()); ++i) {
+        if (std::memcmp(&actual[i], &expected[i], sizeof(float)) != 0) {
+            where += " bar " + QByteArray::number(qulonglong(i + 1)) + ": got " +
+                     QByteArray::number(actual[i], 'g', 9) + ", want " +
+                     QByteArray::number(expected[i], 'g', 9);
+            return false;
+        }
+    }
+    return actual.size() == expected.size();
+}
+
+// Series of several shapes: decimal prices at three scales, full-mantissa floats, ranges so wide
+// that no window sum is exact, and quarter steps around zero with many ties.
+std::vector<Series> WindowSumSeries(int n) {
     std::mt19937 random(11);
     std::vector<Series> all;
-    const int n = 1500;
     for (double scale : {20.0, 0.0123, 31000.0}) {
         Series s(n);
         double price = scale;
@@ -97,10 +140,14 @@ std::vector<Series> WindowSumSeries() {
         wide[i] = (i % 3 == 0) ? 1e-7f * float(random() % 100) : (i % 3 == 1 ? 1e7f : 0.0f);
         tiny[i] = 50 + float(random() % 100) / 8;
     }
-    tiny[700] = 1e-30f;
+    tiny[n / 2] = 1e-30f;
     all.push_back(full);
     all.push_back(wide);
     all.push_back(tiny);
+    Series quarters(n);
+    for (float& v : quarters)
+        v = float(int(random() % 400) - 20) / 4.0f;
+    all.push_back(quarters);
     return all;
 }
 
@@ -175,7 +222,7 @@ private Q_SLOTS:
     void windowSumsEqualFreshSums() {
         // Whatever path a rule takes, every bar must equal the fresh window sum bit for bit.
         int index = 0;
-        for (const Series& x : WindowSumSeries()) {
+        for (const Series& x : WindowSumSeries(1500)) {
             const int n = int(x.size());
             for (int p : {1, 2, 14, 50}) {
                 const QByteArray where = QByteArray::number(index) + " period " + QByteArray::number(p);
@@ -188,6 +235,50 @@ private Q_SLOTS:
                 QVERIFY2(chart == FreshRsi<float>(x, p, 50), where.constData());
                 RelativeStrengthIndex(x.data(), n, p, grid.data(), GridRsi);
                 QVERIFY2(grid == FreshRsi<double>(x, p, 0), where.constData());
+            }
+            ++index;
+        }
+    }
+
+    void windowedRulesEqualPerBarLoops() {
+        // Bars are computed many at once for short windows, one by one for the first bars of the
+        // series, and by running sums or scans for long windows: every period, each path and every
+        // block boundary must give the per-bar loop's result to the bit.
+        const double annual = std::sqrt(252.0);
+        int index = 0;
+        for (const Series& x : WindowSumSeries(133)) {
+            const int n = int(x.size());
+            for (int period = 0; period <= n + 2; ++period) {
+                const int p = std::max(period, 1);
+                QByteArray where = QByteArray::number(index) + " period " + QByteArray::number(period);
+                Series a(n), b(n), c(n), upper(n), lower(n);
+
+                SimpleAverage(x.data(), n, period, a.data());
+                const Series mean = FreshSimpleAverage(x, p);
+                QVERIFY2(SameBits(a, mean, where), where.constData());
+                RollingDeviation(x.data(), mean.data(), n, period, b.data(), annual);
+                QVERIFY2(SameBits(b, FreshDeviation(x, mean, p, annual), where), where.constData());
+
+                BollingerBands(x.data(), n, period, 2.5f, a.data(), b.data(), c.data());
+                FreshBands(x, p, 2.5f, upper, lower);
+                QVERIFY2(SameBits(a, mean, where) && SameBits(b, upper, where) && SameBits(c, lower, where),
+                         where.constData());
+
+                HistoricVolatility(x.data(), n, period, 3, a.data(), b.data(), c.data());
+                Series volatility = FreshDeviation(x, mean, p, annual);
+                std::copy(mean.begin(), mean.begin() + std::min(n, p - 1), volatility.begin());
+                QVERIFY2(SameBits(b, volatility, where), where.constData());
+
+                for (const RsiVariant variant : {ChartRsi, GridRsi, OptimiserRsi}) {
+                    RelativeStrengthIndex(x.data(), n, period, a.data(), variant);
+                    const float warmUp = period == 0 ? 50.0f : variant.warmUp;
+                    const Series expected = variant.doubleFalls ? FreshRsi<double>(x, period, warmUp)
+                                                                : FreshRsi<float>(x, period, warmUp);
+                    QVERIFY2(SameBits(a, expected, where), where.constData());
+                }
+
+                CloseStochastic(x.data(), n, period, 3, a.data(), b.data(), c.data());
+                QVERIFY2(SameBits(a, ScannedStochastic(x, p), where), where.constData());
             }
             ++index;
         }
@@ -354,24 +445,9 @@ private Q_SLOTS:
         for (int i = 0; i < n; ++i)
             close[i] = float(int(random() % 400) - 20) / 4.0f; // ties, zeros and negatives
         for (int p : {1, 2, 5, 14, 60}) {
-            Series raw(n), smooth(n), avg(n), expected(n);
+            Series raw(n), smooth(n), avg(n);
             CloseStochastic(close.data(), n, p, 5, raw.data(), smooth.data(), avg.data());
-            for (int i = 0; i < n; ++i) {
-                if (i < p) {
-                    expected[i] = 50;
-                    continue;
-                }
-                float hi = 0, lo = 10000000;
-                for (int k = i - p + 1; k <= i; ++k) {
-                    if (close[k] > hi)
-                        hi = close[k];
-                    if (close[k] < lo)
-                        lo = close[k];
-                }
-                expected[i] = double(hi) - lo != 0 ? float((double(close[i]) - lo) * 100 / (double(hi) - lo))
-                                                   : expected[i - 1];
-            }
-            QVERIFY2(raw == expected, qPrintable(QString::number(p)));
+            QVERIFY2(raw == ScannedStochastic(close, p), qPrintable(QString::number(p)));
         }
     }
 
