@@ -71,6 +71,7 @@ inline qint32 CurrentSecurityRN = 0;
 inline qint16 ChooserCallerCode = 0;
 inline qint16 ChartDialogMode = 0;
 inline bool ChooserLoaded = false;
+inline qint32 ChooserListedRows = 0, ChooserListedPortfolioRN = 0; // a portfolio list's rows and portfolio, set with the chooser's code
 inline qint16 Study1WindowOpen = 0, Study2WindowOpen = 0, MultiChartWindowOpen = 0;
 inline qint16 PortfolioStatsWindowOpen = 0, CompositionWindowOpen = 0, SecurityStatsWindowOpen = 0,
               PerformanceWindowOpen = 0;

@@ -51,6 +51,7 @@ void ResetState() {
     ChooserCallerCode = 0;
     ChartDialogMode = 0;
     ChooserLoaded = false;
+    ChooserListedRows = ChooserListedPortfolioRN = 0;
     Study1WindowOpen = Study2WindowOpen = MultiChartWindowOpen = 0;
     PortfolioStatsWindowOpen = CompositionWindowOpen = SecurityStatsWindowOpen = PerformanceWindowOpen = 0;
     SignalsWindowOpen = 0;
