@@ -1,0 +1,11 @@
+#include "archive/registerarchive.h"
+#include "archive/f_scegli2.h"
+#include "core/names.h"
+#include "core/windowregistry.h"
+
+void RegisterArchive() {
+    using WindowRegistry::registerWindow;
+    registerWindow(
+        QLatin1String(Names::SecurityChooser), [](QWidget* p) { return new f_scegli2(p); },
+        WindowRegistry::Show::Kept);
+}
