@@ -1,4 +1,5 @@
 #include "archive/registerarchive.h"
+#include "archive/f_note.h"
 #include "archive/f_scegli2.h"
 #include "core/names.h"
 #include "core/windowregistry.h"
@@ -8,4 +9,5 @@ void RegisterArchive() {
     registerWindow(
         QLatin1String(Names::SecurityChooser), [](QWidget* p) { return new f_scegli2(p); },
         WindowRegistry::Show::Kept);
+    registerWindow(QLatin1String(Names::TradingNotes), [](QWidget* p) { return new f_note(p); });
 }
