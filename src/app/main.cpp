@@ -1,3 +1,4 @@
+#include "archive/registerarchive.h"
 #include "core/mmanager.h"
 #include "core/startup.h"
 #include "import/registerimport.h"
@@ -16,6 +17,7 @@ int main(int argc, char* argv[]) {
     RegisterMainWindow();
     RegisterPickers();
     RegisterImport();
+    RegisterArchive();
 
     if (!MManager::Main())
         return 0;

@@ -1,6 +1,46 @@
 #pragma once
 // The security chooser "f_scegli2" is kept between uses: created once, hidden on Ok and
-// Annulla, so it keeps its tree. Whatever changes the securities drops it here, so that its
-// next use shows them afresh.
+// Annulla, so it keeps its tree, its selection and its open groups. Every caller reaches it
+// through these functions; whatever changes the securities drops it, so that its next use
+// shows them afresh.
+//
+// Protocol: set MManager::ChooserCallerCode (0 when only the answer is wanted), call
+// ShowSecurityChooser, read the answer (CurrentSecurityRN; 0 = cancelled). For a code whose
+// caller has a part to play, the chooser runs the command ChooserReturnCommand(code) after its
+// own action, when one is registered (see RegisterChooserReturn).
 
+#include <functional>
+#include <QList>
+#include <QString>
+
+class QObject;
+class QWidget;
+
+// Shows the chooser modally, loading it first when none is loaded; returns CurrentSecurityRN
+// (0 when cancelled, or when no chooser is registered).
+qint32 ShowSecurityChooser(QWidget* parent = nullptr);
+// Loads the chooser with its tree without showing it (to step through its nodes); nullptr when
+// no chooser is registered.
+QWidget* LoadSecurityChooser();
+// Drops the loaded chooser and its published nodes.
 void DiscardSecurityChooser();
+
+// One node of the chooser's tree. Its index (ChosenNodeIndex) is its place in creation order,
+// counted from 1 over the whole tree.
+struct ChooserNode {
+    QString parent; // the parent's key; empty for a root
+    QString key;    // only group nodes have one
+    QString text;
+    int image = 0;  // position of its picture
+    qint32 tag = 0; // the security's RN; 0 for a group
+    bool operator==(const ChooserNode&) const = default;
+};
+// The nodes of the loaded chooser, in creation order; empty when none is loaded.
+const QList<ChooserNode>& ChooserNodes();
+// Set by the chooser when it builds its tree.
+void PublishChooserNodes(QList<ChooserNode> nodes);
+
+// "Ritorno_<code>": the command through which the caller of a code does its part of a pick.
+QString ChooserReturnCommand(qint16 code);
+// Registers the caller's part for `code`; it runs only while `caller` exists.
+void RegisterChooserReturn(qint16 code, QObject* caller, std::function<void()> action);

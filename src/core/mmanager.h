@@ -59,6 +59,8 @@
     X(qint16, ChooserCallerCode, 0)                                                                 \
     X(qint16, ChartDialogMode, 0)                                                                   \
     X(bool, ChooserLoaded, false)                                                                   \
+    X(qint32, ChooserListedRows, 0) /* a portfolio list's rows, set with the chooser's code */      \
+    X(qint32, ChooserListedPortfolioRN, 0) /* and the portfolio that list shows */                  \
     X(qint16, Study1WindowOpen, 0)                                                                  \
     X(qint16, Study2WindowOpen, 0)                                                                  \
     X(qint16, MultiChartWindowOpen, 0)                                                              \

@@ -17,6 +17,7 @@ inline constexpr char MetaStockOptionsWindow[] = "f_setms";
 inline constexpr char FolderChooser[] = "f_dir";
 inline constexpr char DownloadOptionsWindow[] = "f_setupprn";
 inline constexpr char AdvancedChart[] = "f_grafse";
+inline constexpr char TradingNotes[] = "f_note";
 
 // Commands (the work of a menu entry runs under the entry's own name).
 inline constexpr char QuoteLookupWork[] = "m_rice";

@@ -138,6 +138,17 @@ bool CloseRegisteredWindows() {
     return all;
 }
 
+QWidget* LoadKeptWindow(const QString& name) {
+    if (QWidget* open = instances().value(name))
+        return open;
+    if (WindowRegistry::showMode(name) != WindowRegistry::Show::Kept)
+        return nullptr;
+    QWidget* w = WindowRegistry::createWindow(name, MainWidget());
+    if (w)
+        instances().insert(name, w);
+    return w;
+}
+
 void DiscardKeptWindow(const QString& name) {
     QPointer<QWidget> w = instances().take(name);
     if (!w)

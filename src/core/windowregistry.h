@@ -51,5 +51,8 @@ QWidget* OpenRegisteredWindow(const QString& name);
 // Closes the open child and top-level windows (the frame closes them before the databases);
 // false when one of them refused to close.
 bool CloseRegisteredWindows();
+// Creates a kept window without showing it, unless it exists; gives the instance, or nullptr
+// when nothing is registered under the name. It is owned by the main window, whoever loads it.
+QWidget* LoadKeptWindow(const QString& name);
 // Destroys a kept window, so its next use builds it afresh.
 void DiscardKeptWindow(const QString& name);

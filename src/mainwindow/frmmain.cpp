@@ -1,4 +1,5 @@
 #include "mainwindow/frmmain.h"
+#include "core/chooser.h"
 #include "core/commandtip.h"
 #include "core/database.h"
 #include "core/frmabout.h"
@@ -414,8 +415,7 @@ bool frmMain::portfolioGuard(const Entry& e) {
 
 bool frmMain::pickSecurity() {
     MManager::ChooserCallerCode = 0; // a plain pick, whatever an earlier use asked
-    ExecRegisteredWindow(QLatin1String(Names::SecurityChooser), this);
-    return MManager::CurrentSecurityRN != 0;
+    return ShowSecurityChooser(this) != 0;
 }
 
 void frmMain::openDocument(const QString& file) {
@@ -438,6 +438,8 @@ void frmMain::runEntry(const Entry& e) {
             MManager::ChooserCallerCode = e.param;
         if (e.run == Run::Work)
             WindowRegistry::runCommand(name);
+        else if (qstrcmp(e.window, Names::SecurityChooser) == 0)
+            ShowSecurityChooser(this); // the chooser acts for the entry through its caller code
         else
             ExecRegisteredWindow(QString::fromLatin1(e.window), this);
         return;

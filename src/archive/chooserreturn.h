@@ -1,0 +1,40 @@
+#pragma once
+// What the security chooser does for its caller once a security is picked: the steps every
+// pick shares, then the action of the caller's code (MManager::ChooserCallerCode), then the
+// caller's own part through the command "Ritorno_<code>" when the caller registered one.
+// The chooser writes the rows of codes 19 to 22 itself: a portfolio member (19), a purchase
+// (20 from the operations list, 22 from the main window) and a stop-loss or take-profit
+// level (21).
+
+#include "core/result.h"
+
+#include <optional>
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+
+// "Paniere    Nome    (Tipo)" of a security, a Null field as one blank; nullopt when the
+// security is not in the archive.
+std::optional<QString> SecurityDisplayText(QSqlDatabase db, qint32 securityRN);
+
+// A membership of the security in the portfolio at list position `np`.
+Result AddPortfolioMember(QSqlDatabase db, qint32 portfolioRN, qint32 securityRN, qint32 np);
+
+struct Purchase {
+    QDate date;
+    qint32 portfolioRN = 0;
+    qint32 securityRN = 0;
+    double units = 0;
+    float unitPrice = 0;
+};
+// The close of the security's quote on the day in single precision, or 0 without a quote.
+float PurchaseUnitPrice(QSqlDatabase db, qint32 securityRN, const QDate& day);
+// One "Operazioni" row: a no-load purchase ("A", "ACQUISTO QUOTE") without fees.
+Result RecordPurchase(QSqlDatabase db, const Purchase& p);
+
+// One active, not triggered "SLeTP" row; `op` must be one of LevelOperator's four.
+Result AddLevel(QSqlDatabase db, qint32 securityRN, const QString& op, float value, const QString& note);
+
+// The whole return of a pick of MManager::CurrentSecurityRN (not 0). Leaves ChooserCallerCode
+// at 0. A cancelled date picker or input box stores nothing.
+void Ritorno();

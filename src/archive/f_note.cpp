@@ -1,0 +1,125 @@
+#include "archive/f_note.h"
+#include "archive/tradingnotes.h"
+#include "core/database.h"
+#include "core/dialogbuttons.h"
+#include "core/helpers.h"
+#include "core/mmanager.h"
+#include "core/names.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+namespace {
+QComboBox* wordBox(QWidget* parent, const char* name) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setToolTip(
+        QStringLiteral("Scelta del tipo di Operatività su questo Titolo (digitazione delle nuove voci)"));
+    return box;
+}
+
+QPlainTextEdit* noteBox(QWidget* parent, const char* name) {
+    auto* box = new QPlainTextEdit(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QFont regular(QStringLiteral("Arial"));
+    regular.setPointSizeF(8.25);
+    box->setFont(regular);
+    return box;
+}
+
+// Refuses what would take a note past the limit: the end of an insertion is dropped.
+void LimitTyping(QPlainTextEdit* box) {
+    QTextDocument* doc = box->document();
+    QObject::connect(doc, &QTextDocument::contentsChange, box, [doc](int position, int removed, int added) {
+        const int length = doc->characterCount() - 1; // without the closing paragraph mark
+        if (added <= removed || length <= TradingNoteLimit)
+            return;
+        const int before = length - added + removed;
+        const int excess = length - std::max(before, TradingNoteLimit);
+        QTextCursor c(doc);
+        c.setPosition(position + added - excess);
+        c.setPosition(position + added, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+    });
+}
+
+QGroupBox* frame(QWidget* parent, const QString& caption, QComboBox* words, QPlainTextEdit* note) {
+    auto* box = new QGroupBox(caption, parent);
+    box->setStyleSheet(QStringLiteral("QGroupBox { color: #800000; }"));
+    auto* form = new QFormLayout(box);
+    const auto label = [box](const QString& text) {
+        auto* l = new QLabel(text, box);
+        l->setStyleSheet(QStringLiteral("color: #000080;"));
+        return l;
+    };
+    form->addRow(label(QStringLiteral("Operatività:")), words);
+    form->addRow(label(QStringLiteral("Note:")), note);
+    return box;
+}
+} // namespace
+
+f_note::f_note(QWidget* parent) : QDialog(parent) {
+    setObjectName(QLatin1String(Names::TradingNotes));
+    setWindowTitle(QStringLiteral("Inserimento Annotazioni per il Trading ..."));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setModal(true);
+    QFont bold(QStringLiteral("Arial"));
+    bold.setPointSizeF(8.25);
+    bold.setBold(true);
+    setFont(bold);
+
+    combo1 = wordBox(this, "combo1");
+    t_noteb = noteBox(this, "t_noteb");
+    combo2 = wordBox(this, "combo2");
+    t_notel = noteBox(this, "t_notel");
+    QHBoxLayout* buttons =
+        DialogButtonRow(this, {{&cmdChiudi, QStringLiteral("&Chiudi"),
+                                QStringLiteral("Salvataggio delle modifiche ed uscita"), true, "cmdChiudi"}});
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(frame(this, QStringLiteral("Analisi di Breve Periodo:"), combo1, t_noteb));
+    layout->addWidget(frame(this, QStringLiteral("Analisi di Lungo Periodo:"), combo2, t_notel));
+    layout->addLayout(buttons);
+    setFixedSize(460, 420);
+
+    connect(cmdChiudi, &QPushButton::clicked, this, &f_note::cmdChiudi_Click);
+    Form_Load();
+    LimitTyping(t_noteb);
+    LimitTyping(t_notel);
+}
+
+void f_note::Form_Load() {
+    const QStringList words = OperativityWords();
+    combo1->addItems(words);
+    combo2->addItems(words);
+    combo1->setCurrentIndex(-1);
+    combo2->setCurrentIndex(-1);
+    const std::optional<TradingNotes> notes = LoadTradingNotes(DataDatabase(), MManager::CurrentSecurityRN);
+    if (!notes)
+        return; // not archived: the boxes stay empty and nothing is stored
+    rn_ = MManager::CurrentSecurityRN;
+    t_noteb->setPlainText(notes->NoteBreve);
+    t_notel->setPlainText(notes->NoteLungo);
+    combo1->setEditText(notes->OperativitaBreve);
+    combo2->setEditText(notes->OperativitaLungo);
+}
+
+void f_note::cmdChiudi_Click() {
+    if (rn_) {
+        const Result r = StoreTradingNotes(
+            DataDatabase(), *rn_,
+            {combo1->currentText(), t_noteb->toPlainText(), combo2->currentText(), t_notel->toPlainText()});
+        if (!r)
+            ShowError(r.error());
+    }
+    done(QDialog::Accepted);
+}

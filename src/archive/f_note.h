@@ -1,0 +1,32 @@
+#pragma once
+// The trading notes of the security MManager::CurrentSecurityRN. "&Chiudi" is the only way out
+// and always stores the four fields; a security that is not archived opens empty and stores
+// nothing.
+
+#include <optional>
+#include <QDialog>
+
+class QComboBox;
+class QPlainTextEdit;
+class QPushButton;
+
+class f_note : public QDialog {
+    Q_OBJECT
+public:
+    explicit f_note(QWidget* parent = nullptr);
+
+    QComboBox* combo1 = nullptr;
+    QPlainTextEdit* t_noteb = nullptr;
+    QComboBox* combo2 = nullptr;
+    QPlainTextEdit* t_notel = nullptr;
+    QPushButton* cmdChiudi = nullptr;
+
+    void cmdChiudi_Click();
+
+public Q_SLOTS:
+    void reject() override {} // only "&Chiudi" closes it
+
+private:
+    void Form_Load();
+    std::optional<qint32> rn_; // the security's row, when found
+};

@@ -1,0 +1,178 @@
+#include "archive/f_scegli2.h"
+#include "archive/chooserreturn.h"
+#include "archive/choosertree.h"
+#include "core/chooser.h"
+#include "core/database.h"
+#include "core/dialogbuttons.h"
+#include "core/mmanager.h"
+#include "core/names.h"
+#include "core/windowregistry.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int TagRole = Qt::UserRole;
+constexpr int IndexRole = Qt::UserRole + 1;
+constexpr int KeyRole = Qt::UserRole + 2;
+
+QIcon picture(int position) {
+    static const QHash<int, QString> files = {
+        {ChooserImage::OpenGroup, QStringLiteral("group-open")},
+        {ChooserImage::Share, QStringLiteral("share")},
+        {ChooserImage::Trading, QStringLiteral("trading")},
+        {ChooserImage::Index, QStringLiteral("index")},
+        {ChooserImage::ClosedGroup, QStringLiteral("group-closed")},
+        {ChooserImage::Currency, QStringLiteral("currency")},
+        {ChooserImage::Fund, QStringLiteral("fund")},
+        {ChooserImage::SpecialGroup, QStringLiteral("special-group")},
+    };
+    static QHash<int, QIcon> cache;
+    if (!cache.contains(position))
+        cache.insert(position, QIcon(QStringLiteral(":/archive/images/%1.svg").arg(files.value(position))));
+    return cache.value(position);
+}
+
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+} // namespace
+
+f_scegli2::f_scegli2(QWidget* parent) : QDialog(parent) {
+    setObjectName(QLatin1String(Names::SecurityChooser));
+    setWindowTitle(QStringLiteral("Selezionare il Titolo Desiderato ..."));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setModal(true);
+    QFont bold = font();
+    bold.setBold(true);
+    setFont(bold);
+
+    Label1 = new QLabel(QStringLiteral("Titolo   (Tipo + Descrizione)"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    QFont label(QStringLiteral("Arial"));
+    label.setPointSizeF(8.25);
+    label.setBold(true);
+    Label1->setFont(label);
+
+    tree = new QTreeWidget(this);
+    tree->setObjectName(QStringLiteral("tree"));
+    tree->setHeaderHidden(true);
+    tree->setSortingEnabled(false); // children stay in the order they were added
+    tree->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    QHBoxLayout* buttons = DialogButtonRow(
+        this, {{&ok, QStringLiteral("&Ok"),
+                QStringLiteral("Conferma la selezione del Titolo corrente ed esci"), true, "ok"},
+               {&abbandona, QStringLiteral("&Annulla"), QStringLiteral("Annullamento Operazione ed Uscita"),
+                false, "abbandona"}});
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label1);
+    layout->addWidget(tree, 1);
+    layout->addLayout(buttons);
+
+    // 9030 x 6300 twips, centred on the screen.
+    setFixedSize(602, 420);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    connect(ok, &QPushButton::clicked, this, &f_scegli2::ok_Click);
+    connect(abbandona, &QPushButton::clicked, this, &f_scegli2::abbandona_Click);
+    connect(tree, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item) { tree_DblClick(item); });
+    const auto showState = [](QTreeWidgetItem* item, int image) {
+        if (ChooserGroupShowsState(item->data(0, KeyRole).toString()))
+            item->setIcon(0, picture(image));
+    };
+    connect(tree, &QTreeWidget::itemExpanded, this,
+            [showState](QTreeWidgetItem* item) { showState(item, ChooserImage::OpenGroup); });
+    connect(tree, &QTreeWidget::itemCollapsed, this,
+            [showState](QTreeWidgetItem* item) { showState(item, ChooserImage::ClosedGroup); });
+    Form_Load();
+}
+
+void f_scegli2::Form_Load() {
+    MManager::ChooserLoaded = true;
+    BuildChooserTree();
+}
+
+void f_scegli2::BuildChooserTree() {
+    WaitCursor wait;
+    tree->clear();
+    items_.clear();
+    const QList<ChooserNode> nodes = ::BuildChooserTree(DataDatabase(), MManager::ActivePortfolioRN);
+    QHash<QString, QTreeWidgetItem*> byKey;
+    for (const ChooserNode& n : nodes) {
+        QTreeWidgetItem* parent = n.parent.isEmpty() ? nullptr : byKey.value(n.parent);
+        auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
+        item->setText(0, n.text);
+        item->setIcon(0, picture(n.image));
+        item->setData(0, TagRole, n.tag);
+        item->setData(0, KeyRole, n.key);
+        items_.append(item);
+        item->setData(0, IndexRole, items_.size());
+        if (!n.key.isEmpty())
+            byKey.insert(n.key, item);
+    }
+    PublishChooserNodes(nodes);
+}
+
+void f_scegli2::showEvent(QShowEvent* e) {
+    setWindowTitle(MManager::ChooserCallerCode == 23
+                       ? QStringLiteral("Selezionare un Titolo qualunque del Paniere da Eliminare ...")
+                       : QStringLiteral("Selezionare il Titolo Desiderato ..."));
+    QDialog::showEvent(e);
+    tree->setFocus();
+}
+
+qint32 f_scegli2::selectedNodeIndex() const {
+    const QList<QTreeWidgetItem*> selected = tree->selectedItems();
+    return selected.isEmpty() ? 0 : selected.first()->data(0, IndexRole).toInt();
+}
+
+QTreeWidgetItem* f_scegli2::node(qint32 index) const {
+    return index >= 1 && index <= items_.size() ? items_[index - 1] : nullptr;
+}
+
+qint32 f_scegli2::pickSelected() {
+    MManager::CurrentSecurityRN = 0;
+    MManager::ChosenNodeIndex = 0;
+    const QList<QTreeWidgetItem*> selected = tree->selectedItems();
+    if (!selected.isEmpty())
+        MManager::CurrentSecurityRN = selected.first()->data(0, TagRole).toInt();
+    return MManager::CurrentSecurityRN;
+}
+
+void f_scegli2::ok_Click() {
+    if (pickSelected() == 0)
+        return; // nothing or a group: the window stays open
+    MManager::ChosenNodeIndex = selectedNodeIndex();
+    Ritorno();
+    done(QDialog::Accepted);
+}
+
+void f_scegli2::tree_DblClick(QTreeWidgetItem*) {
+    if (pickSelected() == 0)
+        return; // a group only opens or closes
+    Ritorno();
+    // The node then selected, in the chooser that is loaded now: after a rebuild, none.
+    const auto* loaded =
+        qobject_cast<f_scegli2*>(OpenRegisteredWindow(QLatin1String(Names::SecurityChooser)));
+    MManager::ChosenNodeIndex = loaded ? loaded->selectedNodeIndex() : 0;
+    done(QDialog::Accepted);
+}
+
+void f_scegli2::abbandona_Click() {
+    MManager::CurrentSecurityRN = 0;
+    MManager::ChooserCallerCode = 0;
+    MManager::ChooserListedRows = MManager::ChooserListedPortfolioRN = 0;
+    done(QDialog::Rejected);
+}

@@ -1,0 +1,13 @@
+#include "archive/registerarchive.h"
+#include "archive/f_note.h"
+#include "archive/f_scegli2.h"
+#include "core/names.h"
+#include "core/windowregistry.h"
+
+void RegisterArchive() {
+    using WindowRegistry::registerWindow;
+    registerWindow(
+        QLatin1String(Names::SecurityChooser), [](QWidget* p) { return new f_scegli2(p); },
+        WindowRegistry::Show::Kept);
+    registerWindow(QLatin1String(Names::TradingNotes), [](QWidget* p) { return new f_note(p); });
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The trading notes of a security: an operativity word and a free note for the short and the
+// long term, in four fields of its "Titoli" row.
+
+#include "core/result.h"
+
+#include <optional>
+#include <QSqlDatabase>
+#include <QStringList>
+
+struct TradingNotes {
+    QString OperativitaBreve, NoteBreve, OperativitaLungo, NoteLungo;
+};
+
+// The words both operativity lists offer, the blank (no word) last.
+QStringList OperativityWords();
+// At most this many characters per note.
+inline constexpr int TradingNoteLimit = 1024;
+
+// The notes of a security (an empty field reads as empty text); nullopt when it is not archived.
+std::optional<TradingNotes> LoadTradingNotes(QSqlDatabase db, qint32 securityRN);
+// Stores the four fields trimmed, an empty one as one blank.
+Result StoreTradingNotes(QSqlDatabase db, qint32 securityRN, const TradingNotes& notes);

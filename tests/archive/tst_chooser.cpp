@@ -1,0 +1,293 @@
+// The security chooser: its tree, the show/hide protocol that keeps it, and the return of a
+// pick to the caller's "Ritorno_<code>" command.
+
+#include "archive/chooserreturn.h"
+#include "archive/choosertree.h"
+#include "archive/f_scegli2.h"
+#include "archivefixture.h"
+
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace {
+// Every kind of security; a Null share basket sorts first, so the first basket node is "ar2".
+void fillArchive() {
+    addSecurity(1, QStringLiteral("Alfa"), QStringLiteral("TITOLO"), QStringLiteral("Dell'Orto"));
+    addSecurity(2, QStringLiteral("Beta"), QStringLiteral("TITOLO"), QVariant());
+    addSecurity(3, QStringLiteral("Gamma"), QStringLiteral("TITOLO"), QStringLiteral("Zeta"), -1);
+    addSecurity(4, QStringLiteral("Mib30"), QStringLiteral("INDICE"), QStringLiteral("Italia"));
+    addSecurity(5, QStringLiteral("Dollaro"), QStringLiteral("VALUTA"), QVariant());
+    addSecurity(6, QStringLiteral("Fondo Uno"), QStringLiteral("FONDO"), QStringLiteral("Azionari"));
+    addSecurity(7, QStringLiteral("Fondo Due"), QStringLiteral("FONDO"), QVariant());
+    // Portfolio 9 holds Gamma twice; portfolio 8 is not the active one.
+    addMember(9, 1, 3);
+    addMember(9, 2, 1);
+    addMember(9, 3, 3);
+    addMember(8, 1, 4);
+}
+
+const QString kGamma = QStringLiteral("Zeta    Gamma    (TITOLO)");
+
+QList<ChooserNode> expectedTree() {
+    using namespace ChooserImage;
+    return {
+        {{}, "p", "Titoli del Portafoglio Corrente", SpecialGroup, 0}, // 1
+        {"p", {}, kGamma, Trading, 3},
+        {"p", {}, "Dell'Orto    Alfa    (TITOLO)", Share, 1},
+        {"p", {}, kGamma, Trading, 3},
+        {{}, "a", "Titoli", ClosedGroup, 0}, // 5
+        {"a", "ar2", "Dell'Orto", OpenGroup, 0},
+        {"ar2", {}, "Alfa", Share, 1},
+        {"a", "ar3", "Zeta", OpenGroup, 0},
+        {"ar3", {}, "Gamma", Trading, 3},
+        {{}, "i", "Indici", ClosedGroup, 0}, // 10
+        {"i", {}, "Mib30", Index, 4},
+        {{}, "v", "Valute", ClosedGroup, 0},
+        {"v", {}, "Dollaro", Currency, 5},
+        {{}, "f", "Fondi Comuni", ClosedGroup, 0},
+        {"f", "fa", "Elenco Alfabetico", ClosedGroup, 0}, // 15
+        {"fa", {}, "Fondo Due       ( )", Fund, 7},
+        {"fa", {}, "Fondo Uno       (Azionari)", Fund, 6},
+        {"f", "ft", "Elenco Tipologie", OpenGroup, 0},
+        {"ft", "if2", "Azionari", OpenGroup, 0},
+        {"if2", {}, "Fondo Uno", Fund, 6}, // 20
+        {{}, "trad", "Tutti i Titoli con Flag per il Trading", SpecialGroup, 0},
+        {"trad", {}, kGamma, Trading, 3},
+    };
+}
+
+QString describe(const QList<ChooserNode>& nodes) {
+    QStringList lines;
+    for (int i = 0; i < nodes.size(); ++i)
+        lines << QStringLiteral("%1 %2/%3 '%4' img%5 tag%6")
+                     .arg(i + 1)
+                     .arg(nodes[i].parent, nodes[i].key, nodes[i].text)
+                     .arg(nodes[i].image)
+                     .arg(nodes[i].tag);
+    return lines.join(QLatin1Char('\n'));
+}
+
+f_scegli2* loadedChooser() {
+    return qobject_cast<f_scegli2*>(OpenRegisteredWindow(QLatin1String(Names::SecurityChooser)));
+}
+
+// Shows the chooser and lets `act` drive it; returns what ShowSecurityChooser answers.
+qint32 showAnd(std::function<void(f_scegli2*)> act) {
+    WhenModalShows([act](QWidget* w) { act(qobject_cast<f_scegli2*>(w)); });
+    return ShowSecurityChooser();
+}
+
+void select(f_scegli2* c, int index) {
+    c->tree->setCurrentItem(c->node(index));
+}
+} // namespace
+
+class TestChooser : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void treeOfEveryKind() {
+        ArchiveFixture f;
+        fillArchive();
+        const QList<ChooserNode> built = BuildChooserTree(DataDatabase(), 9);
+        QCOMPARE(describe(built), describe(expectedTree()));
+
+        // The window shows and publishes the same nodes, each under its parent.
+        MManager::ActivePortfolioRN = 9;
+        auto* chooser = qobject_cast<f_scegli2*>(LoadSecurityChooser());
+        QVERIFY(chooser);
+        QVERIFY(MManager::ChooserLoaded);
+        QCOMPARE(describe(ChooserNodes()), describe(built));
+        QCOMPARE(chooser->tree->topLevelItemCount(), 6);
+        QCOMPARE(chooser->node(6)->parent(), chooser->node(5));
+        QCOMPARE(chooser->node(7)->parent(), chooser->node(6));
+        QCOMPARE(chooser->node(20)->parent(), chooser->node(19));
+        QCOMPARE(chooser->node(20)->text(0), QStringLiteral("Fondo Uno"));
+
+        // A group whose query fails stays empty; the rest is still built.
+        sql(QStringLiteral("DROP TABLE TitoliPortafoglio"));
+        QList<ChooserNode> withoutMembers = expectedTree();
+        withoutMembers.remove(1, 3);
+        QCOMPARE(describe(BuildChooserTree(DataDatabase(), 9)), describe(withoutMembers));
+    }
+
+    void emptyDatabaseGivesTheGroups() {
+        ArchiveFixture f;
+        QStringList keys;
+        for (const ChooserNode& n : BuildChooserTree(DataDatabase(), 0))
+            keys << n.key;
+        QCOMPARE(keys, QStringList({"p", "a", "i", "v", "f", "fa", "ft", "trad"}));
+
+        // Ok on a group does nothing and the window stays open; Esc does nothing either.
+        bool stayed = false;
+        const qint32 answer = showAnd([&](f_scegli2* c) {
+            select(c, 2);
+            c->ok->click();
+            QTest::keyClick(c, Qt::Key_Escape);
+            stayed = c->isVisible();
+            c->abbandona->click();
+        });
+        QVERIFY(stayed);
+        QCOMPARE(answer, 0);
+    }
+
+    void keptBetweenUses() {
+        ArchiveFixture f;
+        fillArchive();
+        MManager::ActivePortfolioRN = 9;
+        QPointer<f_scegli2> first;
+        QCOMPARE(showAnd([&](f_scegli2* c) {
+                     first = c;
+                     c->tree->expandItem(c->node(10));
+                     select(c, 11);
+                     c->ok->click();
+                 }),
+                 4);
+        QCOMPARE(MManager::ChosenNodeIndex, 11);
+        QCOMPARE(MManager::ChosenSecurityText, QStringLiteral("Italia    Mib30    (INDICE)"));
+        QVERIFY(first && !first->isVisible());
+
+        // Shown again: the same window, selection and open group; Ok alone repeats the pick.
+        bool same = false;
+        QCOMPARE(showAnd([&](f_scegli2* c) {
+                     same = c == first && c->selectedNodeIndex() == 11 && c->node(10)->isExpanded();
+                     c->ok->click();
+                 }),
+                 4);
+        QVERIFY(same);
+
+        // Cancel answers 0 and spends the request; the tree keeps its state.
+        MManager::ChooserCallerCode = 5;
+        QCOMPARE(showAnd([](f_scegli2* c) { c->abbandona->click(); }), 0);
+        QCOMPARE(MManager::CurrentSecurityRN, 0);
+        QCOMPARE(MManager::ChooserCallerCode, 0);
+        QCOMPARE(first->selectedNodeIndex(), 11);
+
+        // The caption of the basket deletion.
+        MManager::ChooserCallerCode = 23;
+        QString caption;
+        showAnd([&](f_scegli2* c) {
+            caption = c->windowTitle();
+            c->abbandona->click();
+        });
+        QCOMPARE(caption, QStringLiteral("Selezionare un Titolo qualunque del Paniere da Eliminare ..."));
+
+        // Discarded, the next use builds a new tree with what changed meanwhile.
+        addSecurity(10, QStringLiteral("Aaa"), QStringLiteral("INDICE"), QVariant());
+        DiscardSecurityChooser();
+        QVERIFY(!MManager::ChooserLoaded);
+        QVERIFY(ChooserNodes().isEmpty());
+        QString eleventh;
+        showAnd([&](f_scegli2* c) {
+            same = c == first;
+            eleventh = c->node(11)->text(0);
+            c->abbandona->click();
+        });
+        QVERIFY(!same);
+        QCOMPARE(eleventh, QStringLiteral("Aaa"));
+        QVERIFY(MManager::ChooserLoaded);
+    }
+
+    void doubleClickPicks() {
+        ArchiveFixture f;
+        fillArchive();
+        MManager::ActivePortfolioRN = 9;
+        // On a security it picks, and the index is read after the return.
+        QCOMPARE(showAnd([](f_scegli2* c) {
+                     select(c, 22);
+                     c->tree_DblClick(c->node(22));
+                 }),
+                 3);
+        QCOMPARE(MManager::ChosenNodeIndex, 22);
+    }
+
+    // Code 19: the member goes into the portfolio the caller lists, numbered after its rows,
+    // and the tree is rebuilt at once, so no node is then selected.
+    void addingAMemberRebuildsAtOnce() {
+        ArchiveFixture f;
+        fillArchive();
+        MManager::ActivePortfolioRN = 9;
+        QPointer<f_scegli2> before = qobject_cast<f_scegli2*>(LoadSecurityChooser());
+        MManager::ChooserCallerCode = 19;
+        MManager::ChooserListedRows = 3;
+        MManager::ChooserListedPortfolioRN = 9;
+        QCOMPARE(showAnd([](f_scegli2* c) {
+                     select(c, 11);
+                     c->tree_DblClick(c->node(11));
+                 }),
+                 4);
+        QCOMPARE(MManager::ChosenNodeIndex, 0);
+        QCOMPARE(MManager::ChooserCallerCode, 0);
+        QCOMPARE(MManager::ChooserListedRows, 0);
+        QCOMPARE(rows(QStringLiteral("SELECT RNPortafoglio, NP, RNTitolo FROM TitoliPortafoglio WHERE "
+                                     "RNPortafoglio = 9 AND RNTitolo = 4")),
+                 QList<QVariantList>({{9, 4, 4}}));
+        f_scegli2* now = loadedChooser();
+        QVERIFY(now && now != before.data());
+        QVERIFY(MManager::ChooserLoaded);
+        QCOMPARE(now->node(5)->text(0), QStringLiteral("Italia    Mib30    (INDICE)"));
+
+        // By Ok the index is the one the node had in the old tree; the portfolio switched
+        // meanwhile does not receive the member.
+        MManager::ActivePortfolioRN = 8;
+        MManager::ChooserCallerCode = 19;
+        MManager::ChooserListedRows = 4;
+        MManager::ChooserListedPortfolioRN = 9;
+        QCOMPARE(showAnd([](f_scegli2* c) {
+                     select(c, 5);
+                     c->ok->click();
+                 }),
+                 4);
+        QCOMPARE(MManager::ChosenNodeIndex, 5);
+        QCOMPARE(rows(QStringLiteral(
+                     "SELECT RNPortafoglio, NP FROM TitoliPortafoglio WHERE RNTitolo = 4 ORDER BY NP")),
+                 QList<QVariantList>({{8, 1}, {9, 4}, {9, 5}}));
+    }
+
+    void callersPartRunsOnce_data() {
+        QTest::addColumn<int>("code");
+        for (int code : {1, 2, 3, 10, 11, 14, 15, 18, 19, 20, 21})
+            QTest::addRow("code %d", code) << code;
+    }
+    void callersPartRunsOnce() {
+        QFETCH(int, code);
+        ArchiveFixture f;
+        fillArchive();
+        QList<qint32> seen;
+        QObject caller;
+        RegisterChooserReturn(qint16(code), &caller, [&] { seen << MManager::CurrentSecurityRN; });
+        if (code == 21)
+            f.home.dialogs().expectInput(std::nullopt); // the level's operator box, cancelled
+        MManager::ChooserCallerCode = qint16(code);
+        MManager::CurrentSecurityRN = 6;
+        Ritorno();
+        QCOMPARE(seen, QList<qint32>{6});
+        QCOMPARE(MManager::ChooserCallerCode, 0);
+        QCOMPARE(MManager::ChosenSecurityText, QStringLiteral("Azionari    Fondo Uno    (FONDO)"));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    void returnWithoutTheCaller() {
+        ArchiveFixture f;
+        fillArchive();
+        int runs = 0;
+        {
+            QObject closedWindow;
+            RegisterChooserReturn(1, &closedWindow, [&] { ++runs; });
+        }
+        // A closed caller's part does nothing; a security no longer archived only spends the code.
+        MManager::ChooserCallerCode = 1;
+        MManager::CurrentSecurityRN = 4;
+        Ritorno();
+        MManager::ChosenSecurityText = QStringLiteral("before");
+        MManager::ChooserCallerCode = 1;
+        MManager::CurrentSecurityRN = 99;
+        Ritorno();
+        QCOMPARE(runs, 0);
+        QCOMPARE(MManager::ChooserCallerCode, 0);
+        QCOMPARE(MManager::ChosenSecurityText, QStringLiteral("before"));
+        QCOMPARE(MManager::CurrentSecurityRN, 99);
+    }
+};
+
+QTEST_MAIN(TestChooser)
+#include "tst_chooser.moc"

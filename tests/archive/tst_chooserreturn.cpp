@@ -1,0 +1,155 @@
+// The rows the chooser writes for its callers: purchases (codes 20 and 22) and stop-loss or
+// take-profit levels (code 21).
+
+#include "archive/chooserreturn.h"
+#include "archivefixture.h"
+#include "core/leveloperator.h"
+
+#include <cmath>
+
+namespace {
+const QDate kDay(2020, 3, 2);
+
+void prepare(qint16 code) {
+    addSecurity(4, QStringLiteral("Mib30"), QStringLiteral("INDICE"), QStringLiteral("Italia"));
+    sql(QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Chiusura) VALUES (4, ?, 12.345)"),
+        {kDay.toString(Qt::ISODate)});
+    MManager::CurrentSecurityRN = 4;
+    MManager::ChooserCallerCode = code;
+}
+
+QList<QVariantList> purchases() {
+    return rows(QStringLiteral(
+        "SELECT Data, RNPortafoglio, RNTitolo, Tipo, Descrizione, Importo, Quote, ValQuota, DtQuota, "
+        "RNOperazione, "
+        "DtAcquisto, TipoAcquisto, SpeseIn, CommissioneIn, SpeseSwitch, SpeseOut, CommissioneOut1, "
+        "CommissioneOut2, CommissioneOut3 FROM Operazioni"));
+}
+QList<QVariantList> levels() {
+    return rows(QStringLiteral("SELECT RNTitolo, Tipo, Valore, Note, Attivo, Scattato FROM SLeTP"));
+}
+} // namespace
+
+class TestChooserReturn : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void purchase_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QString>("units");
+        QTest::addColumn<double>("quote");
+        QTest::addColumn<double>("price");
+        const double close = double(float(12.345));
+        QTest::newRow("from the operations list") << 20 << kDay << "12.5" << 12.5 << close;
+        QTest::newRow("from the main window") << 22 << kDay << "12.5" << 12.5 << close;
+        QTest::newRow("comma counts only what is before it") << 22 << kDay << "12,5" << 12.0 << close;
+        QTest::newRow("empty answer reads 0") << 22 << kDay << "" << 0.0 << close;
+        QTest::newRow("day without a quote") << 22 << kDay.addDays(1) << " 3e1x" << 30.0 << 0.0;
+    }
+    void purchase() {
+        QFETCH(int, code);
+        QFETCH(QDate, day);
+        QFETCH(QString, units);
+        QFETCH(double, quote);
+        QFETCH(double, price);
+        ArchiveFixture f;
+        prepare(qint16(code));
+        // The list hands over its portfolio; the active one has changed meanwhile.
+        MManager::ActivePortfolioRN = 8;
+        if (code == 20)
+            MManager::ChooserListedPortfolioRN = 9;
+        DatePickerStandIn::answer = day;
+        f.home.dialogs().expectInput(units);
+        Ritorno();
+        const QString d = day.toString(Qt::ISODate);
+        const QList<QVariantList> expected = {{d, code == 20 ? 9 : 8, 4, "A", "ACQUISTO QUOTE", price * quote,
+                                               quote, price, d, 0, d, "NO LOAD", 0.0, 0.0, 0.0, 0.0, 0.0, 0.0,
+                                               0.0}};
+        QCOMPARE(purchases(), expected);
+        QCOMPARE(DatePickerStandIn::codeSeen, qint16(22));
+        QCOMPARE(DatePickerStandIn::targetSeen, QVariant(f.home.clock().today())); // it opens on today
+        QCOMPARE(MManager::ChooserCallerCode, 0);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    void cancelledPurchaseStoresNothing() {
+        ArchiveFixture f;
+        prepare(22);
+        MManager::ActivePortfolioRN = 8;
+        // The date picker cancelled: no units are asked.
+        Ritorno();
+        QCOMPARE(DatePickerStandIn::shown, 1);
+        // The units box cancelled.
+        MManager::ChooserCallerCode = 22;
+        DatePickerStandIn::answer = kDay;
+        f.home.dialogs().expectInput(std::nullopt);
+        Ritorno();
+        QVERIFY(purchases().isEmpty());
+        QCOMPARE(MManager::ChooserCallerCode, 0);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    void level_data() {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QVariantList>("row");
+        QTest::newRow("trimmed") << " >= "
+                                 << "101.25abc"
+                                 << "  rottura  " << QVariantList{4, ">=", 101.25, "rottura", -1, 0};
+        QTest::newRow("empty value and note") << "<"
+                                              << ""
+                                              << "" << QVariantList{4, "<", 0.0, " ", -1, 0};
+        QTest::newRow("single precision") << ">"
+                                          << "0.1"
+                                          << "x" << QVariantList{4, ">", double(0.1f), "x", -1, 0};
+    }
+    void level() {
+        QFETCH(QString, op);
+        QFETCH(QString, value);
+        QFETCH(QString, note);
+        QFETCH(QVariantList, row);
+        ArchiveFixture f;
+        prepare(21);
+        f.home.dialogs().expectInput(op);
+        f.home.dialogs().expectInput(value);
+        f.home.dialogs().expectInput(note);
+        Ritorno();
+        QCOMPARE(levels(), QList<QVariantList>{row});
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    void levelNotStored_data() {
+        QTest::addColumn<QList<std::optional<QString>>>("answers");
+        QTest::addColumn<bool>("refused");
+        using A = QList<std::optional<QString>>;
+        QTest::newRow("=< refused") << A{QStringLiteral("=<")} << true;
+        QTest::newRow("blank operator refused") << A{QString()} << true;
+        QTest::newRow("operator cancelled") << A{std::nullopt} << false;
+        QTest::newRow("value cancelled") << A{QStringLiteral("<="), std::nullopt} << false;
+        QTest::newRow("note cancelled")
+            << A{QStringLiteral("<="), QStringLiteral("5"), std::nullopt} << false;
+    }
+    void levelNotStored() {
+        QFETCH(QList<std::optional<QString>>, answers);
+        QFETCH(bool, refused);
+        ArchiveFixture f;
+        prepare(21);
+        for (const std::optional<QString>& a : answers)
+            f.home.dialogs().expectInput(a);
+        if (refused)
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+        Ritorno();
+        QVERIFY(levels().isEmpty());
+        QCOMPARE(MManager::ChooserCallerCode, 0);
+        if (refused) {
+            const Dialogs::Message& m = f.home.dialogs().shown.last();
+            QCOMPARE(m.text, QStringLiteral("Operatore non valido: usare <, <=, > o >="));
+            QCOMPARE(m.icon, Dialogs::Icon::Critical);
+        }
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+};
+
+QTEST_MAIN(TestChooserReturn)
+#include "tst_chooserreturn.moc"
