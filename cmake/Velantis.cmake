@@ -16,19 +16,23 @@ function(velantis_add_library name)
   target_precompile_headers(${name} PRIVATE ${VELANTIS_PCH_HEADERS})
 endfunction()
 
-# velantis_add_test(name SOURCES ... [DEPS ...] [TIMEOUT seconds])
+# velantis_add_test(name SOURCES ... [DEPS ...] [TIMEOUT seconds] [PLATFORM qpa] [LAUNCHER command ...])
 # One executable per area, run offscreen, each with its own per-test time limit
-# so that a forgotten modal window fails fast.
+# so that a forgotten modal window fails fast. A test that must read a real screen names
+# another platform and the command that provides it (a virtual X server, say).
 function(velantis_add_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;PLATFORM" "SOURCES;DEPS;LAUNCHER" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 60)
+  endif()
+  if(NOT ARG_PLATFORM)
+    set(ARG_PLATFORM offscreen)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE velantis_testsupport Qt6::Test ${ARG_DEPS})
   target_precompile_headers(${name} PRIVATE ${VELANTIS_PCH_HEADERS} <QTest>)
-  add_test(NAME ${name} COMMAND ${name})
+  add_test(NAME ${name} COMMAND ${ARG_LAUNCHER} $<TARGET_FILE:${name}>)
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELANTIS_SOURCE_DIR=${PROJECT_SOURCE_DIR};VELANTIS_SHARED_DIR=${PROJECT_SOURCE_DIR}/../shared")
+    ENVIRONMENT "QT_QPA_PLATFORM=${ARG_PLATFORM};VELANTIS_SOURCE_DIR=${PROJECT_SOURCE_DIR};VELANTIS_SHARED_DIR=${PROJECT_SOURCE_DIR}/../shared")
 endfunction()

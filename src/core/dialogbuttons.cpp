@@ -1,7 +1,9 @@
 #include "core/dialogbuttons.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QSpacerItem>
 
 QHBoxLayout* DialogButtonRow(QWidget* parent, std::initializer_list<DialogButton> buttons, QWidget* leading) {
     auto* row = new QHBoxLayout;
@@ -28,4 +30,17 @@ QHBoxLayout* OkAnnullaRow(QWidget* parent, const QString& okTip, QPushButton** o
                            {{ok, QStringLiteral("&Ok"), okTip, true, "ok"},
                             {annulla, QStringLiteral("&Annulla"),
                              QStringLiteral("Annulla l'Operazione e chiudi la Finestra"), false, "annulla"}});
+}
+
+void FitCaption(QWidget* window) {
+    QLayout* layout = window->layout();
+    if (!layout)
+        return;
+    constexpr int kTitleBarExtras = 130; // the frame's icon and its three buttons
+    QFont title = window->font();
+    title.setBold(true);
+    const int needed = QFontMetrics(title).horizontalAdvance(window->windowTitle()) + kTitleBarExtras;
+    const QMargins m = layout->contentsMargins();
+    // A spacer of that width holds the layout open, also where it fixes the window's size.
+    layout->addItem(new QSpacerItem(needed - m.left() - m.right(), 0, QSizePolicy::Fixed, QSizePolicy::Fixed));
 }

@@ -23,3 +23,8 @@ QHBoxLayout* DialogButtonRow(QWidget* parent, std::initializer_list<DialogButton
 
 // "&Ok" (default) and "&Annulla" with the usual tip of Annulla.
 QHBoxLayout* OkAnnullaRow(QWidget* parent, const QString& okTip, QPushButton** ok, QPushButton** annulla);
+
+// Makes the window at least as wide as the window manager needs to show its whole caption
+// (the caption in a bold title font, plus the title bar's icon and buttons). Call it once the
+// window has its caption and its top-level box layout.
+void FitCaption(QWidget* window);

@@ -1,6 +1,7 @@
 #include "core/frmabout.h"
 #include "core/frmsplash.h"
 #include "core/helpers.h"
+#include "core/pictures.h"
 #include "core/productinfo.h"
 #include "core/seams.h"
 
@@ -11,7 +12,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSettings>
-#include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -34,7 +34,7 @@ frmAbout::frmAbout(QWidget* parent)
 
     picIcon = new QLabel(this);
     picIcon->setObjectName(QStringLiteral("picIcon"));
-    picIcon->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(32, 32));
+    picIcon->setPixmap(ProgramPicture("velantis").pixmap(32, 32));
     lblTitle = MakeProductLabel(this, "lblTitle", QString(), bordeaux, 20.25, true, 0x0000C0);
     lblVersion = MakeProductLabel(this, "lblVersion", QString(), bordeaux, 11.25, true, 0xC00000);
     lblDescription =

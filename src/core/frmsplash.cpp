@@ -1,11 +1,14 @@
 #include "core/frmsplash.h"
+#include "core/pictures.h"
 #include "core/productinfo.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 
 QLabel* MakeProductLabel(QWidget* parent, const char* name, const QString& text, const QString& family,
                          double points, bool bold, unsigned bgr) {
@@ -75,17 +78,20 @@ void frmSplash::Form_Load() {
     lblCompanyProduct->move(485 - lblCompanyProduct->width(), 175);
 }
 
+void frmSplash::showPainted() {
+    show();
+    raise();
+    // The window system maps the window on its own time; a repaint before the expose reaches
+    // nothing on screen. Only paint and window-system events run meanwhile, no input.
+    QElapsedTimer waited;
+    waited.start();
+    while (!(windowHandle() && windowHandle()->isExposed()) && waited.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 void frmSplash::paintEvent(QPaintEvent*) {
-    // The background picture: a quiet gradient with a chart line across it.
     QPainter p(this);
-    QLinearGradient g(0, 0, width(), height());
-    g.setColorAt(0, QColor(250, 246, 232));
-    g.setColorAt(1, QColor(214, 226, 240));
-    p.fillRect(rect(), g);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(180, 190, 210), 2));
-    const QPointF line[] = {{20, 160}, {70, 130}, {110, 145}, {160, 90}, {200, 110}, {250, 60}, {300, 80}};
-    p.drawPolyline(line, 7);
-    p.setPen(QPen(QColor(120, 120, 120), 1));
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    p.drawPixmap(rect(), ProgramPicture("splash").pixmap(size()));
 }

@@ -19,6 +19,9 @@ public:
     QLabel* Label1 = nullptr;
 
     void Form_Load();
+    // Shows the window and returns once it is on screen and painted, so that a wait that
+    // handles no input after it still shows the whole window.
+    void showPainted();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

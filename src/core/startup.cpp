@@ -132,9 +132,7 @@ bool Main() {
     // 14: the splash. The wait handles no input, so the window is painted before it.
     {
         frmSplash splash;
-        splash.show();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        splash.repaint();
+        splash.showPainted();
         Seams::clock().pause(5000);
     }
 

@@ -1,12 +1,15 @@
 #include "import/f_dir.h"
-#include "core/mmanager.h"
 #include "core/dialogbuttons.h"
+#include "core/helpers.h"
+#include "core/mmanager.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -15,6 +18,10 @@ f_dir::f_dir(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("f_dir"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(true);
+
+    pathBox = new QLineEdit(this);
+    pathBox->setObjectName(QStringLiteral("pathBox"));
+    pathBox->installEventFilter(this);
 
     model_ = new QFileSystemModel(this);
     model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
@@ -30,11 +37,22 @@ f_dir::f_dir(QWidget* parent) : QDialog(parent) {
     QHBoxLayout* buttons = OkAnnullaRow(
         this, QStringLiteral("Conferma la Cartella corrente e Chiudi la Finestra"), &ok, &annulla);
     auto* main = new QVBoxLayout(this);
+    main->addWidget(pathBox);
     main->addWidget(Dir1, 1);
     main->addLayout(buttons);
 
     connect(Dir1->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& index) { current_ = model_->filePath(index); });
+            [this](const QModelIndex& index) {
+                current_ = model_->filePath(index);
+                pathBox->setText(QDir::toNativeSeparators(current_));
+            });
+    // The tree reads folders in the background: once the rows above the current folder are in,
+    // it is scrolled to again so that it stays in view.
+    connect(model_, &QFileSystemModel::directoryLoaded, this, [this](const QString& folder) {
+        if (current_ == folder ||
+            current_.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')))
+            showCurrent();
+    });
     connect(ok, &QPushButton::clicked, this, &f_dir::ok_Click);
     connect(annulla, &QPushButton::clicked, this, &f_dir::annulla_Click);
 
@@ -42,6 +60,7 @@ f_dir::f_dir(QWidget* parent) : QDialog(parent) {
     // folder itself is never changed.
     if (MManager::FolderChooserMode == 1)
         setWindowTitle(QStringLiteral("Selezione della Cartella Principale Dati Metastock ..."));
+    FitCaption(this);
     if (!setCurrentPath(MManager::ChosenFolder))
         setCurrentPath(QDir::currentPath());
 }
@@ -53,13 +72,45 @@ QString f_dir::currentPath() const {
 bool f_dir::setCurrentPath(const QString& path) {
     if (path.trimmed().isEmpty() || !QFileInfo(path).isDir())
         return false;
-    current_ = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    const QModelIndex index = model_->index(current_);
-    if (index.isValid()) {
-        Dir1->setCurrentIndex(index);
-        Dir1->scrollTo(index);
-    }
+    const QString folder = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QModelIndex index = model_->index(folder);
+    if (!index.isValid())
+        return false;
+    current_ = folder;
+    Dir1->setCurrentIndex(index);
+    pathBox->setText(QDir::toNativeSeparators(current_));
+    showCurrent();
     return true;
+}
+
+void f_dir::showCurrent() {
+    const QModelIndex index = model_->index(current_);
+    if (!index.isValid())
+        return;
+    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
+        Dir1->expand(up);
+    Dir1->expand(index);
+    Dir1->scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
+void f_dir::pathBox_Enter() {
+    const QString typed = QDir::fromNativeSeparators(pathBox->text().trimmed());
+    if (setCurrentPath(typed))
+        return;
+    ShowRefusal(QStringLiteral("La Cartella indicata non esiste: ") + pathBox->text().trimmed());
+    pathBox->setFocus();
+}
+
+bool f_dir::eventFilter(QObject* watched, QEvent* event) {
+    // Enter in the path box moves the tree; it does not press Ok.
+    if (watched == pathBox && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            pathBox_Enter();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void f_dir::ok_Click() {

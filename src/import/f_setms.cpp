@@ -60,6 +60,8 @@ f_setms::f_setms(QWidget* parent) : QDialog(parent) {
     combo1 = new QComboBox(recentFrame);
     combo1->setEditable(true);
     combo1->setInsertPolicy(QComboBox::NoInsert);
+    // The box takes the digits as typed: completing "1" to "10" would hide the count's check.
+    combo1->setCompleter(nullptr);
     comboRow->addWidget(new QLabel(QStringLiteral("Aggiorna solo i Dati delle ultime"), recentFrame));
     comboRow->addWidget(combo1);
     comboRow->addWidget(new QLabel(QStringLiteral("Giornate"), recentFrame));
@@ -88,6 +90,7 @@ f_setms::f_setms(QWidget* parent) : QDialog(parent) {
     auto* main = new QVBoxLayout(this);
     main->addWidget(frame);
     main->addLayout(buttons);
+    FitCaption(this);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(option1_0, &QRadioButton::clicked, this, [this] { option1_Click(0); });

@@ -34,6 +34,7 @@ f_open::f_open(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(frame);
     layout->addLayout(buttons);
+    FitCaption(this);
 
     connect(cerca, &QPushButton::clicked, this, &f_open::cerca_Click);
     connect(annulla, &QPushButton::clicked, this, &f_open::annulla_Click);

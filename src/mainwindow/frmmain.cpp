@@ -6,6 +6,7 @@
 #include "core/helpers.h"
 #include "core/mmanager.h"
 #include "core/names.h"
+#include "core/pictures.h"
 #include "core/productinfo.h"
 #include "core/seams.h"
 #include "core/settingsfile.h"
@@ -22,12 +23,10 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QProgressBar>
 #include <QScopedValueRollback>
 #include <QSettings>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
@@ -43,29 +42,24 @@ constexpr int kTwipsPerPixel = 15;
 void WriteSettingsOnExit() { MManager::WriteIniSettings(); }
 
 
-// Toolbar pictures: a small coloured tile with one or two letters of the command.
-QIcon toolbarIcon(const QString& key, QStyle* style) {
-    if (key == QLatin1String("uscita"))
-        return style->standardIcon(QStyle::SP_DialogCloseButton);
-    if (key == QLatin1String("aiuto"))
-        return style->standardIcon(QStyle::SP_MessageBoxQuestion);
-    if (key == QLatin1String("open"))
-        return style->standardIcon(QStyle::SP_DirOpenIcon);
-    QPixmap pm(16, 16);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const uint h = qHash(key);
-    p.setBrush(QColor::fromHsv(static_cast<int>(h % 360), 150, 200));
-    p.setPen(QColor(60, 60, 60));
-    p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
-    QFont f = p.font();
-    f.setPixelSize(9);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, key.left(2).toUpper());
-    return QIcon(pm);
+// A panel at least its design width (twips) and never narrower than its text.
+void fitPanel(QLabel* panel, int twips) {
+    panel->setMinimumWidth(qMax(twips / kTwipsPerPixel, panel->sizeHint().width()));
+}
+
+// True when the menu holds an enabled entry, also inside one of its submenus.
+bool anyEntryEnabled(const QMenu* menu) {
+    for (const QAction* a : menu->actions()) {
+        if (a->isSeparator())
+            continue;
+        if (const QMenu* sub = a->menu()) {
+            if (anyEntryEnabled(sub))
+                return true;
+        } else if (a->isEnabled()) {
+            return true;
+        }
+    }
+    return false;
 }
 } // namespace
 
@@ -118,6 +112,8 @@ void frmMain::buildMenus() {
             m->menuAction()->setObjectName(QString::fromLatin1(e.name));
             if (stack.isEmpty())
                 connect(m, &QMenu::aboutToShow, this, &frmMain::RefreshCommands);
+            else
+                submenus_.append(m);
             stack.append(m);
             break;
         }
@@ -179,7 +175,7 @@ void frmMain::buildToolbar() {
             panel->addItemWidget(pbar1_);
             continue;
         }
-        auto* a = new QAction(toolbarIcon(key, style()), QString::fromUtf8(b.tooltip), this);
+        auto* a = new QAction(ThemeIcon(b.icon), QString::fromUtf8(b.tooltip), this);
         a->setObjectName(QStringLiteral("tbToolBar_") + key);
         a->setToolTip(QString::fromUtf8(b.tooltip));
         a->setCheckable(b.check);
@@ -205,17 +201,21 @@ void frmMain::buildStatusBar() {
     }
     panels_[0]->setText(QStringLiteral("Status"));
     panels_[0]->setToolTip(QStringLiteral("Barra di Stato"));
+    // Panel 1 takes the free width; below its least width the frame cuts it, not the others.
     panels_[0]->setMinimumWidth(1440 / kTwipsPerPixel);
     panels_[1]->setFixedWidth(1500 / kTwipsPerPixel);
     // Qt gives no portable caps-lock state: the panel shows its text as an inactive panel.
     panels_[2]->setText(QStringLiteral("BLOC MAIUSC"));
     panels_[2]->setEnabled(false);
+    fitPanel(panels_[2], 0);
     panels_[3]->setToolTip(QStringLiteral("Data"));
     panels_[3]->setAlignment(Qt::AlignCenter);
-    panels_[3]->setFixedWidth(1100 / kTwipsPerPixel);
+    panels_[3]->setText(QStringLiteral("00/00/00")); // as wide as any date it shows
+    fitPanel(panels_[3], 1100);
     panels_[4]->setToolTip(QStringLiteral("Ora"));
     panels_[4]->setAlignment(Qt::AlignCenter);
-    panels_[4]->setFixedWidth(900 / kTwipsPerPixel);
+    panels_[4]->setText(QStringLiteral("00:00"));
+    fitPanel(panels_[4], 900);
     sb->addWidget(panels_[0], 1);
     for (int i = 1; i < 5; ++i)
         sb->addPermanentWidget(panels_[i]);
@@ -378,6 +378,9 @@ void frmMain::RefreshCommands() {
         if (b.key && b.entry)
             buttons_.value(QString::fromLatin1(b.key))
                 ->setEnabled(actions_.value(QString::fromLatin1(b.entry))->isEnabled());
+    // A submenu with nothing to run inside is disabled like an entry.
+    for (QMenu* m : std::as_const(submenus_))
+        m->menuAction()->setEnabled(anyEntryEnabled(m));
 }
 
 void frmMain::tbToolBar_ButtonClick(const QString& key) {

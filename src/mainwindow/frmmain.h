@@ -84,6 +84,7 @@ private:
     QTimer* timer1_ = nullptr;
     QTimer* closeWhenIdle_ = nullptr; // a close asked for inside a long operation
     QMenu* windowMenu_ = nullptr;
+    QList<QMenu*> submenus_;
     QList<QAction*> windowListActions_;
     QHash<QString, QAction*> actions_;
     QHash<QString, QAction*> buttons_;

@@ -49,6 +49,7 @@ struct ToolbarButton {
     const char* key = nullptr; // nullptr: separator
     const char* tooltip = nullptr;
     const char* entry = nullptr; // the menu entry whose handler runs; nullptr: none
+    const char* icon = nullptr;  // freedesktop icon name; each command its own picture
     bool check = false;
 };
 

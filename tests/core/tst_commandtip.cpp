@@ -169,6 +169,55 @@ private Q_SLOTS:
         QVERIFY(tip.l_text->wordWrap());
         QVERIFY(!(tip.windowFlags() & Qt::WindowCloseButtonHint));
     }
+
+    // At the window's own width every text shows whole: long titles and the check box wrap.
+    void tipWindowTextsFit_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        TestHome home;
+        QVERIFY(home.openDatabases());
+        QSqlQuery q(ConfigDatabase());
+        QVERIFY(q.exec(QStringLiteral("SELECT Descrizione, Messaggio FROM ToolTip")));
+        QString longestTitle, longestText;
+        while (q.next()) {
+            if (q.value(0).toString().size() > longestTitle.size())
+                longestTitle = q.value(0).toString();
+            if (q.value(1).toString().size() > longestText.size())
+                longestText = q.value(1).toString();
+        }
+        QTest::newRow("longest delivered") << longestTitle << longestText;
+        QTest::newRow("three-line title") << QStringLiteral("Opzioni di Aggiornamento dei Dati ").repeated(5)
+                                          << QStringLiteral("Testo");
+    }
+    void tipWindowTextsFit() {
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        TestHome home;
+        QVERIFY(home.openDatabases());
+        frmTTip tip(1, title, text);
+        tip.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tip));
+        QCOMPARE(tip.width(), 480);
+        QVERIFY(tip.height() >= 300);
+        QList<QWidget*> texts;
+        for (QLabel* l : tip.findChildren<QLabel*>())
+            if (!l->text().isEmpty())
+                texts.append(l);
+        texts.append(tip.Check1);
+        for (QWidget* w : std::as_const(texts)) {
+            const QString what = w->property("text").toString();
+            QVERIFY2(tip.rect().contains(QRect(w->mapTo(&tip, QPoint(0, 0)), w->size())), qPrintable(what));
+            if (w->hasHeightForWidth())
+                QVERIFY2(w->height() >= w->heightForWidth(w->width()), qPrintable(what));
+            else
+                QVERIFY2(w->width() >= w->sizeHint().width(), qPrintable(what));
+        }
+        QVERIFY(tip.l_title->wordWrap());
+        // A click on the check box's text ticks it, as on the box.
+        QTest::mouseClick(tip.Check1, Qt::LeftButton, {}, QPoint(tip.Check1->width() - 5, tip.Check1->height() - 3));
+        QVERIFY(tip.Check1->isChecked());
+        VERIFY_DIALOGS_DONE(home);
+    }
 };
 
 QTEST_MAIN(TestCommandTip)

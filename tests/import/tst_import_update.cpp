@@ -14,14 +14,17 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileSystemModel>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 namespace {
 class FakeMainForm : public MainFormHost {
@@ -374,7 +377,15 @@ private Q_SLOTS:
         QFETCH(bool, refused);
         Fixture f;
         f_setms w;
-        w.combo1->setEditText(typed);
+        w.show();
+        w.option1_1->click(); // the box is enabled with the recent-data option
+        // Typed key by key: the box keeps exactly the keys, "1" is not completed to "10".
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.combo1->setFocus();
+        w.combo1->clearEditText();
+        QTest::keyClicks(w.combo1->lineEdit(), typed);
+        QCOMPARE(w.combo1->currentText(), typed);
         if (refused)
             f.home.dialogs().expectMessage(QMessageBox::Ok);
         QCOMPARE(w.combo1_LostFocus(), !refused);
@@ -422,6 +433,51 @@ private Q_SLOTS:
         QVERIFY(moved);
         QCOMPARE(w.t_dirms->text(), pressOk ? chosen : f.main);
         QCOMPARE(QDir::currentPath(), workingFolder);
+    }
+
+    // The chooser opens on the chosen folder: expanded down to it, current and in view.
+    void chooserOpensOnTheChosenFolder() {
+        Fixture f;
+        QTemporaryDir root;
+        // Enough sibling folders at each level to push the chosen one out of a first view.
+        for (const QString& level : {QStringLiteral("/"), QStringLiteral("/uno/"), QStringLiteral("/uno/due/")})
+            for (int i = 0; i < 40; ++i)
+                QVERIFY(QDir().mkpath(root.path() + level + QStringLiteral("a%1").arg(i, 2, 10, QLatin1Char('0'))));
+        const QString chosen = root.path() + QStringLiteral("/uno/due/tre");
+        QVERIFY(QDir().mkpath(chosen));
+        MManager::FolderChooserMode = 1;
+        MManager::ChosenFolder = chosen;
+        f_dir chooser;
+        chooser.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chooser));
+        auto* model = qobject_cast<QFileSystemModel*>(chooser.Dir1->model());
+        const QModelIndex index = model->index(chosen);
+        QCOMPARE(chooser.Dir1->currentIndex(), index);
+        for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
+            QVERIFY2(chooser.Dir1->isExpanded(up), qPrintable(model->filePath(up)));
+        // Folders are read in the background; once in, the chosen one is in view.
+        QTRY_VERIFY(chooser.Dir1->viewport()->rect().contains(chooser.Dir1->visualRect(index)));
+        QCOMPARE(chooser.pathBox->text(), chosen);
+
+        // A typed folder moves the tree there; Enter in the box does not close the window.
+        const QString other = root.path() + QStringLiteral("/uno/a07");
+        chooser.pathBox->setText(other);
+        QTest::keyClick(chooser.pathBox, Qt::Key_Return);
+        QVERIFY(chooser.isVisible());
+        QCOMPARE(chooser.currentPath(), other);
+        QCOMPARE(chooser.Dir1->currentIndex(), model->index(other));
+        QTRY_VERIFY(chooser.Dir1->viewport()->rect().contains(chooser.Dir1->visualRect(model->index(other))));
+
+        // A typed folder that does not exist is reported; the tree stays where it was.
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        chooser.pathBox->setText(root.path() + QStringLiteral("/nessuna"));
+        QTest::keyClick(chooser.pathBox, Qt::Key_Return);
+        QCOMPARE(f.home.dialogs().shown.size(), 1);
+        QVERIFY(f.home.dialogs().shown.first().text.contains(root.path() + QStringLiteral("/nessuna")));
+        QCOMPARE(chooser.currentPath(), other);
+        chooser.ok->click();
+        QCOMPARE(MManager::ChosenFolder, other);
+        VERIFY_DIALOGS_DONE(f.home);
     }
 
     void chooserStartsFromTheWorkingFolderWhenTheFolderIsMissing() {

@@ -2,6 +2,7 @@
 // commands, the guards, the registry contract, the timer, the stored position
 // and the end of the program.
 
+#include "app/program.h"
 #include "core/database.h"
 #include "core/frmabout.h"
 #include "core/frmttip.h"
@@ -362,6 +363,27 @@ private Q_SLOTS:
         QVERIFY(m->mdiArea()->y() >= m->toolBar()->geometry().bottom());
     }
 
+    // Every button shows a theme picture of its own: no two commands look alike.
+    void toolbarPictures() {
+        frmMain* m = makeMain();
+        QHash<QString, QString> byName;
+        QHash<QByteArray, QString> byLook;
+        for (const MainMenu::ToolbarButton& b : MainMenu::Toolbar()) {
+            if (!b.entry)
+                continue;
+            const QIcon icon = m->toolbarButton(b.key)->icon();
+            QVERIFY2(!icon.isNull(), b.key);
+            QVERIFY2(!icon.name().isEmpty(), b.key);
+            QVERIFY2(!byName.contains(icon.name()), qPrintable(byName.value(icon.name()) + " and " + b.key));
+            byName.insert(icon.name(), QString::fromLatin1(b.key));
+            // Two names can lead to one file of the theme: compare what the user sees too.
+            const QImage look = icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+            const QByteArray pixels(reinterpret_cast<const char*>(look.constBits()), look.sizeInBytes());
+            QVERIFY2(!byLook.contains(pixels), qPrintable(byLook.value(pixels) + " and " + b.key));
+            byLook.insert(pixels, QString::fromLatin1(b.key));
+        }
+    }
+
     // Each toolbar key runs its menu entry's handler (seen through the entry's tip).
     void toolbarDispatch_data() {
         QTest::addColumn<QString>("key");
@@ -475,6 +497,13 @@ private Q_SLOTS:
         QVERIFY(m->toolbarButton("allinea")->isEnabled());
         QVERIFY(WindowRegistry::runCommand("m_allinea_Click"));
         QCOMPARE(seen.log, QStringList{"run:m_allinea"});
+        // A submenu with every entry disabled is disabled too, and comes alive with one entry.
+        for (const char* sub : {"m_report", "m_tuttielim", "m_impdfo"})
+            QVERIFY2(!m->findChild<QMenu*>(sub)->menuAction()->isEnabled(), sub);
+        WindowRegistry::registerCommand("m_import5", []() {});
+        m->RefreshCommands();
+        QVERIFY(m->findChild<QMenu*>("m_impdfo")->menuAction()->isEnabled());
+        QVERIFY(!m->findChild<QMenu*>("m_report")->menuAction()->isEnabled());
         // A security command needs the chooser too.
         WindowRegistry::registerWindow("f_grafse", [](QWidget*) { return new QWidget; });
         m->RefreshCommands();
@@ -727,6 +756,25 @@ private Q_SLOTS:
         QCOMPARE(m->panelText(2), QString());
         QCOMPARE(m->panelText(3), QStringLiteral("BLOC MAIUSC"));
         QCOMPARE(m->progress(), 0);
+
+        const auto panel = [m](int i) { return m->findChild<QLabel*>(QStringLiteral("sbPanel%1").arg(i)); };
+        const auto whole = [&panel](int i) { return panel(i)->width() >= panel(i)->sizeHint().width(); };
+        // At the first start's size the design widths hold, and panel 1 gives way first.
+        m->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m));
+        QCOMPARE(m->size(), QSize(6500 / 15, 6500 / 15));
+        QVERIFY(panel(1)->width() >= 1440 / 15);
+        QCOMPARE(panel(2)->width(), 1500 / 15);
+        QVERIFY(panel(4)->width() >= 1100 / 15);
+        QVERIFY(panel(5)->width() >= 900 / 15);
+        for (int i : {3, 4, 5})
+            QVERIFY2(whole(i), qPrintable(panel(i)->text()));
+        // As wide as a maximised frame on a 1600-pixel screen: every panel shows its whole text.
+        m->resize(1600, 950);
+        QTRY_COMPARE(m->width(), 1600);
+        QTRY_VERIFY(whole(1));
+        for (int i = 1; i <= 5; ++i)
+            QVERIFY2(whole(i), qPrintable(panel(i)->text()));
     }
 
     void windowArrangement() {
@@ -777,6 +825,19 @@ private Q_SLOTS:
         makeMain();
         QCOMPARE(home_->shell().opened.size(), 4);
         QCOMPARE(home_->shell().opened.last(), QUrl::fromLocalFile(folder + "index.htm"));
+    }
+
+    // A start that ends on a database it cannot open ends the process with a failure status.
+    void failedStartExitStatus() {
+        CloseDatabases();
+        QFile f(home_->path() + QStringLiteral("VlxDati.mdb"));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray("\x00\x01\x00\x00Standard Jet DB", 19) + QByteArray(4096, 'x'));
+        f.close();
+        home_->dialogs().expectMessage(QMessageBox::Ok);
+        QCOMPARE(RunProgram(), ExitStartFailed);
+        QVERIFY(ExitStartFailed != 0);
+        QVERIFY(!MManager::MainForm);
     }
 
     void positionDefaultsAndStore() {

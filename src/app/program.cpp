@@ -1,0 +1,20 @@
+#include "app/program.h"
+#include "archive/registerarchive.h"
+#include "core/startup.h"
+#include "import/registerimport.h"
+#include "mainwindow/frmmain.h"
+#include "mainwindow/pickers.h"
+
+#include <QApplication>
+
+int RunProgram() {
+    // Each library makes its windows and commands known before start-up runs.
+    RegisterMainWindow();
+    RegisterPickers();
+    RegisterImport();
+    RegisterArchive();
+
+    if (!MManager::Main())
+        return ExitStartFailed;
+    return QApplication::exec();
+}
