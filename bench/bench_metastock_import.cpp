@@ -1,13 +1,17 @@
 // Benchmark of the MetaStock tree import (not part of the test run).
-// Generates a tree of folders x securities x quotes, imports it into an empty database,
-// and prints quotes per second beside a reference measured in the same run: the same rows
-// inserted into the same table by one bare prepared INSERT in one transaction.
+// Generates a tree of folders x securities x quotes and prints, measured in the same run: the
+// reading of its files alone (records per second); a reference, the same rows inserted into the
+// same schema by one bare prepared INSERT through SQLite's C interface in one transaction; the
+// import of the tree into an empty database, and the import of the same tree again.
 // Usage: bench_metastock_import [folders securities quotes]   (default 20 100 5000)
 
 #include <QDate>
 
 #include "core/database.h"
+#include "core/files.h"
 #include "core/mmanager.h"
+#include "core/sqlitestore.h"
+#include "import/metastockfiles.h"
 #include "import/metastockupdate.h"
 #include "import/metastockwriter.h"
 #include "support/testsupport.h"
@@ -17,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <sqlite3.h>
 
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -44,35 +49,61 @@ int main(int argc, char* argv[]) {
     std::printf("tree: %d folders x %d securities x %d quotes = %lld quotes\n", folders, securities, quotes,
                 static_cast<long long>(total));
 
+    // Reading alone: the Master and every data file it names, as the import finds them.
+    {
+        QElapsedTimer t;
+        t.start();
+        qint64 records = 0;
+        for (int f = 0; f < folders; ++f) {
+            const QString folder =
+                tree.path() + QStringLiteral("/MS/Cartella%1").arg(f, 2, 10, QLatin1Char('0'));
+            const FolderFiles files(folder);
+            for (const MetaStockMasterRecord& e : ReadMetaStockMaster(folder).entries)
+                records += qint64(ReadMetaStockDataFile(files.find(MetaStockDataFileName(e.fileNumber)),
+                                                        e.fieldCount, e.timeFrame)
+                                      .quotes.size());
+        }
+        const double seconds = double(t.nsecsElapsed()) / 1e9;
+        std::printf("reading the files alone: %lld records in %.3f s, %.1f million records/s\n",
+                    static_cast<long long>(records), seconds, double(records) / seconds / 1e6);
+    }
+
     double referenceRate = 0;
     {
         TestHome home;
         home.openDatabases();
-        QSqlDatabase db = DataDatabase();
+        sqlite3* db = SqliteHandle(DataDatabase());
         QElapsedTimer t;
         t.start();
-        db.transaction();
-        QSqlQuery q(db);
-        q.prepare(
-            QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Apertura, Minimo, Massimo, Chiusura, Volume, "
-                           "Differenza) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* q = nullptr;
+        sqlite3_prepare_v2(db,
+                           "INSERT INTO Valori (RNTitolo, Data, Apertura, Minimo, Massimo, Chiusura, Volume, "
+                           "Differenza) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                           -1, &q, nullptr);
         for (int rn = 1; rn <= folders * securities; ++rn) {
             for (int j = 0; j < quotes; ++j) {
                 const msw::Quote& v = series[j];
-                q.bindValue(0, rn);
-                q.bindValue(1, DbDate(v.date));
-                q.bindValue(2, double(v.open));
-                q.bindValue(3, double(v.low));
-                q.bindValue(4, double(v.high));
-                q.bindValue(5, double(v.close));
-                q.bindValue(6, double(v.volume));
-                q.bindValue(7, j > 0 ? double(v.close) / double(series[j - 1].close) * 100 - 100 : 0.0);
-                q.exec();
+                const QByteArray day = DbDate(v.date).toLatin1();
+                sqlite3_bind_int(q, 1, rn);
+                sqlite3_bind_text(q, 2, day.constData(), int(day.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_double(q, 3, double(v.open));
+                sqlite3_bind_double(q, 4, double(v.low));
+                sqlite3_bind_double(q, 5, double(v.high));
+                sqlite3_bind_double(q, 6, double(v.close));
+                sqlite3_bind_double(q, 7, double(v.volume));
+                sqlite3_bind_double(q, 8,
+                                    j > 0 ? double(v.close) / double(series[j - 1].close) * 100 - 100 : 0.0);
+                sqlite3_step(q);
+                sqlite3_reset(q);
             }
         }
-        db.commit();
-        referenceRate = double(total) / (double(t.elapsed()) / 1000.0);
-        std::printf("reference (bare prepared INSERT, one transaction): %.0f quotes/s\n", referenceRate);
+        sqlite3_finalize(q);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        referenceRate = double(total) / (double(t.nsecsElapsed()) / 1e9);
+        std::printf(
+            "reference (bare prepared INSERT through the C interface, one transaction): %.0f quotes/s\n",
+            referenceRate);
     }
     {
         TestHome home;
@@ -80,17 +111,23 @@ int main(int argc, char* argv[]) {
         MManager::MetaStock.DirMs = tree.path() + QStringLiteral("/MS");
         MManager::MetaStock.FlagImportAll = true;
         MManager::MetaStock.FlagCreaNuovi = true;
-        MManager::ChosenFolder = MManager::MetaStock.DirMs;
-        QElapsedTimer t;
-        t.start();
-        UpdateFromMetaStockTree();
-        const double rate = double(total) / (double(t.elapsed()) / 1000.0);
-        QSqlQuery c(DataDatabase());
-        c.exec(QStringLiteral("SELECT COUNT(*) FROM Valori"));
-        c.next();
-        std::printf("import (tree update into an empty database): %.0f quotes/s, %lld rows stored\n", rate,
-                    c.value(0).toLongLong());
-        std::printf("import / reference: %.2f\n", rate / referenceRate);
+        double seconds[2] = {0, 0};
+        for (int run = 0; run < 2; ++run) {
+            MManager::ChosenFolder = MManager::MetaStock.DirMs;
+            QElapsedTimer t;
+            t.start();
+            UpdateFromMetaStockTree();
+            seconds[run] = double(t.nsecsElapsed()) / 1e9;
+            QSqlQuery c(DataDatabase());
+            c.exec(QStringLiteral("SELECT COUNT(*) FROM Valori"));
+            c.next();
+            std::printf("%s: %.2f s, %.0f quotes/s, %lld rows stored\n",
+                        run == 0 ? "first import (tree update into an empty database)"
+                                 : "second import (the same tree again, nothing changed)",
+                        seconds[run], double(total) / seconds[run], c.value(0).toLongLong());
+        }
+        std::printf("first import / reference: %.2f\n", double(total) / seconds[0] / referenceRate);
+        std::printf("first import time / second import time: %.2f\n", seconds[0] / seconds[1]);
     }
     return 0;
 }

@@ -1,42 +1,231 @@
 #include "core/quotestore.h"
 #include "core/database.h"
 
-#include <QSqlError>
+#include <algorithm>
+#include <cmath>
+#include <QSqlQuery>
 #include <QVariant>
+#include <sqlite3.h>
 
 namespace {
-QVariant bindable(const std::optional<double>& v) {
-    return v ? QVariant(SingleValue(*v)) : QVariant(QMetaType(QMetaType::Double));
+// A field the source does not give is NULL: COALESCE makes it 0 in a new row and the stored value
+// in an existing one. The WHERE leaves a row whose fields would all stay as they are unwritten.
+constexpr char kUpsert[] =
+    "INSERT INTO Valori (RNTitolo, Data, Apertura, Minimo, Massimo, Chiusura, Volume, Differenza) "
+    "VALUES (?1, ?2, COALESCE(?3, 0), COALESCE(?4, 0), COALESCE(?5, 0), COALESCE(?6, 0), "
+    "COALESCE(?7, 0), COALESCE(?8, 0)) "
+    "ON CONFLICT (Data, RNTitolo) DO UPDATE SET "
+    "Apertura = COALESCE(?3, Apertura), Minimo = COALESCE(?4, Minimo), Massimo = COALESCE(?5, Massimo), "
+    "Chiusura = COALESCE(?6, Chiusura), Volume = COALESCE(?7, Volume), Differenza = COALESCE(?8, Differenza) "
+    "WHERE Apertura IS NOT COALESCE(?3, Apertura) OR Minimo IS NOT COALESCE(?4, Minimo) "
+    "OR Massimo IS NOT COALESCE(?5, Massimo) OR Chiusura IS NOT COALESCE(?6, Chiusura) "
+    "OR Volume IS NOT COALESCE(?7, Volume) OR Differenza IS NOT COALESCE(?8, Differenza)";
+
+constexpr char kPreload[] = "SELECT Data, Apertura, Minimo, Massimo, Chiusura, Volume, Differenza "
+                            "FROM Valori WHERE RNTitolo = ? ORDER BY Data";
+
+// Column names come from these lists only, never from the caller's text.
+constexpr const char* kFindByTicker[] = {"SELECT RN FROM Titoli WHERE Ticker1 = ? ORDER BY RN LIMIT 1",
+                                         "SELECT RN FROM Titoli WHERE Ticker2 = ? ORDER BY RN LIMIT 1",
+                                         "SELECT RN FROM Titoli WHERE Ticker3 = ? ORDER BY RN LIMIT 1",
+                                         "SELECT RN FROM Titoli WHERE Ticker4 = ? ORDER BY RN LIMIT 1",
+                                         "SELECT RN FROM Titoli WHERE Ticker5 = ? ORDER BY RN LIMIT 1",
+                                         "SELECT RN FROM Titoli WHERE Ticker6 = ? ORDER BY RN LIMIT 1"};
+constexpr const char* kAddSecurity[] = {
+    "INSERT INTO Titoli (Nome, Tipo, Paniere, Ticker1) VALUES (?, ?, ?, ?)",
+    "INSERT INTO Titoli (Nome, Tipo, Paniere, Ticker2) VALUES (?, ?, ?, ?)",
+    "INSERT INTO Titoli (Nome, Tipo, Paniere, Ticker3) VALUES (?, ?, ?, ?)",
+    "INSERT INTO Titoli (Nome, Tipo, Paniere, Ticker4) VALUES (?, ?, ?, ?)",
+    "INSERT INTO Titoli (Nome, Tipo, Paniere, Ticker5) VALUES (?, ?, ?, ?)",
+    "INSERT INTO Titoli (Nome, Tipo, Paniere, Ticker6) VALUES (?, ?, ?, ?)"};
+
+// A null text is NULL, as QtSql binds it.
+void bindText(sqlite3_stmt* s, int i, const QString& text) {
+    if (text.isNull())
+        sqlite3_bind_null(s, i);
+    else
+        sqlite3_bind_text16(s, i, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+}
+
+// The day as DbDate writes it, without building a QString for every row.
+void bindDate(sqlite3_stmt* s, int i, const QDate& day) {
+    int y = 0, m = 0, d = 0;
+    day.getDate(&y, &m, &d);
+    if (!day.isValid() || y < 0 || y > 9999) {
+        bindText(s, i, DbDate(day));
+        return;
+    }
+    const char text[10] = {char('0' + y / 1000),
+                           char('0' + y / 100 % 10),
+                           char('0' + y / 10 % 10),
+                           char('0' + y % 10),
+                           '-',
+                           char('0' + m / 10),
+                           char('0' + m % 10),
+                           '-',
+                           char('0' + d / 10),
+                           char('0' + d % 10)};
+    sqlite3_bind_text(s, i, text, 10, SQLITE_TRANSIENT);
+}
+
+// The day of a stored date exactly as DbDate writes it ("yyyy-MM-dd"), else 0: a text in any
+// other form is another key of kdt, which the engine alone compares.
+qint64 julianDayOf(sqlite3_stmt* s, int column) {
+    if (sqlite3_column_type(s, column) != SQLITE_TEXT || sqlite3_column_bytes(s, column) != 10)
+        return 0;
+    const auto* t = sqlite3_column_text(s, column);
+    int n[8], k = 0;
+    for (int i = 0; i < 10; ++i) {
+        if (i == 4 || i == 7) {
+            if (t[i] != '-')
+                return 0;
+        } else if (t[i] < '0' || t[i] > '9') {
+            return 0;
+        } else {
+            n[k++] = t[i] - '0';
+        }
+    }
+    const QDate d(n[0] * 1000 + n[1] * 100 + n[2] * 10 + n[3], n[4] * 10 + n[5], n[6] * 10 + n[7]);
+    return d.isValid() ? d.toJulianDay() : 0;
+}
+
+// Prepares a statement on first use.
+sqlite3_stmt* prepared(sqlite3* db, SqliteStatement& statement, const char* sql) {
+    if (!statement)
+        statement = SqliteStatement(db, sql);
+    return statement.get();
 }
 } // namespace
 
-QuoteStore::QuoteStore(QSqlDatabase db) : upsert_(db) {
-    // Positional placeholders: each value is bound twice (new row, existing row),
-    // which Qt does much faster than resolving reused names on every row.
-    upsert_.prepare(QStringLiteral(
-        "INSERT INTO Valori (RNTitolo, Data, Apertura, Minimo, Massimo, Chiusura, Volume, Differenza) "
-        "VALUES (?, ?, COALESCE(?, 0), COALESCE(?, 0), COALESCE(?, 0), COALESCE(?, 0), "
-        "COALESCE(?, 0), COALESCE(?, 0)) "
-        "ON CONFLICT (Data, RNTitolo) DO UPDATE SET "
-        "Apertura = COALESCE(?, Apertura), Minimo = COALESCE(?, Minimo), "
-        "Massimo = COALESCE(?, Massimo), Chiusura = COALESCE(?, Chiusura), "
-        "Volume = COALESCE(?, Volume), Differenza = COALESCE(?, Differenza)"));
+// A stored row as the UPSERT's WHERE sees it: a field is known when it holds a REAL or NULL.
+// Anything else (an INTEGER, a text) is left to the engine to compare.
+struct QuoteStore::KnownRow {
+    qint64 day = 0;
+    double value[6] = {};
+    bool isNull[6] = {};
+    bool known = true; // false once the row may differ from what was read
+    bool operator<(qint64 d) const { return day < d; }
+};
+
+QuoteStore::QuoteStore(QSqlDatabase db) : db_(SqliteHandle(db)) {}
+
+QuoteStore::~QuoteStore() = default;
+
+bool QuoteStore::fail() {
+    error_ = SqliteError(db_);
+    return false;
+}
+
+bool QuoteStore::preload(qint32 rnTitolo) {
+    forget();
+    sqlite3_stmt* s = prepared(db_, preload_, kPreload);
+    if (!s)
+        return fail();
+    sqlite3_bind_int(s, 1, rnTitolo);
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        KnownRow row;
+        row.day = julianDayOf(s, 0);
+        for (int i = 0; i < 6; ++i) {
+            const int type = sqlite3_column_type(s, 1 + i);
+            row.isNull[i] = type == SQLITE_NULL;
+            row.value[i] = sqlite3_column_double(s, 1 + i);
+            row.known = row.known && (type == SQLITE_NULL || type == SQLITE_FLOAT);
+        }
+        if (row.day != 0)
+            known_.push_back(row);
+    }
+    sqlite3_reset(s);
+    if (rc != SQLITE_DONE) {
+        forget();
+        return fail();
+    }
+    knownRn_ = rnTitolo;
+    return true;
+}
+
+void QuoteStore::forget() {
+    knownRn_ = 0;
+    known_.clear();
+}
+
+// Whether the UPSERT would leave the day's row as it is: the row exists and every given field
+// equals the stored one (a value the engine takes as NULL, NaN, is as good as not given).
+bool QuoteStore::unchanged(const QDate& day, const QuoteValues& v) {
+    const qint64 jd = day.toJulianDay();
+    const auto it = std::lower_bound(known_.begin(), known_.end(), jd);
+    if (it == known_.end() || it->day != jd || !it->known)
+        return false;
+    const std::optional<double>* values[6] = {&v.Apertura, &v.Minimo, &v.Massimo,
+                                              &v.Chiusura, &v.Volume, &v.Differenza};
+    for (int i = 0; i < 6; ++i) {
+        if (!*values[i] || std::isnan(SingleValue(**values[i])))
+            continue;
+        if (it->isNull[i] || it->value[i] != SingleValue(**values[i]))
+            return false;
+    }
+    return true;
 }
 
 bool QuoteStore::store(qint32 rnTitolo, const QDate& day, const QuoteValues& v) {
-    const QVariant values[6] = {bindable(v.Apertura), bindable(v.Minimo), bindable(v.Massimo),
-                                bindable(v.Chiusura), bindable(v.Volume), bindable(v.Differenza)};
-    upsert_.bindValue(0, rnTitolo);
-    upsert_.bindValue(1, DbDate(day));
+    if (rnTitolo == knownRn_ && day.isValid()) {
+        if (unchanged(day, v))
+            return true;
+        // What the engine writes now is no longer what was read (a file may give a day twice).
+        const auto it = std::lower_bound(known_.begin(), known_.end(), day.toJulianDay());
+        if (it != known_.end() && it->day == day.toJulianDay())
+            it->known = false;
+    }
+    sqlite3_stmt* s = prepared(db_, upsert_, kUpsert);
+    if (!s)
+        return fail();
+    sqlite3_bind_int(s, 1, rnTitolo);
+    bindDate(s, 2, day);
+    const std::optional<double>* values[6] = {&v.Apertura, &v.Minimo, &v.Massimo,
+                                              &v.Chiusura, &v.Volume, &v.Differenza};
     for (int i = 0; i < 6; ++i) {
-        upsert_.bindValue(2 + i, values[i]);
-        upsert_.bindValue(8 + i, values[i]);
+        if (*values[i])
+            sqlite3_bind_double(s, 3 + i, SingleValue(**values[i]));
+        else
+            sqlite3_bind_null(s, 3 + i);
     }
-    if (!upsert_.exec()) {
-        error_ = upsert_.lastError().text();
-        return false;
+    const int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    return rc == SQLITE_DONE || fail();
+}
+
+qint32 QuoteStore::findSecurity(int tickerIndex, const QString& ticker) {
+    if (tickerIndex < 1 || tickerIndex > 6)
+        return 0;
+    sqlite3_stmt* s = prepared(db_, find_[tickerIndex - 1], kFindByTicker[tickerIndex - 1]);
+    if (!s)
+        return 0;
+    bindText(s, 1, ticker);
+    const qint32 rn = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : 0;
+    sqlite3_reset(s);
+    return rn;
+}
+
+qint32 QuoteStore::addSecurity(const QString& nome, const QString& tipo, const QString& paniere,
+                               int tickerIndex, const QString& ticker) {
+    if (tickerIndex < 1 || tickerIndex > 6)
+        return 0;
+    sqlite3_stmt* s = prepared(db_, add_[tickerIndex - 1], kAddSecurity[tickerIndex - 1]);
+    if (!s) {
+        fail();
+        return 0;
     }
-    return true;
+    bindText(s, 1, nome);
+    bindText(s, 2, tipo);
+    bindText(s, 3, paniere);
+    bindText(s, 4, ticker);
+    const int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    if (rc != SQLITE_DONE) {
+        fail();
+        return 0;
+    }
+    return qint32(sqlite3_last_insert_rowid(db_));
 }
 
 std::optional<StoredQuote> FindQuote(QSqlDatabase db, qint32 rnTitolo, const QDate& day) {
@@ -57,39 +246,11 @@ std::optional<StoredQuote> FindQuote(QSqlDatabase db, qint32 rnTitolo, const QDa
     return s;
 }
 
-namespace {
-// Column names come from this list only, never from the caller's text.
-const char* tickerColumn(int index) {
-    static const char* const columns[] = {"Ticker1", "Ticker2", "Ticker3", "Ticker4", "Ticker5", "Ticker6"};
-    return index >= 1 && index <= 6 ? columns[index - 1] : nullptr;
-}
-} // namespace
-
 qint32 FindSecurityByTicker(QSqlDatabase db, int tickerIndex, const QString& ticker) {
-    const char* column = tickerColumn(tickerIndex);
-    if (!column)
-        return 0;
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT RN FROM Titoli WHERE %1 = ? ORDER BY RN LIMIT 1").arg(QLatin1String(column)));
-    q.addBindValue(ticker);
-    if (!q.exec() || !q.next())
-        return 0;
-    return q.value(0).toInt();
+    return QuoteStore(db).findSecurity(tickerIndex, ticker);
 }
 
 qint32 AddImportedSecurity(QSqlDatabase db, const QString& nome, const QString& tipo, const QString& paniere,
                            int tickerIndex, const QString& ticker) {
-    const char* column = tickerColumn(tickerIndex);
-    if (!column)
-        return 0;
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO Titoli (Nome, Tipo, Paniere, %1) VALUES (?, ?, ?, ?)")
-                  .arg(QLatin1String(column)));
-    q.addBindValue(nome);
-    q.addBindValue(tipo);
-    q.addBindValue(paniere);
-    q.addBindValue(ticker);
-    if (!q.exec())
-        return 0;
-    return q.lastInsertId().toInt();
+    return QuoteStore(db).addSecurity(nome, tipo, paniere, tickerIndex, ticker);
 }

@@ -1,11 +1,13 @@
 #pragma once
 // Writing quotes and importer-created securities into the data database.
 
+#include "core/sqlitestore.h"
+
+#include <optional>
 #include <QDate>
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
-#include <optional>
+#include <vector>
 
 // The values of one quote. A field left empty keeps the stored value when the day
 // already has a row, and is 0 in a new row (a writer that keeps a stored volume
@@ -14,16 +16,46 @@ struct QuoteValues {
     std::optional<double> Apertura, Minimo, Massimo, Chiusura, Volume, Differenza;
 };
 
-// One row per security and day: adds the day's row or changes the existing one.
-// Holds its prepared statement, so an import loop reuses it for every row.
+// One row per security and day: adds the day's row or changes the existing one; a row whose
+// fields would all stay as they are is not written at all. Also finds and creates the securities
+// an importer writes to. Works through SQLite's own interface on the connection's handle and
+// prepares each statement once, so an import loop reuses them for every row.
 class QuoteStore {
 public:
     explicit QuoteStore(QSqlDatabase db);
+    ~QuoteStore();
+    QuoteStore(const QuoteStore&) = delete;
+    QuoteStore& operator=(const QuoteStore&) = delete;
+
     bool store(qint32 rnTitolo, const QDate& day, const QuoteValues& values);
+    // Reads the stored rows of one security in one pass, so that store() sends the engine only the
+    // rows of that security that change or are new: an import of unchanged data then costs a read
+    // in key order, not one search per row. Holds until the next call or forget().
+    bool preload(qint32 rnTitolo);
+    void forget();
+    // The security whose Ticker<n> (1 to 6) equals `ticker`, or 0.
+    qint32 findSecurity(int tickerIndex, const QString& ticker);
+    // Adds a security as an importer does (name, kind, basket and one ticker; every other field
+    // takes the database default) and returns its RN, or 0 on failure.
+    qint32 addSecurity(const QString& nome, const QString& tipo, const QString& paniere, int tickerIndex,
+                       const QString& ticker);
     QString lastError() const { return error_; }
+    // The connection's handle, for a savepoint around one security's writes (SqliteSavepoint).
+    sqlite3* handle() const { return db_; }
 
 private:
-    QSqlQuery upsert_;
+    bool fail();
+
+    struct KnownRow;
+    bool unchanged(const QDate& day, const QuoteValues& values);
+
+    sqlite3* db_ = nullptr;
+    SqliteStatement upsert_;
+    SqliteStatement preload_;
+    qint32 knownRn_ = 0;
+    std::vector<KnownRow> known_; // by day
+    SqliteStatement find_[6];
+    SqliteStatement add_[6];
     QString error_;
 };
 
@@ -33,9 +65,7 @@ struct StoredQuote {
 // The stored quote of a security on a day, if any.
 std::optional<StoredQuote> FindQuote(QSqlDatabase db, qint32 rnTitolo, const QDate& day);
 
-// The security whose Ticker<n> (1 to 6) equals `ticker`, or 0.
+// One look-up or creation, as QuoteStore does it.
 qint32 FindSecurityByTicker(QSqlDatabase db, int tickerIndex, const QString& ticker);
-// Adds a security as an importer does (name, kind, basket and one ticker; every
-// other field takes the database default) and returns its RN, or 0 on failure.
 qint32 AddImportedSecurity(QSqlDatabase db, const QString& nome, const QString& tipo, const QString& paniere,
                            int tickerIndex, const QString& ticker);

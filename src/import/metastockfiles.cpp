@@ -1,9 +1,14 @@
 #include "import/metastockfiles.h"
 #include "core/textcodec.h"
 
+#include <bit>
+#include <cerrno>
 #include <cmath>
+#include <fcntl.h>
 #include <QFile>
 #include <QFileInfo>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 constexpr int kMasterRecordSize = 53;
@@ -14,24 +19,48 @@ quint8 byteAt(const QByteArray& b, qsizetype i) {
 qint16 int16At(const QByteArray& b, qsizetype i) {
     return static_cast<qint16>(byteAt(b, i) | (byteAt(b, i + 1) << 8));
 }
-float mbfAt(const QByteArray& b, qsizetype i) {
-    return MbfToSingle(byteAt(b, i), byteAt(b, i + 1), byteAt(b, i + 2), byteAt(b, i + 3));
+float mbfAt(const char* p) {
+    const auto* u = reinterpret_cast<const quint8*>(p);
+    // With an exponent byte of 3 or more the value is a normal single: the same sign, mantissa and
+    // exponent (less the difference of the biases) in IEEE order. The two smallest exponents give
+    // subnormals, whose rounding the general conversion does.
+    if (u[3] < 3)
+        return MbfToSingle(u[0], u[1], u[2], u[3]);
+    const quint32 bits = (quint32(u[2] & 0x80) << 24) | (quint32(u[3] - 2) << 23) |
+                         (quint32(u[2] & 0x7F) << 16) | (quint32(u[1]) << 8) | u[0];
+    return std::bit_cast<float>(bits);
 }
-QDate dateFromStored(float value) {
-    return QDate::fromString(MetaStockDateText(value), QStringLiteral("dd/MM/yyyy"));
+float mbfAt(const QByteArray& b, qsizetype i) {
+    return mbfAt(b.constData() + i);
 }
 QString textAt(const QByteArray& b, qsizetype i, qsizetype width) {
     return FromWindows1252(b.mid(i, width));
 }
 
-// The file at once, up to the most its 16-bit header can address (under two megabytes), so
-// that a large file under a MetaStock name costs no more than a real one.
+// The file in one read, up to the most its 16-bit header can address (under two megabytes), so
+// that a large file under a MetaStock name costs no more than a real one. Only a regular file is
+// read: a pipe, device or folder under that name would block or never end, and counts as missing.
 bool readWhole(const QString& path, qint64 maxBytes, QByteArray* out) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    *out = f.read(maxBytes);
-    return true;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok) {
+        out->resize(qsizetype(qMin<qint64>(st.st_size, maxBytes)));
+        qsizetype done = 0;
+        while (done < out->size()) {
+            const ssize_t n = ::read(fd, out->data() + done, size_t(out->size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break; // the file shrank meanwhile: what was read is what there is
+            done += n;
+        }
+        out->truncate(done);
+    }
+    ::close(fd);
+    return ok;
 }
 } // namespace
 
@@ -57,6 +86,21 @@ QString MetaStockDateText(float value) {
         return s.mid(5, 2) + QLatin1Char('/') + s.mid(3, 2) + century + s.mid(1, 2);
     }
     return s;
+}
+
+QDate MetaStockDate(float value) {
+    // A whole number of six or seven digits is what MetaStockDateText writes as YYMMDD or CYYMMDD:
+    // decoded here without the text. Anything else takes the text's way.
+    if (value >= 100000.0f && value < 10000000.0f && value == std::trunc(value)) {
+        const int n = int(value);
+        int year = 1900 + n / 10000 % 100;
+        if (n >= 1000000) {
+            const int century = n / 1000000;
+            year += century == 1 ? 100 : century == 2 ? 200 : 0;
+        }
+        return QDate(year, n / 100 % 100, n % 100);
+    }
+    return QDate::fromString(MetaStockDateText(value), QStringLiteral("dd/MM/yyyy"));
 }
 
 QString MetaStockDataFileName(quint8 fileNumber) {
@@ -85,8 +129,8 @@ MetaStockMaster ReadMetaStockMaster(const QString& folder) {
         r.fieldCount = byteAt(bytes, o + 4);
         r.name = textAt(bytes, o + 7, 16);
         r.character24 = textAt(bytes, o + 24, 1);
-        r.firstDate = dateFromStored(mbfAt(bytes, o + 25));
-        r.lastDate = dateFromStored(mbfAt(bytes, o + 29));
+        r.firstDate = MetaStockDate(mbfAt(bytes, o + 25));
+        r.lastDate = MetaStockDate(mbfAt(bytes, o + 29));
         r.timeFrame = textAt(bytes, o + 33, 1);
         r.timeBase = int16At(bytes, o + 34);
         r.symbol = textAt(bytes, o + 36, 14);
@@ -124,7 +168,7 @@ MetaStockDataFileRead ReadMetaStockDataFile(const QString& path, int fieldCount,
     for (qsizetype k = 1; k <= count; ++k) {
         const qsizetype o = k * recordSize;
         MetaStockQuote q;
-        q.Data = dateFromStored(mbfAt(bytes, o));
+        q.Data = MetaStockDate(mbfAt(bytes, o));
         if (!q.Data.isValid()) {
             read.truncated = true; // a record without a date is damage: keep what came before it
             break;

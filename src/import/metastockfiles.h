@@ -1,7 +1,8 @@
 #pragma once
 // Reading MetaStock folders: the Master file that lists a folder's securities and
-// the F<n>.dat files that hold their quotes. Files are read as raw, bounds-checked
-// bytes; a short or damaged file ends its read with the records read so far.
+// the F<n>.dat files that hold their quotes. Each file is read whole in one call and
+// decoded from memory with bounds checks; a short or damaged file ends its read with
+// the records read so far. Only regular files are read: anything else counts as missing.
 
 #include "core/files.h"
 
@@ -50,5 +51,7 @@ QString MetaStockDateText(float value);
 MetaStockMaster ReadMetaStockMaster(const QString& folder);
 // One data file: daily files of 5, 6 or 7 fields only; anything else is refused.
 MetaStockDataFileRead ReadMetaStockDataFile(const QString& path, int fieldCount, const QString& timeFrame);
+// The date of a stored YYMMDD or CYYMMDD number, as MetaStockDateText reads; invalid otherwise.
+QDate MetaStockDate(float value);
 // The data file of a Master entry's file number: "F<n>.dat".
 QString MetaStockDataFileName(quint8 fileNumber);

@@ -4,6 +4,7 @@
 #include "core/quotestore.h"
 #include "import/metastockfiles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <QDir>
 
@@ -32,6 +33,15 @@ struct FolderError {
     QString text;
 };
 
+// A Master entry that damage made: a symbol with control characters, or a first or last date
+// that is no date. A good Master never holds one; a damaged one would make junk securities.
+bool damagedEntry(const MetaStockMasterRecord& e, const QString& symbol) {
+    if (!e.firstDate.isValid() || !e.lastDate.isValid())
+        return true;
+    return std::any_of(symbol.cbegin(), symbol.cend(),
+                       [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
 struct FolderRun {
     QSqlDatabase db;
     QuoteStore& store;
@@ -40,23 +50,31 @@ struct FolderRun {
     const MetaStockImportOptions& options;
     const std::function<void(const QString&)>& showStatus;
     QStringList& damagedFiles;
+    QStringList& skippedEntries;
+    QString masterPath;
 };
 
-// One entry of the Master, inside its own savepoint.
-void importEntry(const FolderRun& run, const MetaStockMasterRecord& e) {
+// One entry of the Master (`number` counted from 1), inside its own savepoint.
+void importEntry(const FolderRun& run, const MetaStockMasterRecord& e, qsizetype number) {
     QSqlDatabase db = run.db;
     const MetaStockImportOptions& o = run.options;
     const QString symbol = trimPadding(e.symbol);
     if (symbol.isEmpty())
         return; // a blank symbol would match every other blank-symbol entry
-    Savepoint savepoint(db, QStringLiteral("metastock_entry"));
-    qint32 rn = FindSecurityByTicker(db, o.tickerIndex, symbol);
+    if (damagedEntry(e, symbol)) {
+        run.skippedEntries.append(run.masterPath + QStringLiteral(", voce %1").arg(number));
+        return;
+    }
+    SqliteSavepoint savepoint(run.store.handle(), "metastock_entry");
+    if (!savepoint.begun().ok())
+        throw FolderError{savepoint.begun().error()};
+    qint32 rn = run.store.findSecurity(o.tickerIndex, symbol);
     if (rn == 0) {
         if (!o.createNew)
             return;
-        rn = AddImportedSecurity(db, ValueOrSpace(trimPadding(e.name)).toString(), QStringLiteral("TITOLO"),
-                                 ValueOrSpace(BasketNameFromPath(run.folder, o.basketDepth)).toString(),
-                                 o.tickerIndex, symbol);
+        rn = run.store.addSecurity(ValueOrSpace(trimPadding(e.name)).toString(), QStringLiteral("TITOLO"),
+                                   ValueOrSpace(BasketNameFromPath(run.folder, o.basketDepth)).toString(),
+                                   o.tickerIndex, symbol);
         if (rn == 0)
             throw FolderError{QStringLiteral("impossibile creare il titolo ") + symbol};
     }
@@ -83,6 +101,8 @@ void importEntry(const FolderRun& run, const MetaStockMasterRecord& e) {
                 first = r - *n;
         }
     }
+    if (first <= r && !run.store.preload(rn))
+        throw FolderError{run.store.lastError()};
     for (qint64 j = first; j <= r; ++j) {
         const MetaStockQuote& quote = q[j - 1];
         QuoteValues v;
@@ -99,7 +119,8 @@ void importEntry(const FolderRun& run, const MetaStockMasterRecord& e) {
         if ((j & 0x3FF) == 0)
             ProcessEventsThrottled();
     }
-    if (!savepoint.release())
+    run.store.forget();
+    if (!savepoint.release().ok())
         throw FolderError{QStringLiteral("salvataggio non riuscito del titolo ") + symbol};
 }
 } // namespace
@@ -133,13 +154,15 @@ MetaStockFolderImport ImportMetaStockFolder(const QString& folder, const MetaSto
     }
     QuoteStore store(db);
     const FolderFiles files(dir);
+    const QString masterPath = files.find(QStringLiteral("Master"));
     if (master.headerCount > qsizetype(master.entries.size()))
-        outcome.damagedFiles.append(files.find(QStringLiteral("Master")));
-    const FolderRun run{db, store, dir, files, options, showStatus, outcome.damagedFiles};
+        outcome.damagedFiles.append(masterPath);
+    const FolderRun run{
+        db, store, dir, files, options, showStatus, outcome.damagedFiles, outcome.skippedEntries, masterPath};
     QString failure;
-    for (const MetaStockMasterRecord& entry : master.entries) {
+    for (qsizetype i = 0; i < qsizetype(master.entries.size()); ++i) {
         try {
-            importEntry(run, entry);
+            importEntry(run, master.entries[size_t(i)], i + 1);
         } catch (const FolderError& e) {
             failure = e.text;
             break;

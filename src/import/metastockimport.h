@@ -30,6 +30,9 @@ struct MetaStockFolderImport {
     int listed = 0;           // the entries the Master's header claims; 0 without a Master
     Result result;            // the error that ended the folder, if any
     QStringList damagedFiles; // read only up to their last readable record
+    // Master entries left out as damaged (a symbol with control characters, a first or last date
+    // that is no date): "<Master path>, voce <n>", n counted from 1.
+    QStringList skippedEntries;
 };
 
 // Imports the folder; without a Master nothing is done. `showStatus`, when given, is told the

@@ -10,7 +10,9 @@ namespace {
 QStringList subFolders(const QString& folder) {
     QStringList out;
     const QDir dir(folder);
-    const QStringList names = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    // Real folders only: a link could lead the update outside the tree or into it a second time.
+    const QStringList names =
+        dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase);
     out.reserve(names.size());
     for (const QString& name : names)
         out.append(dir.filePath(name));
@@ -52,7 +54,7 @@ void UpdateFromMetaStockTree() {
     options.createNew = MManager::MetaStock.FlagCreaNuovi;
     options.recentOnly = !MManager::MetaStock.FlagImportAll;
     options.NumPeriodiAgg = MManager::MetaStock.NumPeriodiAgg;
-    QStringList failures, damaged;
+    QStringList failures, damaged, skipped;
     auto importLevel = [&](const QStringList& list, int depth) {
         options.basketDepth = depth;
         for (const QString& folder : list) {
@@ -60,6 +62,7 @@ void UpdateFromMetaStockTree() {
                        folder + QStringLiteral("  ..."));
             const MetaStockFolderImport done = ImportMetaStockFolder(folder, options, ShowStatus);
             damaged.append(done.damagedFiles);
+            skipped.append(done.skippedEntries);
             if (!done.result.ok())
                 failures.append(folder + QStringLiteral(": ") + done.result.error());
             progress += step;
@@ -71,8 +74,8 @@ void UpdateFromMetaStockTree() {
     importLevel(folders.level2, 2);
     ShowStatus(QStringLiteral("Fine Aggiornamento con la Base Dati Metastock ..."));
     SetProgress(100);
-    // A folder that stopped on an error keeps what it stored, and a damaged file gave only its
-    // readable records: say which ones.
+    // A folder that stopped on an error keeps what it stored, a damaged file gave only its
+    // readable records, and a damaged Master entry gave nothing: say which ones.
     QStringList report;
     if (!failures.isEmpty())
         report.append(QStringLiteral("importazione interrotta nelle cartelle:\n") +
@@ -81,6 +84,9 @@ void UpdateFromMetaStockTree() {
         report.append(QStringLiteral("file danneggiati o incompleti, importati fino all'ultimo dato "
                                      "leggibile:\n") +
                       damaged.join(QLatin1Char('\n')));
+    if (!skipped.isEmpty())
+        report.append(QStringLiteral("voci del MASTER danneggiate, non importate:\n") +
+                      skipped.join(QLatin1Char('\n')));
     if (!report.isEmpty())
         ShowError(report.join(QStringLiteral("\n\n")));
 

@@ -5,8 +5,10 @@
 #include "metastockwriter.h"
 #include "support/testsupport.h"
 
+#include <bit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 class TestMetaStockFiles : public QObject {
     Q_OBJECT
@@ -63,9 +65,64 @@ private Q_SLOTS:
         QCOMPARE(MetaStockDateText(value), expected);
     }
 
+    // The reader decodes dates without their text; it must read every stored number as the text does.
+    void datesAsTheTextReadsThem() {
+        QList<float> values{0.0f,      -991231.0f, 91231.0f,   99999.99f,  100000.0f,
+                            991231.5f, 1000229.0f, 1990101.5f, 9999999.0f, 10000000.0f,
+                            1.5e-5f,   3050101.0f, 2991231.0f, 1e30f};
+        for (QDate d(1900, 1, 1); d.year() < 2200; d = d.addDays(1))
+            values.append(float((d.year() - 1900) * 10000 + d.month() * 100 + d.day()));
+        for (int n = 990000; n < 10000000; n += 997) // invalid months and days too
+            values.append(float(n));
+        for (float v : values)
+            QCOMPARE(MetaStockDate(v), QDate::fromString(MetaStockDateText(v), QStringLiteral("dd/MM/yyyy")));
+    }
+
+    // Every field of a record decodes as MbfToSingle does, the two smallest exponents included.
+    void dataFileFieldsDecodeAsMbfToSingle() {
+        QTemporaryDir dir;
+        QList<QByteArray> patterns;
+        for (int exponent : {0, 1, 2, 3, 4, 128, 129, 200, 254, 255})
+            for (const char* mantissa : {"000000", "FFFF7F", "FFFFFF", "010080", "5C0909"})
+                patterns.append(QByteArray::fromHex(mantissa) + char(exponent));
+        QByteArray bytes = msw::dataFileBytes(7, msw::series(QDate(2020, 1, 1), int(patterns.size())));
+        for (int k = 0; k < patterns.size(); ++k)
+            for (int f = 1; f < 7; ++f)
+                bytes.replace(28 * (k + 1) + 4 * f, 4, patterns[(k + f) % patterns.size()]);
+        const QString path = dir.filePath(QStringLiteral("F1.DAT"));
+        QVERIFY(msw::writeFile(path, bytes));
+        const MetaStockDataFileRead r = ReadMetaStockDataFile(path, 7, QStringLiteral("D"));
+        QCOMPARE(r.quotes.size(), size_t(patterns.size()));
+        const auto mbf = [&](int k, int f) {
+            const QByteArray& b = patterns[(k + f) % patterns.size()];
+            return MbfToSingle(quint8(b[0]), quint8(b[1]), quint8(b[2]), quint8(b[3]));
+        };
+        for (int k = 0; k < patterns.size(); ++k) {
+            const MetaStockQuote& q = r.quotes[size_t(k)];
+            const float read[6] = {q.Apertura, q.Massimo, q.Minimo, q.Chiusura, q.Volume, q.OpenInterest};
+            for (int f = 1; f < 7; ++f)
+                QCOMPARE(std::bit_cast<quint32>(read[f - 1]), std::bit_cast<quint32>(mbf(k, f)));
+        }
+    }
+
+    // A pipe, a device or a folder under a MetaStock name reads as a missing file and never waits.
+    void onlyRegularFilesAreRead() {
+        QTemporaryDir dir;
+        QVERIFY(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("MASTER"))).constData(), 0600) == 0);
+        QVERIFY(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("F1.DAT"))).constData(), 0600) == 0);
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), dir.filePath(QStringLiteral("F2.DAT"))));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("F3.DAT")));
+        QVERIFY(!ReadMetaStockMaster(dir.path()).exists);
+        for (const char* name : {"F1.DAT", "F2.DAT", "F3.DAT"}) {
+            const MetaStockDataFileRead r =
+                ReadMetaStockDataFile(dir.filePath(QLatin1String(name)), 7, QStringLiteral("D"));
+            QCOMPARE(r.lastRecord, qint16(0));
+            QVERIFY(r.quotes.empty());
+        }
+    }
+
     void windows1252Names() {
-        QCOMPARE(FromWindows1252(QByteArray("TOD'S \x80 \x92 \xE8", 11)),
-                 QString::fromUtf8("TOD'S € ’ è"));
+        QCOMPARE(FromWindows1252(QByteArray("TOD'S \x80 \x92 \xE8", 11)), QString::fromUtf8("TOD'S € ’ è"));
     }
 
     void dataFileLayouts_data() {

@@ -6,6 +6,7 @@
 #include "metastockwriter.h"
 #include "support/testsupport.h"
 
+#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -317,7 +318,8 @@ private Q_SLOTS:
         const auto committedQuotes = [] {
             int n = -1;
             {
-                QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("observer"));
+                QSqlDatabase other =
+                    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("observer"));
                 other.setDatabaseName(MManager::DataDatabasePath);
                 QSqlQuery q(other);
                 if (other.open() && q.exec(QStringLiteral("SELECT COUNT(*) FROM Valori")) && q.next())
@@ -366,6 +368,66 @@ private Q_SLOTS:
                                                        "ALFA SPA        "),
                                         QStringLiteral("Importazione Base Dati Metastock in corso.  Titolo: "
                                                        "BETA            ")}));
+    }
+
+    // Entries that damage made (control characters in the symbol, a first or last date that is no
+    // date) create nothing and are named; the good entries around them import as ever.
+    void damagedMasterEntriesAreSkipped() {
+        TestHome home;
+        QVERIFY(home.openDatabases());
+        Folder f;
+        QVERIFY(msw::writeMaster(f.path, {{1, 7, "ALFA", "ALF", 'D'},
+                                          {2, 7, "BETA", "B\x01T", 'D'},
+                                          {3, 7, "GAMMA", "GAM", 'D'},
+                                          {4, 7, "DELTA", "DEL", 'D'},
+                                          {5, 7, "EPSILON", "EPS", 'D'},
+                                          {6, 7, "ZETA", "ZET\x7F", 'D'},
+                                          {7, 7, "ETA", "ETA", 'D'}}));
+        QFile master(f.file(QStringLiteral("MASTER")));
+        QVERIFY(master.open(QIODevice::ReadWrite));
+        QByteArray bytes = master.readAll();
+        bytes.replace(53 * 4 + 25, 4, msw::singleToMbf(1000230.0f)); // DELTA: first date 30/02/2000
+        bytes.replace(53 * 5 + 29, 4, msw::singleToMbf(12.5f));      // EPSILON: last date no date at all
+        QVERIFY(master.seek(0) && master.write(bytes) == bytes.size());
+        master.close();
+        for (int i = 1; i <= 7; ++i)
+            QVERIFY(msw::writeDataFile(f.file(QStringLiteral("F%1.DAT").arg(i)), 7,
+                                       msw::series(QDate(2000, 1, 1), 3)));
+
+        MetaStockImportOptions o;
+        o.createNew = true;
+        const MetaStockFolderImport done = ImportMetaStockFolder(f.path, o);
+        QVERIFY2(done.result.ok(), qPrintable(done.result.error()));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Titoli")), 3);
+        for (const char* ticker : {"ALF", "GAM", "ETA"})
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Valori WHERE RNTitolo = ?"),
+                           {rnOf(QLatin1String(ticker))}),
+                     3);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Valori")), 9);
+        const QString m = f.file(QStringLiteral("MASTER"));
+        QCOMPARE(done.skippedEntries,
+                 (QStringList{m + QStringLiteral(", voce 2"), m + QStringLiteral(", voce 4"),
+                              m + QStringLiteral(", voce 5"), m + QStringLiteral(", voce 6")}));
+        QVERIFY(done.damagedFiles.isEmpty());
+    }
+
+    // A Master of random bytes behind a plausible header creates no security at all.
+    void randomMasterCreatesNothing() {
+        TestHome home;
+        QVERIFY(home.openDatabases());
+        Folder f;
+        QRandomGenerator random(11);
+        QByteArray bytes(53 * 216, '\0');
+        for (char& c : bytes)
+            c = char(random.bounded(256));
+        msw::putInt16(bytes, 0, 215);
+        QVERIFY(msw::writeFile(f.file(QStringLiteral("MASTER")), bytes));
+        MetaStockImportOptions o;
+        o.createNew = true;
+        const MetaStockFolderImport done = ImportMetaStockFolder(f.path, o);
+        QVERIFY(done.result.ok());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Titoli")), 0);
+        QCOMPARE(done.skippedEntries.size(), 215);
     }
 
     void noMaster() {
@@ -418,8 +480,7 @@ private Q_SLOTS:
             QSKIP("the shared fixtures are not here");
         TestHome home;
         QVERIFY(home.openDatabases());
-        QCOMPARE(importFolder(SharedDir() + QStringLiteral("/fixtures/metastock/stooq"), 1, 1, true,
-                                       false),
+        QCOMPARE(importFolder(SharedDir() + QStringLiteral("/fixtures/metastock/stooq"), 1, 1, true, false),
                  1);
         QVERIFY(rnOf(QStringLiteral("2HR.DE")) > 0);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Valori")), 0);

@@ -249,6 +249,44 @@ private Q_SLOTS:
         VERIFY_DIALOGS_DONE(f.home);
     }
 
+    // Damaged Master entries are named in the same closing message, after the damaged files.
+    void damagedMasterEntriesAreNamed() {
+        Fixture f;
+        const QString a = f.main + QStringLiteral("/A");
+        QDir().mkpath(a);
+        QVERIFY(msw::writeMaster(a, {{1, 7, "ALFA", "AA", 'D'}, {2, 7, "BETA", "B\x1B", 'D'}}, qint16(3)));
+        QVERIFY(msw::writeDataFile(a + QStringLiteral("/F1.DAT"), 7, msw::series(QDate(2020, 1, 1), 2)));
+        QVERIFY(msw::writeDataFile(a + QStringLiteral("/F2.DAT"), 7, msw::series(QDate(2020, 1, 1), 2)));
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        UpdateFromMetaStockTree();
+        QCOMPARE(count(DataDatabase(), QStringLiteral("SELECT COUNT(*) FROM Titoli")), 1);
+        QCOMPARE(f.home.dialogs().shown.size(), 1);
+        QCOMPARE(f.home.dialogs().shown.first().text,
+                 QStringLiteral(
+                     "Errore: file danneggiati o incompleti, importati fino all'ultimo dato leggibile:\n") +
+                     a + QStringLiteral("/MASTER\n\nvoci del MASTER danneggiate, non importate:\n") + a +
+                     QStringLiteral("/MASTER, voce 2"));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // Only real folders are walked: a link to a folder, inside the tree or out of it, is not.
+    void linkedFoldersAreNotWalked() {
+        Fixture f;
+        writeFolder(f.main + QStringLiteral("/A"), "AA");
+        QTemporaryDir outside;
+        writeFolder(outside.path() + QStringLiteral("/X"), "XX");
+        QVERIFY(QFile::link(outside.path(), f.main + QStringLiteral("/Fuori")));
+        QVERIFY(QFile::link(f.main + QStringLiteral("/A"), f.main + QStringLiteral("/B")));
+        QVERIFY(QFile::link(f.main, f.main + QStringLiteral("/A/Su")));
+        const MetaStockFolders folders = CollectMetaStockFolders(f.main);
+        QCOMPARE(folders.level1, QStringList{f.main + QStringLiteral("/A")});
+        QVERIFY(folders.level2.isEmpty());
+        UpdateFromMetaStockTree();
+        QCOMPARE(basketOf(QStringLiteral("AA")), QStringLiteral("A"));
+        QVERIFY(basketOf(QStringLiteral("XX")).isEmpty());
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
     void alarmTests_data() {
         QTest::addColumn<bool>("testAllarmi");
         QTest::addColumn<bool>("registered");

@@ -1,0 +1,70 @@
+#include "core/sqlitestore.h"
+
+#include <cstring>
+#include <QSqlDriver>
+#include <sqlite3.h>
+
+sqlite3* SqliteHandle(const QSqlDatabase& db) {
+    if (!db.isOpen() || !db.driver())
+        return nullptr;
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || std::strcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(v.constData());
+}
+
+QString SqliteError(sqlite3* db) {
+    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("database non aperto");
+}
+
+SqliteStatement::SqliteStatement(sqlite3* db, const char* sql) {
+    if (db && sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+    }
+}
+
+SqliteStatement::~SqliteStatement() {
+    sqlite3_finalize(stmt_);
+}
+
+SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept {
+    if (this != &other) {
+        sqlite3_finalize(stmt_);
+        stmt_ = other.stmt_;
+        other.stmt_ = nullptr;
+    }
+    return *this;
+}
+
+SqliteSavepoint::SqliteSavepoint(sqlite3* db, const char* name) : db_(db), name_(name) {
+    begun_ = run("SAVEPOINT ");
+    open_ = begun_.ok();
+}
+
+SqliteSavepoint::~SqliteSavepoint() {
+    if (!open_)
+        return;
+    // As in the QtSql guard: undo, then drop the savepoint; both fail harmlessly when the engine
+    // has already rolled the whole transaction back.
+    (void)run("ROLLBACK TO ");
+    (void)run("RELEASE ");
+}
+
+Result SqliteSavepoint::release() {
+    if (!open_)
+        return Result::failure(begun_.ok() ? QStringLiteral("transazione già chiusa") : begun_.error());
+    Result r = run("RELEASE ");
+    if (r.ok())
+        open_ = false; // else still open: the destructor rolls it back
+    return r;
+}
+
+Result SqliteSavepoint::run(const char* verb) {
+    if (!db_)
+        return Result::failure(SqliteError(db_));
+    const QByteArray sql = QByteArray(verb) + '"' + name_ + '"';
+    if (sqlite3_exec(db_, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        return Result::failure(SqliteError(db_));
+    return Result::success();
+}
