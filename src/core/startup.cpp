@@ -199,7 +199,9 @@ bool Main() {
 
     // 15: the access password, unless the command line carries it. Annulla has
     // closed both databases; the program ends without writing anything.
-    if (!CommandLineUnlocks(CommandLineText, AccessPassword) && !ShowPasswordDialog())
+    if (CommandLineUnlocks(CommandLineText, AccessPassword))
+        UpgradeAccessPasswordHash(CommandLineText, AccessPassword);
+    else if (!ShowPasswordDialog())
         return false;
 
     // 16: the main window.
