@@ -1,4 +1,5 @@
 #include "core/database.h"
+#include "core/files.h"
 #include "core/secrets.h"
 
 #include <QDate>
@@ -24,8 +25,13 @@ DbOpenResult openConnection(const QString& name, const QString& path) {
         QSqlDatabase::database(name, false).close();
         QSqlDatabase::removeDatabase(name);
     }
-    if (!QFileInfo(path).isFile()) {
+    if (!QFileInfo::exists(path)) {
         result.errorText = QStringLiteral("Il file non esiste.");
+        return result;
+    }
+    // A folder or a special file in the database's place is named as what it is.
+    if (const QString reason = NotRegularFileReason(path); !reason.isEmpty()) {
+        result.errorText = reason.left(1).toUpper() + reason.mid(1) + QLatin1Char('.');
         return result;
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(name.toLatin1()));
@@ -61,54 +67,51 @@ void dropConnection(const QString& name) {
     QSqlDatabase::removeDatabase(name);
 }
 
-bool createFile(const QString& path, QString* error) {
-    if (QFileInfo::exists(path)) {
-        if (error)
-            *error = QStringLiteral("Il file esiste già: %1").arg(path);
-        return false;
-    }
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    f.close();
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return true;
-}
-
+// The file is built under its partial name and renamed when whole, so a start killed meanwhile
+// never leaves a database that looks finished; a partial file left by one is built again.
 template <typename Fill>
-bool createDatabase(const QString& path, const QString& script, Fill fill, QString* error) {
-    if (!createFile(path, error))
-        return false;
+Result createDatabase(const QString& path, const QString& script, Fill fill) {
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+        return Result::failure(QStringLiteral("Il file esiste già: %1").arg(path));
+    const QString partial = PartialFileName(path);
+    const QString journal = partial + QStringLiteral("-journal");
+    QFile::remove(journal);
+    QFile::remove(partial);
+    {
+        // Created private before SQLite writes into it; its journal takes the same mode.
+        QFile f(partial);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+            !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            return Result::failure(QStringLiteral("Impossibile creare il file %1: %2").arg(path, f.errorString()));
+    }
     const QString name = QStringLiteral("VelantisCreate");
-    bool ok = false;
+    Result made;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
+        db.setDatabaseName(partial);
         if (db.open()) {
             {
                 Transaction transaction(db);
-                ok = transaction.begun().ok() && RunSqlScript(db, script, error) && fill(db, error);
-                if (ok) {
-                    const Result committed = transaction.commit();
-                    ok = committed.ok();
-                    if (!ok && error)
-                        *error = committed.error();
-                } else if (!transaction.begun().ok() && error) {
-                    *error = transaction.begun().error();
-                }
+                QString error;
+                made = transaction.begun();
+                if (made && !(RunSqlScript(db, script, &error) && fill(db, &error)))
+                    made = Result::failure(error);
+                if (made)
+                    made = transaction.commit();
             }
             db.close();
-        } else if (error) {
-            *error = db.lastError().text();
+        } else {
+            made = Result::failure(db.lastError().text());
         }
     }
     QSqlDatabase::removeDatabase(name);
-    if (!ok)
-        QFile::remove(path);
-    return ok;
+    if (made)
+        made = RenameNoReplace(partial, path);
+    if (!made) {
+        QFile::remove(partial);
+        QFile::remove(journal);
+    }
+    return made;
 }
 
 } // namespace
@@ -199,32 +202,34 @@ bool RunSqlScript(QSqlDatabase db, const QString& script, QString* error) {
     return flush();
 }
 
-bool CreateDataDatabase(const QString& path, QString* error) {
+Result CreateDataDatabase(const QString& path) {
     return createDatabase(path, readResource(QStringLiteral(":/sql/data_schema.sql")),
-                          [](QSqlDatabase, QString*) { return true; }, error);
+                          [](QSqlDatabase, QString*) { return true; });
 }
 
-bool CreateConfigDatabase(const QString& path, const QString& databasePassword,
-                          const QString& firstAccessPassword, QString* error) {
+Result CreateConfigDatabase(const QString& path, const QString& databasePassword,
+                            const QString& firstAccessPassword) {
     const QString script = readResource(QStringLiteral(":/sql/config_schema.sql")) + QStringLiteral(";\n") +
                            readResource(QStringLiteral(":/sql/config_tooltips.sql"));
-    return createDatabase(
-        path, script,
-        [&](QSqlDatabase db, QString* err) {
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral("INSERT INTO Protezione (Hash) VALUES (?)"));
-            q.addBindValue(HashSecret(databasePassword));
-            QSqlQuery t(db);
-            t.prepare(QStringLiteral("INSERT INTO TradingSystems (RN, \"Default\") VALUES (1, ?)"));
-            t.addBindValue(HashSecret(firstAccessPassword));
-            if (!q.exec() || !t.exec()) {
-                if (err)
-                    *err = q.lastError().text() + t.lastError().text();
-                return false;
-            }
-            return true;
-        },
-        error);
+    return createDatabase(path, script, [&](QSqlDatabase db, QString* err) {
+        const QString protection = HashSecret(databasePassword);
+        const QString access = HashSecret(firstAccessPassword);
+        if (protection.isEmpty() || access.isEmpty()) {
+            *err = QStringLiteral("memoria insufficiente per calcolare l'impronta della password");
+            return false;
+        }
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("INSERT INTO Protezione (Hash) VALUES (?)"));
+        q.addBindValue(protection);
+        QSqlQuery t(db);
+        t.prepare(QStringLiteral("INSERT INTO TradingSystems (RN, \"Default\") VALUES (1, ?)"));
+        t.addBindValue(access);
+        if (!q.exec() || !t.exec()) {
+            *err = q.lastError().text() + t.lastError().text();
+            return false;
+        }
+        return true;
+    });
 }
 
 QString DbDate(const QDate& date) {

@@ -26,10 +26,12 @@ DbOpenResult OpenDataDatabase(const QString& path);
 DbOpenResult OpenConfigDatabase(const QString& path, const QString& password);
 void CloseDatabases();
 
-// Creates a new file with the whole schema and its seed rows, readable by the owner only.
-bool CreateDataDatabase(const QString& path, QString* error = nullptr);
-bool CreateConfigDatabase(const QString& path, const QString& databasePassword,
-                          const QString& firstAccessPassword, QString* error = nullptr);
+// Creates a new file with the whole schema and its seed rows, readable by the owner only. The
+// name shows only a whole database; an existing file is never replaced. The failure is the
+// engine's or the system's description.
+Result CreateDataDatabase(const QString& path);
+Result CreateConfigDatabase(const QString& path, const QString& databasePassword,
+                            const QString& firstAccessPassword);
 
 // Runs a script of statements separated by ";" at line ends (quotes respected).
 bool RunSqlScript(QSqlDatabase db, const QString& script, QString* error = nullptr);

@@ -67,6 +67,7 @@ void f_ts::Form_Load() {
 
 void f_ts::ok_Click() {
     if (PasswordMatches(text_1->text(), MManager::AccessPassword)) {
+        UpgradeAccessPasswordHash(text_1->text(), MManager::AccessPassword);
         done(QDialog::Accepted);
         return;
     }

@@ -1,9 +1,11 @@
 #include "core/pagetable.h"
+#include "core/files.h"
 #include "core/mmanager.h"
+#include "core/seams.h"
 #include "core/textcodec.h"
 
 #include <QByteArray>
-#include <QFile>
+#include <QFileInfo>
 
 const PageEntry& PageTableSlots::slot(int n) const {
     static const PageEntry none;
@@ -77,8 +79,18 @@ QByteArray EmptyPageTableFile() {
 namespace MManager {
 void ReadPageTable(const QString& path) {
     PageTable = {};
-    QFile f(path);
-    if (f.open(QIODevice::ReadOnly))
-        PageTable = ParsePageTable(f.readAll());
+    if (!QFileInfo::exists(path))
+        return;
+    const RegularFileRead file = ReadRegularFile(path, MaxPageTableBytes);
+    if (file.result) {
+        PageTable = ParsePageTable(file.bytes);
+        return;
+    }
+    Dialogs::Message m;
+    m.title = QStringLiteral("Applicazione Velantis ...");
+    m.icon = Dialogs::Icon::Exclamation;
+    m.text = QStringLiteral("Errore: ") + file.result.error() +
+             QStringLiteral(". Le pagine da scaricare restano vuote.");
+    Seams::dialogs().messageBox(m);
 }
 } // namespace MManager

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <QString>
+#include <QtGlobal>
 
 class QByteArray;
 
@@ -36,7 +37,11 @@ PageTableSlots ParsePageTable(const QByteArray& fileBytes);
 // The table as delivered: every slot present and empty (Windows-1252, CRLF).
 QByteArray EmptyPageTableFile();
 
+// Far above any real page table; a larger file is refused unread.
+inline constexpr qint64 MaxPageTableBytes = 1024 * 1024;
+
 namespace MManager {
-// Fills MManager::PageTable from the file; a missing or unreadable file leaves every slot empty.
+// Fills MManager::PageTable from the file. A missing file leaves every slot empty; so does one
+// that cannot be read (a special file, one larger than MaxPageTableBytes), after a message.
 void ReadPageTable(const QString& path);
 } // namespace MManager

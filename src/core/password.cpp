@@ -2,6 +2,7 @@
 #include "core/database.h"
 #include "core/f_ts.h"
 #include "core/helpers.h"
+#include "core/mmanager.h"
 #include "core/secrets.h"
 
 #include <QSqlQuery>
@@ -30,11 +31,30 @@ QString ReadStoredPassword() {
 }
 
 bool StoreAccessPassword(const QString& typed) {
+    const QString hash = HashSecret(StoredPasswordForm(typed));
+    if (hash.isEmpty())
+        return false;
     QSqlQuery q(ConfigDatabase());
     q.prepare(QStringLiteral("UPDATE TradingSystems SET \"Default\" = ? "
                              "WHERE RN = (SELECT MIN(RN) FROM TradingSystems)"));
-    q.addBindValue(HashSecret(StoredPasswordForm(typed)));
+    q.addBindValue(hash);
     return q.exec() && q.numRowsAffected() == 1;
+}
+
+void UpgradeAccessPasswordHash(const QString& typed, const QString& storedHash) {
+    if (!SecretNeedsRehash(storedHash))
+        return;
+    const QString hash = HashSecret(StoredPasswordForm(typed));
+    if (hash.isEmpty())
+        return;
+    // Only the row still holding the hash that was verified: a password changed meanwhile stays.
+    QSqlQuery q(ConfigDatabase());
+    q.prepare(QStringLiteral("UPDATE TradingSystems SET \"Default\" = ? "
+                             "WHERE RN = (SELECT MIN(RN) FROM TradingSystems) AND \"Default\" = ?"));
+    q.addBindValue(hash);
+    q.addBindValue(storedHash);
+    if (q.exec() && q.numRowsAffected() == 1)
+        MManager::AccessPassword = hash;
 }
 
 bool ShowPasswordDialog() {

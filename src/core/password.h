@@ -19,6 +19,9 @@ bool CommandLineUnlocks(const QString& commandLine, const QString& storedHash);
 QString ReadStoredPassword();
 // Replaces the stored password by the hash of the new one's stored form.
 bool StoreAccessPassword(const QString& typed);
+// After `typed` was accepted against `storedHash`: a hash of an older form is replaced by one of
+// today's (and AccessPassword with it). A failure keeps the old hash, which still verifies.
+void UpgradeAccessPasswordHash(const QString& typed, const QString& storedHash);
 
 // Shows the prompt modally until the password is accepted (true) or the user
 // chose Annulla (false: both databases are closed and the program must end).

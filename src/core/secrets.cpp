@@ -3,40 +3,25 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QPasswordDigestor>
-#include <QRandomGenerator>
 #include <QStringList>
 
+#include <sodium.h>
+
 namespace {
-constexpr int kIterations = 60000;
+const char kArgon2Prefix[] = "$argon2id$";
+
+// Thread-safe and idempotent; it fails only without a source of randomness.
+bool sodiumReady() {
+    static const bool ready = sodium_init() >= 0;
+    return ready;
+}
+
+// The form of the first versions, kept so their stored hashes still verify.
+namespace pbkdf2 {
 constexpr int kKeyLength = 32;
 const char kScheme[] = "pbkdf2-sha256";
 
-QByteArray derive(const QString& secret, const QByteArray& salt, int iterations) {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, secret.toUtf8(), salt,
-                                              iterations, kKeyLength);
-}
-
-bool constantTimeEqual(const QByteArray& a, const QByteArray& b) {
-    if (a.size() != b.size())
-        return false;
-    unsigned char diff = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return diff == 0;
-}
-} // namespace
-
-QString HashSecret(const QString& secret) {
-    QByteArray salt(16, '\0');
-    QRandomGenerator::system()->generate(salt.begin(), salt.end());
-    const QByteArray key = derive(secret, salt, kIterations);
-    return QStringLiteral("%1$%2$%3$%4")
-        .arg(QLatin1String(kScheme))
-        .arg(kIterations)
-        .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(key.toBase64()));
-}
-
-bool VerifySecret(const QString& secret, const QString& storedHash) {
+bool verify(const QString& secret, const QString& storedHash) {
     const QStringList parts = storedHash.split(QLatin1Char('$'));
     if (parts.size() != 4 || parts[0] != QLatin1String(kScheme))
         return false;
@@ -48,7 +33,41 @@ bool VerifySecret(const QString& secret, const QString& storedHash) {
     const QByteArray expected = QByteArray::fromBase64(parts[3].toLatin1());
     if (salt.isEmpty() || expected.size() != kKeyLength)
         return false;
-    return constantTimeEqual(derive(secret, salt, iterations), expected);
+    const QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, secret.toUtf8(), salt,
+                                                              iterations, kKeyLength);
+    return sodium_memcmp(key.constData(), expected.constData(), kKeyLength) == 0;
+}
+} // namespace pbkdf2
+} // namespace
+
+QString HashSecret(const QString& secret) {
+    const QByteArray utf8 = secret.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    // Fails only when its memory cannot be had.
+    if (!sodiumReady() || crypto_pwhash_str(out, utf8.constData(), quint64(utf8.size()),
+                                            crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        return {};
+    return QString::fromLatin1(out);
+}
+
+bool VerifySecret(const QString& secret, const QString& storedHash) {
+    if (storedHash.startsWith(QLatin1String(kArgon2Prefix))) {
+        if (!sodiumReady())
+            return false;
+        const QByteArray stored = storedHash.toLatin1();
+        const QByteArray utf8 = secret.toUtf8();
+        if (stored.size() >= qsizetype(crypto_pwhash_STRBYTES))
+            return false;
+        return crypto_pwhash_str_verify(stored.constData(), utf8.constData(), quint64(utf8.size())) == 0;
+    }
+    return pbkdf2::verify(secret, storedHash);
+}
+
+bool SecretNeedsRehash(const QString& storedHash) {
+    if (!storedHash.startsWith(QLatin1String(kArgon2Prefix)))
+        return true;
+    return !sodiumReady() || crypto_pwhash_str_needs_rehash(storedHash.toLatin1().constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0;
 }
 
 QString ConfiguredDatabasePassword() {

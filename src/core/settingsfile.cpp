@@ -586,12 +586,19 @@ void applyValues(const IniSettingsValues& v) {
 }
 
 // Written aside and renamed over the old file, so a failure never leaves the user without one.
-// No bytes (no Windows-1252 encoder) keeps the old file rather than an empty one.
+// No bytes (no Windows-1252 encoder) keeps the old file rather than an empty one. A new file is
+// the user's only; an existing one keeps its mode. Something that is not a file (a pipe, a
+// device, a folder) is not replaced.
 bool replaceFile(const QString& path, const QByteArray& bytes) {
-    if (bytes.isEmpty())
+    const bool exists = QFileInfo::exists(path);
+    if (bytes.isEmpty() || (exists && !NotRegularFileReason(path).isEmpty()))
         return false;
     QSaveFile out(path);
-    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    if (!exists)
+        out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return out.write(bytes) == bytes.size() && out.commit();
 }
 
 } // namespace
@@ -654,23 +661,16 @@ QString IniSettingsPath(const QString& appFolder) {
     return found.isEmpty() ? appFolder + FileName : found;
 }
 
-bool InstallDataFile(const QString& path, const QByteArray& bytes) {
-    if (!replaceFile(path, bytes))
-        return false;
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return true;
-}
-
 namespace MManager {
 
 void ReadIniSettings() {
     const QDate today = Seams::clock().today();
     const QString path = IniSettingsPath(AppFolder);
     if (!QFileInfo::exists(path))
-        InstallDataFile(path, DefaultIniSettingsFile());
-    QFile f(path);
-    if (f.open(QIODevice::ReadOnly)) {
-        applyValues(ParseIniSettings(f.readAll(), today));
+        (void)WriteNewFile(path, DefaultIniSettingsFile()); // a failure is reported by the read below
+    const RegularFileRead file = ReadRegularFile(path, MaxIniSettingsBytes);
+    if (file.result) {
+        applyValues(ParseIniSettings(file.bytes, today));
         return;
     }
     applyValues(ParseIniSettings(DefaultIniSettingsFile(), today));
@@ -678,7 +678,7 @@ void ReadIniSettings() {
     m.title = QStringLiteral("Applicazione Velantis ...");
     m.icon = Dialogs::Icon::Exclamation;
     m.text = QStringLiteral("Impossibile leggere il file delle impostazioni ") + path + QStringLiteral(" (") +
-             f.errorString() + QStringLiteral("). Verranno usate le impostazioni predefinite.");
+             file.reason + QStringLiteral("). Verranno usate le impostazioni predefinite.");
     Seams::dialogs().messageBox(m);
 }
 
@@ -694,7 +694,7 @@ void WriteIniSettings() {
     if (!replaceFile(AppFolder + FileName, FormatIniSettings(v)))
         return;
     // A name that differs only in case is this file as written on Windows: one file stays.
-    const QStringList names = QDir(AppFolder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList names = QDir(AppFolder).entryList(QDir::Files | QDir::Hidden);
     for (const QString& name : names)
         if (name != FileName && name.compare(FileName, Qt::CaseInsensitive) == 0)
             QFile::remove(AppFolder + name);

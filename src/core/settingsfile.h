@@ -209,17 +209,19 @@ IniSettingsValues ParseIniSettings(const QByteArray& fileBytes, const QDate& tod
 QString StripIniComment(const QString& text);
 // The default file shipped with the program.
 QByteArray DefaultIniSettingsFile();
-// Writes a delivered file into the data folder (atomically, readable by the user only).
-bool InstallDataFile(const QString& path, const QByteArray& bytes);
+// Far above any real settings file; a larger one is refused unread.
+inline constexpr qint64 MaxIniSettingsBytes = 1024 * 1024;
 // AppFolder's settings file: "Velantis.INI", or an existing file whose name differs only in case.
 QString IniSettingsPath(const QString& appFolder);
 
 namespace MManager {
 // Reads AppFolder's settings file into the start-up values and ChartSettings (core/mmanager.h).
 // A missing file is installed again from the shipped default and read; an
-// unreadable one leaves the default values in memory and is reported.
+// unreadable one (a special file, one larger than MaxIniSettingsBytes) leaves the
+// default values in memory and is reported.
 void ReadIniSettings();
-// Replaces the file atomically by one written from the values in memory; a
-// failure leaves the previous file and is not reported (it runs during exit).
+// Replaces the file atomically by one written from the values in memory (a new
+// file readable by the user only); a failure leaves the previous file and is not
+// reported (it runs during exit).
 void WriteIniSettings();
 } // namespace MManager

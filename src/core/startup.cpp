@@ -1,5 +1,6 @@
 #include "core/startup.h"
 #include "core/database.h"
+#include "core/files.h"
 #include "core/frmsplash.h"
 #include "core/helpers.h"
 #include "core/mmanager.h"
@@ -17,8 +18,11 @@
 #include <QFile>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QStandardPaths>
 #include <QWidget>
+
+#include <functional>
 
 namespace MManager {
 
@@ -32,33 +36,82 @@ QString ResolveAppFolder() {
     return folder;
 }
 
-bool InstallAppFolder(const QString& appFolder, QString* error) {
-    QDir dir(appFolder);
-    if (!dir.exists() && !QDir().mkpath(appFolder)) {
-        if (error)
-            *error = QStringLiteral("Impossibile creare la cartella %1").arg(appFolder);
-        return false;
-    }
-    // The delivered settings and an empty page table, whenever they are missing.
-    if (!QFileInfo::exists(IniSettingsPath(appFolder)))
-        InstallDataFile(IniSettingsPath(appFolder), DefaultIniSettingsFile());
-    if (!QFileInfo::exists(appFolder + QStringLiteral("Dwnlpage.cfg")))
-        InstallDataFile(appFolder + QStringLiteral("Dwnlpage.cfg"), EmptyPageTableFile());
+namespace {
+// Written before the first file of an install and removed after its last: a folder holding it
+// was left by a start that did not finish, and the next start completes it.
+const char kInstallMarker[] = ".installazione-incompleta";
+
+Result installFiles(const QString& appFolder, const InstallProgress& afterStep) {
+    const QString marker = appFolder + QLatin1String(kInstallMarker);
     const QString data = appFolder + QStringLiteral("VlxDati.mdb");
     const QString config = appFolder + QStringLiteral("Velantis.mdb");
-    if (QFileInfo::exists(data) || QFileInfo::exists(config))
-        return true;
-    return CreateDataDatabase(data, error) &&
-           CreateConfigDatabase(config, ConfiguredDatabasePassword(), ConfiguredFirstPassword(), error);
+    const bool interrupted = QFileInfo::exists(marker);
+    // A completed install is never done again: a missing database is reported, not replaced.
+    if (!interrupted && (QFileInfo::exists(data) || QFileInfo::exists(config)))
+        return Result::success();
+    if (!interrupted) {
+        QFile f(marker);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return Result::failure(
+                QStringLiteral("Impossibile scrivere nella cartella %1: %2").arg(appFolder, f.errorString()));
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    const auto stopped = [&](const QString& written) {
+        return afterStep && !afterStep(written);
+    };
+    // Each file appears under its name only when whole, so one that is there stays.
+    const QString ini = IniSettingsPath(appFolder);
+    const QString pages = appFolder + QStringLiteral("Dwnlpage.cfg");
+    const std::pair<QString, std::function<Result()>> steps[] = {
+        {ini, [&] { return WriteNewFile(ini, DefaultIniSettingsFile()); }},
+        {pages, [&] { return WriteNewFile(pages, EmptyPageTableFile()); }},
+        {data, [&] { return CreateDataDatabase(data); }},
+        {config,
+         [&] { return CreateConfigDatabase(config, ConfiguredDatabasePassword(), ConfiguredFirstPassword()); }},
+    };
+    for (const auto& [path, write] : steps) {
+        if (QFileInfo::exists(path))
+            continue;
+        if (const Result r = write(); !r)
+            return r;
+        if (stopped(QFileInfo(path).fileName()))
+            return Result::failure(QStringLiteral("Installazione interrotta."));
+    }
+    if (QFile done(marker); !done.remove())
+        return Result::failure(
+            QStringLiteral("Impossibile scrivere nella cartella %1: %2").arg(appFolder, done.errorString()));
+    return Result::success();
+}
+} // namespace
+
+bool InstallAppFolder(const QString& appFolder, QString* error, const InstallProgress& afterStep) {
+    Result r = CreatePrivateFolder(appFolder);
+    if (r) {
+        // Two copies started at once do not build the same files side by side.
+        QLockFile lock(appFolder + QStringLiteral(".installazione.lock"));
+        if (lock.tryLock(30000))
+            r = installFiles(appFolder, afterStep);
+        else
+            r = Result::failure(QStringLiteral("Impossibile scrivere nella cartella %1: %2")
+                                    .arg(appFolder, QStringLiteral("un'altra copia del programma la sta preparando")));
+    }
+    if (!r && error)
+        *error = r.error();
+    return r.ok();
 }
 
 namespace {
-void showOpenFailure(const QString& description, const QString& path) {
+// Before the caption exists, start-up's messages carry the application's name.
+void showStartFailure(const QString& text) {
     Dialogs::Message m;
     m.title = QStringLiteral("Applicazione Velantis ...");
     m.icon = Dialogs::Icon::Exclamation;
-    m.text = QStringLiteral("Errore: ") + description + QStringLiteral(" Non trovo il Data Base ") + path;
+    m.text = text;
     Seams::dialogs().messageBox(m);
+}
+
+void showOpenFailure(const QString& description, const QString& path) {
+    showStartFailure(QStringLiteral("Errore: ") + description + QStringLiteral(" Non trovo il Data Base ") + path);
 }
 
 QString joinedCommandLine() {
@@ -68,13 +121,16 @@ QString joinedCommandLine() {
     return args.join(QLatin1Char(' '));
 }
 
-bool createDownloadFolder(const QString& folder) {
-    QDir dir(folder);
-    if (!dir.exists() && !QDir().mkpath(folder))
-        return false;
-    // Downloaded pages are the user's business only.
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return true;
+// Downloaded pages are the user's business only. A link put in the folder's place is the user's
+// choice: it is used as it is, and its target is left alone.
+void createDownloadFolder(const QString& folder) {
+    const QFileInfo info(folder.chopped(1));
+    if (info.isSymLink())
+        return;
+    if (info.isDir())
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    else
+        (void)CreatePrivateFolder(folder);
 }
 } // namespace
 
@@ -97,7 +153,10 @@ bool Main() {
 
     // 4-6: folders and paths; the first start fills the data folder.
     AppFolder = ResolveAppFolder();
-    InstallAppFolder(AppFolder);
+    if (QString error; !InstallAppFolder(AppFolder, &error)) {
+        showStartFailure(QStringLiteral("Errore: ") + error);
+        return false;
+    }
     DownloadFolder = AppFolder + QStringLiteral("Temp/");
     createDownloadFolder(DownloadFolder);
     DataDatabasePath = AppFolder + QStringLiteral("VlxDati.mdb");
@@ -138,7 +197,9 @@ bool Main() {
 
     // 15: the access password, unless the command line carries it. Annulla has
     // closed both databases; the program ends without writing anything.
-    if (!CommandLineUnlocks(CommandLineText, AccessPassword) && !ShowPasswordDialog())
+    if (CommandLineUnlocks(CommandLineText, AccessPassword))
+        UpgradeAccessPasswordHash(CommandLineText, AccessPassword);
+    else if (!ShowPasswordDialog())
         return false;
 
     // 16: the main window.

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace MManager {
 // Runs start-up. False when the program must end without a window
 // (a database could not be opened, or the user left the password prompt).
@@ -10,10 +12,15 @@ bool Main();
 
 // The data folder: VELANTIS_HOME when set, else the per-user data folder; with a trailing "/".
 QString ResolveAppFolder();
-// First start: creates the folder and what it must hold. An existing folder that
-// holds neither database is filled too; one that holds only one of them is left
-// alone, so that start-up reports the missing file instead of hiding it.
-bool InstallAppFolder(const QString& appFolder, QString* error = nullptr);
+// Told the name of each file the install has just written; false stops the install there, as
+// if the program had been killed (what tests of an interrupted first start use).
+using InstallProgress = std::function<bool(const QString& written)>;
+// First start: creates the folder (0700) and what it must hold, each file whole under its name
+// or not at all. A folder whose install was interrupted is completed; one whose install
+// completed (it holds a database and no mark of an unfinished install) is left alone, so that
+// start-up reports a missing file instead of hiding it. False with the reason in `error` when
+// the folder cannot be made or written.
+bool InstallAppFolder(const QString& appFolder, QString* error = nullptr, const InstallProgress& afterStep = {});
 // The one-row option tables (core/optionrows.h) into Download, HelpLevels, MetaStock and AccessPassword.
 void ReadOptionRows();
 } // namespace MManager

@@ -12,6 +12,8 @@
 #include "support/testsupport.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
+#include <QPasswordDigestor>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +27,15 @@ QString storedDefault() {
     if (!q.exec(QStringLiteral("SELECT \"Default\" FROM TradingSystems")) || !q.next())
         return {};
     return q.value(0).toString();
+}
+
+// A hash in the form the first versions stored: "pbkdf2-sha256$iterations$salt$key".
+QString pbkdf2Hash(const QString& secret) {
+    const QByteArray salt = QByteArrayLiteral("0123456789abcdef");
+    const QByteArray key =
+        QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, secret.toUtf8(), salt, 60000, 32);
+    return QStringLiteral("pbkdf2-sha256$60000$%1$%2")
+        .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(key.toBase64()));
 }
 
 // A stand-in main window, so start-up can be run to its end.
@@ -85,6 +96,64 @@ private Q_SLOTS:
         const QString stored = HashSecret(StoredPasswordForm(newPassword));
         QCOMPARE(PasswordMatches(entry, stored), prompt);
         QCOMPARE(CommandLineUnlocks(entry, stored), commandLine);
+    }
+
+    // Hashes of the first versions' form still verify; a new hash names its algorithm.
+    void storedForms() {
+        const QString old = pbkdf2Hash(QStringLiteral("analista"));
+        QVERIFY(VerifySecret(QStringLiteral("analista"), old));
+        QVERIFY(!VerifySecret(QStringLiteral("Analista"), old));
+        QVERIFY(SecretNeedsRehash(old));
+        const QString now = HashSecret(QStringLiteral("analista"));
+        QVERIFY(now.startsWith(QStringLiteral("$argon2id$")));
+        QVERIFY(VerifySecret(QStringLiteral("analista"), now));
+        QVERIFY(!VerifySecret(QStringLiteral("analista "), now));
+        QVERIFY(!SecretNeedsRehash(now));
+        for (const QString& damaged : {QString(), QStringLiteral("$argon2id$"), now.chopped(3), old.chopped(3),
+                                       QStringLiteral("analista")})
+            QVERIFY(!VerifySecret(QStringLiteral("analista"), damaged));
+    }
+
+    // A password stored in the old form is replaced by today's at the next entry that passes,
+    // at the prompt or on the command line; a refused entry changes nothing.
+    void oldHashIsUpgradedOnEntry_data() {
+        QTest::addColumn<bool>("commandLine");
+        QTest::newRow("prompt") << false;
+        QTest::newRow("command line") << true;
+    }
+    void oldHashIsUpgradedOnEntry() {
+        QFETCH(bool, commandLine);
+        TestHome home;
+        QVERIFY(home.openDatabases());
+        const QString old = pbkdf2Hash(QStringLiteral("Segreta"));
+        QSqlQuery set(ConfigDatabase());
+        set.prepare(QStringLiteral("UPDATE TradingSystems SET \"Default\" = ?"));
+        set.addBindValue(old);
+        QVERIFY(set.exec());
+        MManager::AccessPassword = old;
+        if (commandLine) {
+            QVERIFY(!CommandLineUnlocks(QStringLiteral("segreta"), old));
+            QVERIFY(CommandLineUnlocks(QStringLiteral(" Segreta "), old));
+            UpgradeAccessPasswordHash(QStringLiteral(" Segreta "), old); // what start-up does next
+        } else {
+            f_ts prompt;
+            prompt.text_1->setText(QStringLiteral("segreta"));
+            home.dialogs().expectMessage(QMessageBox::Ok);
+            prompt.ok->click();
+            QCOMPARE(storedDefault(), old);
+            prompt.text_1->setText(QStringLiteral("Segreta"));
+            prompt.ok->click();
+            QCOMPARE(prompt.result(), int(QDialog::Accepted));
+        }
+        const QString upgraded = storedDefault();
+        QVERIFY(upgraded.startsWith(QStringLiteral("$argon2id$")));
+        QCOMPARE(MManager::AccessPassword, upgraded);
+        QVERIFY(PasswordMatches(QStringLiteral("Segreta"), upgraded));
+        QVERIFY(!PasswordMatches(QStringLiteral("segreta"), upgraded));
+        // Today's form is kept as it is at the next entry.
+        UpgradeAccessPasswordHash(QStringLiteral("Segreta"), upgraded);
+        QCOMPARE(storedDefault(), upgraded);
+        VERIFY_DIALOGS_DONE(home);
     }
 
     void promptRefusesUntilTheRightPassword() {

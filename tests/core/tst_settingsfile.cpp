@@ -401,6 +401,21 @@ private Q_SLOTS:
         VERIFY_DIALOGS_DONE(home);
     }
 
+    // A settings file written anew at exit is the user's only; one that was there keeps its mode.
+    void fileWrittenAtExitIsPrivate() {
+        TestHome home;
+        MManager::AppFolder = home.path();
+        const QString path = home.path() + QStringLiteral("Velantis.INI");
+        MManager::WriteIniSettings();
+        QCOMPARE(QFileInfo(path).permissions() & 0x0077, QFileDevice::Permissions{});
+        const QFileDevice::Permissions shared = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ReadGroup;
+        QVERIFY(QFile::setPermissions(path, shared));
+        MManager::WriteIniSettings();
+        QCOMPARE(QFileInfo(path).permissions(), shared);
+        VERIFY_DIALOGS_DONE(home);
+    }
+
     // A write that cannot happen leaves the previous file byte for byte, whatever stops it: a
     // folder the user may not write to, or a directory where the file should go (the file that
     // stays is then the one in another case).

@@ -1,5 +1,5 @@
-// Start-up: first start, the databases it refuses, the caption and the option rows;
-// and the loading of a security's parameters.
+// Start-up: first start (whole, private, completed after an interruption), the databases it
+// refuses, the caption and the option rows; and the loading of a security's parameters.
 
 #include "core/database.h"
 #include "core/mmanager.h"
@@ -12,24 +12,51 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace {
+int modeOf(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// The folder's files with their sizes, hidden ones too.
+QStringList filesWithSizes(const QString& folder) {
+    QStringList out;
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+        out << f.fileName() + QLatin1Char(' ') + QString::number(f.size());
+    return out;
+}
+} // namespace
 
 class TestStartup : public QObject {
     Q_OBJECT
 
-    static void expectOpenFailure(TestHome& home, const QString& file) {
+    // `cause`, when given, is what the message must say between "Errore: " and the path.
+    static void expectOpenFailure(TestHome& home, const QString& file, const QString& cause = {}) {
         home.dialogs().expectMessage(QMessageBox::Ok);
         QVERIFY(!MManager::Main());
         QCOMPARE(home.dialogs().shown.size(), 1);
         const Dialogs::Message& m = home.dialogs().shown.first();
         QCOMPARE(m.title, QStringLiteral("Applicazione Velantis ..."));
         QCOMPARE(m.icon, Dialogs::Icon::Exclamation);
-        QVERIFY2(m.text.startsWith(QStringLiteral("Errore: ")), qPrintable(m.text));
+        QVERIFY2(m.text.startsWith(QStringLiteral("Errore: ") + cause), qPrintable(m.text));
         QVERIFY2(m.text.endsWith(QStringLiteral(" Non trovo il Data Base ") + home.path() + file), qPrintable(m.text));
         QVERIFY(!MManager::MainForm);
         QVERIFY(QApplication::topLevelWidgets().isEmpty() ||
@@ -56,9 +83,21 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(home.path() + QStringLiteral("Velantis.INI")));
         QVERIFY(QFileInfo::exists(home.path() + QStringLiteral("Dwnlpage.cfg")));
         QVERIFY(QFileInfo(home.path() + QStringLiteral("Temp")).isDir());
-        QCOMPARE(QFileInfo(home.path() + QStringLiteral("Temp")).permissions() & 0x0077, QFileDevice::Permissions{});
-        QCOMPARE(QFileInfo(home.path() + QStringLiteral("VlxDati.mdb")).permissions() & 0x0077,
-                 QFileDevice::Permissions{});
+        QVERIFY(QFileInfo(home.path() + QStringLiteral("Documenti/index.htm")).isFile());
+        // Everything the first start made is the user's only; no trace of the install is left.
+        QCOMPARE(modeOf(home.path()), 0700);
+        QDirIterator it(home.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        QStringList made;
+        while (it.hasNext()) {
+            const QFileInfo f(it.next());
+            made << f.fileName();
+            QVERIFY2(f.isDir() || f.isFile(), qPrintable(f.filePath()));
+            QCOMPARE(modeOf(f.filePath()), f.isDir() ? 0700 : 0600);
+        }
+        made.sort();
+        QCOMPARE(made, QStringList({"Documenti", "Dwnlpage.cfg", "Temp", "Velantis.INI", "Velantis.mdb",
+                                    "VelantisV7.pdf", "VlxDati.mdb", "index.htm"}));
         QCOMPARE(MManager::MainCaption, QStringLiteral("Velantis  v7"));
         QCOMPARE(MManager::AppFolder, home.path());
         QCOMPARE(MManager::MetaStockBufferCapacity, 2500);
@@ -92,13 +131,114 @@ private Q_SLOTS:
         delete MManager::MainForm->widget();
     }
 
-    void missingDataDatabaseIsReported() {
+    // A folder whose install completed is never installed again: a database missing from it is
+    // reported, not replaced by an empty one, and nothing else is written either.
+    void missingDatabaseIsReported_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("data") << "VlxDati.mdb";
+        QTest::newRow("configuration") << "Velantis.mdb";
+    }
+    void missingDatabaseIsReported() {
+        QFETCH(QString, file);
         TestHome home;
         QVERIFY(MManager::InstallAppFolder(home.path()));
-        QVERIFY(QFile::remove(home.path() + QStringLiteral("VlxDati.mdb")));
-        expectOpenFailure(home, QStringLiteral("VlxDati.mdb"));
-        // Not silently replaced by an empty archive.
-        QVERIFY(!QFileInfo::exists(home.path() + QStringLiteral("VlxDati.mdb")));
+        QVERIFY(QFile::remove(home.path() + file));
+        const QStringList before = filesWithSizes(home.path());
+        expectOpenFailure(home, file, QStringLiteral("Il file non esiste. "));
+        QCOMPARE(filesWithSizes(home.path()), before);
+    }
+
+    // What a first start killed after each file it writes leaves behind, or a partial database it
+    // was building: the next start completes the folder and opens the frame.
+    void interruptedFirstStartIsCompleted_data() {
+        QTest::addColumn<QString>("stopAfter"); // the last file written; empty: none after the marker
+        QTest::addColumn<QString>("partial");   // a half-built file left beside them
+        QTest::newRow("only the marker") << "" << "";
+        QTest::newRow("after the settings file") << "Velantis.INI" << "";
+        QTest::newRow("after the page table") << "Dwnlpage.cfg" << "";
+        QTest::newRow("while building the data database") << "Dwnlpage.cfg" << "VlxDati.mdb";
+        QTest::newRow("after the data database") << "VlxDati.mdb" << "";
+        QTest::newRow("while building the configuration") << "VlxDati.mdb" << "Velantis.mdb";
+        QTest::newRow("before the marker is removed") << "Velantis.mdb" << "";
+    }
+    void interruptedFirstStartIsCompleted() {
+        QFETCH(QString, stopAfter);
+        QFETCH(QString, partial);
+        TestHome home;
+        RegisterMainWindow();
+        QVERIFY(QDir(home.path()).removeRecursively());
+        QVERIFY(!MManager::InstallAppFolder(home.path(), nullptr, [&](const QString& name) {
+            return !stopAfter.isEmpty() && name != stopAfter;
+        }));
+        if (stopAfter.isEmpty()) // killed before the first file was done: only the marker is there
+            for (const QString& name : QDir(home.path()).entryList(QDir::Files))
+                QVERIFY(QFile::remove(home.path() + name));
+        if (!partial.isEmpty()) {
+            writeFile(home.path() + partial + QStringLiteral(".tmp"), QByteArray("SQLite format 3\0", 16));
+            writeFile(home.path() + partial + QStringLiteral(".tmp-journal"), QByteArray(512, 'j'));
+        }
+        QVERIFY(QFileInfo::exists(home.path() + QStringLiteral(".installazione-incompleta")));
+
+        AnswerPasswordPrompt();
+        QVERIFY(MManager::Main());
+        QVERIFY(MManager::MainForm);
+        QVERIFY(MManager::MainForm->widget()->isVisible());
+        QStringList files = QDir(home.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        QCOMPARE(files, QStringList({"Dwnlpage.cfg", "Velantis.INI", "Velantis.mdb", "VlxDati.mdb"}));
+        delete MManager::MainForm->widget();
+        VERIFY_DIALOGS_DONE(home);
+    }
+
+    // A data folder that cannot be made or written: start-up says why, and opens nothing.
+    void folderThatCannotBeMadeIsReported() {
+        TestHome home;
+        writeFile(home.path() + QStringLiteral("file"), "x");
+        const QString folder = home.path() + QStringLiteral("file/Velantis");
+        qputenv("VELANTIS_HOME", QFile::encodeName(folder));
+        home.dialogs().expectMessage(QMessageBox::Ok);
+        QVERIFY(!MManager::Main());
+        QCOMPARE(home.dialogs().shown.size(), 1);
+        const Dialogs::Message& m = home.dialogs().shown.first();
+        QCOMPARE(m.icon, Dialogs::Icon::Exclamation);
+        QCOMPARE(m.text, QStringLiteral("Errore: Impossibile creare la cartella %1: %2")
+                             .arg(folder, qt_error_string(ENOTDIR)));
+        QVERIFY(!DataDatabase().isOpen());
+        VERIFY_DIALOGS_DONE(home);
+    }
+
+    // Something other than a file in a database's place is named as what it is.
+    void specialFileInPlaceOfADatabase_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("folder") << "folder" << "Il percorso è una cartella, non un file.";
+        QTest::newRow("named pipe") << "pipe" << "Il percorso è una pipe con nome, non un file regolare.";
+    }
+    void specialFileInPlaceOfADatabase() {
+        QFETCH(QString, kind);
+        QFETCH(QString, cause);
+        TestHome home;
+        QVERIFY(MManager::InstallAppFolder(home.path()));
+        const QString path = home.path() + QStringLiteral("VlxDati.mdb");
+        QVERIFY(QFile::remove(path));
+        if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(path));
+        else
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        expectOpenFailure(home, QStringLiteral("VlxDati.mdb"), cause);
+    }
+
+    // A download folder that is a link is the user's choice: used, and its target left alone.
+    void downloadFolderLinkKeepsItsTargetsMode() {
+        TestHome home;
+        RegisterMainWindow();
+        QTemporaryDir elsewhere;
+        QVERIFY(QFile::setPermissions(elsewhere.path(), QFileDevice::Permissions(0x7755)));
+        QVERIFY(QFile::link(elsewhere.path(), home.path() + QStringLiteral("Temp")));
+        AnswerPasswordPrompt();
+        QVERIFY(MManager::Main());
+        QVERIFY(QFileInfo(home.path() + QStringLiteral("Temp")).isSymLink());
+        QCOMPARE(modeOf(elsewhere.path()), 0755);
+        delete MManager::MainForm->widget();
     }
 
     void foreignFileIsReported() {
