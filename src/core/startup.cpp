@@ -44,6 +44,11 @@ bool InstallAppFolder(const QString& appFolder, QString* error) {
         InstallDataFile(IniSettingsPath(appFolder), DefaultIniSettingsFile());
     if (!QFileInfo::exists(appFolder + QStringLiteral("Dwnlpage.cfg")))
         InstallDataFile(appFolder + QStringLiteral("Dwnlpage.cfg"), EmptyPageTableFile());
+    if (!QFileInfo::exists(appFolder + QStringLiteral("ding.wav"))) {
+        QFile sound(QStringLiteral(":/sounds/ding.wav"));
+        if (sound.open(QIODevice::ReadOnly))
+            InstallDataFile(appFolder + QStringLiteral("ding.wav"), sound.readAll());
+    }
     const QString data = appFolder + QStringLiteral("VlxDati.mdb");
     const QString config = appFolder + QStringLiteral("Velantis.mdb");
     if (QFileInfo::exists(data) || QFileInfo::exists(config))
