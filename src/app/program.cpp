@@ -1,4 +1,5 @@
 #include "app/program.h"
+#include "alarms/registeralarms.h"
 #include "archive/registerarchive.h"
 #include "core/startup.h"
 #include "import/registerimport.h"
@@ -13,6 +14,7 @@ int RunProgram() {
     RegisterPickers();
     RegisterImport();
     RegisterArchive();
+    RegisterAlarms();
 
     if (!MManager::Main())
         return ExitStartFailed;

@@ -13,6 +13,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QSoundEffect>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -83,8 +84,21 @@ bool DesktopShell::startProgram(const QString& program, const QStringList& argum
 }
 
 void QtSoundPlayer::playWav(const QString& path) {
-    // Sound arrives with the alarms; until then a missing player stays silent.
-    Q_UNUSED(path);
+    // One effect per call, so sounds of windows opened together overlap; each goes when it has
+    // stopped or could not load. A missing file or no sound device is silent.
+    if (!QFileInfo(path).isFile() || !QCoreApplication::instance())
+        return;
+    auto* effect = new QSoundEffect(QCoreApplication::instance());
+    QObject::connect(effect, &QSoundEffect::playingChanged, effect, [effect] {
+        if (!effect->isPlaying())
+            effect->deleteLater();
+    });
+    QObject::connect(effect, &QSoundEffect::statusChanged, effect, [effect] {
+        if (effect->status() == QSoundEffect::Error)
+            effect->deleteLater();
+    });
+    effect->setSource(QUrl::fromLocalFile(path));
+    effect->play();
 }
 
 HttpFetcher::Reply QtHttpFetcher::fetch(const QUrl& url, int timeoutMs) {

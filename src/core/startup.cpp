@@ -37,6 +37,11 @@ QString ResolveAppFolder() {
 }
 
 namespace {
+QByteArray DeliveredSound() {
+    QFile f(QStringLiteral(":/sounds/ding.wav"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 // Written before the first file of an install and removed after its last: a folder holding it
 // was left by a start that did not finish, and the next start completes it.
 const char kInstallMarker[] = ".installazione-incompleta";
@@ -62,9 +67,11 @@ Result installFiles(const QString& appFolder, const InstallProgress& afterStep) 
     // Each file appears under its name only when whole, so one that is there stays.
     const QString ini = IniSettingsPath(appFolder);
     const QString pages = appFolder + QStringLiteral("Dwnlpage.cfg");
+    const QString sound = appFolder + QStringLiteral("ding.wav"); // the alarm window's sound
     const std::pair<QString, std::function<Result()>> steps[] = {
         {ini, [&] { return WriteNewFile(ini, DefaultIniSettingsFile()); }},
         {pages, [&] { return WriteNewFile(pages, EmptyPageTableFile()); }},
+        {sound, [&] { return WriteNewFile(sound, DeliveredSound()); }},
         {data, [&] { return CreateDataDatabase(data); }},
         {config,
          [&] { return CreateConfigDatabase(config, ConfiguredDatabasePassword(), ConfiguredFirstPassword()); }},

@@ -8,6 +8,7 @@
 #include "core/mmanager.h"
 #include "core/names.h"
 #include "core/windowregistry.h"
+#include "support/datarows.h"
 #include "support/testsupport.h"
 
 #include <QDialog>
@@ -44,15 +45,6 @@ protected:
     }
 };
 
-inline void sql(const QString& statement, const QVariantList& values = {}) {
-    QSqlQuery q(DataDatabase());
-    q.prepare(statement);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        QFAIL(qPrintable(q.lastError().text() + QStringLiteral(": ") + statement));
-}
-
 inline void addSecurity(qint32 rn, const QString& nome, const QString& tipo, const QVariant& paniere,
                         int flagTrading = 0) {
     sql(QStringLiteral("INSERT INTO Titoli (RN, Nome, Tipo, Paniere, FlagTrading) VALUES (?, ?, ?, ?, ?)"),
@@ -62,21 +54,6 @@ inline void addSecurity(qint32 rn, const QString& nome, const QString& tipo, con
 inline void addMember(qint32 portfolio, qint32 np, qint32 security) {
     sql(QStringLiteral("INSERT INTO TitoliPortafoglio (RNPortafoglio, NP, RNTitolo) VALUES (?, ?, ?)"),
         {portfolio, np, security});
-}
-
-// Every value of the rows a statement selects, row by row.
-inline QList<QVariantList> rows(const QString& statement) {
-    QList<QVariantList> out;
-    QSqlQuery q(DataDatabase());
-    if (!q.exec(statement))
-        return out;
-    while (q.next()) {
-        QVariantList row;
-        for (int i = 0; i < q.record().count(); ++i)
-            row << q.value(i);
-        out << row;
-    }
-    return out;
 }
 
 struct ArchiveFixture {

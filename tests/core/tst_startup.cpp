@@ -97,7 +97,7 @@ private Q_SLOTS:
         }
         made.sort();
         QCOMPARE(made, QStringList({"Documenti", "Dwnlpage.cfg", "Temp", "Velantis.INI", "Velantis.mdb",
-                                    "VelantisV7.pdf", "VlxDati.mdb", "index.htm"}));
+                                    "VelantisV7.pdf", "VlxDati.mdb", "ding.wav", "index.htm"}));
         QCOMPARE(MManager::MainCaption, QStringLiteral("Velantis  v7"));
         QCOMPARE(MManager::AppFolder, home.path());
         QCOMPARE(MManager::MetaStockBufferCapacity, 2500);
@@ -156,7 +156,8 @@ private Q_SLOTS:
         QTest::newRow("only the marker") << "" << "";
         QTest::newRow("after the settings file") << "Velantis.INI" << "";
         QTest::newRow("after the page table") << "Dwnlpage.cfg" << "";
-        QTest::newRow("while building the data database") << "Dwnlpage.cfg" << "VlxDati.mdb";
+        QTest::newRow("after the alarm sound") << "ding.wav" << "";
+        QTest::newRow("while building the data database") << "ding.wav" << "VlxDati.mdb";
         QTest::newRow("after the data database") << "VlxDati.mdb" << "";
         QTest::newRow("while building the configuration") << "VlxDati.mdb" << "Velantis.mdb";
         QTest::newRow("before the marker is removed") << "Velantis.mdb" << "";
@@ -184,7 +185,7 @@ private Q_SLOTS:
         QVERIFY(MManager::MainForm);
         QVERIFY(MManager::MainForm->widget()->isVisible());
         QStringList files = QDir(home.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
-        QCOMPARE(files, QStringList({"Dwnlpage.cfg", "Velantis.INI", "Velantis.mdb", "VlxDati.mdb"}));
+        QCOMPARE(files, QStringList({"ding.wav", "Dwnlpage.cfg", "Velantis.INI", "Velantis.mdb", "VlxDati.mdb"}));
         delete MManager::MainForm->widget();
         VERIFY_DIALOGS_DONE(home);
     }

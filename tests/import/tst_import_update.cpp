@@ -8,6 +8,7 @@
 #include "import/metastockupdate.h"
 #include "import/registerimport.h"
 #include "metastockwriter.h"
+#include "support/recordingmainform.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
@@ -27,27 +28,6 @@
 #include <QTreeView>
 
 namespace {
-class FakeMainForm : public MainFormHost {
-public:
-    QWidget window;
-    QString text;
-    QStringList texts;
-    int value = 0;
-    QList<int> history;
-    QWidget* widget() override { return &window; }
-    void setStatusText(const QString& t) override {
-        text = t;
-        texts.append(t);
-    }
-    QString statusText() const override { return text; }
-    void setProgress(int v) override {
-        value = v;
-        history.append(v);
-    }
-    int progress() const override { return value; }
-    void repaintStatus() override {}
-};
-
 int count(QSqlDatabase db, const QString& sql) {
     QSqlQuery q(db);
     return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
@@ -68,7 +48,7 @@ void writeFolder(const QString& folder, const QByteArray& symbol) {
 
 struct Fixture {
     TestHome home;
-    FakeMainForm form;
+    RecordingMainForm form;
     QTemporaryDir tree;
     QString main;
     Fixture() {

@@ -1,0 +1,364 @@
+#include "alarms/alarmtests.h"
+#include "core/database.h"
+#include "core/helpers.h"
+#include "core/leveloperator.h"
+#include "core/seams.h"
+#include "techchart/draw/graphicentities.h"
+
+#include <QCoreApplication>
+#include <QSqlQuery>
+#include <algorithm>
+#include <map>
+#include <vector>
+
+namespace {
+AlarmSink& sink() {
+    static AlarmSink s;
+    return s;
+}
+
+void raise(const QString& text, AlarmKind kind) {
+    if (sink())
+        sink()(text, QLatin1String(AlarmCaption), kind);
+    // The window just raised is painted before the test goes on.
+    QCoreApplication::processEvents();
+}
+
+// A test started again from a yield of its own run would fire the still-armed levels or lines a
+// second time, so the second call returns at once. The importers run the tests inside their own
+// busy state, which is why this is not the global busy flag.
+class RunGuard {
+public:
+    explicit RunGuard(bool& running) : running_(running), acquired_(!running) { running_ = true; }
+    ~RunGuard() {
+        if (acquired_)
+            running_ = false;
+    }
+    RunGuard(const RunGuard&) = delete;
+    RunGuard& operator=(const RunGuard&) = delete;
+    bool acquired() const { return acquired_; }
+
+private:
+    bool& running_;
+    bool acquired_;
+};
+
+bool switchOn(const QVariant& v) { return !v.isNull() && v.toDouble() != 0; }
+
+std::optional<float> single(const QVariant& v) {
+    if (v.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return static_cast<float>(d);
+}
+
+bool exec(QSqlQuery& q, const QVariantList& values) {
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values[i]);
+    return q.exec();
+}
+
+QSqlQuery prepared(const char* statement) {
+    QSqlQuery q(DataDatabase());
+    q.prepare(QLatin1String(statement));
+    return q;
+}
+
+// One `Allarmi` row; a failing write is skipped like every other step of the tests.
+void logAlarm(const QDate& day, const QString& tipo, qint32 security, float close, const QVariant& note) {
+    QSqlQuery q = prepared("INSERT INTO Allarmi (Data, Ora, Tipo, RNTitolo, Valore, Note, Letto) "
+                           "VALUES (?, ?, ?, ?, ?, ?, -1)");
+    (void)exec(q, {DbDate(day), Seams::clock().now().toString(QStringLiteral("hh:mm:ss")), tipo, security,
+                   static_cast<double>(close), note});
+}
+
+bool stopLossRunning = false;
+bool trendlineRunning = false;
+} // namespace
+
+void SetAlarmSink(AlarmSink s) { sink() = std::move(s); }
+
+std::optional<AlarmKind> LevelFires(const QVariant& tipo, const QVariant& level, const QVariant& close,
+                                    const QVariant& allarmeSL, const QVariant& allarmeTP) {
+    const std::optional<QString> op = LevelOperator(tipo.toString());
+    if (!op)
+        return std::nullopt;
+    const bool stopLoss = op->startsWith(QLatin1Char('<'));
+    if (!switchOn(stopLoss ? allarmeSL : allarmeTP))
+        return std::nullopt;
+    const std::optional<float> v = single(level);
+    const std::optional<float> c = single(close);
+    if (!v || !c)
+        return std::nullopt;
+    bool fires = false;
+    if (*op == QLatin1String("<="))
+        fires = *c <= *v;
+    else if (*op == QLatin1String("<"))
+        fires = *c < *v;
+    else if (*op == QLatin1String(">="))
+        fires = *c >= *v;
+    else
+        fires = *c > *v;
+    if (!fires)
+        return std::nullopt;
+    return stopLoss ? StopLossAlarm : TakeProfitAlarm;
+}
+
+QString AlarmValueText(float value, const QLocale& locale) {
+    QLocale plain = locale;
+    plain.setNumberOptions(QLocale::OmitGroupSeparator);
+    return plain.toString(static_cast<double>(value), 'g', 7);
+}
+
+float TrendlineExtrapolation(float v1, float v2, qint32 n, qint32 j) {
+    const float s = (v1 - v2) / static_cast<float>(n);
+    return v1 - static_cast<float>(j) * s;
+}
+
+void TestStopLossTakeProfit() {
+    RunGuard guard(stopLossRunning);
+    if (!guard.acquired())
+        return;
+
+    struct Level {
+        qint64 id;
+        QVariant tipo, valore, note;
+        qint32 security;
+    };
+    std::vector<Level> levels;
+    {
+        QSqlQuery q = prepared("SELECT ID, Tipo, Valore, Note, RNTitolo FROM SLeTP "
+                               "WHERE Attivo = -1 AND Scattato = 0 ORDER BY RNTitolo, Valore DESC");
+        if (!q.exec())
+            return;
+        while (q.next())
+            levels.push_back({q.value(0).toLongLong(), q.value(1), q.value(2), q.value(3), q.value(4).toInt()});
+    }
+
+    QSqlQuery security = prepared("SELECT Nome, AllarmeSL, AllarmeTP FROM Titoli WHERE RN = ?");
+    QSqlQuery newest =
+        prepared("SELECT Chiusura FROM Valori WHERE RNTitolo = ? ORDER BY Data DESC LIMIT 1");
+    QSqlQuery fire = prepared("UPDATE SLeTP SET Scattato = -1 WHERE ID = ?");
+    for (const Level& level : levels) {
+        ProcessEventsThrottled();
+        if (!exec(security, {level.security}) || !security.next())
+            continue;
+        const QString nome = security.value(0).toString();
+        const QVariant sl = security.value(1), tp = security.value(2);
+        security.finish();
+        // The newest quote is read anew for each level.
+        if (!exec(newest, {level.security}) || !newest.next())
+            continue;
+        const QVariant close = newest.value(0);
+        newest.finish();
+        const std::optional<AlarmKind> kind = LevelFires(level.tipo, level.valore, close, sl, tp);
+        if (!kind)
+            continue;
+        const float c = static_cast<float>(close.toDouble());
+        // The three effects do not depend on each other: a level that cannot be stored still
+        // logs and shows its alarm (and stays armed for the next run).
+        (void)exec(fire, {level.id});
+        const bool stopLoss = *kind == StopLossAlarm;
+        logAlarm(Seams::clock().today(), QLatin1String(stopLoss ? "Stop Loss" : "Take Profit"), level.security,
+                 c, level.note);
+        raise(QLatin1String(stopLoss ? "Allarme Stop Loss  " : "Allarme Take Profit  ") +
+                  NullToDefault(level.note, 0).toString().trimmed() +
+                  QLatin1String("  scattato sul Titolo:  ") + nome + QLatin1String("  al Valore:  ") +
+                  AlarmValueText(c) + QLatin1String(" !!!"),
+              *kind);
+    }
+}
+
+namespace {
+struct Line {
+    ElementoGrafico entity;
+    QString nome;
+    bool up = false, down = false;
+};
+
+// What a line's test needs of Q, the quotes from its first point to today: K their number, n the
+// index of the quote dated on the second point (K when Q has none), the two newest quotes.
+struct QuoteFacts {
+    qint32 k = 0, n = 0;
+    QDate newestDay;
+    QVariant newestClose, previousClose;
+};
+
+// Q through the index, one statement per line: the quotes before the second point and those from
+// it (or from the first point, when it lies before) to today add up to K. With two quotes in Q, the
+// two newest up to today are Q's.
+class IndexedQuotes {
+public:
+    IndexedQuotes()
+        : facts_(prepared(
+              "SELECT (SELECT COUNT(*) FROM Valori WHERE RNTitolo = ? AND Data >= ? AND Data < ?), "
+              "(SELECT COUNT(*) FROM Valori WHERE RNTitolo = ? AND Data >= ? AND Data <= ?), "
+              "EXISTS (SELECT 1 FROM Valori WHERE RNTitolo = ? AND Data = ?), "
+              "(SELECT Data FROM Valori WHERE RNTitolo = ? AND Data <= ? ORDER BY Data DESC LIMIT 1), "
+              "(SELECT Chiusura FROM Valori WHERE RNTitolo = ? AND Data <= ? ORDER BY Data DESC LIMIT 1), "
+              "(SELECT Chiusura FROM Valori WHERE RNTitolo = ? AND Data <= ? ORDER BY Data DESC LIMIT 1 OFFSET 1)")) {}
+
+    std::optional<QuoteFacts> facts(const ElementoGrafico& e, const QString& today) {
+        const qint32 rn = e.RNTitolo;
+        const QString p1 = DbDate(e.DataP1), p2 = DbDate(e.DataP2);
+        const bool p2InQ = e.DataP2 >= e.DataP1;
+        if (!exec(facts_, {rn, p1, p2, rn, p2InQ ? p2 : p1, today, rn, p2, rn, today, rn, today, rn, today}) ||
+            !facts_.next())
+            return std::nullopt;
+        QuoteFacts f;
+        f.k = facts_.value(0).toInt() + facts_.value(1).toInt();
+        f.n = p2InQ && facts_.value(2).toInt() != 0 ? facts_.value(0).toInt() : f.k;
+        f.newestDay = DateFromDb(facts_.value(3));
+        f.newestClose = facts_.value(4);
+        f.previousClose = facts_.value(5);
+        facts_.finish();
+        return f;
+    }
+
+private:
+    QSqlQuery facts_;
+};
+
+// The quotes of each security read once up to the last day of a sequence of runs, for the runs
+// of one command, during which no quote changes (other work waits for the busy state).
+class KeptQuotes {
+public:
+    explicit KeptQuotes(const QDate& lastDay)
+        : lastDay_(DbDate(lastDay)),
+          read_(prepared("SELECT Data, Chiusura FROM Valori WHERE RNTitolo = ? AND Data >= ? AND Data <= ? "
+                         "ORDER BY Data")) {}
+
+    std::optional<QuoteFacts> facts(const ElementoGrafico& e, const QString& today) {
+        const Series& s = series(e.RNTitolo, DbDate(e.DataP1));
+        const auto begin = std::lower_bound(s.days.begin(), s.days.end(), DbDate(e.DataP1));
+        const auto end = std::upper_bound(begin, s.days.end(), today);
+        QuoteFacts f;
+        f.k = qint32(end - begin);
+        f.n = f.k;
+        if (e.DataP2 >= e.DataP1) {
+            const QString p2 = DbDate(e.DataP2);
+            if (const auto at = std::lower_bound(begin, end, p2); at != end && *at == p2)
+                f.n = qint32(at - begin);
+        }
+        const qsizetype newest = end - s.days.begin() - 1;
+        if (f.k >= 1) {
+            f.newestDay = DateFromDb(s.days[newest]);
+            f.newestClose = s.closes[newest];
+        }
+        if (f.k >= 2)
+            f.previousClose = s.closes[newest - 1];
+        return f;
+    }
+
+private:
+    struct Series {
+        QString from; // the quotes from this day on are kept
+        QStringList days;
+        QVariantList closes;
+    };
+    const Series& series(qint32 security, const QString& from) {
+        auto it = kept_.find(security);
+        if (it != kept_.end() && it->second.from <= from)
+            return it->second;
+        if (it != kept_.end())
+            kept_.erase(it); // a line of the security that starts earlier: read from its start
+        Series s;
+        s.from = from;
+        if (exec(read_, {security, from, lastDay_}))
+            while (read_.next()) {
+                s.days.append(read_.value(0).toString());
+                s.closes.append(read_.value(1));
+            }
+        read_.finish();
+        return kept_.emplace(security, std::move(s)).first->second;
+    }
+    QString lastDay_;
+    QSqlQuery read_;
+    std::map<qint32, Series> kept_;
+};
+
+template <class Quotes>
+void runTrendlineTest(const QDate& today, Quotes& quotes) {
+    const QString todayText = DbDate(today);
+    std::vector<Line> lines;
+    {
+        QSqlQuery q = prepared(
+            "SELECT Titoli.Nome, Titoli.AllarmePerfUp, Titoli.AllarmePerfDown, Titoli.RN, ElementiGrafici.RN, "
+            "ElementiGrafici.DataP1, ElementiGrafici.ValoreP1, ElementiGrafici.DataP2, ElementiGrafici.ValoreP2 "
+            "FROM Titoli INNER JOIN ElementiGrafici ON Titoli.RN = ElementiGrafici.RNTitolo "
+            "WHERE ElementiGrafici.DataP2 <= ? AND ElementiGrafici.Testo = ? "
+            "AND (Titoli.AllarmePerfUp <> 0 OR Titoli.AllarmePerfDown <> 0) "
+            "ORDER BY Titoli.Tipo, Titoli.Paniere, Titoli.Nome");
+        if (!exec(q, {todayText, QLatin1String(TrendlineText::Armed)}))
+            return;
+        while (q.next()) {
+            Line l;
+            l.nome = q.value(0).toString();
+            l.up = switchOn(q.value(1));
+            l.down = switchOn(q.value(2));
+            l.entity.RNTitolo = q.value(3).toInt();
+            l.entity.RN = q.value(4).toInt();
+            l.entity.DataP1 = DateFromDb(q.value(5));
+            l.entity.ValoreP1 = static_cast<float>(q.value(6).toDouble());
+            l.entity.DataP2 = DateFromDb(q.value(7));
+            l.entity.ValoreP2 = static_cast<float>(q.value(8).toDouble());
+            l.entity.Testo = QLatin1String(TrendlineText::Armed);
+            lines.push_back(l);
+        }
+    }
+
+    QSqlQuery mark = prepared("UPDATE ElementiGrafici SET Testo = ? WHERE RN = ?");
+    for (const Line& line : lines) {
+        ProcessEventsThrottled();
+        const ElementoGrafico& e = line.entity;
+        if (!e.DataP1.isValid())
+            continue;
+        const std::optional<QuoteFacts> q = quotes.facts(e, todayText);
+        // Fewer than two quotes, or a line without slope (both points on one quote): nothing to
+        // test, and the line stays armed.
+        if (!q || q->k < 2 || q->n == 0 || q->newestClose.isNull() || q->previousClose.isNull())
+            continue;
+        const float cN = static_cast<float>(q->newestClose.toDouble());
+        const float cPrev = static_cast<float>(q->previousClose.toDouble());
+        const float lineN = TrendlineExtrapolation(e.ValoreP1, e.ValoreP2, q->n, q->k - 1);
+        const float linePrev = TrendlineExtrapolation(e.ValoreP1, e.ValoreP2, q->n, q->k - 2);
+
+        const auto breakOut = [&](bool upward) {
+            (void)exec(mark, {TrendlineText::Broken(upward, q->newestDay), e.RN});
+            logAlarm(today, QLatin1String(upward ? "Cross-Up" : "Cross-Down"), e.RNTitolo, cN,
+                     QLatin1String(upward ? "Perforazione Trendline al Rialzo" : "Perforazione Trendline al Ribasso"));
+            raise(QLatin1String(upward ? "Allarme Perforazione Trendline al Rialzo scattato sul Titolo:  "
+                                       : "Allarme Perforazione Trendline al Ribasso scattato sul Titolo:  ") +
+                      line.nome + QLatin1String("  al Valore:  ") + AlarmValueText(cN) + QLatin1String(" !!!"),
+                  upward ? CrossUpAlarm : CrossDownAlarm);
+        };
+        if (line.up && cPrev <= linePrev && cN > lineN)
+            breakOut(true);
+        if (line.down && cPrev >= linePrev && cN < lineN)
+            breakOut(false);
+    }
+}
+} // namespace
+
+void TestTrendlineBreaks(const QDate& referenceDay) {
+    RunGuard guard(trendlineRunning);
+    if (!guard.acquired())
+        return;
+    IndexedQuotes quotes;
+    runTrendlineTest(referenceDay.isValid() ? referenceDay : Seams::clock().today(), quotes);
+}
+
+void TestTrendlineBreaksOverDays(const QDate& first, int days, const std::function<void(int done)>& afterDay) {
+    RunGuard guard(trendlineRunning);
+    if (!guard.acquired() || days < 1)
+        return;
+    KeptQuotes quotes(first.addDays(days - 1));
+    for (int i = 0; i < days; ++i) {
+        runTrendlineTest(first.addDays(i), quotes);
+        if (afterDay)
+            afterDay(i + 1);
+    }
+}
