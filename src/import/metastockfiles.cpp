@@ -1,14 +1,10 @@
 #include "import/metastockfiles.h"
+#include "core/regularfile.h"
 #include "core/textcodec.h"
 
 #include <bit>
-#include <cerrno>
 #include <cmath>
-#include <fcntl.h>
-#include <QFile>
 #include <QFileInfo>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 constexpr int kMasterRecordSize = 53;
@@ -35,32 +31,6 @@ float mbfAt(const QByteArray& b, qsizetype i) {
 }
 QString textAt(const QByteArray& b, qsizetype i, qsizetype width) {
     return FromWindows1252(b.mid(i, width));
-}
-
-// The file in one read, up to the most its 16-bit header can address (under two megabytes), so
-// that a large file under a MetaStock name costs no more than a real one. Only a regular file is
-// read: a pipe, device or folder under that name would block or never end, and counts as missing.
-bool readWhole(const QString& path, qint64 maxBytes, QByteArray* out) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (ok) {
-        out->resize(qsizetype(qMin<qint64>(st.st_size, maxBytes)));
-        qsizetype done = 0;
-        while (done < out->size()) {
-            const ssize_t n = ::read(fd, out->data() + done, size_t(out->size() - done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break; // the file shrank meanwhile: what was read is what there is
-            done += n;
-        }
-        out->truncate(done);
-    }
-    ::close(fd);
-    return ok;
 }
 } // namespace
 
@@ -111,7 +81,8 @@ MetaStockMaster ReadMetaStockMaster(const QString& folder) {
     MetaStockMaster master;
     const QString path = FindFileNoCase(folder, QStringLiteral("Master"));
     QByteArray bytes;
-    if (path.isEmpty() || !readWhole(path, (qint64(0x7FFF) + 1) * kMasterRecordSize, &bytes))
+    // Never more than its 16-bit header can address, so a large file under the name costs no more.
+    if (path.isEmpty() || !ReadRegularFile(path, (qint64(0x7FFF) + 1) * kMasterRecordSize, &bytes))
         return master;
     master.exists = true;
     if (bytes.size() < kMasterRecordSize)
@@ -153,7 +124,7 @@ MetaStockDataFileRead ReadMetaStockDataFile(const QString& path, int fieldCount,
     }
     const qsizetype recordSize = 4 * fieldCount;
     QByteArray bytes;
-    if (actual.isEmpty() || !readWhole(actual, qint64(0x7FFF) * recordSize, &bytes))
+    if (actual.isEmpty() || !ReadRegularFile(actual, qint64(0x7FFF) * recordSize, &bytes))
         return read;
     if (bytes.size() < recordSize) {
         read.truncated = true;

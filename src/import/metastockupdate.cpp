@@ -1,8 +1,8 @@
 #include "import/metastockupdate.h"
 #include "core/helpers.h"
 #include "core/mmanager.h"
-#include "core/windowregistry.h"
 #include "import/metastockimport.h"
+#include "import/textimport.h"
 
 #include <QDir>
 
@@ -90,19 +90,5 @@ void UpdateFromMetaStockTree() {
     if (!report.isEmpty())
         ShowError(report.join(QStringLiteral("\n\n")));
 
-    if (MManager::Download.TestAllarmi) {
-        SetProgress(0);
-        if (WindowRegistry::hasCommand(QLatin1String(kTestStopLossTakeProfitCommand))) {
-            ShowStatusPause(QStringLiteral("Test degli Stop Loss e Take Profit ..."));
-            WindowRegistry::runCommand(QLatin1String(kTestStopLossTakeProfitCommand));
-        }
-        SetProgress(50);
-        ProcessEventsThrottled();
-        if (WindowRegistry::hasCommand(QLatin1String(kTestTrendlineBreaksCommand))) {
-            ShowStatusPause(QStringLiteral("Test delle perforazioni Trendline ..."));
-            WindowRegistry::runCommand(QLatin1String(kTestTrendlineBreaksCommand));
-        }
-        SetProgress(100);
-        ProcessEventsThrottled();
-    }
+    RunImportAlarmTests();
 }

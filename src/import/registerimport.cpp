@@ -5,7 +5,9 @@
 #include "core/windowregistry.h"
 #include "import/f_dir.h"
 #include "import/f_setms.h"
+#include "import/fundimport.h"
 #include "import/metastockupdate.h"
+#include "import/omegaimport.h"
 
 namespace {
 void showOptions() {
@@ -31,4 +33,7 @@ void RegisterImport() {
                                    [](QWidget* parent) { return new f_dir(parent); });
     WindowRegistry::registerCommand(QLatin1String(Names::MetaStockUpdateWork), m_allinea);
     WindowRegistry::registerCommand(QStringLiteral("m_optims"), showOptions);
+    WindowRegistry::registerCommand(QStringLiteral("m_omegats"), m_omegats_Click);
+    WindowRegistry::registerCommand(QStringLiteral("m_import4"), m_import4_Click);
+    WindowRegistry::registerCommand(QStringLiteral("m_import5"), m_import5_Click);
 }

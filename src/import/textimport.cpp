@@ -1,0 +1,155 @@
+#include "import/textimport.h"
+#include "core/chooser.h"
+#include "core/database.h"
+#include "core/helpers.h"
+#include "core/mmanager.h"
+#include "core/names.h"
+#include "core/quotestore.h"
+#include "core/regularfile.h"
+#include "core/seams.h"
+#include "core/textcodec.h"
+#include "core/windowregistry.h"
+
+#include <QFileInfo>
+
+namespace {
+// Far above any file of daily quotes; a larger file is something else and is not read whole.
+constexpr qint64 kMaxTextFileBytes = 64ll * 1024 * 1024;
+// What the file dialog could hand back: the folder and every name, each after a NUL.
+constexpr qsizetype kNameBufferChars = 30720;
+
+qsizetype selectionLength(const QStringList& paths) {
+    qsizetype length = QFileInfo(paths.first()).absolutePath().size();
+    for (const QString& path : paths)
+        length += 1 + QFileInfo(path).fileName().size();
+    return length;
+}
+
+void finish() {
+    ShowStatusPause(QStringLiteral("Fine Elaborazione ..."));
+}
+} // namespace
+
+std::optional<QStringList> ReadTextFileLines(const QString& path) {
+    QByteArray bytes;
+    if (!ReadRegularFile(path, kMaxTextFileBytes + 1, &bytes) || bytes.size() > kMaxTextFileBytes)
+        return std::nullopt;
+    QStringList lines = FromWindows1252(bytes).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast(); // the end of the last line, not a line of its own
+    for (QString& line : lines)
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    return lines;
+}
+
+double ChangeFrom(float previous, double value) {
+    if (previous == 0.0f || value == 0.0)
+        return 0.0;
+    return value / double(previous) * 100.0 - 100.0;
+}
+
+Result OpenImportedSecurity(QuoteStore& store, const ImportedSecurity& security, qint32* rn) {
+    *rn = store.findSecurity(kTextImportTicker, security.ticker);
+    if (*rn == 0) {
+        DiscardSecurityChooser();
+        *rn = store.addSecurity(security.nome, security.tipo, security.paniere, kTextImportTicker, security.ticker);
+        if (*rn == 0)
+            return Result::failure(QStringLiteral("impossibile creare ") + security.ticker + QStringLiteral(": ") +
+                                   store.lastError());
+    }
+    if (!store.preload(*rn))
+        return Result::failure(store.lastError());
+    return Result::success();
+}
+
+void RunImportAlarmTests() {
+    if (!MManager::Download.TestAllarmi)
+        return;
+    SetProgress(0);
+    if (WindowRegistry::hasCommand(QLatin1String(Names::TestStopLossTakeProfit))) {
+        ShowStatusPause(QStringLiteral("Test degli Stop Loss e Take Profit ..."));
+        WindowRegistry::runCommand(QLatin1String(Names::TestStopLossTakeProfit));
+    }
+    SetProgress(50);
+    ProcessEventsThrottled();
+    if (WindowRegistry::hasCommand(QLatin1String(Names::TestTrendlineBreaks))) {
+        ShowStatusPause(QStringLiteral("Test delle perforazioni Trendline ..."));
+        WindowRegistry::runCommand(QLatin1String(Names::TestTrendlineBreaks));
+    }
+    SetProgress(100);
+    ProcessEventsThrottled();
+}
+
+void RunTextImportCommand(const TextImportCommand& command) {
+    if (MManager::Busy)
+        return; // a long operation is running; its event loop let this command through
+    const QStringList paths = Seams::dialogs().openFiles(command.dialogTitle, MManager::ChosenFolder,
+                                                         command.filter, command.severalFiles);
+    if (paths.isEmpty()) {
+        if (command.alarmTestsWhenCancelled && MManager::Download.TestAllarmi) {
+            BusyScope busy(command.loadingStatus);
+            RunImportAlarmTests();
+            finish();
+        }
+        return;
+    }
+    if (selectionLength(paths) > kNameBufferChars) {
+        ShowRefusal(command.tooManyFiles);
+        return;
+    }
+    if (command.keepFolder)
+        MManager::ChosenFolder = QFileInfo(paths.first()).absolutePath() + QLatin1Char('/');
+
+    BusyScope busy(command.loadingStatus);
+    if (!busy.acquired())
+        return;
+    ShowStatusPause(command.loadingStatus);
+    SetProgress(25);
+
+    QStringList refused;
+    QString failure;
+    {
+        QSqlDatabase db = DataDatabase();
+        Transaction transaction(db, QStringLiteral("text_import"));
+        if (!transaction.begun().ok()) {
+            failure = transaction.begun().error();
+        } else {
+            QuoteStore store(db);
+            const double files = double(paths.size());
+            int shown = 25;
+            for (qsizetype i = 0; i < paths.size(); ++i) {
+                const QString name = QFileInfo(paths[i]).fileName();
+                if (!command.fileStatus.isEmpty())
+                    ShowStatus(command.fileStatus + name);
+                const ImportProgress progress = [&](double fraction) {
+                    const int value = 25 + int(75.0 * (double(i) + fraction) / files);
+                    if (value != shown)
+                        SetProgress(shown = value);
+                    ProcessEventsThrottled();
+                };
+                const Result done = command.importFile(store, paths[i], refused, progress);
+                progress(1.0);
+                if (!done.ok()) {
+                    failure = name + QStringLiteral(": ") + done.error();
+                    break;
+                }
+            }
+            // What was stored before a failure stays: the transaction commits either way.
+            const Result committed = transaction.commit();
+            if (!committed.ok())
+                failure += (failure.isEmpty() ? QString() : QStringLiteral("\n")) +
+                           QStringLiteral("dati non salvati: ") + committed.error();
+        }
+    }
+    QStringList report;
+    if (!failure.isEmpty())
+        report.append(QStringLiteral("importazione interrotta:\n") + failure);
+    if (!refused.isEmpty())
+        report.append(QStringLiteral("file non importati:\n") + refused.join(QLatin1Char('\n')));
+    if (!report.isEmpty())
+        ShowError(report.join(QStringLiteral("\n\n")));
+
+    RunImportAlarmTests();
+    finish();
+}

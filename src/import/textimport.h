@@ -1,0 +1,61 @@
+#pragma once
+// What the imports of text quote files share: reading a file's lines, the change of a value
+// from the previous one, and the command around them (file dialog, busy state, one transaction,
+// the report at the end, the alarm tests).
+
+#include "core/result.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class QuoteStore;
+
+// The lines of a text file written on Windows (Windows-1252, CRLF or LF), line ends removed;
+// nullopt when it is no regular file, cannot be read or is too large to be a quote file.
+std::optional<QStringList> ReadTextFileLines(const QString& path);
+
+// The percentage change of `value` from `previous`; 0 when either is 0.
+double ChangeFrom(float previous, double value);
+
+// The text imports find and create their securities by Ticker4.
+inline constexpr int kTextImportTicker = 4;
+
+// The security whose Ticker4 is `ticker`, created with the other three texts when missing (the
+// security chooser dropped first, so that it shows the new one), with its stored rows preloaded
+// into `store`; 0 with the reason in `rn`'s failure when it can be neither found nor created.
+struct ImportedSecurity {
+    QString nome, tipo, paniere, ticker;
+};
+Result OpenImportedSecurity(QuoteStore& store, const ImportedSecurity& security, qint32* rn);
+
+// Told how much of the current file is done (0 to 1).
+using ImportProgress = std::function<void(double fraction)>;
+
+// One file of a command: writes into `store` inside a savepoint of its own. A file that is not
+// imported for what it holds (unreadable, no key) is appended to `refused` as "<name>: <reason>"
+// and the import goes on; a failure (a database error) ends the command and is reported.
+using ImportOneFile = std::function<Result(QuoteStore& store, const QString& path, QStringList& refused,
+                                           const ImportProgress& progress)>;
+
+struct TextImportCommand {
+    QString dialogTitle;
+    QString filter;
+    bool severalFiles = true;
+    bool keepFolder = true;     // ChosenFolder becomes the chosen files' folder
+    QString loadingStatus;      // shown with a pause once the files are chosen
+    QString fileStatus;         // followed by each file's name
+    QString tooManyFiles;       // the selection does not fit the dialog's name buffer
+    bool alarmTestsWhenCancelled = false;
+    ImportOneFile importFile;
+};
+
+// Runs the command: asks for the files (a cancel ends quietly), imports them one by one under
+// the busy state in one transaction, reports what was refused or failed, runs the alarm tests
+// when the download options ask for them and ends with "Fine Elaborazione ...".
+void RunTextImportCommand(const TextImportCommand& command);
+
+// The alarm tests that follow an import, when the download options ask for them and the alarms
+// library has registered them, with their status texts and progress.
+void RunImportAlarmTests();
