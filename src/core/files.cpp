@@ -89,7 +89,9 @@ QString NotRegularFileReason(const QString& path) {
     return S_ISREG(st.st_mode) ? QString() : kindReason(st.st_mode);
 }
 
-RegularFileRead ReadRegularFile(const QString& path, qint64 maxBytes) {
+namespace {
+// Reads a regular file up to `maxBytes` (+ 1 with `refuseLarger`, to tell a larger file).
+RegularFileRead readRegular(const QString& path, qint64 maxBytes, bool refuseLarger) {
     const QByteArray native = QFile::encodeName(path);
     // Looked at before it is opened: opening a device may act on it. Non-blocking, so a pipe put
     // there between the look and the open does not wait for a writer either.
@@ -103,17 +105,18 @@ RegularFileRead ReadRegularFile(const QString& path, qint64 maxBytes) {
         return readFailure(path, systemError(errno));
     if (!S_ISREG(st.st_mode))
         return readFailure(path, kindReason(st.st_mode));
-    if (st.st_size > maxBytes)
+    if (refuseLarger && st.st_size > maxBytes)
         return readFailure(path, tooLarge(maxBytes));
     // The file may grow while it is read: never more than one byte past the limit.
+    const qint64 cap = refuseLarger ? maxBytes + 1 : maxBytes;
     RegularFileRead r;
-    r.bytes.resize(qsizetype(st.st_size) + 1);
+    r.bytes.resize(qsizetype(std::min<qint64>(st.st_size + (refuseLarger ? 1 : 0), cap)));
     qsizetype got = 0;
     for (;;) {
         if (got == r.bytes.size()) {
-            if (got > maxBytes)
-                return readFailure(path, tooLarge(maxBytes));
-            r.bytes.resize(std::min<qsizetype>(qsizetype(maxBytes) + 1, got * 2 + 4096));
+            if (got >= cap)
+                break;
+            r.bytes.resize(qsizetype(std::min<qint64>(cap, qint64(got) * 2 + 4096)));
         }
         const ssize_t n = ::read(fd.get(), r.bytes.data() + got, size_t(r.bytes.size() - got));
         if (n < 0 && errno == EINTR)
@@ -124,10 +127,19 @@ RegularFileRead ReadRegularFile(const QString& path, qint64 maxBytes) {
             break;
         got += n;
     }
-    if (got > maxBytes)
+    if (refuseLarger && got > maxBytes)
         return readFailure(path, tooLarge(maxBytes));
     r.bytes.truncate(got);
     return r;
+}
+} // namespace
+
+RegularFileRead ReadRegularFile(const QString& path, qint64 maxBytes) {
+    return readRegular(path, maxBytes, true);
+}
+
+RegularFileRead ReadRegularFileStart(const QString& path, qint64 maxBytes) {
+    return readRegular(path, maxBytes, false);
 }
 
 Result CreatePrivateFolder(const QString& folder) {

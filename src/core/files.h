@@ -39,6 +39,8 @@ struct RegularFileRead {
 // pipe, a device or a socket is refused without reading it, and so is a larger file: nothing
 // waits for a writer or reads without end.
 RegularFileRead ReadRegularFile(const QString& path, qint64 maxBytes);
+// The same, but a larger file gives its first `maxBytes` (formats whose header cannot address more).
+RegularFileRead ReadRegularFileStart(const QString& path, qint64 maxBytes);
 
 // Why `path` cannot be taken as a regular file ("il percorso è una cartella, non un file"; the
 // system's description when it cannot be looked at); empty when it is one or a link to one.

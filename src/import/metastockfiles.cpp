@@ -1,5 +1,5 @@
 #include "import/metastockfiles.h"
-#include "core/regularfile.h"
+#include "core/files.h"
 #include "core/textcodec.h"
 
 #include <bit>
@@ -80,10 +80,13 @@ QString MetaStockDataFileName(quint8 fileNumber) {
 MetaStockMaster ReadMetaStockMaster(const QString& folder) {
     MetaStockMaster master;
     const QString path = FindFileNoCase(folder, QStringLiteral("Master"));
-    QByteArray bytes;
-    // Never more than its 16-bit header can address, so a large file under the name costs no more.
-    if (path.isEmpty() || !ReadRegularFile(path, (qint64(0x7FFF) + 1) * kMasterRecordSize, &bytes))
+    if (path.isEmpty())
         return master;
+    // Never more than its 16-bit header can address, so a large file under the name costs no more.
+    const RegularFileRead file = ReadRegularFileStart(path, (qint64(0x7FFF) + 1) * kMasterRecordSize);
+    if (!file.result)
+        return master;
+    const QByteArray& bytes = file.bytes;
     master.exists = true;
     if (bytes.size() < kMasterRecordSize)
         return master;
@@ -123,9 +126,12 @@ MetaStockDataFileRead ReadMetaStockDataFile(const QString& path, int fieldCount,
         actual = FindFileNoCase(info.path(), info.fileName());
     }
     const qsizetype recordSize = 4 * fieldCount;
-    QByteArray bytes;
-    if (actual.isEmpty() || !ReadRegularFile(actual, qint64(0x7FFF) * recordSize, &bytes))
+    if (actual.isEmpty())
         return read;
+    const RegularFileRead file = ReadRegularFileStart(actual, qint64(0x7FFF) * recordSize);
+    if (!file.result)
+        return read;
+    const QByteArray& bytes = file.bytes;
     if (bytes.size() < recordSize) {
         read.truncated = true;
         return read;

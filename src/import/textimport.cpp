@@ -1,11 +1,11 @@
 #include "import/textimport.h"
 #include "core/chooser.h"
 #include "core/database.h"
+#include "core/files.h"
 #include "core/helpers.h"
 #include "core/mmanager.h"
 #include "core/names.h"
 #include "core/quotestore.h"
-#include "core/regularfile.h"
 #include "core/seams.h"
 #include "core/textcodec.h"
 #include "core/windowregistry.h"
@@ -31,10 +31,10 @@ void finish() {
 } // namespace
 
 std::optional<QStringList> ReadTextFileLines(const QString& path) {
-    QByteArray bytes;
-    if (!ReadRegularFile(path, kMaxTextFileBytes + 1, &bytes) || bytes.size() > kMaxTextFileBytes)
+    const RegularFileRead file = ReadRegularFile(path, kMaxTextFileBytes);
+    if (!file.result)
         return std::nullopt;
-    QStringList lines = FromWindows1252(bytes).split(QLatin1Char('\n'));
+    QStringList lines = FromWindows1252(file.bytes).split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast(); // the end of the last line, not a line of its own
     for (QString& line : lines)
