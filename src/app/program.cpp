@@ -4,6 +4,7 @@
 #include "import/registerimport.h"
 #include "mainwindow/frmmain.h"
 #include "mainwindow/pickers.h"
+#include "techchart/window/registertechchart.h"
 
 #include <QApplication>
 
@@ -13,6 +14,7 @@ int RunProgram() {
     RegisterPickers();
     RegisterImport();
     RegisterArchive();
+    RegisterTechChart();
 
     if (!MManager::Main())
         return ExitStartFailed;
