@@ -8,6 +8,7 @@
 #include "core/mmanager.h"
 #include "core/names.h"
 #include "core/windowregistry.h"
+#include "support/testsql.h"
 #include "support/testsupport.h"
 
 #include <QDialog>
@@ -44,14 +45,7 @@ protected:
     }
 };
 
-inline void sql(const QString& statement, const QVariantList& values = {}) {
-    QSqlQuery q(DataDatabase());
-    q.prepare(statement);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        QFAIL(qPrintable(q.lastError().text() + QStringLiteral(": ") + statement));
-}
+inline void sql(const QString& statement, const QVariantList& values = {}) { TestSql(statement, values); }
 
 inline void addSecurity(qint32 rn, const QString& nome, const QString& tipo, const QVariant& paniere,
                         int flagTrading = 0) {

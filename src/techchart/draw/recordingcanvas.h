@@ -21,7 +21,7 @@ class RecordingCanvas : public ChartCanvas {
 public:
     std::vector<CanvasCall> calls;
 
-    void clear() override { calls.push_back({CanvasCall::Clear}); }
+    void clear() override { calls.push_back({CanvasCall::Clear, 0, 0, 0, 0, {}, width_, xor_, {}}); }
     void setForeColour(Rgb colour) override { fore_ = colour; }
     Rgb foreColour() const override { return fore_; }
     void setPenWidth(int width) override { width_ = width; }

@@ -15,6 +15,7 @@ ChartArea::ChartArea(QWidget* parent) : QWidget(parent) {
     font_ = QFont(QStringLiteral("Sans Serif"));
     font_.setStyleHint(QFont::SansSerif);
     font_.setPointSize(7);
+    font_.setStyleStrategy(QFont::NoAntialias);
     setFont(font_);
     ascent_ = QFontMetrics(font_).ascent();
     image_ = QImage(1, 1, QImage::Format_RGB32);
@@ -25,6 +26,7 @@ QPainter& ChartArea::painter() {
     if (!painter_.isActive()) {
         painter_.begin(&image_);
         painter_.setRenderHint(QPainter::Antialiasing, false);
+        painter_.setRenderHint(QPainter::TextAntialiasing, false);
         painter_.setFont(font_);
         painter_.setCompositionMode(xor_ ? QPainter::RasterOp_SourceXorDestination : QPainter::CompositionMode_SourceOver);
         penColour_ = {-1, -1, -1};
