@@ -66,6 +66,18 @@ int main(int argc, char* argv[]) {
     }
     const int visible = frame.VisibleBarCount, loaded = frame.SlotCount - frame.RightMarginBars;
 
+    // The share of loading and computing: the same draw on a plot too narrow to draw anything.
+    TechChart::ChartGeometry narrow;
+    TechChart::ResizeGeometry(narrow, 60 + TechChart::AreaLeftInset, 1000 + TechChart::AreaHeightInset);
+    std::vector<double> computes;
+    for (int k = 0; k < repeats * 7; ++k) {
+        s.Indicator = k % 7;
+        QElapsedTimer t;
+        t.start();
+        TechChart::DrawChart(frame, narrow, TechChart::PaletteOfKind(1), request, area, [] {});
+        computes.push_back(t.nsecsElapsed() / 1e6);
+    }
+
     // Reference: one fillRect per visible bar into the same picture.
     std::vector<double> fills;
     QImage image(1850, 1000, QImage::Format_RGB32);
@@ -84,6 +96,7 @@ int main(int argc, char* argv[]) {
     const double draw = Median(draws), fill = Median(fills);
     std::printf("bars: %d visible, %d loaded\n", visible, loaded);
     std::printf("draw, every switch on: median %.2f ms\n", draw);
+    std::printf("  of which loading and computing: median %.2f ms\n", Median(computes));
     std::printf("reference (one fillRect per bar): median %.2f ms\n", fill);
     std::printf("ratio: %.1f\n", draw / fill);
     return 0;

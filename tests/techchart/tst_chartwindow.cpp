@@ -191,6 +191,28 @@ private slots:
         QVERIFY(OpenAdvancedChart(1, -1));
         QCOMPARE(w->combo1->currentText(), QStringLiteral("Stocastico"));
         QCOMPARE(w->windowTitle(), QStringLiteral("Analisi Tecnica Avanzata del Titolo  Alfa  [Prova]"));
+        // Choosing the indicator runs combo1's handler, whose redraw is the only one.
+        MManager::HelpLevels.FlagLivello3 = false;
+        const int before = w->drawCount();
+        QVERIFY(OpenAdvancedChart(1, 2));
+        QCOMPARE(w->drawCount(), before + 1);
+        QCOMPARE(w->frame.IndicatorKind, 3);
+    }
+
+    void aBurstOfResizesDrawsOnce() {
+        TestHome home;
+        f_grafse* w = ChartOnAlfa(home);
+        QVERIFY(w);
+        w->setWindowState(Qt::WindowNoState);
+        QTest::qWait(100);
+        const int before = w->drawCount();
+        for (int k = 0; k < 10; ++k)
+            w->resize(700 + 10 * k, 500 + 5 * k);
+        QTRY_COMPARE(w->drawCount(), before + 1);
+        QTest::qWait(100);
+        QCOMPARE(w->drawCount(), before + 1);
+        QCOMPARE(w->geometry.AreaWidth, 790.0f - 44);
+        QCOMPARE(w->area->image().width(), 790 - 44);
     }
 
     void dateBoxesOpenThePicker() {

@@ -291,8 +291,13 @@ void f_grafse::openOnSecurity(qint32 rn, int indicator) {
     LoadSecurityParams();
     setCaption();
     DrawnSecurityRN = rn;
-    if (indicator >= 0 && indicator < combo1->count())
+    if (indicator >= 0 && indicator < combo1->count()) {
         combo1->setCurrentIndex(indicator);
+        const int before = drawCount_;
+        combo1_Click();
+        if (drawCount_ != before)
+            return;
+    }
     Redraw();
 }
 
@@ -324,6 +329,7 @@ void f_grafse::DrawGraph() {
         return;
 
     BusyPointer busy;
+    ++drawCount_;
     TechChart::DrawRequest request;
     request.securityRN = MManager::CurrentSecurityRN;
     request.security = &security;

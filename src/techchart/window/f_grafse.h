@@ -24,11 +24,14 @@ public:
     ~f_grafse() override;
 
     // Shows the chart of another security (the signals grid): its parameters, its caption, the
-    // indicator of list index `indicator` (-1 leaves combo1 as it is) and one redraw.
+    // indicator of list index `indicator` (-1 leaves combo1 as it is; choosing one runs combo1's
+    // handler, as any code that sets it) and one redraw.
     void openOnSecurity(qint32 rn, int indicator);
 
     // Clears the picture and draws the chart of CurrentSecurityRN.
     void Redraw();
+    // How many draws ran since the window was made.
+    int drawCount() const { return drawCount_; }
     void DrawGraph();
     // The drawing tools' state back to none.
     void ClearVarGraph();
@@ -107,5 +110,6 @@ private:
     void layoutStrips();
 
     QTimer* resizeTimer_ = nullptr;
+    int drawCount_ = 0;
     bool wasMinimized_ = false;
 };
