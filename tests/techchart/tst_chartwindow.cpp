@@ -243,6 +243,32 @@ private slots:
         QCOMPARE(QApplication::overrideCursor(), nullptr);
     }
 
+    void areaDrawsExactPixelsAndUndoesItsExclusiveOr() {
+        ChartArea area;
+        area.resizeImage(100, 50);
+        area.clear();
+        area.line(10, 10, 60, 10, {0, 0, 255}); // y grows upward: row 50 - 10
+        const QImage drawn = area.image();
+        QCOMPARE(drawn.pixel(10, 40), qRgb(0, 0, 255));
+        QCOMPARE(drawn.pixel(60, 40), qRgb(0, 0, 255));
+        QCOMPARE(drawn.pixel(30, 39), qRgb(255, 255, 255)); // one pixel wide, no antialiasing
+        QCOMPARE(drawn.pixel(30, 41), qRgb(255, 255, 255));
+        area.box(20, 20, 29, 29, {255, 0, 0}, true);
+        QCOMPARE(area.image().pixel(20, 30), qRgb(255, 0, 0));
+        QCOMPARE(area.image().pixel(29, 21), qRgb(255, 0, 0));
+
+        // A preview drawn twice in exclusive-or mode leaves the picture as it was.
+        const QImage before = area.image();
+        area.setXorMode(true);
+        for (int k = 0; k < 2; ++k) {
+            area.line(0, 0, 99, 49, {255, 255, 255});
+            area.circle(50, 25, 10, {0, 255, 0});
+            area.box(5, 5, 40, 30, {10, 20, 30}, false);
+        }
+        area.setXorMode(false);
+        QCOMPARE(area.image(), before);
+    }
+
     void clearVarGraphResetsTheTools() {
         TestHome home;
         QVERIFY(home.openDatabases());
