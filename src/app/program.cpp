@@ -5,6 +5,7 @@
 #include "import/registerimport.h"
 #include "mainwindow/frmmain.h"
 #include "mainwindow/pickers.h"
+#include "techchart/window/registertechchart.h"
 
 #include <QApplication>
 
@@ -15,6 +16,7 @@ int RunProgram() {
     RegisterImport();
     RegisterArchive();
     RegisterAlarms();
+    RegisterTechChart();
 
     if (!MManager::Main())
         return ExitStartFailed;

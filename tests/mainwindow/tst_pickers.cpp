@@ -13,6 +13,7 @@
 #include "support/testsupport.h"
 
 #include <QCalendarWidget>
+#include <QSqlError>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>

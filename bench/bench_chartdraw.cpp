@@ -1,0 +1,103 @@
+// A whole draw of the advanced chart, 8,000 visible bars plus the warm-up, into a 1850 x 1000
+// offscreen picture with every switch on, for each indicator in turn; against filling the same
+// picture with one QPainter::fillRect per bar, measured in the same run.
+
+#include "core/mmanager.h"
+#include "techchart/draw/chartscale.h"
+#include "techchart/draw/drawgraph.h"
+#include "techchart/window/area.h"
+#include "techchart/chartfixture.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+} // namespace
+
+int main(int argc, char* argv[]) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    const int repeats = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
+
+    TestHome home;
+    home.openDatabases();
+    AddChartSecurity(1, QStringLiteral("Bench"), QDate(1990, 1, 1), QDate(2024, 12, 31));
+    sql(QStringLiteral("UPDATE Titoli SET AttivazioneMM1 = -1, AttivazioneMM2 = -1, AttivazioneMM3 = -1"));
+    sql(QStringLiteral("INSERT INTO SLeTP (RNTitolo, Tipo, Valore, Attivo, Scattato) VALUES (1, '<=', 45, -1, 0)"));
+    UseSecurity(1);
+
+    TechChart::ChartGeometry geometry;
+    TechChart::ResizeGeometry(geometry, 1850 + TechChart::AreaLeftInset, 1000 + TechChart::AreaHeightInset);
+    ChartArea area;
+    area.resizeImage(1850, 1000);
+    TechChart::ChartFrame frame;
+    TechChart::DrawRequest request;
+    request.securityRN = 1;
+    request.security = &MManager::SecurityParams;
+    request.mainCaption = QStringLiteral("Velantis");
+    TechChart::ChartSwitches& s = request.switches;
+    s.DateFrom = QStringLiteral("13/05/1994");
+    s.DateTo = QStringLiteral("31/12/2024");
+    s.PrimarySystem = s.SecondarySystem = s.Equity = s.Levels = s.Bollinger = s.Entities = true;
+
+    std::vector<double> draws;
+    for (int indicator = 0; indicator < 7; ++indicator) {
+        s.Indicator = indicator;
+        std::vector<double> times;
+        for (int k = 0; k < repeats; ++k) {
+            QElapsedTimer t;
+            t.start();
+            area.clear();
+            TechChart::DrawChart(frame, geometry, TechChart::PaletteOfKind(1), request, area, [] {});
+            (void)area.image(); // the picture finished
+            times.push_back(t.nsecsElapsed() / 1e6);
+        }
+        draws.insert(draws.end(), times.begin(), times.end());
+        std::printf("indicator %d: median %.2f ms\n", indicator, Median(times));
+    }
+    const int visible = frame.VisibleBarCount, loaded = frame.SlotCount - frame.RightMarginBars;
+
+    // The share of loading and computing: the same draw on a plot too narrow to draw anything.
+    TechChart::ChartGeometry narrow;
+    TechChart::ResizeGeometry(narrow, 60 + TechChart::AreaLeftInset, 1000 + TechChart::AreaHeightInset);
+    std::vector<double> computes;
+    for (int k = 0; k < repeats * 7; ++k) {
+        s.Indicator = k % 7;
+        QElapsedTimer t;
+        t.start();
+        TechChart::DrawChart(frame, narrow, TechChart::PaletteOfKind(1), request, area, [] {});
+        computes.push_back(t.nsecsElapsed() / 1e6);
+    }
+
+    // Reference: one fillRect per visible bar into the same picture.
+    std::vector<double> fills;
+    QImage image(1850, 1000, QImage::Format_RGB32);
+    for (int k = 0; k < repeats * 7; ++k) {
+        QElapsedTimer t;
+        t.start();
+        image.fill(Qt::white);
+        QPainter p(&image);
+        for (int i = 0; i < visible; ++i) {
+            const double x = 35 + i * 1780.0 / visible;
+            p.fillRect(QRectF(x, 300 + (i % 200), 1, 50 + (i % 100)), Qt::black);
+        }
+        p.end();
+        fills.push_back(t.nsecsElapsed() / 1e6);
+    }
+    const double draw = Median(draws), fill = Median(fills);
+    std::printf("bars: %d visible, %d loaded\n", visible, loaded);
+    std::printf("draw, every switch on: median %.2f ms\n", draw);
+    std::printf("  of which loading and computing: median %.2f ms\n", Median(computes));
+    std::printf("reference (one fillRect per bar): median %.2f ms\n", fill);
+    std::printf("ratio: %.1f\n", draw / fill);
+    return 0;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The advanced chart's layout and scale tables: the geometry the window sets from its size, the
+// right margin, the rounding of the price range, the volume units and the indicator grid.
+
+#include "techchart/draw/chartframe.h"
+
+#include <optional>
+#include <vector>
+
+namespace TechChart {
+
+// The area is the client size less the tool strips: 44 pixels left, 41 top and bottom together.
+inline constexpr int AreaLeftInset = 44;
+inline constexpr int AreaTopInset = 20;
+inline constexpr int AreaHeightInset = 41;
+inline constexpr int BottomStripHeight = 21;
+
+// Sets the geometry for a client area of the given size. When the area would be empty (the
+// window minimised) only AreaWidth and AreaHeight change and the answer is false.
+bool ResizeGeometry(ChartGeometry& g, int clientWidth, int clientHeight);
+double MarginFactorFor(float areaWidth);
+qint16 PriceGridLinesFor(float areaHeight);
+
+// Empty bar slots right of the last bar (also the spacing of the date labels), at least 5.
+qint32 RightMarginBarsFor(qint32 visibleBars, double marginFactor);
+
+// The price labels' decimals, the rounding step and the pad, chosen by the unrounded high.
+struct PriceScaleRow {
+    int decimals;
+    float step;
+    float pad;
+};
+PriceScaleRow PriceScaleRowFor(double high);
+// step x int16(value / step), halves to even; a quotient outside 16 bits leaves the value as it is.
+double RoundToStep(double value, float step);
+
+// The unit and decimals of the volume labels, chosen by the highest volume.
+struct VolumeUnit {
+    double unit;
+    int decimals;
+    QChar letter;
+};
+VolumeUnit VolumeUnitFor(double volumeHigh);
+QString VolumeLabel(double units, const VolumeUnit& unit);
+
+// The upper half's grid values of the symmetric indicator pane of half-range h: from h/5 in
+// steps of h / ((gridLines + 5) / 6) while not above h, summed in single precision.
+std::vector<float> SymmetricGridValues(float h, qint16 gridLines);
+// A symmetric pane's label: two decimals below 100, one below 1000, none above.
+QString IndicatorLabel(float v);
+// A number with the given decimals and the point as decimal separator.
+QString DecimalText(double v, int decimals);
+
+// True when the fixed indicator pane also gets its 10/30/40/60/70/90 lines.
+bool FixedPaneHasFineGrid(qint16 gridLines);
+
+} // namespace TechChart

@@ -1,0 +1,625 @@
+#include "techchart/draw/drawgraph.h"
+
+#include "core/database.h"
+#include "core/leveloperator.h"
+#include "core/securityparams.h"
+#include "techchart/draw/chartcanvas.h"
+#include "techchart/draw/chartscale.h"
+#include "techchart/draw/indicators.h"
+#include "techchart/draw/securityrules.h"
+#include "techchart/draw/tradingsystems.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace TechChart {
+
+QDate ChartDate(const QString& text) { return QDate::fromString(text.trimmed(), QStringLiteral("d/M/yyyy")); }
+
+QDate WarmUpStart(const QDate& from, const QDate& to) {
+    const int years = to.year() - from.year();
+    if (!from.isValid() || !to.isValid() || years < 0)
+        return {};
+    return from.addYears(years == 0 ? -3 : years == 1 ? -2 : -1);
+}
+
+QString LegendHead(const QString& mainCaption, const SecurityParamsRecord& s) {
+    QString legend = mainCaption + QStringLiteral("  -  Titolo:  ") + s.Nome + QStringLiteral("  [") + s.Paniere +
+                     QLatin1Char(']');
+    const auto average = [&legend](bool on, int k, qint16 days) {
+        if (on)
+            legend += QStringLiteral(",   Media Mobile %1 a %2g").arg(k).arg(days);
+    };
+    average(s.AttivazioneMM1, 1, s.GGMediaM1);
+    average(s.AttivazioneMM2, 2, s.GGMediaM2);
+    average(s.AttivazioneMM3, 3, s.GGMediaM3);
+    return legend;
+}
+
+QString IndicatorLegend(int indicator, const SecurityParamsRecord& s) {
+    const auto based = [](const char* name, qint16 base, qint16 average) {
+        return QStringLiteral(",   %1 base %2g + Media Mobile a %3g").arg(QLatin1String(name)).arg(base).arg(average);
+    };
+    switch (indicator) {
+    case 0:
+        return based("RSI", s.GGBaseRSI, s.GGMediaMRSI);
+    case 1:
+        return based("ROC", s.GGBaseROC, s.GGMediaMROC);
+    case 2:
+        return QStringLiteral(",   MACD + Media Mobile a %1g").arg(s.GGMediaMMACD);
+    case 3:
+        return based("Pista Ciclica", s.GGPistaC, s.GGMediaPistaC);
+    case 4:
+        return based("Stocastico", s.GGBaseStocastico, s.GGMediaStocastico);
+    case 5:
+        return QStringLiteral(",   OBV + Media Mobile a %1g").arg(s.GGMediaOBV);
+    case 6:
+        return QStringLiteral(",   Volatilit\u00e0 base %1g + Media Mobile a %2g").arg(s.GGBaseVolatilita).arg(s.GGMediaVolatilita);
+    default:
+        return {};
+    }
+}
+
+namespace {
+
+constexpr Rgb Black{0, 0, 0};
+constexpr Rgb VolumeBarColour{0, 0, 255};
+constexpr Rgb VolumeAverageColour{255, 0, 0};
+constexpr Rgb EquityColour{240, 240, 0};
+constexpr Rgb GuideLineColour{200, 0, 200};
+constexpr Rgb LegendColour{255, 0, 255};
+constexpr Rgb YearLabelColour{255, 0, 0};
+
+// One primitive of an arrow: a filled box or a line from base + start to base + start + extent.
+struct ArrowPart {
+    bool box;
+    float dx, dy, ex, ey;
+};
+// The buy arrows; a sell arrow is the same upside down.
+constexpr std::array<ArrowPart, 8> SecondaryArrow{{{true, -2, -10, 4, 8},
+                                                   {false, -5, -4, 10, 0},
+                                                   {false, -5, -4, 5, 5},
+                                                   {false, 5, -4, -5, 5},
+                                                   {false, -4, -3, 8, 0},
+                                                   {false, -3, -2, 6, 0},
+                                                   {false, -2, -1, 4, 0},
+                                                   {false, 0, 0, 0, 2}}};
+constexpr std::array<ArrowPart, 7> PrimaryArrow{{{true, -3, -10, 6, 7},
+                                                 {false, -6, -6, 6, 6},
+                                                 {false, 6, -6, -6, 6},
+                                                 {false, -6, -6, 12, 0},
+                                                 {false, 0, -3, 0, 4},
+                                                 {false, -5, -6, 5, 5},
+                                                 {false, 5, -6, -5, 5}}};
+
+bool Usable(float perPixel) { return perPixel != 0 && std::isfinite(perPixel); }
+
+// The ten lines drawn as segments carry their previous bar's value through the loop.
+enum Carried { CClose, CVolumeAverage, CAverage1, CAverage2, CAverage3, CUpper, CLower, CIndicator, CIndicatorAverage, CEquity, CarriedCount };
+
+class Draw {
+public:
+    Draw(ChartFrame& f, const ChartGeometry& g, const ChartPalette& p, const DrawRequest& r, ChartCanvas& c)
+        : f(f), g(g), p(p), r(r), s(*r.security), sw(r.switches), c(c) {}
+
+    DrawEnd run(const std::function<void()>& renderEntities);
+
+private:
+    bool load();
+    void compute();
+    void indicatorBlock();
+    void spacing();
+    void scales();
+    void levels();
+    void barLoop();
+    void dateAxis();
+    void baseLines();
+
+    float barX(double i) const { return static_cast<float>(g.PricePaneLeft + (i - (n - v)) / f.BarsPerPixel); }
+    float priceY(double value) const {
+        return static_cast<float>(g.PricePaneBottom + (value - f.PriceLow) / f.PricePerPixel);
+    }
+    float volumeY(double value) const { return static_cast<float>(g.VolumePaneBottom + value / f.VolumePerPixel); }
+    float indicatorY(double value) const {
+        return static_cast<float>(g.IndicatorMidY - g.IndicatorPaneHeight / 2.0 +
+                                  (value - f.IndicatorLow) / f.IndicatorPerPixel);
+    }
+    void labels(float y, const QString& text) {
+        c.text(g.LabelInset, y + 2 * g.LabelInset, text);
+        c.text(static_cast<float>(g.PricePaneLeft + g.PlotWidth + g.LabelInset), y + 2 * g.LabelInset, text);
+    }
+    void gridLine(float y, Rgb colour) {
+        c.line(static_cast<float>(g.PricePaneLeft - g.LabelInset), y,
+               static_cast<float>(g.PricePaneLeft + g.PlotWidth + g.LabelInset), y, colour);
+    }
+    template <std::size_t N>
+    void arrow(const std::array<ArrowPart, N>& parts, float x, float y, bool sell, Rgb colour) {
+        const float flip = sell ? -1.0f : 1.0f;
+        for (const ArrowPart& a : parts) {
+            const float x1 = x + a.dx, y1 = y + flip * a.dy;
+            if (a.box)
+                c.box(x1, y1, x1 + a.ex, y1 + flip * a.ey, colour, true);
+            else
+                c.line(x1, y1, x1 + a.ex, y1 + flip * a.ey, colour);
+        }
+    }
+    float* at(std::vector<float>& series) { return series.data() + 1; }
+
+    ChartFrame& f;
+    const ChartGeometry& g;
+    const ChartPalette& p;
+    const DrawRequest& r;
+    const SecurityParamsRecord& s;
+    const ChartSwitches& sw;
+    ChartCanvas& c;
+
+    QString legend;
+    QDate from, to;
+    int n = 0; // loaded bars
+    int v = 0; // visible bars
+    int anchor = 1;
+    bool primaryRan = false;
+    float bodyWidth = 1;
+    std::array<float, CarriedCount> previous{};
+};
+
+DrawEnd Draw::run(const std::function<void()>& renderEntities) {
+    f.BarCount = f.SlotCount = 1;
+    f.VisibleBarCount = 1;
+    legend = LegendHead(r.mainCaption, s);
+    if (!load())
+        return DrawEnd::Empty;
+    compute();
+    spacing();
+    // A plot narrower than a pixel has no scale to draw through.
+    if (g.PlotWidth >= 1 && Usable(f.BarsPerPixel)) {
+        scales();
+        levels();
+        barLoop();
+        dateAxis();
+        baseLines();
+        c.setForeColour(LegendColour);
+        c.text(static_cast<float>(g.PricePaneLeft - g.LabelInset),
+               g.PricePaneBottom + g.PricePaneHeight + 3 * g.LabelInset, legend);
+        if (sw.Entities && renderEntities)
+            renderEntities();
+    }
+    f.ChartReady = -1;
+    c.setForeColour(r.activeColour);
+    c.setPenWidth(r.activeWidth);
+    return DrawEnd::Drawn;
+}
+
+bool Draw::load() {
+    from = ChartDate(sw.DateFrom);
+    to = ChartDate(sw.DateTo);
+    const QDate warmUp = WarmUpStart(from, to);
+    if (!warmUp.isValid())
+        return false;
+    const QString fromText = from.toString(Qt::ISODate), toText = to.toString(Qt::ISODate);
+
+    QSqlQuery count(DataDatabase());
+    count.prepare(QStringLiteral("SELECT COUNT(*) FROM Valori WHERE RNTitolo = ? AND Data >= ? AND Data <= ?"));
+    count.addBindValue(r.securityRN);
+    count.addBindValue(fromText);
+    count.addBindValue(toText);
+    if (!count.exec() || !count.next())
+        return false;
+    const int visible = count.value(0).toInt();
+    if (visible <= 0)
+        return false;
+
+    QSqlQuery q(DataDatabase());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT Data, Apertura, Minimo, Massimo, Chiusura, Volume, Differenza FROM Valori "
+                             "WHERE RNTitolo = ? AND Data >= ? AND Data <= ? ORDER BY Data"));
+    q.addBindValue(r.securityRN);
+    q.addBindValue(warmUp.toString(Qt::ISODate));
+    q.addBindValue(toText);
+    if (!q.exec())
+        return false;
+    // Read into fresh series, so a draw that finds nothing leaves the last draw's series in place.
+    std::vector<QDate> dates(1);
+    std::array<std::vector<float>, 6> fields;
+    for (auto& field : fields)
+        field.assign(1, 0.0f);
+    while (q.next()) {
+        dates.push_back(QDate::fromString(q.value(0).toString(), Qt::ISODate));
+        for (int k = 0; k < 6; ++k)
+            fields[k].push_back(q.value(k + 1).toFloat());
+    }
+    if (dates.size() <= 1)
+        return false;
+
+    n = static_cast<int>(dates.size()) - 1;
+    v = std::min(visible, n);
+    f.BarCount = f.SlotCount = n;
+    f.VisibleBarCount = v;
+    f.BarDates = std::move(dates);
+    f.BarOpen = std::move(fields[0]);
+    f.BarLow = std::move(fields[1]);
+    f.BarHigh = std::move(fields[2]);
+    f.BarClose = std::move(fields[3]);
+    f.BarVolume = std::move(fields[4]);
+    f.BarDifference = std::move(fields[5]);
+    for (auto* series : {&f.VolumeAverage, &f.IndicatorSeries, &f.IndicatorAverage, &f.AverageSeries1,
+                         &f.AverageSeries2, &f.AverageSeries3, &f.UpperBand, &f.LowerBand, &f.EquitySeries})
+        series->assign(n + 1, 0.0f);
+    f.SignalCodes.assign(n + 1, 0);
+
+    f.PriceLow = 100000000;
+    f.PriceHigh = 0;
+    f.VolumeLow = 0;
+    f.VolumeHigh = 0;
+    anchor = std::max(1, n - v);
+    for (int i = std::max(1, n - v); i <= n; ++i) {
+        if (f.BarLow[i] != 0 && f.BarLow[i] < f.PriceLow)
+            f.PriceLow = f.BarLow[i];
+        if (f.BarHigh[i] > f.PriceHigh)
+            f.PriceHigh = f.BarHigh[i];
+        if (f.BarVolume[i] > f.VolumeHigh)
+            f.VolumeHigh = f.BarVolume[i];
+    }
+    return true;
+}
+
+void Draw::compute() {
+    float* close = at(f.BarClose);
+    if (sw.PrimarySystem && s.AttivazioneTSPr) {
+        PrimaryTradingSystem(close, n, PrimaryParamsOf(s),
+                             {at(f.AverageSeries1), at(f.AverageSeries2), at(f.IndicatorSeries), at(f.IndicatorAverage)},
+                             f.SignalCodes.data() + 1);
+        primaryRan = true;
+    }
+    f.IndicatorLow = 1000000000.0;
+    f.IndicatorHigh = 0;
+    f.SignalCodes[1] = -1;
+    indicatorBlock();
+
+    float low = static_cast<float>(f.PriceLow), high = static_cast<float>(f.PriceHigh);
+    if (sw.Bollinger) {
+        legend += QStringLiteral(" + Bollinger Bands a %1g").arg(s.GGBaseBollinger);
+        BollingerBands(close, n, s.GGBaseBollinger, s.NSTDDEVBollinger, at(f.AverageSeries1), at(f.UpperBand),
+                       at(f.LowerBand));
+        WidenRange(at(f.UpperBand), n, v, low, high);
+        WidenRange(at(f.LowerBand), n, v, low, high);
+    }
+    const std::array<std::pair<bool, qint16>, 3> averages{
+        {{s.AttivazioneMM1, s.GGMediaM1}, {s.AttivazioneMM2, s.GGMediaM2}, {s.AttivazioneMM3, s.GGMediaM3}}};
+    std::vector<float>* averageSeries[3] = {&f.AverageSeries1, &f.AverageSeries2, &f.AverageSeries3};
+    for (int k = 0; k < 3; ++k)
+        if (averages[k].first) {
+            ExponentialAverage(close, n, averages[k].second, at(*averageSeries[k]));
+            WidenRange(at(*averageSeries[k]), n, v, low, high);
+        }
+    ExponentialAverage(at(f.BarVolume), n, s.GGMediaVolume, at(f.VolumeAverage));
+
+    if (sw.Equity) {
+        // The line follows the primary system, else the secondary system of the shown indicator;
+        // with neither there is nothing to follow.
+        const int system = sw.PrimarySystem ? PrimarySystem : sw.Indicator;
+        if (system == PrimarySystem || (system >= 0 && system <= 6))
+            EquityLine(f.SignalCodes.data() + 1, close, n, v, system, r.cumulativeEquity, TradeFeesOf(s),
+                       at(f.EquitySeries), low, high);
+        else
+            std::fill(f.EquitySeries.begin(), f.EquitySeries.end(), NoEquityValue);
+    }
+    f.PriceLow = low;
+    f.PriceHigh = high;
+    // No non-zero low in view and no line to widen it: the scale starts from 0.
+    if (f.PriceLow >= 100000000)
+        f.PriceLow = 0;
+}
+
+void Draw::indicatorBlock() {
+    float* close = at(f.BarClose);
+    float* series = at(f.IndicatorSeries);
+    float* average = at(f.IndicatorAverage);
+    const int k = sw.Indicator;
+    const auto fixedScale = [this] {
+        f.IndicatorLow = 0;
+        f.IndicatorHigh = 100;
+        f.IndicatorPerPixel = 100.0f / g.IndicatorPaneHeight;
+    };
+    const auto symmetricScale = [&] {
+        SymmetricIndicatorScale scale;
+        scale.Track(series, n, v);
+        scale.Track(average, n, v);
+        scale.Close(g.IndicatorPaneHeight);
+        f.IndicatorLow = scale.low;
+        f.IndicatorHigh = scale.high;
+        f.IndicatorPerPixel = scale.perPixel;
+    };
+    switch (k) {
+    case 0:
+        RelativeStrengthIndex(close, n, s.GGBaseRSI, series);
+        ExponentialAverage(series, n, s.GGMediaMRSI, average);
+        fixedScale();
+        break;
+    case 1:
+        RateOfChange(close, n, s.GGBaseROC, series);
+        ExponentialAverage(series, n, s.GGMediaMROC, average);
+        symmetricScale();
+        break;
+    case 2:
+        Macd(close, n, s.GGMediaMMACD, at(f.AverageSeries1), at(f.AverageSeries2), series, average);
+        symmetricScale();
+        break;
+    case 3:
+        CyclicTrack(close, n, s.GGPistaC, s.GGMediaPistaC, series, average);
+        symmetricScale();
+        break;
+    case 4:
+        CloseStochastic(close, n, s.GGBaseStocastico, s.GGMediaStocastico, at(f.AverageSeries1), series, average);
+        fixedScale();
+        break;
+    case 5:
+        OnBalanceVolume(close, at(f.BarVolume), n, s.GGMediaOBV, series, average);
+        symmetricScale();
+        break;
+    case 6:
+        HistoricVolatility(at(f.BarDifference), n, s.GGBaseVolatilita, s.GGMediaVolatilita, at(f.AverageSeries1),
+                           series, average);
+        fixedScale();
+        break;
+    default:
+        // No indicator chosen: an empty symmetric pane and no secondary system; the working
+        // values the primary system left are not an indicator and are not drawn as one.
+        f.IndicatorKind = 0;
+        std::fill(f.IndicatorSeries.begin(), f.IndicatorSeries.end(), 0.0f);
+        std::fill(f.IndicatorAverage.begin(), f.IndicatorAverage.end(), 0.0f);
+        f.IndicatorLow = -5;
+        f.IndicatorHigh = 5;
+        f.IndicatorPerPixel = 10.0f / g.IndicatorPaneHeight;
+        return;
+    }
+    f.IndicatorKind = static_cast<qint16>(k + 1);
+    legend += IndicatorLegend(k, s);
+    if (sw.SecondarySystem && s.AttivazioneTSSec)
+        SecondaryTradingSystem(series, average, n, SecondaryParamsOf(k, s), f.IndicatorHigh, primaryRan,
+                               f.SignalCodes.data() + 1);
+}
+
+void Draw::spacing() {
+    f.RightMarginBars = RightMarginBarsFor(v, g.MarginFactor);
+    f.SlotCount = n + f.RightMarginBars;
+    bodyWidth = static_cast<float>(0.7 * g.PlotWidth / static_cast<double>(v + f.RightMarginBars));
+    if (bodyWidth < 1)
+        bodyWidth = 1;
+    f.BarsPerPixel = g.PlotWidth >= 1 ? static_cast<float>((v + f.RightMarginBars - 1) / static_cast<double>(g.PlotWidth)) : 0;
+    f.VolumePerPixel = static_cast<float>((f.VolumeHigh - f.VolumeLow) / g.VolumePaneHeight);
+}
+
+void Draw::scales() {
+    const PriceScaleRow row = PriceScaleRowFor(f.PriceHigh);
+    f.PriceHigh = RoundToStep(f.PriceHigh + row.pad, row.step);
+    f.PriceLow = RoundToStep(f.PriceLow - row.pad, row.step);
+    f.PricePerPixel = static_cast<float>((f.PriceHigh - f.PriceLow) / g.PricePaneHeight);
+    f.PriceGridStep = (f.PriceHigh - f.PriceLow) / g.PriceGridLines;
+
+    c.setForeColour(p.ScaleTextColour);
+    c.setPenWidth(1);
+    // Price axis: the grid stops short of the top edge, which keeps no label.
+    labels(g.PricePaneBottom, DecimalText(f.PriceLow, row.decimals));
+    const double range = f.PriceHigh - f.PriceLow;
+    if (Usable(f.PricePerPixel) && f.PriceGridStep > 0)
+        for (int k = 1; k * f.PriceGridStep <= range - 0.01 && k <= g.PriceGridLines; ++k) {
+            const double step = k * f.PriceGridStep;
+            const float y = static_cast<float>(g.PricePaneBottom + step / f.PricePerPixel);
+            gridLine(y, p.GridColour);
+            labels(y, DecimalText(f.PriceLow + step, row.decimals));
+        }
+
+    // Volume axis: lines at multiples of three grid intervals of the highest volume.
+    const VolumeUnit unit = VolumeUnitFor(f.VolumeHigh);
+    labels(g.VolumePaneBottom, VolumeLabel(f.VolumeLow, unit));
+    double q = (f.VolumeHigh / unit.unit) / (g.PriceGridLines / 3.0);
+    if (q == 0)
+        q = 1;
+    if (f.VolumeHigh > 0 && Usable(f.VolumePerPixel))
+        for (int k = 1; k * q * unit.unit <= f.VolumeHigh && k <= g.PriceGridLines; ++k) {
+            const double w = k * q * unit.unit;
+            const float y = volumeY(w);
+            gridLine(y, p.GridColour);
+            labels(y, VolumeLabel(w / unit.unit, unit));
+        }
+
+    // Indicator grid.
+    const bool fixed = f.IndicatorKind == 1 || f.IndicatorKind == 5 || f.IndicatorKind == 7;
+    if (fixed) {
+        const auto guide = [&](int value, Rgb colour) {
+            const float y = indicatorY(value);
+            gridLine(y, colour);
+            labels(y, QString::number(value));
+        };
+        guide(20, GuideLineColour);
+        guide(80, GuideLineColour);
+        if (FixedPaneHasFineGrid(g.PriceGridLines))
+            for (int value : {10, 30, 40, 60, 70, 90})
+                guide(value, p.GridColour);
+        for (int value : {0, 50, 100})
+            labels(indicatorY(value), QString::number(value));
+    } else {
+        if (Usable(f.IndicatorPerPixel))
+            for (float value : SymmetricGridValues(f.IndicatorHigh, g.PriceGridLines)) {
+                const float up = static_cast<float>(g.IndicatorMidY + value / f.IndicatorPerPixel);
+                gridLine(up, p.GridColour);
+                labels(up, IndicatorLabel(value));
+                const float down = static_cast<float>(g.IndicatorMidY - value / f.IndicatorPerPixel);
+                gridLine(down, p.GridColour);
+                labels(down, IndicatorLabel(-value));
+            }
+        labels(static_cast<float>(g.IndicatorMidY), QStringLiteral("0"));
+    }
+
+    previous = {f.BarClose[anchor],      f.VolumeAverage[anchor],   f.AverageSeries1[anchor],
+                f.AverageSeries2[anchor], f.AverageSeries3[anchor], f.UpperBand[anchor],
+                f.LowerBand[anchor],      f.IndicatorSeries[anchor], f.IndicatorAverage[anchor],
+                f.EquitySeries[anchor]};
+}
+
+void Draw::levels() {
+    if (!sw.Levels || !Usable(f.PricePerPixel))
+        return;
+    QSqlQuery q(DataDatabase());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT Tipo, Valore, Attivo, Scattato FROM SLeTP WHERE RNTitolo = ? ORDER BY Valore DESC"));
+    q.addBindValue(r.securityRN);
+    if (!q.exec())
+        return;
+    const float x1 = static_cast<float>(g.PricePaneLeft + (v - 3) / f.BarsPerPixel);
+    const float x2 = static_cast<float>(g.PricePaneLeft + g.LabelInset + (v + f.RightMarginBars - 1) / f.BarsPerPixel);
+    while (q.next()) {
+        if (q.value(0).isNull() || q.value(1).isNull())
+            continue;
+        const float value = q.value(1).toFloat();
+        if (value < f.PriceLow || value > f.PriceHigh)
+            continue;
+        const std::optional<QString> op = LevelOperator(q.value(0).toString());
+        if (!op)
+            continue;
+        const bool stopLoss = op->startsWith(QLatin1Char('<'));
+        const bool fired = q.value(3).toInt() != 0;
+        const Rgb colour = stopLoss ? (fired ? Rgb{255, 180, 0} : Rgb{0, 0, 255})
+                                    : (fired ? Rgb{0, 255, 0} : Rgb{255, 0, 0});
+        const float y = priceY(value);
+        c.line(x1, y, x2, y, colour);
+        if (q.value(2).toInt() != 0 && (stopLoss ? s.AllarmeSL : s.AllarmeTP)) {
+            c.setForeColour(colour);
+            c.text(x2 - 7 * g.LabelInset, y + 3.5f * g.LabelInset, *op + (stopLoss ? "SL" : "TP"));
+        }
+    }
+}
+
+void Draw::barLoop() {
+    const bool priceOk = Usable(f.PricePerPixel);
+    const bool volumeOk = f.VolumeHigh > 0 && Usable(f.VolumePerPixel);
+    const bool indicatorOk = Usable(f.IndicatorPerPixel);
+    const float w = bodyWidth;
+    const std::array<std::pair<bool, Rgb>, 3> averageLines{
+        {{s.AttivazioneMM1, p.Average1Colour}, {s.AttivazioneMM2, p.Average2Colour}, {s.AttivazioneMM3, p.Average3Colour}}};
+    const std::vector<float>* averageSeries[3] = {&f.AverageSeries1, &f.AverageSeries2, &f.AverageSeries3};
+    const bool secondaryArrows = sw.SecondarySystem && s.AttivazioneTSSec && sw.Indicator >= 0 && sw.Indicator <= 6;
+    const bool primaryArrows = sw.PrimarySystem && s.AttivazioneTSPr;
+
+    for (int i = n - v + 1; i <= n; ++i) {
+        const float x = barX(i), xp = barX(i - 1);
+        if (volumeOk) {
+            c.box(x - w / 2, g.VolumePaneBottom, x + w / 2, g.VolumePaneBottom + f.BarVolume[i] / f.VolumePerPixel,
+                  VolumeBarColour, true);
+            c.setPenWidth(2);
+            c.line(xp, volumeY(previous[CVolumeAverage]), x, volumeY(f.VolumeAverage[i]), VolumeAverageColour);
+            c.setPenWidth(1);
+        }
+        if (priceOk) {
+            const float open = f.BarOpen[i], low = f.BarLow[i], high = f.BarHigh[i], close = f.BarClose[i];
+            switch (sw.ChartStyle) {
+            case 0:
+                if (open > close) {
+                    c.box(x - w / 2, priceY(close), x + w / 2, priceY(open), Black, true);
+                    c.line(x, priceY(close), x, priceY(low), Black);
+                    c.line(x, priceY(open), x, priceY(high), Black);
+                } else {
+                    c.box(x - w / 2, priceY(open), x + w / 2, priceY(close), Black, false);
+                    c.line(x, priceY(open), x, priceY(low), Black);
+                    c.line(x, priceY(close), x, priceY(high), Black);
+                }
+                break;
+            case 1:
+                c.line(xp, priceY(previous[CClose]), x, priceY(close), p.CloseLineColour);
+                break;
+            case 2:
+                c.line(x, priceY(low), x, priceY(high), Black);
+                c.line(x - w / 2, priceY(open), x, priceY(open), Black);
+                c.line(x + w / 2, priceY(close), x, priceY(close), Black);
+                break;
+            default:
+                break;
+            }
+            for (int k = 0; k < 3; ++k)
+                if (averageLines[k].first)
+                    c.line(xp, priceY(previous[CAverage1 + k]), x, priceY((*averageSeries[k])[i]), averageLines[k].second);
+            if (sw.Bollinger) {
+                c.line(xp, priceY(previous[CUpper]), x, priceY(f.UpperBand[i]), p.Average1Colour);
+                c.line(xp, priceY(previous[CLower]), x, priceY(f.LowerBand[i]), p.Average1Colour);
+            }
+        }
+        if (indicatorOk) {
+            c.line(xp, indicatorY(previous[CIndicatorAverage]), x, indicatorY(f.IndicatorAverage[i]),
+                   p.IndicatorAverageColour);
+            c.line(xp, indicatorY(previous[CIndicator]), x, indicatorY(f.IndicatorSeries[i]), p.IndicatorColour);
+        }
+        if (priceOk) {
+            const float e = f.EquitySeries[i];
+            if (sw.Equity && previous[CEquity] > NoEquityValue && e > NoEquityValue) {
+                c.setPenWidth(2);
+                c.line(xp, priceY(previous[CEquity]), x, priceY(e), EquityColour);
+                c.setPenWidth(1);
+            }
+            const float buyY = priceY(f.BarLow[i]) - 3 * g.LabelInset;
+            const float sellY = priceY(f.BarHigh[i]) + 3 * g.LabelInset;
+            if (secondaryArrows) {
+                const Signal signal = ReadSignal(f.SignalCodes[i], sw.Indicator);
+                if (signal == Signal::Buy)
+                    arrow(SecondaryArrow, x, buyY, false, Rgb{0, 200, 0});
+                else if (signal == Signal::Sell)
+                    arrow(SecondaryArrow, x, sellY, true, Rgb{255, 128, 0});
+            }
+            if (primaryArrows) {
+                const Signal signal = ReadSignal(f.SignalCodes[i], PrimarySystem);
+                if (signal == Signal::Buy)
+                    arrow(PrimaryArrow, x, buyY, false, Rgb{0, 0, 255});
+                else if (signal == Signal::Sell)
+                    arrow(PrimaryArrow, x, sellY, true, Rgb{255, 0, 0});
+            }
+        }
+        previous = {f.BarClose[i],      f.VolumeAverage[i],  f.AverageSeries1[i], f.AverageSeries2[i],
+                    f.AverageSeries3[i], f.UpperBand[i],      f.LowerBand[i],      f.IndicatorSeries[i],
+                    f.IndicatorAverage[i], f.EquitySeries[i]};
+    }
+}
+
+void Draw::dateAxis() {
+    const int margin = f.RightMarginBars;
+    int sinceLabel = margin;
+    for (int k = v; k >= 2; --k) {
+        const int i = n - v + k;
+        if (sinceLabel == margin) {
+            sinceLabel = 0;
+            const float x = static_cast<float>(g.PricePaneLeft + k / f.BarsPerPixel);
+            c.line(x, g.PricePaneBottom, x, g.PricePaneBottom - g.LabelInset, p.ScaleTextColour);
+            const float y = g.PricePaneBottom - g.LabelInset;
+            if (k > margin && f.BarDates[i].year() > f.BarDates[i - margin].year()) {
+                c.setForeColour(YearLabelColour);
+                c.text(x - 5.5f * g.LabelInset, y, f.BarDates[i].toString(QStringLiteral("dd-MM-yy")));
+            } else {
+                c.setForeColour(p.ScaleTextColour);
+                c.text(x - 3.5f * g.LabelInset, y, f.BarDates[i].toString(QStringLiteral("dd-MM")));
+            }
+        }
+        ++sinceLabel;
+    }
+}
+
+void Draw::baseLines() {
+    c.setPenWidth(1);
+    const float half = g.IndicatorPaneHeight / 2.0f;
+    for (float y : {static_cast<float>(g.VolumePaneBottom), static_cast<float>(g.PricePaneBottom),
+                    g.IndicatorMidY - half, static_cast<float>(g.IndicatorMidY), g.IndicatorMidY + half})
+        gridLine(y, p.ScaleTextColour);
+}
+
+} // namespace
+
+DrawEnd DrawChart(ChartFrame& frame, const ChartGeometry& geometry, const ChartPalette& palette,
+                  const DrawRequest& request, ChartCanvas& canvas, const std::function<void()>& renderEntities) {
+    if (request.securityRN == 0 || !request.security)
+        return DrawEnd::NoSecurity;
+    return Draw(frame, geometry, palette, request, canvas).run(renderEntities);
+}
+
+} // namespace TechChart

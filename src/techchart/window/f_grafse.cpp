@@ -1,0 +1,414 @@
+#include "techchart/window/f_grafse.h"
+
+#include "core/commandtip.h"
+#include "core/mmanager.h"
+#include "core/names.h"
+#include "core/seams.h"
+#include "core/securityparams.h"
+#include "core/windowregistry.h"
+#include "techchart/draw/chartscale.h"
+#include "techchart/draw/drawgraph.h"
+#include "techchart/window/area.h"
+#include "techchart/window/swatch.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QStringList IndicatorNames{QStringLiteral("RSI"),           QStringLiteral("ROC"),
+                                 QStringLiteral("MACD"),          QStringLiteral("Pista Ciclica"),
+                                 QStringLiteral("Stocastico"),    QStringLiteral("OBV"),
+                                 QStringLiteral("Volatilit\u00e0 Storica")};
+
+// The arrow-with-hourglass pointer for the length of a draw, given back on every way out.
+struct BusyPointer {
+    BusyPointer() { QApplication::setOverrideCursor(Qt::BusyCursor); }
+    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+};
+
+// The strips are as tall as the chart leaves them, so their controls are small.
+constexpr int StripControlHeight = 19;
+
+QCheckBox* switchBox(const QString& name, const QString& caption, const QString& tip, QWidget* parent) {
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(name);
+    box->setToolTip(tip);
+    box->setFixedHeight(StripControlHeight);
+    return box;
+}
+
+QLabel* stripLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setFixedHeight(StripControlHeight);
+    return label;
+}
+
+} // namespace
+
+f_grafse::f_grafse(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setObjectName(QString::fromLatin1(Names::AdvancedChart));
+    QFont small = font();
+    small.setPointSize(8);
+    setFont(small);
+
+    Picture4 = new QWidget(this);
+    Picture4->setObjectName(QStringLiteral("Picture4"));
+    Picture1 = new QWidget(this);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture3 = new QWidget(this);
+    Picture3->setObjectName(QStringLiteral("Picture3"));
+    area = new ChartArea(this);
+
+    // Top strip: the period and the selectors.
+    auto* top = new QHBoxLayout(Picture1);
+    top->setContentsMargins(4, 0, 4, 1);
+    top->setSpacing(4);
+    const auto dateBox = [this](const QString& name, const QString& tip) {
+        auto* box = new QLineEdit(Picture1);
+        box->setObjectName(name);
+        box->setToolTip(tip);
+        box->setFixedSize(76, StripControlHeight);
+        box->installEventFilter(this);
+        return box;
+    };
+    t_data1 = dateBox(QStringLiteral("t_data1"),
+                      QStringLiteral("Data di Inizio per il Grafico del Titolo (Doppio Click per Aprire il Calendario)"));
+    t_data2 = dateBox(QStringLiteral("t_data2"),
+                      QStringLiteral("Data di Fine per il Grafico del Titolo (Doppio Click per Aprire il Calendario)"));
+    combo3 = new QComboBox(Picture1);
+    combo3->setObjectName(QStringLiteral("combo3"));
+    combo3->setToolTip(QStringLiteral("Impostazione del Tipo di Rappresentazione"));
+    combo1 = new QComboBox(Picture1);
+    combo1->setObjectName(QStringLiteral("combo1"));
+    combo1->setToolTip(QStringLiteral("Impostazione dell'Indicatore con la sua Media Mobile Smoothing"));
+    for (QComboBox* combo : {combo3, combo1})
+        combo->setFixedHeight(StripControlHeight);
+    combo1->setMinimumContentsLength(16);
+    check7 = switchBox(QStringLiteral("check7"), QStringLiteral("Bollinger Bands"),
+                       QStringLiteral("Visualizza le Bande di Bollinger"), Picture1);
+    top->addWidget(stripLabel(QStringLiteral("Dal:"), Picture1));
+    top->addWidget(t_data1);
+    top->addWidget(stripLabel(QStringLiteral("Al:"), Picture1));
+    top->addWidget(t_data2);
+    top->addSpacing(12);
+    top->addWidget(stripLabel(QStringLiteral("Grafico:"), Picture1));
+    top->addWidget(combo3);
+    top->addSpacing(12);
+    top->addWidget(stripLabel(QStringLiteral("Indicatore:"), Picture1));
+    top->addWidget(combo1);
+    top->addSpacing(12);
+    top->addWidget(check7);
+    top->addStretch(1);
+
+    // Bottom strip: the display switches.
+    auto* bottom = new QHBoxLayout(Picture3);
+    bottom->setContentsMargins(4, 1, 4, 1);
+    bottom->setSpacing(10);
+    bottom->addWidget(stripLabel(QStringLiteral("Visualizza:"), Picture3));
+    check1 = switchBox(QStringLiteral("check1"), QStringLiteral("Entit\u00e0"),
+                       QStringLiteral("Visualizza tutte le Entit\u00e0 Grafiche disegnate"), Picture3);
+    check2 = switchBox(QStringLiteral("check2"), QStringLiteral("TS Prim."),
+                       QStringLiteral("Visualizza tutti i Segnali del Trading System Primario"), Picture3);
+    check3 = switchBox(QStringLiteral("check3"), QStringLiteral("TS Sec."),
+                       QStringLiteral("Visualizza tutti i Segnali del Trading System Secondario"), Picture3);
+    check4 = switchBox(QStringLiteral("check4"), QStringLiteral("Equity Line"),
+                       QStringLiteral("Visualizza la Equity Line del trading System corrente"), Picture3);
+    check5 = switchBox(QStringLiteral("check5"), QStringLiteral("SL/TP"),
+                       QStringLiteral("Visualizza tutti gli Stop Loss e Take Profit"), Picture3);
+    check6 = switchBox(QStringLiteral("check6"), QStringLiteral("PTL"),
+                       QStringLiteral("Visualizza tutti i Segnali di Perforazione Trendline"), Picture3);
+    for (QCheckBox* box : {check1, check2, check3, check4, check5, check6})
+        bottom->addWidget(box);
+    bottom->addStretch(1);
+
+    // Left strip: the active colour and thickness, and the trading-flag pair.
+    auto* left = new QVBoxLayout(Picture4);
+    left->setContentsMargins(4, 24, 4, 4);
+    left->setSpacing(3);
+    pict2 = new Swatch(QStringLiteral("pict2"), Picture4);
+    pict2->setToolTip(QStringLiteral("Colore Attivo"));
+    pict2->background = {255, 0, 0};
+    pict1 = new Swatch(QStringLiteral("pict1"), Picture4);
+    pict1->setToolTip(QStringLiteral("Spessore Attivo"));
+    pict1->showsLine = true;
+    for (Swatch* swatch : {pict2, pict1})
+        swatch->setFixedSize(35, 15);
+    left->addWidget(stripLabel(QStringLiteral("Colore:"), Picture4));
+    left->addWidget(pict2);
+    left->addWidget(stripLabel(QStringLiteral("Spess.:"), Picture4));
+    left->addWidget(pict1);
+    const auto flagButton = [this, left](int index, const QString& tip, const char* icon) {
+        auto* button = new QToolButton(Picture4);
+        button->setObjectName(QStringLiteral("butbar_%1").arg(index));
+        button->setToolTip(tip);
+        button->setIcon(QIcon::fromTheme(QLatin1String(icon)));
+        button->setAutoRaise(true);
+        button->setFixedSize(35, 28);
+        // The toolbar's commands give the pair its work; until then it only shows the flag.
+        button->setEnabled(false);
+        left->addWidget(button);
+        butbar[index] = button;
+    };
+    flagButton(25, QStringLiteral("Attiva la segnalazione per il Trading"), "flag");
+    flagButton(28, QStringLiteral("Disattiva la segnalazione per il Trading"), "flag-red");
+    left->addStretch(1);
+
+    timer1 = new QTimer(this);
+    timer1->setInterval(60000);
+    connect(timer1, &QTimer::timeout, this, [this] { timer1_Timer(); });
+    // A burst of resizes (a drag of the border) ends in one draw.
+    resizeTimer_ = new QTimer(this);
+    resizeTimer_->setSingleShot(true);
+    resizeTimer_->setInterval(40);
+    connect(resizeTimer_, &QTimer::timeout, this, [this] { Redraw(); });
+
+    const std::pair<QCheckBox*, void (f_grafse::*)()> switches[] = {
+        {check1, &f_grafse::check1_Click}, {check2, &f_grafse::check2_Click}, {check3, &f_grafse::check3_Click},
+        {check4, &f_grafse::check4_Click}, {check5, &f_grafse::check5_Click}, {check6, &f_grafse::check6_Click},
+        {check7, &f_grafse::check7_Click}};
+    for (const auto& [box, handler] : switches)
+        connect(box, &QCheckBox::toggled, this, [this, handler = handler] { (this->*handler)(); });
+    connect(combo1, &QComboBox::activated, this, [this] { combo1_Click(); });
+    connect(combo3, &QComboBox::activated, this, [this] { combo3_Click(); });
+
+    Form_Load();
+    setWindowState(Qt::WindowMaximized);
+}
+
+f_grafse::~f_grafse() { MManager::AdvancedChartWindowOpen = 0; }
+
+void f_grafse::Form_Load() {
+    CrossHairShown = 0;
+    ChartPalette = TechChart::PaletteOfKind(1);
+    area->setBackground(ChartPalette.Background);
+    MManager::AdvancedChartWindowOpen = 1;
+    frame.ChartReady = 0;
+    area->setToolTip(QString());
+
+    const QDate today = Seams::clock().today();
+    t_data1->setText(today.addMonths(-6).toString(QStringLiteral("dd/MM/yyyy")));
+    t_data2->setText(today.toString(QStringLiteral("dd/MM/yyyy")));
+
+    combo3->addItems({QStringLiteral("Candlestick"), QStringLiteral("Lineare"), QStringLiteral("Barre")});
+    combo3->setCurrentIndex(0);
+    combo3_Click();
+
+    check1->setChecked(true);
+    check6->setChecked(true);
+    check5->setChecked(true);
+    check3->setChecked(false);
+    check7->setChecked(false);
+
+    combo1->addItems(IndicatorNames);
+    LoadSecurityParams();
+    setCaption();
+    selectPreferredIndicator();
+    combo1_Click();
+    DrawnSecurityRN = MManager::CurrentSecurityRN;
+}
+
+void f_grafse::selectPreferredIndicator() {
+    combo1->setCurrentIndex(static_cast<int>(IndicatorNames.indexOf(MManager::SecurityParams.PreferenzaTS)));
+}
+
+void f_grafse::setCaption() {
+    setWindowTitle(QStringLiteral("Analisi Tecnica Avanzata del Titolo  ") + MManager::SecurityParams.Nome +
+                   QStringLiteral("  [") + MManager::SecurityParams.Paniere + QLatin1Char(']'));
+}
+
+void f_grafse::layoutStrips() {
+    const int w = width(), h = height();
+    Picture4->setGeometry(0, 0, TechChart::AreaLeftInset - 1, h);
+    Picture1->setGeometry(TechChart::AreaLeftInset, 0, std::max(0, w - TechChart::AreaLeftInset),
+                          TechChart::AreaTopInset);
+    Picture3->setGeometry(TechChart::AreaLeftInset, h - TechChart::BottomStripHeight,
+                          std::max(0, w - TechChart::AreaLeftInset), TechChart::BottomStripHeight);
+}
+
+void f_grafse::Form_Resize() {
+    layoutStrips();
+    // A minimised window keeps its layout and its chart until it is restored.
+    if (isMinimized())
+        return;
+    if (!TechChart::ResizeGeometry(geometry, width(), height()))
+        return;
+    area->setGeometry(TechChart::AreaLeftInset, TechChart::AreaTopInset, static_cast<int>(geometry.AreaWidth),
+                      static_cast<int>(geometry.AreaHeight));
+    area->resizeImage(static_cast<int>(geometry.AreaWidth), static_cast<int>(geometry.AreaHeight));
+    resizeTimer_->start();
+}
+
+void f_grafse::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    Form_Resize();
+}
+
+void f_grafse::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() != QEvent::WindowStateChange)
+        return;
+    const bool minimized = isMinimized();
+    if (wasMinimized_ && !minimized)
+        Form_Resize();
+    wasMinimized_ = minimized;
+}
+
+bool f_grafse::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate)
+        Form_Activate();
+    return QWidget::event(e);
+}
+
+void f_grafse::Form_Activate() {
+    // A chooser cancelled elsewhere leaves no security: the chart's own stays current.
+    if (MManager::CurrentSecurityRN == 0 && DrawnSecurityRN != 0)
+        MManager::CurrentSecurityRN = DrawnSecurityRN;
+    LoadSecurityParams();
+    setCaption();
+    // Another window picked a security while the chart was open: show that one, so whatever is
+    // set on the chart from now on belongs to the security it shows.
+    if (MManager::CurrentSecurityRN != 0 && MManager::CurrentSecurityRN != DrawnSecurityRN) {
+        DrawnSecurityRN = MManager::CurrentSecurityRN;
+        selectPreferredIndicator();
+        Redraw();
+    }
+}
+
+void f_grafse::openOnSecurity(qint32 rn, int indicator) {
+    MManager::CurrentSecurityRN = rn;
+    MManager::ChosenNodeIndex = 0;
+    LoadSecurityParams();
+    setCaption();
+    DrawnSecurityRN = rn;
+    if (indicator >= 0 && indicator < combo1->count()) {
+        combo1->setCurrentIndex(indicator);
+        const int before = drawCount_;
+        combo1_Click();
+        if (drawCount_ != before)
+            return;
+    }
+    Redraw();
+}
+
+void f_grafse::closeEvent(QCloseEvent* e) {
+    Form_Unload();
+    e->accept();
+}
+
+void f_grafse::Form_Unload() {
+    timer1->stop();
+    MManager::AdvancedChartWindowOpen = 0;
+}
+
+void f_grafse::timer1_Timer() { Redraw(); }
+
+void f_grafse::Redraw() {
+    resizeTimer_->stop();
+    area->clear();
+    DrawGraph();
+}
+
+void f_grafse::DrawGraph() {
+    const SecurityParamsRecord& security = MManager::SecurityParams;
+    butbar[25]->setVisible(security.FlagTrading == 0);
+    butbar[28]->setVisible(security.FlagTrading != 0);
+    pict1->lineColour = pict2->background;
+    pict1->update();
+    if (MManager::CurrentSecurityRN == 0)
+        return;
+
+    BusyPointer busy;
+    ++drawCount_;
+    TechChart::DrawRequest request;
+    request.securityRN = MManager::CurrentSecurityRN;
+    request.security = &security;
+    request.mainCaption = MManager::MainCaption;
+    request.cumulativeEquity = MManager::CumulativeEquityFlag != 0;
+    TechChart::ChartSwitches& s = request.switches;
+    s.DateFrom = t_data1->text();
+    s.DateTo = t_data2->text();
+    s.Indicator = combo1->currentIndex();
+    s.ChartStyle = combo3->currentIndex();
+    s.Entities = check1->isChecked();
+    s.PrimarySystem = check2->isChecked();
+    s.SecondarySystem = check3->isChecked();
+    s.Equity = check4->isChecked();
+    s.Levels = check5->isChecked();
+    s.Bollinger = check7->isChecked();
+    request.activeColour = pict2->background;
+    request.activeWidth = pict1->lineWidth;
+    TechChart::DrawChart(frame, geometry, ChartPalette, request, *area, [this] { RenderEntities(); });
+    DrawnSecurityRN = MManager::CurrentSecurityRN;
+    area->present();
+}
+
+void f_grafse::RenderEntities() {
+    // The stored graphic entities are drawn here once the chart keeps them.
+}
+
+void f_grafse::ClearVarGraph() {
+    PointX1 = PointY1 = PointX2 = PointY2 = PointX3 = 0;
+    PointY3 = 0;
+    DrawingToolMode = 0;
+    LastCursorX = 20000;
+    LastCursorY = 20000;
+    area->setToolTip(QString());
+}
+
+void f_grafse::switchClicked(const char* tipId) {
+    if (frame.ChartReady == 0)
+        return;
+    if (ShowCommandTip(3, QLatin1String(tipId)) != -1)
+        return;
+    Redraw();
+}
+
+void f_grafse::check1_Click() { switchClicked("06.03.04.00"); }
+void f_grafse::check2_Click() { switchClicked("06.03.07.00"); }
+void f_grafse::check3_Click() { switchClicked("06.03.08.00"); }
+void f_grafse::check4_Click() { switchClicked("06.03.09.00"); }
+void f_grafse::check5_Click() { switchClicked("06.03.06.00"); }
+void f_grafse::check6_Click() { switchClicked("06.03.05.00"); }
+void f_grafse::check7_Click() { switchClicked("06.03.25.00"); }
+void f_grafse::combo1_Click() { switchClicked("06.03.03.00"); }
+
+void f_grafse::combo3_Click() {
+    // New entities are stored for the chart type shown, even before the first chart.
+    ChartType = static_cast<qint16>(combo3->currentIndex());
+    switchClicked("06.03.02.00");
+}
+
+bool f_grafse::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::MouseButtonDblClick) {
+        if (watched == t_data1) {
+            t_data1_DblClick();
+            return true;
+        }
+        if (watched == t_data2) {
+            t_data2_DblClick();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void f_grafse::t_data1_DblClick() { openCalendar(19, t_data1); }
+void f_grafse::t_data2_DblClick() { openCalendar(20, t_data2); }
+
+void f_grafse::openCalendar(qint16 code, QLineEdit* box) {
+    // The picker writes the chosen day into the box; the chart takes it at its next draw.
+    MManager::CalendarCallerCode = code;
+    MManager::CalendarTarget = QVariant::fromValue<QObject*>(box);
+    ExecRegisteredWindow(QLatin1String(Names::DatePicker), this);
+}

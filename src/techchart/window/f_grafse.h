@@ -1,0 +1,115 @@
+#pragma once
+// The advanced chart of one security: a maximised window of its own, outside the main frame, with
+// the picture `area`, the period boxes, the indicator and chart-type lists and the display
+// switches. The drawing itself is TechChart::DrawChart; this window keeps what a draw leaves, the
+// geometry, the colour scheme and the state of the drawing tools.
+
+#include "techchart/draw/chartframe.h"
+
+#include <QWidget>
+
+#include <array>
+
+class ChartArea;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QTimer;
+class QToolButton;
+class Swatch;
+
+class f_grafse : public QWidget {
+public:
+    explicit f_grafse(QWidget* parent = nullptr);
+    ~f_grafse() override;
+
+    // Shows the chart of another security (the signals grid): its parameters, its caption, the
+    // indicator of list index `indicator` (-1 leaves combo1 as it is; choosing one runs combo1's
+    // handler, as any code that sets it) and one redraw.
+    void openOnSecurity(qint32 rn, int indicator);
+
+    // Clears the picture and draws the chart of CurrentSecurityRN.
+    void Redraw();
+    // How many draws ran since the window was made.
+    int drawCount() const { return drawCount_; }
+    void DrawGraph();
+    // The drawing tools' state back to none.
+    void ClearVarGraph();
+
+    void Form_Load();
+    void Form_Resize();
+    void Form_Activate();
+    void Form_Unload();
+    void timer1_Timer();
+
+    void check1_Click();
+    void check2_Click();
+    void check3_Click();
+    void check4_Click();
+    void check5_Click();
+    void check6_Click();
+    void check7_Click();
+    void combo1_Click();
+    void combo3_Click();
+    void t_data1_DblClick();
+    void t_data2_DblClick();
+
+    // Controls, named as the chart's handlers name them.
+    ChartArea* area = nullptr;
+    QLineEdit* t_data1 = nullptr;
+    QLineEdit* t_data2 = nullptr;
+    QComboBox* combo1 = nullptr;
+    QComboBox* combo3 = nullptr;
+    QCheckBox* check1 = nullptr;
+    QCheckBox* check2 = nullptr;
+    QCheckBox* check3 = nullptr;
+    QCheckBox* check4 = nullptr;
+    QCheckBox* check5 = nullptr;
+    QCheckBox* check6 = nullptr;
+    QCheckBox* check7 = nullptr;
+    Swatch* pict1 = nullptr; // the active thickness
+    Swatch* pict2 = nullptr; // the active colour
+    std::array<QToolButton*, 42> butbar{};
+    QTimer* timer1 = nullptr;
+    QWidget* Picture1 = nullptr; // top strip
+    QWidget* Picture3 = nullptr; // bottom strip
+    QWidget* Picture4 = nullptr; // left strip
+
+    // Window state.
+    TechChart::ChartGeometry geometry;
+    TechChart::ChartPalette ChartPalette;
+    TechChart::ChartFrame frame;
+    qint16 ChartType = 0;
+    qint32 DrawnSecurityRN = 0; // the security the chart shows
+
+    // The drawing tools' state (reset by ClearVarGraph).
+    qint16 DrawingToolMode = 0;
+    float PointX1 = 0, PointY1 = 0, PointX2 = 0, PointY2 = 0, PointX3 = 0, PointY3 = 0;
+    QString PendingText;
+    float LastCursorX = 20000;
+    qint32 LastCursorY = 20000;
+    qint16 CrossHairShown = 0;
+    float PressY = 0;
+
+protected:
+    bool event(QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    // The stored graphic entities of the current chart type; drawn last by every draw.
+    void RenderEntities();
+    void setCaption();
+    // Selects combo1's entry named by the security's preferred indicator, or none.
+    void selectPreferredIndicator();
+    // A switch's or list's click: nothing before the first chart, then the tip, then a redraw.
+    void switchClicked(const char* tipId);
+    void openCalendar(qint16 code, QLineEdit* box);
+    void layoutStrips();
+
+    QTimer* resizeTimer_ = nullptr;
+    int drawCount_ = 0;
+    bool wasMinimized_ = false;
+};

@@ -1,0 +1,54 @@
+#pragma once
+// A security with weekday quotes written straight into a fresh data database, for the chart's
+// drawing and window tests.
+
+#include "core/database.h"
+#include "core/mmanager.h"
+#include "core/securityparams.h"
+#include "support/datarows.h"
+#include "support/testsupport.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <cmath>
+
+// Security rn with one quote a weekday from `first` to `last`: a slow wave around `level`, so the
+// averages cross and the trading systems give signals, with a volume of 100,000 and more.
+inline void AddChartSecurity(qint32 rn, const QString& nome, const QDate& first, const QDate& last,
+                             double level = 50, const QString& preferred = QStringLiteral("RSI")) {
+    sql(QStringLiteral("INSERT INTO Titoli (RN, Nome, Tipo, Paniere, PreferenzaTS, AttivazioneTSPr, "
+                            "AttivazioneTSSec, AllarmeSL, AllarmeTP) VALUES (?, ?, 'TITOLO', 'Prova', ?, -1, -1, -1, 0)"),
+             {rn, nome, preferred});
+    Transaction transaction(DataDatabase());
+    QSqlQuery q(DataDatabase());
+    q.prepare(QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Apertura, Minimo, Massimo, Chiusura, Volume, "
+                             "Differenza) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    int k = 0;
+    double previous = level;
+    for (QDate d = first; d <= last; d = d.addDays(1)) {
+        if (d.dayOfWeek() > 5)
+            continue;
+        const double close = level + level / 5 * std::sin(k / 15.0) + (k % 3) * 0.1;
+        const double open = close + ((k % 2) ? 0.3 : -0.3);
+        q.addBindValue(rn);
+        q.addBindValue(d.toString(Qt::ISODate));
+        q.addBindValue(open);
+        q.addBindValue(std::min(open, close) - 0.5);
+        q.addBindValue(std::max(open, close) + 0.5);
+        q.addBindValue(close);
+        q.addBindValue(100000.0 + (k % 7) * 20000);
+        q.addBindValue(close / previous * 100 - 100);
+        if (!q.exec())
+            QFAIL(qPrintable(q.lastError().text()));
+        previous = close;
+        ++k;
+    }
+    QVERIFY(transaction.commit().ok());
+}
+
+inline void UseSecurity(qint32 rn) {
+    MManager::CurrentSecurityRN = rn;
+    LoadSecurityParams();
+}

@@ -1,0 +1,405 @@
+// The advanced chart's layout and scale tables, and whole draws on a recording canvas.
+
+#include "chartfixture.h"
+#include "core/mmanager.h"
+#include "techchart/draw/chartscale.h"
+#include "techchart/draw/drawgraph.h"
+#include "techchart/draw/recordingcanvas.h"
+#include "techchart/draw/tradingsystems.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace TechChart;
+
+namespace {
+
+constexpr Rgb Blue{0, 0, 255};
+constexpr Rgb Red{255, 0, 0};
+
+struct Drawing {
+    ChartFrame frame;
+    ChartGeometry geometry;
+    RecordingCanvas canvas;
+    DrawEnd end = DrawEnd::NoSecurity;
+    int entityCalls = 0;
+};
+
+ChartGeometry GeometryOf(int clientWidth, int clientHeight) {
+    ChartGeometry g;
+    ResizeGeometry(g, clientWidth, clientHeight);
+    return g;
+}
+
+ChartSwitches Period(const QString& from, const QString& to) {
+    ChartSwitches s;
+    s.DateFrom = from;
+    s.DateTo = to;
+    s.Indicator = 0;
+    return s;
+}
+
+void Run(Drawing& d, const ChartSwitches& switches) {
+    DrawRequest request;
+    request.securityRN = MManager::CurrentSecurityRN;
+    request.security = &MManager::SecurityParams;
+    request.mainCaption = QStringLiteral("Velantis");
+    request.switches = switches;
+    request.activeColour = {12, 34, 56};
+    request.activeWidth = 3;
+    d.canvas.calls.clear();
+    d.end = DrawChart(d.frame, d.geometry, PaletteOfKind(1), request, d.canvas, [&d] { ++d.entityCalls; });
+}
+
+std::vector<CanvasCall> Texts(const Drawing& d) {
+    std::vector<CanvasCall> texts;
+    for (const CanvasCall& c : d.canvas.calls)
+        if (c.kind == CanvasCall::Text)
+            texts.push_back(c);
+    return texts;
+}
+
+// A data folder with security 1 quoted on the weekdays from first to last, made current, and an
+// area of 1000 x 600 pixels.
+struct ChartHome {
+    TestHome home;
+    Drawing d;
+    bool ready = false;
+    ChartHome(QDate first, QDate last) {
+        ready = home.openDatabases();
+        if (ready) {
+            AddChartSecurity(1, QStringLiteral("Alfa"), first, last);
+            UseSecurity(1);
+        }
+        d.geometry = GeometryOf(44 + 1000, 41 + 600);
+    }
+};
+
+float BarX(const Drawing& d, int i) {
+    const int n = d.frame.SlotCount - d.frame.RightMarginBars;
+    return d.geometry.PricePaneLeft + (i - (n - d.frame.VisibleBarCount)) / d.frame.BarsPerPixel;
+}
+
+} // namespace
+
+class TestChartDraw : public QObject {
+    Q_OBJECT
+
+private slots:
+    void geometryOfTheWindow() {
+        ChartGeometry g;
+        QVERIFY(ResizeGeometry(g, 743, 740));
+        QCOMPARE(g.AreaWidth, 699.0f);
+        QCOMPARE(g.AreaHeight, 699.0f);
+        QCOMPARE(g.PlotWidth, 629);
+        QCOMPARE(g.IndicatorPaneHeight, 121);
+        QCOMPARE(g.VolumePaneHeight, 93);
+        QCOMPARE(g.PricePaneHeight, 450.0f);
+        QCOMPARE(g.VolumePaneBottom, 5);
+        QCOMPARE(g.PricePaneBottom, 113);
+        QCOMPARE(g.IndicatorMidY, 634); // 633.5 to the even neighbour
+        QCOMPARE(g.MarginFactor, 2.0);
+        QCOMPARE(g.PriceGridLines, 25);
+
+        QVERIFY(ResizeGeometry(g, 44 + 980, 41 + 600));
+        QCOMPARE(g.VolumePaneHeight, 80);
+        QCOMPARE(g.IndicatorPaneHeight, 104);
+        QCOMPARE(g.PricePaneHeight, 381.0f);
+        QCOMPARE(g.PricePaneBottom, 100);
+        QCOMPARE(g.IndicatorMidY, 543);
+
+        // Minimised: only the area's size is stored; the layout stays for the restore.
+        const ChartGeometry before = g;
+        QVERIFY(!ResizeGeometry(g, 44, 700));
+        QCOMPARE(g.AreaWidth, 0.0f);
+        QCOMPARE(g.PlotWidth, before.PlotWidth);
+        QCOMPARE(g.IndicatorMidY, before.IndicatorMidY);
+    }
+
+    void marginFactorAndGridLineBounds() {
+        const std::pair<float, double> widths[] = {{1, 5}, {200, 5}, {201, 4}, {400, 4}, {401, 3}, {600, 3},
+                                                   {601, 2}, {800, 2}, {801, 1.5}, {956, 1.5}, {957, 1}};
+        for (const auto& [width, factor] : widths)
+            QCOMPARE(MarginFactorFor(width), factor);
+        const std::pair<float, int> heights[] = {{1, 3}, {120, 3}, {121, 5}, {200, 5}, {201, 10}, {300, 10},
+                                                 {301, 15}, {400, 15}, {401, 20}, {500, 20}, {501, 25}};
+        for (const auto& [height, lines] : heights)
+            QCOMPARE(PriceGridLinesFor(height), lines);
+    }
+
+    void warmUpStarts() {
+        const auto d = [](const char* text) { return QDate::fromString(QLatin1String(text), Qt::ISODate); };
+        QCOMPARE(WarmUpStart(d("2002-01-15"), d("2002-03-15")), d("1999-01-15"));
+        QCOMPARE(WarmUpStart(d("2001-12-31"), d("2002-01-02")), d("1999-12-31"));
+        QCOMPARE(WarmUpStart(d("1995-01-01"), d("2002-12-31")), d("1994-01-01"));
+        QCOMPARE(WarmUpStart(d("2000-02-29"), d("2000-05-31")), d("1997-02-28"));
+        QVERIFY(!WarmUpStart(d("2003-01-01"), d("2002-12-31")).isValid());
+        QCOMPARE(ChartDate(QStringLiteral(" 5/3/2002 ")), d("2002-03-05"));
+        QVERIFY(!ChartDate(QStringLiteral("31/02/2002")).isValid());
+        QVERIFY(!ChartDate(QStringLiteral("ieri")).isValid());
+    }
+
+    void rightMargin() {
+        QCOMPARE(RightMarginBarsFor(120, 1), 5);
+        QCOMPARE(RightMarginBarsFor(30, 2), 5);     // 1 x 2 raised to 5
+        QCOMPARE(RightMarginBarsFor(400, 1.5), 22); // 22.5 to the even 22
+        QCOMPARE(RightMarginBarsFor(100, 1.5), 8);  // 7.5 to the even 8
+        QCOMPARE(RightMarginBarsFor(1980, 1), 60);
+        QCOMPARE(RightMarginBarsFor(2000, 1), 180);
+        QCOMPARE(RightMarginBarsFor(2000, 2), 360);
+    }
+
+    void priceRowsAndRounding() {
+        QCOMPARE(PriceScaleRowFor(1.99).step, 0.01f);
+        QCOMPARE(PriceScaleRowFor(1.99).decimals, 3);
+        QCOMPARE(PriceScaleRowFor(2.00).step, 0.05f);
+        QCOMPARE(PriceScaleRowFor(99.99).decimals, 2);
+        QCOMPARE(PriceScaleRowFor(100).decimals, 1);
+        QCOMPARE(PriceScaleRowFor(100).pad, 0.5f);
+        QCOMPARE(PriceScaleRowFor(10000).step, 100.0f);
+
+        QVERIFY(qAbs(RoundToStep(12.34 + 0.1f, 0.1f) - 12.4) < 1e-6);
+        QVERIFY(qAbs(RoundToStep(10.07 - 0.1f, 0.1f) - 10.0) < 1e-6);
+        QCOMPARE(RoundToStep(250 + 0.5, 1), 250.0); // 250.5 to the even 250
+        // A quotient beyond 16 bits leaves the bound unrounded instead of wrapping it.
+        QCOMPARE(RoundToStep(4000000 + 100, 100), 4000100.0);
+        QCOMPARE(RoundToStep(3276700, 100), 3276700.0);
+        QCOMPARE(DecimalText(1234.5, 1), QStringLiteral("1234.5"));
+    }
+
+    void volumeUnits() {
+        QCOMPARE(VolumeLabel(0, VolumeUnitFor(9999)), QStringLiteral("0.00k"));
+        QCOMPARE(VolumeLabel(12.34, VolumeUnitFor(10000)), QStringLiteral("12.3k"));
+        QCOMPARE(VolumeLabel(123, VolumeUnitFor(999999)), QStringLiteral("123k"));
+        QCOMPARE(VolumeLabel(2.5, VolumeUnitFor(2500000)), QStringLiteral("2.50M"));
+        QCOMPARE(VolumeLabel(25, VolumeUnitFor(25000000)), QStringLiteral("25.0M"));
+        QCOMPARE(VolumeLabel(250, VolumeUnitFor(250000000)), QStringLiteral("250M"));
+    }
+
+    void symmetricGridFractions() {
+        const std::pair<qint16, std::vector<float>> cases[] = {
+            {3, {0.2f, 0.95f}},        {5, {0.2f, 0.8f}},        {10, {0.2f, 0.6f, 1.0f}},
+            {15, {0.2f, 0.5f, 0.8f}},  {20, {0.2f, 0.44f, 0.68f, 0.92f}},
+            {25, {0.2f, 0.4f, 0.6f, 0.8f, 1.0f}}};
+        for (const auto& [lines, fractions] : cases) {
+            const std::vector<float> values = SymmetricGridValues(10, lines);
+            // A last value landing on the top is drawn only when the sum does not pass it.
+            QVERIFY2(values.size() == fractions.size() ||
+                         (values.size() + 1 == fractions.size() && fractions.back() == 1.0f),
+                     qPrintable(QString::number(lines)));
+            for (size_t k = 0; k < values.size(); ++k)
+                QVERIFY(qAbs(values[k] - 10 * fractions[k]) < 1e-4);
+        }
+        QVERIFY(SymmetricGridValues(0, 25).empty());
+        QVERIFY(SymmetricGridValues(1e30f, 25).size() <= 64);
+        QCOMPARE(IndicatorLabel(-2.5f), QStringLiteral("-2.50"));
+        QCOMPARE(IndicatorLabel(250), QStringLiteral("250.0"));
+        QCOMPARE(IndicatorLabel(-2500), QStringLiteral("-2500"));
+        QVERIFY(FixedPaneHasFineGrid(25));
+        QVERIFY(!FixedPaneHasFineGrid(20));
+    }
+
+    void drawOnFixture() {
+        ChartHome h(QDate(2023, 1, 2), QDate(2026, 6, 30));
+        QVERIFY(h.ready);
+        Drawing& d = h.d;
+        ChartSwitches s = Period(QStringLiteral("01/10/2025"), QStringLiteral("31/03/2026"));
+        s.PrimarySystem = true;
+        s.SecondarySystem = true;
+        s.Equity = true;
+        s.Bollinger = true;
+        Run(d, s);
+        QCOMPARE(d.end, DrawEnd::Drawn);
+        QCOMPARE(d.frame.ChartReady, -1);
+        QCOMPARE(d.entityCalls, 1);
+        QCOMPARE(d.frame.IndicatorKind, 1);
+        const int n = d.frame.SlotCount - d.frame.RightMarginBars;
+        QCOMPARE(d.frame.BarDates[n], QDate(2026, 3, 31));
+        QCOMPARE(d.frame.BarDates[n - d.frame.VisibleBarCount + 1], QDate(2025, 10, 1));
+        QCOMPARE(d.frame.BarDates[1], QDate(2023, 10, 2)); // the warm-up's first weekday
+        // The pen of the user's next entity is given back.
+        QCOMPARE(d.canvas.foreColour(), (Rgb{12, 34, 56}));
+        QCOMPARE(d.canvas.penWidth(), 3);
+
+        const std::vector<CanvasCall> texts = Texts(d);
+        const auto legend = std::find_if(texts.begin(), texts.end(),
+                                         [](const CanvasCall& c) { return c.colour == Rgb{255, 0, 255}; });
+        QVERIFY(legend != texts.end());
+        QVERIFY2(legend->text.startsWith(QStringLiteral("Velantis  -  Titolo:  Alfa  [Prova],   Media Mobile 1 a 20g")),
+                 qPrintable(legend->text));
+        QVERIFY2(legend->text.endsWith(QStringLiteral(",   RSI base 14g + Media Mobile a 9g + Bollinger Bands a 20g")),
+                 qPrintable(legend->text));
+        QCOMPARE(legend->x1, 32.0f);
+
+        // The bottom price label, left and right, with the point as decimal separator.
+        const QString low = DecimalText(d.frame.PriceLow, PriceScaleRowFor(d.frame.PriceHigh).decimals);
+        QVERIFY(low.contains(QLatin1Char('.')));
+        int lowLabels = 0;
+        for (const CanvasCall& c : texts)
+            if (c.text == low && c.y1 == d.geometry.PricePaneBottom + 6.0f)
+                ++lowLabels;
+        QCOMPARE(lowLabels, 2);
+        // The fixed RSI pane's guide labels.
+        for (const char* label : {"0", "20", "50", "80", "100", "10", "90"})
+            QVERIFY2(std::any_of(texts.begin(), texts.end(),
+                                 [label](const CanvasCall& c) { return c.text == QLatin1String(label); }),
+                     label);
+
+        // Crossing New Year: one red label with the year, the others day and month only.
+        static const QRegularExpression withYear(QStringLiteral("^\\d\\d-\\d\\d-26$"));
+        static const QRegularExpression dayMonth(QStringLiteral("^\\d\\d-\\d\\d$"));
+        int red = 0, plain = 0;
+        for (const CanvasCall& c : texts) {
+            if (withYear.match(c.text).hasMatch()) {
+                QCOMPARE(c.colour, Red);
+                ++red;
+            } else if (dayMonth.match(c.text).hasMatch()) {
+                QCOMPARE(c.colour, (Rgb{0, 0, 0}));
+                ++plain;
+            }
+        }
+        QCOMPARE(red, 1);
+        QVERIFY(plain > 5);
+
+        // Arrows: a primary shaft (6 x 7 filled box) under or over every visible signal bar.
+        int expectedPrimary = 0, expectedSecondary = 0;
+        for (int i = n - d.frame.VisibleBarCount + 1; i <= n; ++i) {
+            const Signal p = ReadSignal(d.frame.SignalCodes[i], PrimarySystem);
+            const Signal q = ReadSignal(d.frame.SignalCodes[i], 0);
+            expectedPrimary += p == Signal::Buy || p == Signal::Sell;
+            expectedSecondary += q == Signal::Buy || q == Signal::Sell;
+            if (p == Signal::Buy) {
+                const float x = BarX(d, i) - 3;
+                QVERIFY(std::any_of(d.canvas.calls.begin(), d.canvas.calls.end(), [x](const CanvasCall& c) {
+                    return c.kind == CanvasCall::FilledBox && c.colour == Blue && qAbs(c.x1 - x) < 1e-3 &&
+                           qAbs(c.x2 - c.x1 - 6) < 1e-3;
+                }));
+            }
+        }
+        QVERIFY(expectedPrimary > 0);
+        QVERIFY(expectedSecondary > 0);
+        int primaryShafts = 0, secondaryShafts = 0;
+        for (const CanvasCall& c : d.canvas.calls) {
+            if (c.kind != CanvasCall::FilledBox)
+                continue;
+            if ((c.colour == Blue || c.colour == Red) && qAbs(c.x2 - c.x1 - 6) < 1e-3 && qAbs(qAbs(c.y2 - c.y1) - 7) < 1e-3)
+                ++primaryShafts;
+            if ((c.colour == Rgb{0, 200, 0} || c.colour == Rgb{255, 128, 0}) && qAbs(c.x2 - c.x1 - 4) < 1e-3)
+                ++secondaryShafts;
+        }
+        QCOMPARE(primaryShafts, expectedPrimary);
+        QCOMPARE(secondaryShafts, expectedSecondary);
+        // The equity line is drawn two pixels wide.
+        QVERIFY(std::any_of(d.canvas.calls.begin(), d.canvas.calls.end(), [](const CanvasCall& c) {
+            return c.kind == CanvasCall::Line && c.colour == Rgb{240, 240, 0} && c.width == 2;
+        }));
+        for (const CanvasCall& c : d.canvas.calls)
+            QVERIFY(std::isfinite(c.x1) && std::isfinite(c.y1) && std::isfinite(c.x2) && std::isfinite(c.y2));
+    }
+
+    void levelsByState() {
+        ChartHome h(QDate(2025, 1, 2), QDate(2025, 12, 31));
+        QVERIFY(h.ready);
+        Drawing& d = h.d;
+        const ChartSwitches s = Period(QStringLiteral("01/06/2025"), QStringLiteral("31/12/2025"));
+        Run(d, s);
+        const double mid = (d.frame.PriceLow + d.frame.PriceHigh) / 2;
+        // Active stop loss with its alarm on; a fired take profit (its alarm off); an inactive
+        // fired stop loss; an operator the alarm test does not know; a level outside the scale.
+        const QString insert = QStringLiteral("INSERT INTO SLeTP (RNTitolo, Tipo, Valore, Attivo, Scattato) VALUES (1, ?, ?, ?, ?)");
+        sql(insert, {QStringLiteral("<="), mid, -1, 0});
+        sql(insert, {QStringLiteral(" > "), mid + 1, -1, -1});
+        sql(insert, {QStringLiteral("<"), mid - 1, 0, -1});
+        sql(insert, {QStringLiteral("="), mid + 2, -1, 0});
+        sql(insert, {QStringLiteral("<="), d.frame.PriceHigh * 10, -1, 0});
+        sql(insert, {QStringLiteral("<="), mid, -1, 0});
+        sql(QStringLiteral("INSERT INTO SLeTP (RNTitolo, Tipo, Valore, Attivo, Scattato) VALUES (2, '<=', ?, -1, 0)"), {mid});
+        Run(d, s);
+        // A mark runs from the fourth-last bar to past the plot's right edge.
+        const float x1 = d.geometry.PricePaneLeft + (d.frame.VisibleBarCount - 3) / d.frame.BarsPerPixel;
+        const float x2 = d.geometry.PricePaneLeft + 3 +
+                         (d.frame.VisibleBarCount + d.frame.RightMarginBars - 1) / d.frame.BarsPerPixel;
+        const auto isMark = [x1, x2](const CanvasCall& c) {
+            return c.kind == CanvasCall::Line && qAbs(c.x1 - x1) < 1e-3 && qAbs(c.x2 - x2) < 1e-3 && c.y1 == c.y2;
+        };
+        std::vector<Rgb> marks;
+        for (const CanvasCall& c : d.canvas.calls)
+            if (isMark(c))
+                marks.push_back(c.colour);
+        const std::vector<Rgb> expected{{0, 255, 0}, Blue, Blue, {255, 180, 0}};
+        QString seen;
+        for (const Rgb& c : marks)
+            seen += QStringLiteral("(%1,%2,%3) ").arg(c.red).arg(c.green).arg(c.blue);
+        QVERIFY2(marks == expected, qPrintable(seen));
+        std::vector<QString> labels;
+        for (const CanvasCall& c : Texts(d))
+            if (c.text.endsWith(QStringLiteral("SL")) || c.text.endsWith(QStringLiteral("TP"))) {
+                labels.push_back(c.text);
+                QCOMPARE(c.colour, Blue);
+            }
+        QCOMPARE(labels, (std::vector<QString>{QStringLiteral("<=SL"), QStringLiteral("<=SL")}));
+
+        // Switched off: no mark at all.
+        ChartSwitches off = s;
+        off.Levels = false;
+        Run(d, off);
+        QVERIFY(std::none_of(d.canvas.calls.begin(), d.canvas.calls.end(), isMark));
+    }
+
+    void emptyEndDrawsNothing() {
+        ChartHome h(QDate(2025, 1, 2), QDate(2025, 12, 31));
+        QVERIFY(h.ready);
+        Drawing& d = h.d;
+        Run(d, Period(QStringLiteral("01/06/2025"), QStringLiteral("31/12/2025")));
+        QCOMPARE(d.end, DrawEnd::Drawn);
+        const std::vector<float> closes = d.frame.BarClose;
+
+        const ChartSwitches empty[] = {Period(QStringLiteral("01/01/2010"), QStringLiteral("31/01/2010")),
+                                       Period(QStringLiteral("31/12/2025"), QStringLiteral("01/06/2025")),
+                                       Period(QStringLiteral("ieri"), QStringLiteral("31/12/2025"))};
+        for (const ChartSwitches& s : empty) {
+            Run(d, s);
+            QCOMPARE(d.end, DrawEnd::Empty);
+            QVERIFY(d.canvas.calls.empty());
+            QCOMPARE(d.frame.BarCount, 1);
+            QCOMPARE(d.frame.SlotCount, 1);
+            QCOMPARE(d.frame.VisibleBarCount, 1);
+            QCOMPARE(d.frame.BarClose, closes); // the last chart's series stay for the handlers
+            QCOMPARE(d.frame.ChartReady, -1);
+        }
+        MManager::CurrentSecurityRN = 0;
+        Run(d, Period(QStringLiteral("01/06/2025"), QStringLiteral("31/12/2025")));
+        QCOMPARE(d.end, DrawEnd::NoSecurity);
+        QCOMPARE(d.entityCalls, 1);
+    }
+
+    void fallbacksDrawNothingThroughAZeroScale() {
+        ChartHome h(QDate(2025, 1, 2), QDate(2025, 12, 31));
+        QVERIFY(h.ready);
+        Drawing& d = h.d;
+        // Every low of the shown period 0 and no average: the price scale starts from 0.
+        sql(QStringLiteral("UPDATE Valori SET Minimo = 0"));
+        sql(QStringLiteral("UPDATE Titoli SET AttivazioneMM1 = 0, AttivazioneMM2 = 0, AttivazioneMM3 = 0"));
+        UseSecurity(1);
+        ChartSwitches s = Period(QStringLiteral("01/06/2025"), QStringLiteral("31/12/2025"));
+        s.Indicator = -1; // no indicator: an empty symmetric pane
+        s.SecondarySystem = true;
+        Run(d, s);
+        QCOMPARE(d.end, DrawEnd::Drawn);
+        QVERIFY(d.frame.PriceLow <= 0 && d.frame.PriceLow > -1); // 0, less the scale's pad
+        QCOMPARE(d.frame.IndicatorKind, 0);
+        QCOMPARE(d.frame.IndicatorLow, -5.0);
+        QCOMPARE(d.frame.IndicatorHigh, 5.0f);
+        for (qint32 code : d.frame.SignalCodes)
+            QVERIFY(code == 0 || code == -1);
+
+        // A plot narrower than a pixel: computed, nothing drawn, and no loop runs away.
+        d.geometry = GeometryOf(44 + 60, 41 + 600);
+        Run(d, s);
+        QCOMPARE(d.end, DrawEnd::Drawn);
+        QVERIFY(d.canvas.calls.empty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestChartDraw)
+#include "tst_chartdraw.moc"

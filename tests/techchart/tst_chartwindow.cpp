@@ -1,0 +1,291 @@
+// The advanced chart window offscreen: its load, its panes, its switches and its activation.
+
+#include "chartfixture.h"
+#include "core/advancedchart.h"
+#include "core/names.h"
+#include "core/windowregistry.h"
+#include "techchart/window/area.h"
+#include "techchart/window/f_grafse.h"
+#include "techchart/window/registertechchart.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// Records how the date picker was asked for, and cancels.
+class PickerStandIn : public QDialog {
+public:
+    static inline qint16 code = 0;
+    static inline QObject* target = nullptr;
+    explicit PickerStandIn(QWidget* parent) : QDialog(parent) {}
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        code = MManager::CalendarCallerCode;
+        target = MManager::CalendarTarget.value<QObject*>();
+        QTimer::singleShot(0, this, &QDialog::reject);
+        QDialog::showEvent(e);
+    }
+};
+
+void AddSecurities() {
+    AddChartSecurity(1, QStringLiteral("Alfa"), QDate(2025, 1, 2), QDate(2026, 12, 11));
+    AddChartSecurity(2, QStringLiteral("Beta"), QDate(2025, 1, 2), QDate(2026, 12, 11), 200, QStringLiteral("MACD"));
+}
+
+f_grafse* OpenChart() {
+    RegisterTechChart();
+    ExecRegisteredWindow(QLatin1String(Names::AdvancedChart));
+    return dynamic_cast<f_grafse*>(OpenRegisteredWindow(QLatin1String(Names::AdvancedChart)));
+}
+
+// Both securities in a fresh data folder and the chart open on security 1, its first chart
+// drawn; nullptr when any of it failed.
+f_grafse* ChartOnAlfa(TestHome& home) {
+    if (!home.openDatabases())
+        return nullptr;
+    AddSecurities();
+    UseSecurity(1);
+    f_grafse* w = OpenChart();
+    if (!w || !QTest::qWaitFor([w] { return w->frame.ChartReady == -1; }))
+        return nullptr;
+    return w;
+}
+
+int PixelsOf(const QImage& image, QRgb colour, int fromRow, int toRow) {
+    int count = 0;
+    for (int y = std::max(0, fromRow); y < std::min(image.height(), toRow); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixel(x, y) == colour;
+    return count;
+}
+
+} // namespace
+
+class TestChartWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void opensOnTheSecurityAndDrawsItsPanes() {
+        TestHome home;
+        QVERIFY(home.openDatabases());
+        AddSecurities();
+        UseSecurity(1);
+        f_grafse* w = OpenChart();
+        QVERIFY(w);
+        QCOMPARE(w->objectName(), QStringLiteral("f_grafse"));
+        QVERIFY(w->windowState() & Qt::WindowMaximized);
+        QCOMPARE(MManager::AdvancedChartWindowOpen, 1);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Analisi Tecnica Avanzata del Titolo  Alfa  [Prova]"));
+        QCOMPARE(w->t_data1->text(), QStringLiteral("11/06/2026"));
+        QCOMPARE(w->t_data2->text(), QStringLiteral("11/12/2026"));
+        QCOMPARE(w->combo1->currentText(), QStringLiteral("RSI"));
+        QVERIFY(w->check1->isChecked() && w->check5->isChecked() && w->check6->isChecked());
+        QVERIFY(!w->check2->isChecked() && !w->check3->isChecked() && !w->check7->isChecked());
+        QTRY_COMPARE(w->frame.ChartReady, -1);
+
+        // The area fills the window less its strips, and the panes are drawn in it.
+        QCOMPARE(w->area->geometry(), QRect(44, 20, w->width() - 44, w->height() - 41));
+        const QImage& image = w->area->image();
+        QCOMPARE(image.height(), static_cast<int>(w->geometry.AreaHeight));
+        const int h = image.height();
+        const int volumeTop = h - (w->geometry.VolumePaneBottom + w->geometry.VolumePaneHeight);
+        const int priceTop = h - static_cast<int>(w->geometry.PricePaneBottom + w->geometry.PricePaneHeight);
+        QVERIFY(PixelsOf(image, qRgb(0, 0, 255), volumeTop, h - w->geometry.VolumePaneBottom) > 100);
+        QVERIFY(PixelsOf(image, qRgb(0, 0, 0), priceTop, h - w->geometry.PricePaneBottom) > 100);
+        QVERIFY(PixelsOf(image, qRgb(255, 0, 255), 0, h) > 20); // the legend
+
+        w->close();
+        QCOMPARE(MManager::AdvancedChartWindowOpen, 0);
+    }
+
+    void switchesWaitForTheFirstChart() {
+        TestHome home;
+        QVERIFY(home.openDatabases());
+        AddSecurities();
+        UseSecurity(1);
+        MManager::HelpLevels.FlagLivello3 = true;
+        // A period without quotes: no chart stands, so no switch asks its tip or draws.
+        MManager::CurrentSecurityRN = 0;
+        f_grafse* w = OpenChart();
+        QVERIFY(w);
+        QTest::qWait(100);
+        QCOMPARE(w->frame.ChartReady, 0);
+        MManager::TipResult = 7;
+        w->check2->setChecked(true);
+        w->check7->setChecked(true);
+        w->combo1->setCurrentIndex(3);
+        w->combo1_Click();
+        w->combo3->setCurrentIndex(2);
+        w->combo3_Click();
+        QCOMPARE(MManager::TipResult, 7);
+        // The chart type is stored even so, for the entities drawn later.
+        QCOMPARE(w->ChartType, 2);
+
+        // Once a chart stands a switch passes the tip gate (tips off here) and redraws.
+        MManager::HelpLevels.FlagLivello3 = false;
+        UseSecurity(1);
+        w->Redraw();
+        QCOMPARE(w->frame.ChartReady, -1);
+        QCOMPARE(w->frame.IndicatorKind, 4);
+        QVERIFY(w->frame.UpperBand.back() != 0);
+        MManager::TipResult = 7;
+        w->check7->setChecked(false);
+        QVERIFY(MManager::TipResult != 7); // the gate was asked
+        QVERIFY(w->frame.UpperBand.back() == 0); // and the chart drawn without the bands
+        w->frame.IndicatorKind = 0;
+        w->combo1->setCurrentIndex(1);
+        emit w->combo1->activated(1);
+        QCOMPARE(w->frame.IndicatorKind, 2);
+    }
+
+    void activationShowsTheSecurityPickedElsewhere() {
+        TestHome home;
+        f_grafse* w = ChartOnAlfa(home);
+        QVERIFY(w);
+        QVERIFY(w->frame.BarClose.back() < 100);
+
+        // Another window's chooser picked security 2 while the chart was open.
+        MManager::CurrentSecurityRN = 2;
+        MManager::TipResult = 7;
+        w->Form_Activate();
+        QCOMPARE(w->DrawnSecurityRN, 2);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Analisi Tecnica Avanzata del Titolo  Beta  [Prova]"));
+        QCOMPARE(w->combo1->currentText(), QStringLiteral("MACD"));
+        QCOMPARE(MManager::TipResult, 7); // no tip for a selection the window made itself
+        QVERIFY(w->frame.BarClose.back() > 100);
+        QCOMPARE(w->frame.IndicatorKind, 3);
+
+        // A chooser cancelled elsewhere: the chart's security stays current.
+        MManager::CurrentSecurityRN = 0;
+        w->Form_Activate();
+        QCOMPARE(MManager::CurrentSecurityRN, 2);
+        QCOMPARE(MManager::SecurityParams.Nome, QStringLiteral("Beta"));
+
+        // Activation without a change redraws nothing.
+        w->frame.ChartReady = 5;
+        w->Form_Activate();
+        QCOMPARE(w->frame.ChartReady, 5);
+    }
+
+    void signalsGridOpensOnASecurity() {
+        TestHome home;
+        QVERIFY(home.openDatabases());
+        AddSecurities();
+        QVERIFY(!OpenAdvancedChart(2, 4)); // nothing registered yet
+        RegisterTechChart();
+        MManager::ChosenNodeIndex = 9;
+        QVERIFY(OpenAdvancedChart(2, 4));
+        auto* w = dynamic_cast<f_grafse*>(OpenRegisteredWindow(QLatin1String(Names::AdvancedChart)));
+        QVERIFY(w);
+        QCOMPARE(MManager::CurrentSecurityRN, 2);
+        QCOMPARE(MManager::ChosenNodeIndex, 0);
+        QCOMPARE(w->combo1->currentText(), QStringLiteral("Stocastico"));
+        QTRY_COMPARE(w->frame.IndicatorKind, 5);
+        // -1 keeps the chart's indicator.
+        QVERIFY(OpenAdvancedChart(1, -1));
+        QCOMPARE(w->combo1->currentText(), QStringLiteral("Stocastico"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Analisi Tecnica Avanzata del Titolo  Alfa  [Prova]"));
+        // Choosing the indicator runs combo1's handler, whose redraw is the only one.
+        MManager::HelpLevels.FlagLivello3 = false;
+        const int before = w->drawCount();
+        QVERIFY(OpenAdvancedChart(1, 2));
+        QCOMPARE(w->drawCount(), before + 1);
+        QCOMPARE(w->frame.IndicatorKind, 3);
+    }
+
+    void aBurstOfResizesDrawsOnce() {
+        TestHome home;
+        f_grafse* w = ChartOnAlfa(home);
+        QVERIFY(w);
+        w->setWindowState(Qt::WindowNoState);
+        QTest::qWait(100);
+        const int before = w->drawCount();
+        for (int k = 0; k < 10; ++k)
+            w->resize(700 + 10 * k, 500 + 5 * k);
+        QTRY_COMPARE(w->drawCount(), before + 1);
+        QTest::qWait(100);
+        QCOMPARE(w->drawCount(), before + 1);
+        QCOMPARE(w->geometry.AreaWidth, 790.0f - 44);
+        QCOMPARE(w->area->image().width(), 790 - 44);
+    }
+
+    void dateBoxesOpenThePicker() {
+        TestHome home;
+        WindowRegistry::registerWindow(QLatin1String(Names::DatePicker), [](QWidget* p) { return new PickerStandIn(p); });
+        f_grafse* w = ChartOnAlfa(home);
+        QVERIFY(w);
+        QTest::mouseDClick(w->t_data1, Qt::LeftButton);
+        QCOMPARE(PickerStandIn::code, 19);
+        QCOMPARE(PickerStandIn::target, w->t_data1);
+        QTest::mouseDClick(w->t_data2, Qt::LeftButton);
+        QCOMPARE(PickerStandIn::code, 20);
+        QCOMPARE(PickerStandIn::target, w->t_data2);
+    }
+
+    void aPeriodWithoutQuotesLeavesTheAreaCleared() {
+        TestHome home;
+        f_grafse* w = ChartOnAlfa(home);
+        QVERIFY(w);
+        w->t_data1->setText(QStringLiteral("01/01/2010"));
+        w->t_data2->setText(QStringLiteral("31/12/2010"));
+        w->timer1_Timer();
+        const QImage& image = w->area->image();
+        QCOMPARE(PixelsOf(image, qRgb(255, 255, 255), 0, image.height()), image.width() * image.height());
+        QCOMPARE(w->frame.VisibleBarCount, 1);
+        QCOMPARE(w->frame.ChartReady, -1);
+        QVERIFY(w->frame.BarClose.size() > 100);
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
+    void areaDrawsExactPixelsAndUndoesItsExclusiveOr() {
+        ChartArea area;
+        area.resizeImage(100, 50);
+        area.clear();
+        area.line(10, 10, 60, 10, {0, 0, 255}); // y grows upward: row 50 - 10
+        const QImage drawn = area.image();
+        QCOMPARE(drawn.pixel(10, 40), qRgb(0, 0, 255));
+        QCOMPARE(drawn.pixel(60, 40), qRgb(0, 0, 255));
+        QCOMPARE(drawn.pixel(30, 39), qRgb(255, 255, 255)); // one pixel wide, no antialiasing
+        QCOMPARE(drawn.pixel(30, 41), qRgb(255, 255, 255));
+        area.box(20, 20, 29, 29, {255, 0, 0}, true);
+        QCOMPARE(area.image().pixel(20, 30), qRgb(255, 0, 0));
+        QCOMPARE(area.image().pixel(29, 21), qRgb(255, 0, 0));
+
+        // A preview drawn twice in exclusive-or mode leaves the picture as it was.
+        const QImage before = area.image();
+        area.setXorMode(true);
+        for (int k = 0; k < 2; ++k) {
+            area.line(0, 0, 99, 49, {255, 255, 255});
+            area.circle(50, 25, 10, {0, 255, 0});
+            area.box(5, 5, 40, 30, {10, 20, 30}, false);
+        }
+        area.setXorMode(false);
+        QCOMPARE(area.image(), before);
+    }
+
+    void clearVarGraphResetsTheTools() {
+        TestHome home;
+        QVERIFY(home.openDatabases());
+        f_grafse w;
+        w.DrawingToolMode = 4;
+        w.PointX1 = w.PointY2 = w.PointY3 = 12;
+        w.LastCursorX = 5;
+        w.LastCursorY = 6;
+        w.area->setToolTip(QStringLiteral("x"));
+        w.ClearVarGraph();
+        QCOMPARE(w.DrawingToolMode, 0);
+        QCOMPARE(w.PointX1 + w.PointY2 + w.PointY3, 0.0f);
+        QCOMPARE(w.LastCursorX, 20000.0f);
+        QCOMPARE(w.LastCursorY, 20000);
+        QVERIFY(w.area->toolTip().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestChartWindow)
+#include "tst_chartwindow.moc"
