@@ -3,7 +3,9 @@
 #include "core/startup.h"
 #include "import/registerimport.h"
 #include "mainwindow/frmmain.h"
+#include "mainwindow/maintenance.h"
 #include "mainwindow/pickers.h"
+#include "mainwindow/printcommands.h"
 
 #include <QApplication>
 
@@ -11,6 +13,8 @@ int RunProgram() {
     // Each library makes its windows and commands known before start-up runs.
     RegisterMainWindow();
     RegisterPickers();
+    RegisterMaintenanceCommands();
+    RegisterPrintCommands();
     RegisterImport();
     RegisterArchive();
 
