@@ -98,14 +98,23 @@ void m_delvalgg() {
                 [day = chosen.toDate()] { return DeleteQuotesOfDay(DataDatabase(), day); });
 }
 
-void m_delvalt() {
-    if (!ConfirmDefaultNo(QStringLiteral("Verrà eliminata tutta la Serie Storica del Titoli selezionato.  Continuare ?")))
-        return;
-    MManager::ChooserCallerCode = 0;
+// The question, then the chooser with the caller's code: the security picked, or 0 when either
+// was cancelled. The chooser has gone away from the screen when this returns.
+qint32 confirmAndPick(const QString& question, qint16 chooserCode) {
+    if (!ConfirmDefaultNo(question))
+        return 0;
+    MManager::ChooserCallerCode = chooserCode;
     const qint32 rn = ShowSecurityChooser(MainWidget());
+    if (rn != 0)
+        QCoreApplication::processEvents();
+    return rn;
+}
+
+void m_delvalt() {
+    const qint32 rn =
+        confirmAndPick(QStringLiteral("Verrà eliminata tutta la Serie Storica del Titoli selezionato.  Continuare ?"), 0);
     if (rn == 0)
         return;
-    QCoreApplication::processEvents();
     runDeletion(QStringLiteral("Eliminazione Serie Storica e Grafici del Titolo in corso ..."),
                 [rn] { return DeleteSecurityQuotes(DataDatabase(), rn); });
 }
@@ -129,14 +138,11 @@ QString basketOf(qint32 rn) {
 }
 
 void m_elimp() {
-    if (!ConfirmDefaultNo(QStringLiteral("Verranno eliminati tutti i Titoli con i relativi Dati, Entità Grafiche, "
-                                         "Parametri ed Impostazioni, Continuare ?")))
-        return;
-    MManager::ChooserCallerCode = 23;
-    const qint32 rn = ShowSecurityChooser(MainWidget());
+    const qint32 rn = confirmAndPick(QStringLiteral("Verranno eliminati tutti i Titoli con i relativi Dati, Entità "
+                                                    "Grafiche, Parametri ed Impostazioni, Continuare ?"),
+                                     23);
     if (rn == 0)
         return;
-    QCoreApplication::processEvents();
     runDeletion(QStringLiteral("Eliminazione Titoli dal DataBase di Velantis in corso ..."), [rn] {
         return DeleteBasketCascade(DataDatabase(), basketOf(rn), [](const QString& nome) {
             paintStatus(QStringLiteral("Eliminazione in corso.  Titolo: ") + nome);

@@ -2,6 +2,7 @@
 // the recompute of the daily changes) and the print commands (printer set-up, the message of a
 // closed window, a window printed to a PDF file, a line chart recoloured for paper and back).
 
+#include "core/cascades.h"
 #include "core/chooser.h"
 #include "core/database.h"
 #include "core/frmttip.h"
@@ -334,6 +335,16 @@ private Q_SLOTS:
         QCOMPARE(MManager::ChooserLoaded, !deleting);
         QVERIFY(DataDatabase().isOpen() && ConfigDatabase().isOpen());
         QCOMPARE(MManager::Busy, false);
+    }
+
+    void basketCascadeNamesEachSecurity() {
+        // The basket is bound: its apostrophe is part of the name, and "Dell'Ortolano" stays.
+        QStringList named;
+        QVERIFY(DeleteBasketCascade(DataDatabase(), QStringLiteral(" DELL'ORTO "),
+                                    [&named](const QString& nome) { named << nome; })
+                    .ok());
+        QCOMPARE(named, (QStringList{QStringLiteral("Alfa"), QStringLiteral("Beta")}));
+        QCOMPARE(count(QStringLiteral("Titoli")), 3);
     }
 
     void emptyingCompactsTheFileAndNothingElse() {
