@@ -4,7 +4,9 @@
 #include "core/startup.h"
 #include "import/registerimport.h"
 #include "mainwindow/frmmain.h"
+#include "mainwindow/maintenance.h"
 #include "mainwindow/pickers.h"
+#include "mainwindow/printcommands.h"
 #include "techchart/window/registertechchart.h"
 
 #include <QApplication>
@@ -13,6 +15,8 @@ int RunProgram() {
     // Each library makes its windows and commands known before start-up runs.
     RegisterMainWindow();
     RegisterPickers();
+    RegisterMaintenanceCommands();
+    RegisterPrintCommands();
     RegisterImport();
     RegisterArchive();
     RegisterAlarms();

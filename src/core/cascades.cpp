@@ -49,20 +49,24 @@ Result DeleteSecurityCascade(QSqlDatabase db, qint32 rn) {
     });
 }
 
-Result DeleteBasketCascade(QSqlDatabase db, const QString& basket) {
-    const QString trimmed = basket.trimmed();
+Result DeleteBasketCascade(QSqlDatabase db, const QString& basket,
+                           const std::function<void(const QString& nome)>& onSecurity) {
+    // No basket is the empty basket; a null text would be bound as NULL and match nothing.
+    const QString trimmed = basket.isNull() ? QStringLiteral("") : basket.trimmed();
     return inTransaction(db, [&](QString* error) {
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT RN FROM Titoli WHERE Paniere = ? ORDER BY Nome"));
+        q.prepare(QStringLiteral("SELECT RN, Nome FROM Titoli WHERE Paniere = ? ORDER BY Nome"));
         q.addBindValue(trimmed);
         if (!q.exec()) {
             *error = q.lastError().text();
             return false;
         }
-        QList<qint32> rns;
+        QList<QPair<qint32, QString>> securities;
         while (q.next())
-            rns.append(q.value(0).toInt());
-        for (qint32 rn : rns) {
+            securities.append({q.value(0).toInt(), q.value(1).toString()});
+        for (const auto& [rn, nome] : securities) {
+            if (onSecurity)
+                onSecurity(nome);
             if (!deleteDependents(db, rn, error))
                 return false;
         }

@@ -7,11 +7,14 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 
 // The security and every row that refers to it.
 Result DeleteSecurityCascade(QSqlDatabase db, qint32 rn);
 // Every security of the basket (compared without regard to case) with all their rows.
-Result DeleteBasketCascade(QSqlDatabase db, const QString& basket);
+// `onSecurity`, when given, hears each security's name (in name order) before its rows go.
+Result DeleteBasketCascade(QSqlDatabase db, const QString& basket,
+                           const std::function<void(const QString& nome)>& onSecurity = {});
 // The portfolio, its memberships and its operations; no security and no quote.
 Result DeletePortfolioCascade(QSqlDatabase db, qint32 rn);
 // Every row of the nine data tables (the caller compacts afterwards).

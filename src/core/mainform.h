@@ -5,6 +5,7 @@
 
 #include <QString>
 
+class QPrinter;
 class QWidget;
 
 class MainFormHost {
@@ -21,4 +22,6 @@ public:
     virtual void addChildWindow(QWidget* window);
     // Brings a window of the frame to the front; false when it is not one of the frame's.
     virtual bool activateChildWindow(QWidget*) { return false; }
+    // The one printer of the program (chosen by the printer set-up); nullptr when there is none.
+    virtual QPrinter* printer() { return nullptr; }
 };

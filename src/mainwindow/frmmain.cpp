@@ -23,6 +23,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QScopedValueRollback>
 #include <QSettings>
@@ -342,6 +343,12 @@ bool frmMain::activateChildWindow(QWidget* window) {
         sub->showNormal();
     mdi_->setActiveSubWindow(sub);
     return true;
+}
+
+QPrinter* frmMain::printer() {
+    if (!printer_)
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return printer_.get();
 }
 
 QString frmMain::panelText(int panel) const {

@@ -8,11 +8,13 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
+#include <memory>
 
 class QAction;
 class QLabel;
 class QMdiArea;
 class QMenu;
+class QPrinter;
 class QProgressBar;
 class QTimer;
 class QToolBar;
@@ -35,6 +37,8 @@ public:
     void repaintStatus() override;
     void addChildWindow(QWidget* window) override;
     bool activateChildWindow(QWidget* window) override;
+    // Made at its first use; tests may point it at a PDF file.
+    QPrinter* printer() override;
 
     QMdiArea* mdiArea() const { return mdi_; }
     QToolBar* toolBar() const { return tbToolBar_; }
@@ -91,6 +95,7 @@ private:
     bool unloaded_ = false;
     bool inTick_ = false;
     bool downloadDue_ = false;
+    std::unique_ptr<QPrinter> printer_;
 };
 
 // Registers the main window's factory under "frmMain", and its About box "frmAbout".

@@ -29,6 +29,7 @@ public:
     void expectInput(std::optional<QString> text) { queue_.append({QMessageBox::Ok, text, {}, {}, true}); }
     void expectFiles(QStringList files) { queue_.append({QMessageBox::Ok, {}, files, {}, true}); }
     void expectColor(std::optional<QColor> c) { queue_.append({QMessageBox::Ok, {}, {}, c, true}); }
+    void expectPrinterSetup(bool accept) { queue_.append({QMessageBox::Ok, {}, {}, {}, accept}); }
 
     // Every message shown, in order.
     QList<Message> shown;

@@ -1,0 +1,70 @@
+#include "mainwindow/printcommands.h"
+#include "core/helpers.h"
+#include "core/mmanager.h"
+#include "core/printing.h"
+#include "core/seams.h"
+#include "core/windowregistry.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace {
+using namespace MManager;
+
+const PrintCommand kCommands[] = {
+    {"m_panpse", &SignalsWindowOpen, "f_segf",
+     "Stampa non possibile, la finestra del Sistema Esperto per l'Analisi del Portafoglio deve essere aperta."},
+    {"m_panap", &PortfolioStatsWindowOpen, "f_anap",
+     "Stampa non possibile, la finestra dell'Analisi Statistica del Portafoglio deve essere aperta."},
+    {"m_panapp", &CompositionWindowOpen, "f_anapp",
+     "Stampa non possibile, la finestra dell'Analisi della Composizione del Portafoglio deve essere aperta."},
+    {"m_grafse", &AdvancedChartWindowOpen, "f_grafse",
+     "Stampa non possibile, la finestra dell'Analisi Tecnica Avanzata del Titolo deve essere aperta."},
+    {"m_panaf", &SecurityStatsWindowOpen, "f_anaf",
+     "Stampa non possibile, la finestra dell'Analisi Statistica delle Quote di un Titolo deve essere aperta."},
+    {"m_panafp", &PerformanceWindowOpen, "f_anafp",
+     "Stampa non possibile, la finestra dell'Analisi delle Performance del Titolo deve essere aperta."},
+    {"m_pgra1", &Study1WindowOpen, "f_graph",
+     "Stampa non possibile, la finestra dello Studio Grafico 1 deve essere aperta."},
+    {"m_pgra2", &Study2WindowOpen, "f_graph2",
+     "Stampa non possibile, la finestra dello Studio Grafico 2 deve essere aperta."},
+    {"m_pgra3", &MultiChartWindowOpen, "f_graph3",
+     "Stampa non possibile, la finestra del Grafico Multiplo deve essere aperta."},
+};
+
+// The shown window of that object name, inside the frame or in a window of its own.
+QWidget* openWindowNamed(const QString& name) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == name && top->isVisible())
+            return top;
+        for (QWidget* w : top->findChildren<QWidget*>(name))
+            if (w->isVisible())
+                return w;
+    }
+    return nullptr;
+}
+
+void printCommand(const PrintCommand& c) {
+    if (*c.flag != 1) {
+        ShowRefusal(QString::fromUtf8(c.message));
+        return;
+    }
+    // A failure (no printer, a window gone meanwhile) ends the command without a message.
+    (void)PrintWindow(openWindowNamed(QLatin1String(c.window)));
+}
+
+void m_setup() {
+    if (QPrinter* printer = MainPrinter())
+        (void)Seams::dialogs().printerSetup(printer); // a cancel leaves the printer as it was
+}
+} // namespace
+
+std::span<const PrintCommand> PrintCommands() {
+    return kCommands;
+}
+
+void RegisterPrintCommands() {
+    WindowRegistry::registerCommand(QStringLiteral("m_setup"), m_setup);
+    for (const PrintCommand& c : kCommands)
+        WindowRegistry::registerCommand(QLatin1String(c.entry), [&c] { printCommand(c); });
+}

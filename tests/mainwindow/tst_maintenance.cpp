@@ -1,0 +1,545 @@
+// The database maintenance commands (refusals, questions, exactly which rows go, compaction,
+// the recompute of the daily changes) and the print commands (printer set-up, the message of a
+// closed window, a window printed to a PDF file, a line chart recoloured for paper and back).
+
+#include "core/cascades.h"
+#include "core/chooser.h"
+#include "core/database.h"
+#include "core/frmttip.h"
+#include "core/mmanager.h"
+#include "core/names.h"
+#include "core/printing.h"
+#include "core/windowregistry.h"
+#include "mainwindow/frmmain.h"
+#include "mainwindow/maintenance.h"
+#include "mainwindow/menutree.h"
+#include "mainwindow/printcommands.h"
+#include "support/testsupport.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+const char* const kDataTables[] = {"Allarmi", "DatiGenetico", "ElementiGrafici", "Operazioni", "Portafogli",
+                                   "SLeTP",   "Titoli",       "TitoliPortafoglio", "Valori"};
+const QString kCloseWindows = QStringLiteral("Chiudere tutte le Finestre prima effettuare operazioni sul DataBase ...");
+const QDate kDay1(2026, 12, 7), kDay2(2026, 12, 8);
+
+void sql(const QString& statement, const QVariantList& values = {}) {
+    QSqlQuery q(DataDatabase());
+    q.prepare(statement);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    QVERIFY2(q.exec(), qPrintable(q.lastError().text() + QStringLiteral(": ") + statement));
+}
+
+int count(const QString& table, const QString& where = QString()) {
+    QSqlQuery q(DataDatabase());
+    q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where));
+    return q.next() ? q.value(0).toInt() : -1;
+}
+
+// Rows per table, and per table the securities that still have rows.
+QString snapshot() {
+    QStringList out;
+    for (const char* table : kDataTables) {
+        const QString t = QLatin1String(table);
+        QString line = t + QStringLiteral("=%1").arg(count(t));
+        if (t != QLatin1String("Portafogli")) {
+            QSqlQuery q(DataDatabase());
+            q.exec(QStringLiteral("SELECT DISTINCT %1 FROM %2 ORDER BY 1")
+                       .arg(t == QLatin1String("Titoli") ? QStringLiteral("RN") : QStringLiteral("RNTitolo"), t));
+            QStringList rns;
+            while (q.next())
+                rns << q.value(0).toString();
+            line += QLatin1Char('[') + rns.join(QLatin1Char(',')) + QLatin1Char(']');
+        }
+        out << line;
+    }
+    return out.join(QLatin1Char(' '));
+}
+
+QString configDump() {
+    QStringList out;
+    for (const char* table : {"ToolTip", "TradingSystems", "Preferenze", "Protezione"}) {
+        QSqlQuery q(ConfigDatabase());
+        q.exec(QStringLiteral("SELECT * FROM ") + QLatin1String(table));
+        while (q.next())
+            for (int i = 0; i < q.record().count(); ++i)
+                out << q.value(i).toString();
+    }
+    return out.join(QLatin1Char('|'));
+}
+
+// Securities 1 "Dell'Orto", 2 "dell'orto" (an index), 3 "Dell'Ortolano", 4 with no basket and
+// 5 with an empty basket; each with a row in every table that refers to a security, two quotes,
+// and one portfolio.
+void fillFixture() {
+    const QList<QPair<QString, QVariant>> securities = {{QStringLiteral("Alfa"), QStringLiteral("Dell'Orto")},
+                                                        {QStringLiteral("Beta"), QStringLiteral("dell'orto")},
+                                                        {QStringLiteral("Gamma"), QStringLiteral("Dell'Ortolano")},
+                                                        {QStringLiteral("Delta"), QVariant()},
+                                                        {QStringLiteral("Epsilon"), QStringLiteral("")}};
+    sql(QStringLiteral("INSERT INTO Portafogli (RN, Nome) VALUES (1, 'Pensione')"));
+    for (int rn = 1; rn <= int(securities.size()); ++rn) {
+        sql(QStringLiteral("INSERT INTO Titoli (RN, Nome, Tipo, Paniere) VALUES (?, ?, ?, ?)"),
+            {rn, securities[rn - 1].first, rn == 2 ? QStringLiteral("INDICE") : QStringLiteral("TITOLO"),
+             securities[rn - 1].second});
+        for (const QDate& d : {kDay1, kDay2})
+            sql(QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Chiusura) VALUES (?, ?, ?)"), {rn, DbDate(d), 10});
+        for (const char* t : {"ElementiGrafici", "DatiGenetico", "SLeTP", "Allarmi", "Operazioni"})
+            sql(QStringLiteral("INSERT INTO %1 (RNTitolo) VALUES (?)").arg(QLatin1String(t)), {rn});
+        sql(QStringLiteral("INSERT INTO TitoliPortafoglio (RNPortafoglio, NP, RNTitolo) VALUES (1, ?, ?)"), {rn, rn});
+    }
+}
+
+const QString kFull = QStringLiteral(
+    "Allarmi=5[1,2,3,4,5] DatiGenetico=5[1,2,3,4,5] ElementiGrafici=5[1,2,3,4,5] Operazioni=5[1,2,3,4,5] "
+    "Portafogli=1 SLeTP=5[1,2,3,4,5] Titoli=5[1,2,3,4,5] TitoliPortafoglio=5[1,2,3,4,5] Valori=10[1,2,3,4,5]");
+
+// The kept chooser as the program keeps it: whenever shown, it answers `rn` (0 = Annulla).
+class ChooserStandIn : public QDialog {
+public:
+    ChooserStandIn(QWidget* parent, qint32 rn) : QDialog(parent), rn_(rn) {}
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        QTimer::singleShot(0, this, [this] {
+            MManager::CurrentSecurityRN = rn_;
+            rn_ ? accept() : reject();
+        });
+        QDialog::showEvent(e);
+    }
+
+private:
+    qint32 rn_;
+};
+
+void registerChooser(qint32 rn) {
+    WindowRegistry::registerWindow(
+        QLatin1String(Names::SecurityChooser), [rn](QWidget* parent) { return new ChooserStandIn(parent, rn); },
+        WindowRegistry::Show::Kept);
+}
+
+// The date picker answering a day, or cancelling for an invalid one.
+void registerDatePicker(const QDate& answer, qint16* codeSeen) {
+    WindowRegistry::registerWindow(QLatin1String(Names::DatePicker), [answer, codeSeen](QWidget* parent) {
+        auto* d = new QDialog(parent);
+        QTimer::singleShot(0, d, [d, answer, codeSeen] {
+            *codeSeen = MManager::CalendarCallerCode;
+            MManager::CalendarTarget = answer.isValid() ? QVariant(answer) : QVariant();
+            answer.isValid() ? d->accept() : d->reject();
+        });
+        return d;
+    });
+}
+
+// A stand-in line chart: paints its background colour and remembers every palette it was given.
+class ChartStandIn : public QWidget, public PrintableChart {
+public:
+    QList<ChartPalette> applied;
+    QList<QColor> paintedWith;
+    ChartPalette current;
+    void applyChartPalette(const ChartPalette& palette) override {
+        applied << palette;
+        current = palette;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        paintedWith << current.background;
+        QPainter(this).fillRect(rect(), current.background);
+    }
+};
+} // namespace
+
+class TestMaintenance : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestHome> home_;
+    frmMain* main_ = nullptr;
+
+    void run(const char* entry) { main_->Click(QLatin1String(entry)); }
+
+    // Switches on only the tip of `id` (level 3) and answers it with Annulla.
+    void cancelTip(const char* id) {
+        QSqlQuery q(ConfigDatabase());
+        q.exec(QStringLiteral("UPDATE ToolTip SET Flag = 0"));
+        q.prepare(QStringLiteral("UPDATE ToolTip SET Flag = -1 WHERE IDComando = ?"));
+        q.addBindValue(QLatin1String(id));
+        QVERIFY(q.exec());
+        MManager::HelpLevels.FlagLivello3 = true;
+        WhenModalShows([](QWidget* w) {
+            auto* tip = qobject_cast<frmTTip*>(w);
+            QVERIFY(tip);
+            QTest::mouseClick(tip->annulla, Qt::LeftButton);
+        });
+    }
+
+    qint64 fileSize() { return QFileInfo(MManager::DataDatabasePath).size(); }
+
+    // Quotes enough to make the file grow, then removed without compacting.
+    void leaveFreePages() {
+        Transaction t(DataDatabase());
+        QSqlQuery q(DataDatabase());
+        q.prepare(QStringLiteral("INSERT INTO Valori (RNTitolo, Data) VALUES (99, ?)"));
+        for (int i = 0; i < 20000; ++i) {
+            q.addBindValue(DbDate(QDate(1950, 1, 1).addDays(i)));
+            QVERIFY(q.exec());
+        }
+        QVERIFY(t.commit().ok());
+        sql(QStringLiteral("DELETE FROM Valori WHERE RNTitolo = 99"));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { IsolateUserSettings(); }
+
+    void init() {
+        home_ = std::make_unique<TestHome>();
+        QString error;
+        QVERIFY2(home_->openDatabases(&error), qPrintable(error));
+        MManager::MainCaption = QStringLiteral("Velantis");
+        RegisterMaintenanceCommands();
+        RegisterPrintCommands();
+        main_ = new frmMain;
+        MManager::MainForm = main_;
+        fillFixture();
+    }
+
+    void cleanup() {
+        delete main_;
+        main_ = nullptr;
+        home_.reset();
+    }
+
+    void entriesEnabled() {
+        for (const char* e : {"m_setup", "m_panpse", "m_panap", "m_panapp", "m_grafse", "m_panaf", "m_panafp",
+                              "m_pgra1", "m_pgra2", "m_pgra3", "m_copress", "m_delgrat", "m_delvalgg", "m_delvalt",
+                              "m_delval", "m_elimp", "m_svuota", "m_diff", "m_cancsltp", "m_cancal"})
+            QVERIFY2(main_->menuAction(QLatin1String(e))->isEnabled(), e);
+    }
+
+    void refusalsWhileDataWindowOpen_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("m_copress") << "m_copress" << "Chiudere tutte le Finestre prima di Compattare ...";
+        QTest::newRow("m_delvalgg") << "m_delvalgg" << kCloseWindows;
+        QTest::newRow("m_delval") << "m_delval" << kCloseWindows;
+        QTest::newRow("m_svuota") << "m_svuota" << kCloseWindows;
+    }
+    void refusalsWhileDataWindowOpen() {
+        QFETCH(QString, entry);
+        QFETCH(QString, message);
+        MManager::ChildWindowOpen = true;
+        const qint64 size = fileSize();
+        home_->dialogs().expectMessage(QMessageBox::Ok);
+        main_->Click(entry);
+        QCOMPARE(home_->dialogs().shown.size(), 1);
+        const Dialogs::Message& shown = home_->dialogs().shown.first();
+        QCOMPARE(shown.text, message);
+        QCOMPARE(shown.title, QStringLiteral("Velantis"));
+        QCOMPARE(shown.icon, Dialogs::Icon::Critical);
+        QCOMPARE(snapshot(), kFull);
+        QCOMPARE(fileSize(), size);
+    }
+
+    // The other six run while a data window is open: they ask their question, and No keeps all.
+    void questionsAndTheirDefaults_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<int>("defaultButton");
+        const int no = QMessageBox::No;
+        QTest::newRow("m_delgrat") << "m_delgrat" << "Verranno eliminate tutte le Entità Grafiche dei Titoli.  Continuare ?" << no;
+        QTest::newRow("m_delvalt") << "m_delvalt" << "Verrà eliminata tutta la Serie Storica del Titoli selezionato.  Continuare ?" << no;
+        QTest::newRow("m_elimp") << "m_elimp" << "Verranno eliminati tutti i Titoli con i relativi Dati, Entità Grafiche, Parametri ed Impostazioni, Continuare ?" << no;
+        QTest::newRow("m_diff") << "m_diff" << "Il Calcolo di tutte le Differenze tra i Valori potrebbe impiegarci diversi secondi, Continuare ?" << int(QMessageBox::Yes);
+        QTest::newRow("m_cancsltp") << "m_cancsltp" << "Vuoi cancellare tutti gli Stop Loss e Take Profit impostati ?" << no;
+        QTest::newRow("m_cancal") << "m_cancal" << "Vuoi cancellare tutti gli Allarmi scattati ?" << no;
+    }
+    void questionsAndTheirDefaults() {
+        QFETCH(QString, entry);
+        QFETCH(QString, question);
+        QFETCH(int, defaultButton);
+        MManager::ChildWindowOpen = true;
+        sql(QStringLiteral("UPDATE Valori SET Chiusura = 11 WHERE Data = ?"), {DbDate(kDay2)}); // m_diff has work
+        home_->dialogs().expectMessage(QMessageBox::No);
+        main_->Click(entry);
+        QCOMPARE(home_->dialogs().shown.size(), 1);
+        QCOMPARE(home_->dialogs().shown.first().text, question);
+        QCOMPARE(home_->dialogs().shown.first().title, QStringLiteral("Sei Sicuro ???"));
+        QCOMPARE(int(home_->dialogs().shown.first().defaultButton), defaultButton);
+        QCOMPARE(snapshot(), kFull);
+        QCOMPARE(count(QStringLiteral("Valori"), QStringLiteral("Differenza <> 0")), 0);
+    }
+
+    void deletions_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<qint32>("chosen");   // the chooser's answer (0 = Annulla)
+        QTest::addColumn<QDate>("picked");    // the date picker's (invalid = cancelled)
+        QTest::addColumn<QString>("after");
+        const QDate none;
+        QTest::newRow("m_delgrat") << "m_delgrat" << 0 << none
+            << QString(kFull).replace(QStringLiteral("ElementiGrafici=5[1,2,3,4,5]"), QStringLiteral("ElementiGrafici=0[]"));
+        QTest::newRow("m_delvalgg") << "m_delvalgg" << 0 << kDay2
+            << QString(kFull).replace(QStringLiteral("Valori=10"), QStringLiteral("Valori=5"));
+        QTest::newRow("m_delvalgg cancelled") << "m_delvalgg" << 0 << none << kFull;
+        QTest::newRow("m_delvalt") << "m_delvalt" << 3 << none
+            << QString(kFull).replace(QStringLiteral("Valori=10[1,2,3,4,5]"), QStringLiteral("Valori=8[1,2,4,5]"));
+        QTest::newRow("m_delvalt cancelled") << "m_delvalt" << 0 << none << kFull;
+        QTest::newRow("m_delval") << "m_delval" << 0 << none
+            << QString(kFull).replace(QStringLiteral("Valori=10[1,2,3,4,5]"), QStringLiteral("Valori=0[]"));
+        QTest::newRow("m_elimp Dell'Orto, any case, any kind") << "m_elimp" << 2 << none << QStringLiteral(
+            "Allarmi=3[3,4,5] DatiGenetico=3[3,4,5] ElementiGrafici=3[3,4,5] Operazioni=3[3,4,5] Portafogli=1 "
+            "SLeTP=3[3,4,5] Titoli=3[3,4,5] TitoliPortafoglio=3[3,4,5] Valori=6[3,4,5]");
+        QTest::newRow("m_elimp no basket is the empty basket") << "m_elimp" << 4 << none << QStringLiteral(
+            "Allarmi=4[1,2,3,4] DatiGenetico=4[1,2,3,4] ElementiGrafici=4[1,2,3,4] Operazioni=4[1,2,3,4] Portafogli=1 "
+            "SLeTP=4[1,2,3,4] Titoli=4[1,2,3,4] TitoliPortafoglio=4[1,2,3,4] Valori=8[1,2,3,4]");
+        QTest::newRow("m_elimp cancelled") << "m_elimp" << 0 << none << kFull;
+        QTest::newRow("m_svuota") << "m_svuota" << 0 << none << QStringLiteral(
+            "Allarmi=0[] DatiGenetico=0[] ElementiGrafici=0[] Operazioni=0[] Portafogli=0 SLeTP=0[] Titoli=0[] "
+            "TitoliPortafoglio=0[] Valori=0[]");
+        QTest::newRow("m_cancsltp") << "m_cancsltp" << 0 << none
+            << QString(kFull).replace(QStringLiteral("SLeTP=5[1,2,3,4,5]"), QStringLiteral("SLeTP=0[]"));
+        QTest::newRow("m_cancal") << "m_cancal" << 0 << none
+            << QString(kFull).replace(QStringLiteral("Allarmi=5[1,2,3,4,5]"), QStringLiteral("Allarmi=0[]"));
+    }
+    void deletions() {
+        QFETCH(QString, entry);
+        QFETCH(qint32, chosen);
+        QFETCH(QDate, picked);
+        QFETCH(QString, after);
+        qint16 calendarCode = 0;
+        registerChooser(chosen);
+        registerDatePicker(picked, &calendarCode);
+        QVERIFY(LoadSecurityChooser());
+        MManager::CurrentSecurityRN = 0;
+        const QString config = configDump();
+        home_->dialogs().expectMessage(QMessageBox::Yes);
+        main_->Click(entry);
+        VERIFY_DIALOGS_DONE(*home_);
+        QCOMPARE(snapshot(), after);
+        QCOMPARE(configDump(), config);
+        if (entry == QLatin1String("m_delvalgg"))
+            QCOMPARE(calendarCode, qint16(3));
+        // What deleted something dropped the chooser, so that its next use lists what is left.
+        const bool deleting = after != kFull && !entry.startsWith(QLatin1String("m_canc"));
+        QCOMPARE(MManager::ChooserLoaded, !deleting);
+        QVERIFY(DataDatabase().isOpen() && ConfigDatabase().isOpen());
+        QCOMPARE(MManager::Busy, false);
+    }
+
+    void basketCascadeNamesEachSecurity() {
+        // The basket is bound: its apostrophe is part of the name, and "Dell'Ortolano" stays.
+        QStringList named;
+        QVERIFY(DeleteBasketCascade(DataDatabase(), QStringLiteral(" DELL'ORTO "),
+                                    [&named](const QString& nome) { named << nome; })
+                    .ok());
+        QCOMPARE(named, (QStringList{QStringLiteral("Alfa"), QStringLiteral("Beta")}));
+        QCOMPARE(count(QStringLiteral("Titoli")), 3);
+    }
+
+    void emptyingCompactsTheFileAndNothingElse() {
+        leaveFreePages();
+        const QString config = configDump();
+        const qint64 configSize = QFileInfo(MManager::ConfigDatabasePath).size();
+        const qint64 before = fileSize();
+        home_->dialogs().expectMessage(QMessageBox::Yes);
+        run("m_svuota");
+        QVERIFY2(fileSize() < before / 2, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(fileSize())));
+        QCOMPARE(configDump(), config);
+        QCOMPARE(QFileInfo(MManager::ConfigDatabasePath).size(), configSize);
+        QVERIFY(DataDatabase().isOpen() && ConfigDatabase().isOpen());
+        sql(QStringLiteral("INSERT INTO Titoli (Nome) VALUES ('Dopo')")); // the connection still works
+    }
+
+    void compactionTipCancelledLeavesTheDeletion() {
+        leaveFreePages();
+        const qint64 before = fileSize();
+        home_->dialogs().expectMessage(QMessageBox::Yes);
+        cancelTip("02.01.00.00");
+        run("m_delval");
+        QCOMPARE(count(QStringLiteral("Valori")), 0);
+        QCOMPARE(fileSize(), before);
+    }
+
+    void compactionOfAHeldFileWarns() {
+        // Another program holds the file: the compaction cannot run and says which file.
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        other.setDatabaseName(MManager::DataDatabasePath);
+        QVERIFY(other.open());
+        QVERIFY(QSqlQuery(other).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        home_->dialogs().expectMessage(QMessageBox::Ok);
+        run("m_copress");
+        QSqlQuery(other).exec(QStringLiteral("ROLLBACK"));
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        QCOMPARE(home_->dialogs().shown.size(), 1);
+        const Dialogs::Message& m = home_->dialogs().shown.first();
+        QVERIFY2(m.text.startsWith(QStringLiteral("Errore: ")), qPrintable(m.text));
+        QVERIFY2(m.text.endsWith(QStringLiteral(" Non trovo il Data Base ") + MManager::DataDatabasePath), qPrintable(m.text));
+        QCOMPARE(m.title, QStringLiteral("Applicazione Velantis ..."));
+        QCOMPARE(m.icon, Dialogs::Icon::Exclamation);
+        QCOMPARE(snapshot(), kFull);
+        QVERIFY(DataDatabase().isOpen() && ConfigDatabase().isOpen());
+        QCOMPARE(MManager::Busy, false);
+    }
+
+    void recomputeDifferences_data() {
+        // Quotes as (security, date, close, stored change); the changes expected afterwards.
+        using Quote = std::tuple<int, QDate, double, double>;
+        QTest::addColumn<QList<Quote>>("quotes");
+        QTest::addColumn<QList<double>>("expected");
+        const QDate thu(2026, 12, 3), fri(2026, 12, 4), mon(2026, 12, 7), tue(2026, 12, 8), wed(2026, 12, 9);
+        QTest::newRow("Monday after Friday") << QList<Quote>{{1, fri, 10, 1}, {1, mon, 11, 99}} << QList<double>{1, 10};
+        QTest::newRow("Monday after a missing Friday") << QList<Quote>{{1, thu, 10, 1}, {1, mon, 11, 5}} << QList<double>{1, 5};
+        QTest::newRow("Tuesday after a holiday") << QList<Quote>{{1, fri, 10, 1}, {1, tue, 12, 7}} << QList<double>{1, 7};
+        QTest::newRow("weekday after weekday") << QList<Quote>{{1, tue, 8, 0}, {1, wed, 6, 0}} << QList<double>{0, -25};
+        QTest::newRow("equal closes store 0") << QList<Quote>{{1, tue, 10, 0}, {1, wed, 10, 3}} << QList<double>{0, 0};
+        QTest::newRow("a close of 0, and after it")
+            << QList<Quote>{{1, mon, 10, 0}, {1, tue, 0, 4}, {1, wed, 5, 6}} << QList<double>{0, 4, 6};
+        QTest::newRow("first quote") << QList<Quote>{{1, wed, 10, 8}} << QList<double>{8};
+        QTest::newRow("another security's day before")
+            << QList<Quote>{{1, tue, 10, 0}, {2, wed, 20, 2}} << QList<double>{0, 2};
+        QTest::newRow("empty table") << QList<Quote>{} << QList<double>{};
+    }
+    void recomputeDifferences() {
+        using Quote = std::tuple<int, QDate, double, double>;
+        QFETCH(QList<Quote>, quotes);
+        QFETCH(QList<double>, expected);
+        sql(QStringLiteral("DELETE FROM Valori"));
+        for (const auto& [rn, day, close, stored] : quotes)
+            sql(QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Chiusura, Differenza) VALUES (?, ?, ?, ?)"),
+                {rn, DbDate(day), close, stored});
+        QList<int> progress;
+        QVERIFY(RecomputeAllDifferences(DataDatabase(), [&](int p) { progress << p; }).ok());
+        QSqlQuery q(DataDatabase());
+        QVERIFY(q.exec(QStringLiteral("SELECT Differenza FROM Valori ORDER BY Data, RNTitolo")));
+        QList<double> got;
+        while (q.next())
+            got << q.value(0).toDouble();
+        QCOMPARE(got.size(), expected.size());
+        for (int i = 0; i < got.size(); ++i)
+            QVERIFY2(qAbs(got[i] - expected[i]) < 1e-4, qPrintable(QStringLiteral("%1: %2").arg(i).arg(got[i])));
+        for (int p : progress)
+            QVERIFY(p >= 0 && p <= 99);
+    }
+
+    void differenceIsSinglePrecision() {
+        // 10.1 / 9.9 in float, as stored by the program, not the double quotient.
+        const float c = 10.1f, p = 9.9f;
+        QCOMPARE(*DifferenceFromPrevious(c, p), (c / p - 1.0f) * 100.0f);
+        QVERIFY(double(*DifferenceFromPrevious(c, p)) != (10.1 / 9.9 - 1) * 100);
+    }
+
+    void recomputeCommand() {
+        sql(QStringLiteral("UPDATE Valori SET Chiusura = 11 WHERE Data = ?"), {DbDate(kDay2)});
+        home_->dialogs().expectMessage(QMessageBox::Yes);
+        run("m_diff");
+        QCOMPARE(count(QStringLiteral("Valori"), QStringLiteral("abs(Differenza - 10) < 0.0001")), 5);
+        QCOMPARE(main_->panelText(1), QStringLiteral("Nessun Portafoglio Attivo."));
+        QCOMPARE(main_->progress(), 0);
+    }
+
+    void closedWindowsGiveTheirMessage_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("message");
+        const QString head = QStringLiteral("Stampa non possibile, la finestra ");
+        const QString tail = QStringLiteral(" deve essere aperta.");
+        QTest::newRow("m_panpse") << "m_panpse" << head + "del Sistema Esperto per l'Analisi del Portafoglio" + tail;
+        QTest::newRow("m_panap") << "m_panap" << head + "dell'Analisi Statistica del Portafoglio" + tail;
+        QTest::newRow("m_panapp") << "m_panapp" << head + "dell'Analisi della Composizione del Portafoglio" + tail;
+        QTest::newRow("m_grafse") << "m_grafse" << head + "dell'Analisi Tecnica Avanzata del Titolo" + tail;
+        QTest::newRow("m_panaf") << "m_panaf" << head + "dell'Analisi Statistica delle Quote di un Titolo" + tail;
+        QTest::newRow("m_panafp") << "m_panafp" << head + "dell'Analisi delle Performance del Titolo" + tail;
+        QTest::newRow("m_pgra1") << "m_pgra1" << head + "dello Studio Grafico 1" + tail;
+        QTest::newRow("m_pgra2") << "m_pgra2" << head + "dello Studio Grafico 2" + tail;
+        QTest::newRow("m_pgra3") << "m_pgra3" << head + "del Grafico Multiplo" + tail;
+    }
+    void closedWindowsGiveTheirMessage() {
+        QFETCH(QString, entry);
+        QFETCH(QString, message);
+        const QString pdf = home_->path() + QStringLiteral("stampa.pdf");
+        main_->printer()->setOutputFileName(pdf);
+        home_->dialogs().expectMessage(QMessageBox::Ok);
+        main_->Click(entry);
+        QCOMPARE(home_->dialogs().shown.size(), 1);
+        QCOMPARE(home_->dialogs().shown.first().text, message);
+        QCOMPARE(home_->dialogs().shown.first().title, QStringLiteral("Velantis"));
+        QCOMPARE(home_->dialogs().shown.first().icon, Dialogs::Icon::Critical);
+        QVERIFY(!QFile::exists(pdf));
+    }
+
+    void openWindowPrintsToPdf() {
+        QWidget window;
+        window.setObjectName(QStringLiteral("f_anap"));
+        window.resize(400, 300);
+        window.show();
+        MManager::PortfolioStatsWindowOpen = 1;
+        const QString pdf = home_->path() + QStringLiteral("stampa.pdf");
+        main_->printer()->setOutputFormat(QPrinter::PdfFormat);
+        main_->printer()->setOutputFileName(pdf);
+        run("m_panap");
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.size() > 100);
+        QCOMPARE(f.read(4), QByteArray("%PDF"));
+    }
+
+    void lineChartPrintedOnPaperColoursAndGivenBack_data() {
+        QTest::addColumn<bool>("printerWorks");
+        QTest::newRow("printed") << true;
+        QTest::newRow("printing fails") << false;
+    }
+    void lineChartPrintedOnPaperColoursAndGivenBack() {
+        QFETCH(bool, printerWorks);
+        MManager::ChartSettings.ChartStyleSettings.ColoreStitoloGrafico = {0, 0, 64};
+        MManager::ChartSettings.ChartStyleSettings.ColoreStitoloLegenda = {0, 64, 0};
+        MManager::ChartSettings.ChartStyleSettings.ColoreAsseX = {255, 255, 0};
+        MManager::ChartSettings.ChartStyleSettings.ColoreAsseY = {0, 255, 255};
+        const ChartPalette screen = ChartScreenPalette(MManager::ChartSettings.ChartStyleSettings);
+        QCOMPARE(screen, (ChartPalette{QColor(0, 0, 64), QColor(0, 64, 0), QColor(255, 255, 0), QColor(0, 255, 255)}));
+        QWidget window;
+        window.setObjectName(QStringLiteral("f_graph2"));
+        auto* chart = new ChartStandIn;
+        chart->setParent(&window);
+        chart->resize(300, 200);
+        chart->applyChartPalette(screen);
+        window.show();
+        MManager::Study2WindowOpen = 1;
+        main_->printer()->setOutputFormat(QPrinter::PdfFormat);
+        main_->printer()->setOutputFileName(printerWorks ? home_->path() + QStringLiteral("grafico.pdf")
+                                                         : home_->path() + QStringLiteral("manca/grafico.pdf"));
+        chart->applied.clear();
+        chart->paintedWith.clear();
+        run("m_pgra2");
+        QCOMPARE(chart->applied, (QList<ChartPalette>{ChartPrintPalette(), screen}));
+        QCOMPARE(ChartPrintPalette(), (ChartPalette{Qt::white, Qt::white, Qt::black, Qt::black}));
+        if (printerWorks)
+            QCOMPARE(chart->paintedWith.value(0), QColor(Qt::white)); // the image printed is the paper one
+        QCOMPARE(QFile::exists(home_->path() + QStringLiteral("grafico.pdf")), printerWorks);
+        QVERIFY(home_->dialogs().shown.isEmpty()); // a failed print ends without a message
+    }
+
+    void printerSetupShowsTheOnePrinter() {
+        QPrinter* printer = main_->printer();
+        const QPageLayout layout = printer->pageLayout();
+        home_->dialogs().expectPrinterSetup(false);
+        run("m_setup");
+        VERIFY_DIALOGS_DONE(*home_);
+        QCOMPARE(main_->printer(), printer);
+        QVERIFY(printer->pageLayout().isEquivalentTo(layout));
+    }
+};
+
+QTEST_MAIN(TestMaintenance)
+#include "tst_maintenance.moc"
