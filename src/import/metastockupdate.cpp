@@ -28,6 +28,40 @@ MetaStockFolders CollectMetaStockFolders(const QString& mainFolder) {
     return f;
 }
 
+// A folder that stopped on an error keeps what it stored, a damaged file gave only its readable
+// records, and a damaged Master entry gave nothing: the report says which ones.
+QString MetaStockImportReport(const QStringList& failures, const QStringList& damaged,
+                              const QStringList& skipped) {
+    QStringList report;
+    if (!failures.isEmpty())
+        report.append(QStringLiteral("importazione interrotta nelle cartelle:\n") +
+                      failures.join(QLatin1Char('\n')));
+    if (!damaged.isEmpty())
+        report.append(QStringLiteral("file danneggiati o incompleti, importati fino all'ultimo dato "
+                                     "leggibile:\n") +
+                      damaged.join(QLatin1Char('\n')));
+    if (!skipped.isEmpty())
+        report.append(QStringLiteral("voci del MASTER danneggiate, non importate:\n") +
+                      skipped.join(QLatin1Char('\n')));
+    return report.join(QStringLiteral("\n\n"));
+}
+
+void RunImportAlarmTests() {
+    SetProgress(0);
+    if (WindowRegistry::hasCommand(QLatin1String(kTestStopLossTakeProfitCommand))) {
+        ShowStatusPause(QStringLiteral("Test degli Stop Loss e Take Profit ..."));
+        WindowRegistry::runCommand(QLatin1String(kTestStopLossTakeProfitCommand));
+    }
+    SetProgress(50);
+    ProcessEventsThrottled();
+    if (WindowRegistry::hasCommand(QLatin1String(kTestTrendlineBreaksCommand))) {
+        ShowStatusPause(QStringLiteral("Test delle perforazioni Trendline ..."));
+        WindowRegistry::runCommand(QLatin1String(kTestTrendlineBreaksCommand));
+    }
+    SetProgress(100);
+    ProcessEventsThrottled();
+}
+
 void UpdateFromMetaStockTree() {
     if (MManager::ChosenFolder.isEmpty())
         return;
@@ -74,35 +108,10 @@ void UpdateFromMetaStockTree() {
     importLevel(folders.level2, 2);
     ShowStatus(QStringLiteral("Fine Aggiornamento con la Base Dati Metastock ..."));
     SetProgress(100);
-    // A folder that stopped on an error keeps what it stored, a damaged file gave only its
-    // readable records, and a damaged Master entry gave nothing: say which ones.
-    QStringList report;
-    if (!failures.isEmpty())
-        report.append(QStringLiteral("importazione interrotta nelle cartelle:\n") +
-                      failures.join(QLatin1Char('\n')));
-    if (!damaged.isEmpty())
-        report.append(QStringLiteral("file danneggiati o incompleti, importati fino all'ultimo dato "
-                                     "leggibile:\n") +
-                      damaged.join(QLatin1Char('\n')));
-    if (!skipped.isEmpty())
-        report.append(QStringLiteral("voci del MASTER danneggiate, non importate:\n") +
-                      skipped.join(QLatin1Char('\n')));
+    const QString report = MetaStockImportReport(failures, damaged, skipped);
     if (!report.isEmpty())
-        ShowError(report.join(QStringLiteral("\n\n")));
+        ShowError(report);
 
-    if (MManager::Download.TestAllarmi) {
-        SetProgress(0);
-        if (WindowRegistry::hasCommand(QLatin1String(kTestStopLossTakeProfitCommand))) {
-            ShowStatusPause(QStringLiteral("Test degli Stop Loss e Take Profit ..."));
-            WindowRegistry::runCommand(QLatin1String(kTestStopLossTakeProfitCommand));
-        }
-        SetProgress(50);
-        ProcessEventsThrottled();
-        if (WindowRegistry::hasCommand(QLatin1String(kTestTrendlineBreaksCommand))) {
-            ShowStatusPause(QStringLiteral("Test delle perforazioni Trendline ..."));
-            WindowRegistry::runCommand(QLatin1String(kTestTrendlineBreaksCommand));
-        }
-        SetProgress(100);
-        ProcessEventsThrottled();
-    }
+    if (MManager::Download.TestAllarmi)
+        RunImportAlarmTests();
 }

@@ -15,6 +15,12 @@ struct MetaStockFolders {
 // The sub-folders (not the main folder itself) that an update imports.
 MetaStockFolders CollectMetaStockFolders(const QString& mainFolder);
 
+// What a MetaStock import left out or stopped on, as one report; empty when nothing.
+QString MetaStockImportReport(const QStringList& failures, const QStringList& damaged,
+                              const QStringList& skipped);
+// The two alarm tests after an import, each when the alarms library has registered it.
+void RunImportAlarmTests();
+
 // Imports the tree under MManager::MetaStock.DirMs with the stored options, under the busy
 // state, and runs the alarm tests when the download options ask for them. Does nothing when
 // ChosenFolder is empty; refuses with a message when DirMs is empty or no folder.
