@@ -28,11 +28,19 @@
 namespace {
 const QString kModelFilter = QStringLiteral("File Modello Wizard I/E (*.wie)");
 
+// The text colour of an enabled control; a disabled one keeps the style's grey.
+void paintText(QWidget* w, const QColor& color) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Active, QPalette::WindowText, color);
+    p.setColor(QPalette::Inactive, QPalette::WindowText, color);
+    w->setPalette(p);
+}
+
 QLabel* wrapped(const QString& text, QWidget* parent, const QColor& color = QColor()) {
     auto* l = new QLabel(text, parent);
     l->setWordWrap(true);
     if (color.isValid())
-        l->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+        paintText(l, color);
     return l;
 }
 
@@ -86,6 +94,7 @@ f_wizard::f_wizard(QWidget* parent) : QWidget(parent) {
         link->setCursor(Qt::PointingHandCursor);
         link->setMouseTracking(true);
         link->setAlignment(Qt::AlignCenter);
+        link->setWordWrap(false);
         link->installEventFilter(this);
     }
     auto* left = new QVBoxLayout;
@@ -187,7 +196,7 @@ f_wizard::f_wizard(QWidget* parent) : QWidget(parent) {
         l_head = new QLabel(p);
         l_head->setAlignment(Qt::AlignCenter);
         l_head->setFont(small);
-        l_head->setStyleSheet(QStringLiteral("color: %1;").arg(kBlue.name()));
+        paintText(l_head, kBlue);
         l_head->setTextFormat(Qt::PlainText);
         v->addWidget(l_head);
         v->addStretch(1);
@@ -212,7 +221,7 @@ f_wizard::f_wizard(QWidget* parent) : QWidget(parent) {
                                    p);
         ch_expall = new QCheckBox(QStringLiteral("Esporta tutto il Paniere anzichè un singolo Titolo"), p);
         for (QCheckBox* c : {ch_creatit, ch_expall})
-            c->setStyleSheet(QStringLiteral("color: %1;").arg(kBlue.name()));
+            paintText(c, kBlue);
         auto row = [](QLabel* label, QComboBox* box) {
             auto* h = new QHBoxLayout;
             h->addWidget(label);
@@ -239,7 +248,7 @@ f_wizard::f_wizard(QWidget* parent) : QWidget(parent) {
         auto* v = new QVBoxLayout(p);
         ch_test = new QCheckBox(
             QStringLiteral("Esegui anche i Test sugli Allarmi SL, TP e Trendline alla fine dell'Importazione"), p);
-        ch_test->setStyleSheet(QStringLiteral("color: %1;").arg(kBlue.name()));
+        paintText(ch_test, kBlue);
         importa = boldButton(QString(), p);
         importa->setIcon(ThemeIcon("system-run"));
         importa->setIconSize(QSize(24, 24));
@@ -304,6 +313,7 @@ f_wizard::f_wizard(QWidget* parent) : QWidget(parent) {
     outer->addLayout(buttons);
 
     refresh();
+    avanti->setFocus();
     setFixedSize(qMax(640, sizeHint().width()), qMax(420, sizeHint().height()));
 }
 
@@ -448,6 +458,14 @@ bool f_wizard::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void f_wizard::showEvent(QShowEvent* event) {
+    // A fixed frame inside the main window: no minimise or maximise button.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    QWidget::showEvent(event);
 }
 
 void f_wizard::mouseMoveEvent(QMouseEvent* event) {
