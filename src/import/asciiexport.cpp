@@ -112,8 +112,8 @@ Result WriteAsciiExport(const QString& path, const WizardAsciiSettings& s, const
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return Result::failure(file.errorString());
-    const QByteArray crlf("\r\n");
-    QByteArray buffer;
+    const QString crlf = QStringLiteral("\r\n");
+    QString buffer; // encoded a block at a time, not a line at a time
     bool first = true;
     QString shownName;
     qint64 rows = 0;
@@ -122,11 +122,12 @@ Result WriteAsciiExport(const QString& path, const WizardAsciiSettings& s, const
         if (showStatus && (first || row.nome != shownName))
             showStatus(QStringLiteral("Esportazione su File ASCII in corso.  Titolo: ") + (shownName = row.nome));
         if (first)
-            buffer += ToWindows1252(AsciiExportHeader(s)) + crlf;
+            buffer += AsciiExportHeader(s) + crlf;
         first = false;
-        buffer += ToWindows1252(AsciiExportLine(s, row)) + crlf;
+        buffer += AsciiExportLine(s, row) + crlf;
         if (buffer.size() > (1 << 16)) {
-            if (file.write(buffer) != buffer.size())
+            const QByteArray bytes = ToWindows1252(buffer);
+            if (file.write(bytes) != bytes.size())
                 return Result::failure(file.errorString());
             buffer.clear();
         }
@@ -135,7 +136,8 @@ Result WriteAsciiExport(const QString& path, const WizardAsciiSettings& s, const
     }
     if (q.lastError().isValid())
         return Result::failure(q.lastError().text());
-    if (file.write(buffer) != buffer.size() || !file.commit())
+    const QByteArray bytes = ToWindows1252(buffer);
+    if (file.write(bytes) != bytes.size() || !file.commit())
         return Result::failure(file.errorString());
     return Result::success();
 }

@@ -157,7 +157,7 @@ QString GetDelimitedField(const QString& line, int n) {
     return fields[size_t(n - 1)].toString();
 }
 
-QDate WizardDateFromField(const QString& field, int dateFormat) {
+QDate WizardDateFromField(QStringView field, int dateFormat) {
     if (dateFormat < 0 || dateFormat >= WizardAscii::kDateFormats)
         return {};
     const DatePlaces& p = kDatePlaces[dateFormat];
@@ -225,7 +225,7 @@ AsciiFileImport ImportAsciiFile(const QString& path, const WizardAsciiSettings& 
     };
     auto numberOf = [&](const std::array<QStringView, kFields>& f, int item) {
         const QStringView v = fieldOf(f, item);
-        return v.isEmpty() ? 0.0f : float(LeadingNumber(v.toString()));
+        return v.isEmpty() ? 0.0f : float(LeadingNumber(v));
     };
 
     QSqlDatabase db = DataDatabase();
@@ -274,7 +274,7 @@ AsciiFileImport ImportAsciiFile(const QString& path, const WizardAsciiSettings& 
         const QStringView ticker = fieldOf(f, Ticker);
         if (ticker != previousTicker || raw.isEmpty())
             previousClose = 0;
-        const QDate day = WizardDateFromField(fieldOf(f, Data).toString(), s.dateFormat);
+        const QDate day = WizardDateFromField(fieldOf(f, Data), s.dateFormat);
         float open = numberOf(f, Apertura), high = numberOf(f, Massimo), low = numberOf(f, Minimo),
               close = numberOf(f, Chiusura);
         const double difference =
@@ -339,7 +339,7 @@ AsciiFileImport ImportAsciiFile(const QString& path, const WizardAsciiSettings& 
         v.Massimo = high;
         v.Chiusura = close;
         const QStringView volume = fieldOf(f, Volume);
-        const double vol = volume.isEmpty() ? 0.0 : LeadingNumber(volume.toString());
+        const double vol = volume.isEmpty() ? 0.0 : LeadingNumber(volume);
         if (vol != 0)
             v.Volume = vol; // a new row gets 0 anyway; a stored volume stays
         if (difference != 0)

@@ -53,7 +53,7 @@ QString GetDelimitedField(const QString& line, int n);
 // month and year are taken at the format's fixed places, whatever stands between them. A
 // two-digit year below 30 is 20xx, else 19xx. Invalid when a piece is no number or the day
 // does not exist.
-QDate WizardDateFromField(const QString& field, int dateFormat);
+QDate WizardDateFromField(QStringView field, int dateFormat);
 // The date written in a format's pattern ("dd", "mm", "yy", "yyyy" and "/").
 QString WizardDateText(const QDate& date, int dateFormat);
 
