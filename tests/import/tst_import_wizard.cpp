@@ -303,15 +303,20 @@ private Q_SLOTS:
         QDir().mkpath(folder);
         QVERIFY(msw::writeMaster(folder, {{1, 7, "NOME ENI", "ENI", 'D'}}));
         QVERIFY(msw::writeDataFile(folder + QStringLiteral("/F1.DAT"), 7, msw::series(QDate(2020, 1, 1), 3)));
-        WindowRegistry::registerWindow(QLatin1String(Names::FolderChooser), [folder](QWidget* parent) {
+        bool cancel = true;
+        WindowRegistry::registerWindow(QLatin1String(Names::FolderChooser), [folder, &cancel](QWidget* parent) {
             auto* d = new QDialog(parent);
-            QTimer::singleShot(0, d, [d, folder] {
-                MManager::ChosenFolder = MManager::FolderChooserMode == 1 ? folder : QString();
+            QTimer::singleShot(0, d, [d, folder, cancel] {
+                MManager::ChosenFolder = MManager::FolderChooserMode == 1 && !cancel ? folder : QString();
                 d->accept();
             });
             return d;
         });
         f_wizard w;
+        w.importa_Click(); // the chooser cancelled: nothing, not even a status text
+        QVERIFY(fx.form.texts.isEmpty());
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM Titoli")), 0);
+        cancel = false;
         w.combot->setCurrentIndex(2);
         emit w.combot->activated(2);
         w.ch_test->click(); // cleared: no alarm tests
