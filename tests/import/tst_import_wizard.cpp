@@ -285,6 +285,14 @@ private Q_SLOTS:
             WindowRegistry::Show::Kept);
         f_wizard w;
         w.opti1[2]->click();
+        // A first field left blank would give lines with nothing in them: refused before the pick.
+        w.combo[0]->setCurrentIndex(Blank);
+        w.combo_Click(0);
+        fx.home.dialogs().expectMessage(QMessageBox::Ok);
+        w.importa_Click();
+        QVERIFY(fx.home.dialogs().shown.last().text.contains(QStringLiteral("Campo 1")));
+        w.combo[0]->setCurrentIndex(Ticker);
+        w.combo_Click(0);
         const QString out = fx.home.path() + QStringLiteral("Export/Ascii/Italia.prn");
         fx.home.dialogs().expectFiles({out});
         w.importa_Click();
