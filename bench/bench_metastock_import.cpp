@@ -3,6 +3,8 @@
 // reading of its files alone (records per second); a reference, the same rows inserted into the
 // same schema by one bare prepared INSERT through SQLite's C interface in one transaction; the
 // import of the tree into an empty database, and the import of the same tree again.
+// Then the wizard's ASCII import of a file of 50 securities x 5,000 days, written as the ASCII
+// export writes it, into an empty database, against the same reference.
 // Usage: bench_metastock_import [folders securities quotes]   (default 20 100 5000)
 
 #include <QDate>
@@ -11,6 +13,8 @@
 #include "core/files.h"
 #include "core/mmanager.h"
 #include "core/sqlitestore.h"
+#include "core/textcodec.h"
+#include "import/asciiexport.h"
 #include "import/metastockfiles.h"
 #include "import/metastockupdate.h"
 #include "import/metastockwriter.h"
@@ -19,6 +23,7 @@
 #include <cstdio>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <sqlite3.h>
@@ -128,6 +133,34 @@ int main(int argc, char* argv[]) {
         }
         std::printf("first import / reference: %.2f\n", double(total) / seconds[0] / referenceRate);
         std::printf("first import time / second import time: %.2f\n", seconds[0] / seconds[1]);
+    }
+    {
+        constexpr int asciiSecurities = 50, asciiDays = 5000;
+        const QList<msw::Quote> days = msw::series(QDate(1990, 1, 1), asciiDays);
+        WizardAsciiSettings settings;
+        settings.dateFormat = 3;
+        QString text = AsciiExportHeader(settings) + QStringLiteral("\r\n");
+        for (int s = 1; s <= asciiSecurities; ++s)
+            for (const msw::Quote& v : days) {
+                const AsciiExportRow row{QStringLiteral("TITOLO %1").arg(s), QStringLiteral("A%1").arg(s), v.date,
+                                         v.open, v.high, v.low, v.close, v.volume};
+                text += AsciiExportLine(settings, row) + QStringLiteral("\r\n");
+            }
+        const QString path = tree.path() + QStringLiteral("/quotes.prn");
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(ToWindows1252(text));
+        f.close();
+        TestHome home;
+        home.openDatabases();
+        QElapsedTimer t;
+        t.start();
+        const AsciiFileImport done = ImportAsciiFile(path, settings);
+        const double seconds = double(t.nsecsElapsed()) / 1e9;
+        const double rate = double(done.stored) / seconds;
+        std::printf("ASCII import (%d securities x %d days, into an empty database): %.2f s, %.0f quotes/s%s\n",
+                    asciiSecurities, asciiDays, seconds, rate, done.result.ok() ? "" : " (failed)");
+        std::printf("ASCII import / reference: %.2f\n", rate / referenceRate);
     }
     return 0;
 }

@@ -1,8 +1,9 @@
 #include "core/numbertext.h"
 
+#include <charconv>
 #include <cmath>
 
-double LeadingNumber(const QString& text) {
+double LeadingNumber(QStringView text) {
     const qsizetype n = text.size();
     qsizetype i = 0;
     while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
@@ -35,8 +36,22 @@ double LeadingNumber(const QString& text) {
         if (digitAt(k))
             end = digitsFrom(k);
     }
-    bool ok = false;
-    const double value = text.mid(start, end - start).toDouble(&ok);
+    // The text is known to be a plain number by now: converted directly, without the locale
+    // machinery (imports read millions of them). from_chars takes no "+".
+    qsizetype from = start;
+    if (text[from] == QLatin1Char('+'))
+        ++from;
+    char buffer[64];
+    const qsizetype length = end - from;
+    if (length > qsizetype(sizeof buffer)) {
+        bool ok = false;
+        const double value = text.mid(from, length).toDouble(&ok);
+        return ok && std::isfinite(value) ? value : 0;
+    }
+    for (qsizetype k = 0; k < length; ++k)
+        buffer[k] = char(text[from + k].unicode());
+    double value = 0;
+    const auto [ptr, ec] = std::from_chars(buffer, buffer + length, value);
     // Out of range ("1e999") is no number the program can use.
-    return ok && std::isfinite(value) ? value : 0;
+    return ec == std::errc() && ptr == buffer + length && std::isfinite(value) ? value : 0;
 }

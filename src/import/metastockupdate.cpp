@@ -28,6 +28,24 @@ MetaStockFolders CollectMetaStockFolders(const QString& mainFolder) {
     return f;
 }
 
+// A folder that stopped on an error keeps what it stored, a damaged file gave only its readable
+// records, and a damaged Master entry gave nothing: the report says which ones.
+QString MetaStockImportReport(const QStringList& failures, const QStringList& damaged,
+                              const QStringList& skipped) {
+    QStringList report;
+    if (!failures.isEmpty())
+        report.append(QStringLiteral("importazione interrotta nelle cartelle:\n") +
+                      failures.join(QLatin1Char('\n')));
+    if (!damaged.isEmpty())
+        report.append(QStringLiteral("file danneggiati o incompleti, importati fino all'ultimo dato "
+                                     "leggibile:\n") +
+                      damaged.join(QLatin1Char('\n')));
+    if (!skipped.isEmpty())
+        report.append(QStringLiteral("voci del MASTER danneggiate, non importate:\n") +
+                      skipped.join(QLatin1Char('\n')));
+    return report.join(QStringLiteral("\n\n"));
+}
+
 void UpdateFromMetaStockTree() {
     if (MManager::ChosenFolder.isEmpty())
         return;
@@ -74,21 +92,10 @@ void UpdateFromMetaStockTree() {
     importLevel(folders.level2, 2);
     ShowStatus(QStringLiteral("Fine Aggiornamento con la Base Dati Metastock ..."));
     SetProgress(100);
-    // A folder that stopped on an error keeps what it stored, a damaged file gave only its
-    // readable records, and a damaged Master entry gave nothing: say which ones.
-    QStringList report;
-    if (!failures.isEmpty())
-        report.append(QStringLiteral("importazione interrotta nelle cartelle:\n") +
-                      failures.join(QLatin1Char('\n')));
-    if (!damaged.isEmpty())
-        report.append(QStringLiteral("file danneggiati o incompleti, importati fino all'ultimo dato "
-                                     "leggibile:\n") +
-                      damaged.join(QLatin1Char('\n')));
-    if (!skipped.isEmpty())
-        report.append(QStringLiteral("voci del MASTER danneggiate, non importate:\n") +
-                      skipped.join(QLatin1Char('\n')));
+    const QString report = MetaStockImportReport(failures, damaged, skipped);
     if (!report.isEmpty())
-        ShowError(report.join(QStringLiteral("\n\n")));
+        ShowError(report);
 
-    RunImportAlarmTests();
+    if (MManager::Download.TestAllarmi)
+        RunImportAlarmTests();
 }

@@ -5,15 +5,15 @@
 #include <QString>
 #include <QStringList>
 
-// The alarm tests run after an import when the alarms library has registered them.
-inline constexpr char kTestStopLossTakeProfitCommand[] = "TestStopLossTakeProfit";
-inline constexpr char kTestTrendlineBreaksCommand[] = "TestTrendlineBreaks";
-
 struct MetaStockFolders {
     QStringList level1, level2; // full paths, each level sorted by name without regard to case
 };
 // The sub-folders (not the main folder itself) that an update imports.
 MetaStockFolders CollectMetaStockFolders(const QString& mainFolder);
+
+// What a MetaStock import left out or stopped on, as one report; empty when nothing.
+QString MetaStockImportReport(const QStringList& failures, const QStringList& damaged,
+                              const QStringList& skipped);
 
 // Imports the tree under MManager::MetaStock.DirMs with the stored options, under the busy
 // state, and runs the alarm tests when the download options ask for them. Does nothing when

@@ -5,6 +5,7 @@
 #include "core/windowregistry.h"
 #include "import/f_dir.h"
 #include "import/f_setms.h"
+#include "import/f_wizard.h"
 #include "import/fundimport.h"
 #include "import/metastockupdate.h"
 #include "import/omegaimport.h"
@@ -31,6 +32,8 @@ void RegisterImport() {
                                    [](QWidget* parent) { return new f_setms(parent); });
     WindowRegistry::registerWindow(QLatin1String(Names::FolderChooser),
                                    [](QWidget* parent) { return new f_dir(parent); });
+    WindowRegistry::registerWindow(QStringLiteral("f_wizard"), [](QWidget* parent) { return new f_wizard(parent); },
+                                   WindowRegistry::Show::Child);
     WindowRegistry::registerCommand(QLatin1String(Names::MetaStockUpdateWork), m_allinea);
     WindowRegistry::registerCommand(QStringLiteral("m_optims"), showOptions);
     WindowRegistry::registerCommand(QStringLiteral("m_omegats"), m_omegats_Click);

@@ -64,8 +64,6 @@ Result OpenImportedSecurity(QuoteStore& store, const ImportedSecurity& security,
 }
 
 void RunImportAlarmTests() {
-    if (!MManager::Download.TestAllarmi)
-        return;
     SetProgress(0);
     if (WindowRegistry::hasCommand(QLatin1String(Names::TestStopLossTakeProfit))) {
         ShowStatusPause(QStringLiteral("Test degli Stop Loss e Take Profit ..."));
@@ -89,7 +87,8 @@ void RunTextImportCommand(const TextImportCommand& command) {
     if (paths.isEmpty()) {
         if (command.alarmTestsWhenCancelled && MManager::Download.TestAllarmi) {
             BusyScope busy(command.loadingStatus);
-            RunImportAlarmTests();
+            if (MManager::Download.TestAllarmi)
+                RunImportAlarmTests();
             finish();
         }
         return;
@@ -150,6 +149,7 @@ void RunTextImportCommand(const TextImportCommand& command) {
     if (!report.isEmpty())
         ShowError(report.join(QStringLiteral("\n\n")));
 
-    RunImportAlarmTests();
+    if (MManager::Download.TestAllarmi)
+        RunImportAlarmTests();
     finish();
 }

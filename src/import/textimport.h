@@ -56,6 +56,6 @@ struct TextImportCommand {
 // when the download options ask for them and ends with "Fine Elaborazione ...".
 void RunTextImportCommand(const TextImportCommand& command);
 
-// The alarm tests that follow an import, when the download options ask for them and the alarms
-// library has registered them, with their status texts and progress.
+// The alarm tests that follow an import (each when the alarms library has registered it), with
+// their status texts and progress; the caller decides whether they are due.
 void RunImportAlarmTests();

@@ -2,6 +2,7 @@
 
 #include "core/database.h"
 #include "core/mmanager.h"
+#include "core/names.h"
 #include "core/windowregistry.h"
 #include "import/f_dir.h"
 #include "import/f_setms.h"
@@ -282,10 +283,10 @@ private Q_SLOTS:
         MManager::Download.TestAllarmi = testAllarmi;
         QStringList ran;
         if (registered) {
-            WindowRegistry::registerCommand(QLatin1String(kTestStopLossTakeProfitCommand), [&] {
+            WindowRegistry::registerCommand(QLatin1String(Names::TestStopLossTakeProfit), [&] {
                 ran.append(QStringLiteral("SL/TP after ") + basketOf(QStringLiteral("AZ")));
             });
-            WindowRegistry::registerCommand(QLatin1String(kTestTrendlineBreaksCommand),
+            WindowRegistry::registerCommand(QLatin1String(Names::TestTrendlineBreaks),
                                             [&] { ran.append(QStringLiteral("trendline")); });
         }
         QVERIFY(WindowRegistry::runCommand(QStringLiteral("m_allinea")));

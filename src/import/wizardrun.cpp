@@ -1,0 +1,100 @@
+#include "import/wizardrun.h"
+#include "core/chooser.h"
+#include "core/helpers.h"
+#include "core/mmanager.h"
+#include "core/names.h"
+#include "core/seams.h"
+#include "core/windowregistry.h"
+#include "import/asciiexport.h"
+#include "import/metastockimport.h"
+#include "import/metastockupdate.h"
+#include "import/textimport.h"
+
+#include <QFileInfo>
+
+namespace {
+void importMetaStock(const WizardState& choices, QWidget* parent) {
+    MManager::FolderChooserMode = 1;
+    ExecRegisteredWindow(QLatin1String(Names::FolderChooser), parent);
+    if (MManager::ChosenFolder.isEmpty())
+        return;
+    BusyScope busy(QStringLiteral("Importazione di una Cartella Metastock in corso ..."));
+    if (!busy.acquired())
+        return;
+    ShowStatusPause(QStringLiteral("Importazione di una Cartella Metastock in corso ..."));
+    DiscardSecurityChooser();
+    MetaStockImportOptions options;
+    options.basketDepth = 1;
+    options.tickerIndex = choices.ascii.tickerIndex;
+    options.createNew = choices.ascii.createNew;
+    options.recentOnly = false;
+    ProcessEventsThrottled();
+    const MetaStockFolderImport done = ImportMetaStockFolder(MManager::ChosenFolder, options, ShowStatus);
+    ShowStatus(QStringLiteral("Fine importazione Base Dati Metastock ..."));
+    ProcessEventsThrottled();
+    const QString report = MetaStockImportReport(
+        done.result.ok() ? QStringList{} : QStringList{MManager::ChosenFolder + QStringLiteral(": ") +
+                                                       done.result.error()},
+        done.damagedFiles, done.skippedEntries);
+    if (!report.isEmpty())
+        ShowError(report);
+    if (choices.runTests)
+        RunImportAlarmTests();
+    ShowStatusPause(QStringLiteral("Fine Elaborazione ..."));
+}
+
+void importAscii(const WizardState& choices, const std::function<WizardAsciiSettings()>& settings) {
+    BusyScope busy(QStringLiteral("Caricamento Dati da File ASCII ..."));
+    if (!busy.acquired())
+        return;
+    ShowStatusPause(QStringLiteral("Caricamento Dati da File ASCII ..."));
+    const QStringList files = Seams::dialogs().openFiles(
+        QStringLiteral("Import Dati da File ASCII ..."), MManager::ChosenFolder,
+        QStringLiteral("File PRN (*.prn);;File TXT (*.txt);;Tutti i File (*)"), true);
+    if (files.isEmpty()) {
+        ShowStatusPause(QStringLiteral("Fine Elaborazione ..."));
+        return;
+    }
+    const QString folder = QFileInfo(files.first()).absolutePath();
+    qsizetype length = folder.size();
+    for (const QString& f : files)
+        length += 1 + QFileInfo(f).fileName().size();
+    if (length > kMaxChosenFilesText) {
+        ShowRefusal(QStringLiteral(
+            "Troppi Titoli selezionati !!!   Ripetere il comando selezionando meno Titoli."));
+        ShowStatusPause(QStringLiteral("Fine Elaborazione ..."));
+        return;
+    }
+    MManager::ChosenFolder = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    ProcessEventsThrottled();
+    QStringList failed;
+    int imported = 0;
+    for (const QString& path : files) {
+        ShowStatus(QStringLiteral("Importazione da File ASCII in corso.  File: ") + QFileInfo(path).fileName());
+        const AsciiFileImport done = ImportAsciiFile(path, settings(), ShowStatus, SetProgress);
+        if (done.result.ok())
+            ++imported;
+        else
+            failed.append(path + QStringLiteral(": ") + done.result.error());
+        ProcessEventsThrottled();
+    }
+    if (!failed.isEmpty())
+        Seams::dialogs().messageBox({QStringLiteral("Importazione non riuscita, o non completa, dei file:\n") +
+                                         failed.join(QLatin1Char('\n')),
+                                     MManager::MainCaption});
+    if (imported > 0 && choices.runTests)
+        RunImportAlarmTests();
+    ShowStatusPause(QStringLiteral("Fine Elaborazione ..."));
+}
+} // namespace
+
+void RunWizardOperation(const WizardState& choices, const std::function<WizardAsciiSettings()>& settings,
+                        QWidget* parent) {
+    if (MManager::Busy)
+        return;
+    switch (choices.operation) {
+    case WizardState::MetaStockImport: importMetaStock(choices, parent); break;
+    case WizardState::AsciiImport: importAscii(choices, settings); break;
+    case WizardState::AsciiExport: ExportAscii(settings(), choices.exportAll, parent); break;
+    }
+}

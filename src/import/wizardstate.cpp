@@ -1,0 +1,137 @@
+#include "import/wizardstate.h"
+#include "core/textcodec.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+using namespace WizardAscii;
+
+namespace {
+constexpr int kModelLines = 17;
+
+// Blanks only, as the model files were always compared.
+QString trimBlanks(const QString& s) {
+    qsizetype b = 0, e = s.size();
+    while (b < e && s[b] == QLatin1Char(' '))
+        ++b;
+    while (e > b && s[e - 1] == QLatin1Char(' '))
+        --e;
+    return s.mid(b, e - b);
+}
+
+// The lines of a text file, CR LF or LF; no line after a final line end.
+QStringList fileLines(const QByteArray& bytes) {
+    const QString text = FromWindows1252(bytes);
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    for (QString& l : lines)
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
+    return lines;
+}
+} // namespace
+
+QString FileNameFromPath(const QString& path) {
+    for (qsizetype i = path.size() - 1; i >= 0; --i)
+        if (path[i] == QLatin1Char('/') || path[i] == QLatin1Char('\\'))
+            return path.mid(i + 1);
+    return path;
+}
+
+void WizardState::next() {
+    if (page < kPages)
+        ++page;
+}
+
+void WizardState::back() {
+    if (page > 1)
+        --page;
+}
+
+QString WizardState::pageCaption() const {
+    return QStringLiteral("scheda %1 di %2").arg(page).arg(kPages);
+}
+
+QString WizardState::closeCaption() const {
+    return page == kPages ? QStringLiteral("&Fine") : QStringLiteral("Ann&ulla");
+}
+
+QString WizardState::runCaption() const {
+    switch (operation) {
+    case MetaStockImport: return QStringLiteral("Scegli la Cartella ed Importa");
+    case AsciiImport: return QStringLiteral("Scegli il file ed Importa");
+    case AsciiExport:
+        return exportAll ? QStringLiteral("Scegli un Titolo del Paniere da Esportare")
+                         : QStringLiteral("Scegli il Titolo da Esportare");
+    }
+    return {};
+}
+
+QString WizardState::exampleLine() const {
+    QStringList parts;
+    for (int item : ascii.fields)
+        parts.append(item >= 0 && item < Blank ? FieldToken(item) : QStringLiteral(" "));
+    return QStringLiteral("Es.:  ") + parts.join(QLatin1Char(','));
+}
+
+QByteArray WizardState::modelFile() const {
+    QStringList lines;
+    lines.append(QString::number(int(operation)));
+    for (int item : ascii.fields)
+        lines.append(FieldItems().value(item, FieldItems().last()));
+    lines.append(DateFormats().value(ascii.dateFormat));
+    lines.append(TickerItems().value(ascii.tickerIndex - 1));
+    for (bool flag : {ascii.createNew, exportAll, runTests})
+        lines.append(flag ? QStringLiteral("1") : QStringLiteral("0"));
+    QByteArray out;
+    for (const QString& line : lines)
+        out += ToWindows1252(line) + "\r\n";
+    return out;
+}
+
+int WizardState::matchItem(const QStringList& items, const QString& line) {
+    const QString wanted = trimBlanks(line);
+    for (int i = 0; i < items.size(); ++i)
+        if (trimBlanks(items[i]) == wanted)
+            return i;
+    return int(items.size()) - 1;
+}
+
+void WizardState::applyModel(const QByteArray& bytes) {
+    const QStringList lines = fileLines(bytes);
+    // A step after the end of the file takes the last line read again.
+    auto line = [&lines](int step) { return lines.isEmpty() ? QString() : lines.value(qMin<qsizetype>(step, lines.size() - 1)); };
+    const QString op = trimBlanks(line(0));
+    if (op == QLatin1String("0") || op == QLatin1String("1") || op == QLatin1String("2"))
+        operation = Operation(op.toInt());
+    for (int i = 0; i < kFields; ++i)
+        ascii.fields[size_t(i)] = matchItem(FieldItems(), line(1 + i));
+    ascii.dateFormat = matchItem(DateFormats(), line(12));
+    ascii.tickerIndex = matchItem(TickerItems(), line(13)) + 1;
+    ascii.createNew = trimBlanks(line(14)) == QLatin1String("1");
+    exportAll = trimBlanks(line(15)) == QLatin1String("1");
+    runTests = trimBlanks(line(16)) == QLatin1String("1");
+    static_assert(kModelLines == 17);
+}
+
+Result SaveWizardModel(const QString& path, const WizardState& state) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return Result::failure(file.errorString());
+    const QByteArray bytes = state.modelFile();
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        return Result::failure(file.errorString());
+    return Result::success();
+}
+
+Result LoadWizardModel(const QString& path, WizardState& state) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Result::failure(file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return Result::failure(file.errorString());
+    state.applyModel(bytes);
+    return Result::success();
+}
