@@ -1,0 +1,18 @@
+#pragma once
+// The import of the downloaded pages: which file of the download folder goes to which parser,
+// the files too small to hold a table skipped, one transaction for the whole import.
+
+#include "core/pagetable.h"
+
+#include <functional>
+#include <QString>
+
+// Told after each file position, parsed or skipped, by how much the progress bar moves on.
+using PageImportProgress = std::function<void(int advance)>;
+
+// The three stock pages, the two index pages (each when larger than 6000 bytes) and the files of
+// page slots 8 to 22 (larger than 1000 bytes) in `folder`, names found without regard to case;
+// progress 4 per position. A slot whose name is no plain file name is skipped.
+void PageImport(const QString& folder, const PageTableSlots& pageSlots, const PageImportProgress& progress);
+// The five fund pages "F_24OP1.TXT" to "F_24OP5.TXT" (larger than 6000 bytes); progress 15 per position.
+void PageImportF(const QString& folder, const PageImportProgress& progress);

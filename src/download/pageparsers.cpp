@@ -1,0 +1,235 @@
+#include "download/pageparsers.h"
+#include "core/database.h"
+#include "core/helpers.h"
+#include "core/linefields.h"
+#include "core/numbertext.h"
+#include "core/seams.h"
+#include "download/downloadfiles.h"
+
+#include <functional>
+
+namespace {
+const QChar kBlank(QLatin1Char(' '));
+
+// Where a page's columns lie, 0-based: the name before `nameWidth`, the values from `valueStart`.
+struct Columns {
+    qsizetype nameWidth = 0;
+    qsizetype valueStart = 0;
+};
+
+struct ColumnLayout {
+    std::function<bool(const QString&)> isHeader;
+    int linesToColumns = 0; // the column line's distance from the header line
+    std::function<std::optional<Columns>(const QString&)> columnsOf;
+};
+
+// Reads a newspaper page laid out in fixed columns. Until the columns are fixed, a header line
+// makes the reading move on to its column line; the first column line that gives the columns
+// fixes them for the rest of the page, and from that line on every line whose name column names a
+// security (Ticker2) is handed over with its value fields and the quote date, which starts as the
+// clock's day and carries from line to line.
+using NewspaperRow = std::function<void(qint32 rn, const ParsedFields& values, QDate& quoteDate)>;
+void ReadNewspaperPage(const QString& nomePage, const ColumnLayout& layout, PageImportContext& context,
+                       const NewspaperRow& row) {
+    const std::optional<QStringList> read = ReadPageLines(nomePage);
+    if (!read)
+        return;
+    const QStringList& lines = *read;
+    QDate quoteDate = Seams::clock().today();
+    std::optional<Columns> columns;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString line = lines[i];
+        if (!columns && layout.isHeader(line)) {
+            i += layout.linesToColumns;
+            line = lines.value(i);
+            columns = layout.columnsOf(line);
+        }
+        if (!columns)
+            continue;
+        const QString name = line.left(columns->nameWidth).trimmed();
+        const qint32 rn = name.isEmpty() ? 0 : context.securityByTicker2(name);
+        if (rn != 0)
+            row(rn, ParseLine(line.mid(columns->valueStart), kBlank), quoteDate);
+    }
+}
+
+// The newspaper pages' column line: "Nome" and "Ultimo"; the values start at "Ultimo".
+std::optional<Columns> nomeUltimoColumns(const QString& line) {
+    const qsizetype ultimo = line.indexOf(QLatin1String("Ultimo"));
+    if (ultimo < 0 || !line.contains(QLatin1String("Nome")))
+        return std::nullopt;
+    return Columns{ultimo, ultimo};
+}
+
+bool containsAll(const QString& line, std::initializer_list<const char*> texts) {
+    for (const char* t : texts)
+        if (!line.contains(QLatin1String(t)))
+            return false;
+    return true;
+}
+
+// A field of a newspaper page as a number text with a decimal point.
+QString italianNumber(const QString& field) {
+    return CleanItalianNumberText(field.trimmed());
+}
+
+// A missing price takes the open; a missing open the first of last, low and high there is.
+// Tells whether the last price was missing before the fill.
+struct PriceTexts {
+    QString open, low, high, last;
+};
+bool fillMissingPrices(PriceTexts& p) {
+    const bool lowMissing = IsMissingNumberText(p.low), highMissing = IsMissingNumberText(p.high),
+               lastMissing = IsMissingNumberText(p.last);
+    if (IsMissingNumberText(p.open))
+        p.open = !lastMissing ? p.last : !lowMissing ? p.low : !highMissing ? p.high : QStringLiteral("0");
+    if (lowMissing)
+        p.low = p.open;
+    if (highMissing)
+        p.high = p.open;
+    if (lastMissing)
+        p.last = p.open;
+    return lastMissing;
+}
+
+QuoteValues pricesOf(const PriceTexts& p) {
+    QuoteValues v;
+    v.Apertura = LeadingNumber(p.open);
+    v.Minimo = LeadingNumber(p.low);
+    v.Massimo = LeadingNumber(p.high);
+    v.Chiusura = LeadingNumber(p.last);
+    return v;
+}
+
+// A day-first date field moves the quote date on; any other text leaves it.
+void takeDate(const QString& field, QDate& quoteDate) {
+    const QDate day = ReadDayFirstDate(field);
+    if (day.isValid())
+        quoteDate = day;
+}
+} // namespace
+
+PageImportContext::PageImportContext(QSqlDatabase db) : db_(db), store_(db) {}
+
+std::optional<StoredQuote> PageImportContext::storedQuote(qint32 rnTitolo, const QDate& day) const {
+    return FindQuote(db_, rnTitolo, day);
+}
+
+void PageTitoliS24O(const QString& nomePage, PageImportContext& context) {
+    const ColumnLayout layout{[](const QString& line) {
+                                  return line.contains(QLatin1String("Aggiorna")) &&
+                                         (line.contains(QLatin1String("Blue Chips")) ||
+                                          line.contains(QLatin1String("Mib30")) ||
+                                          line.contains(QLatin1String("Midex")) ||
+                                          line.contains(QLatin1String("Nuovo Mercato")));
+                              },
+                              2, nomeUltimoColumns};
+    ReadNewspaperPage(nomePage, layout, context, [&](qint32 rn, const ParsedFields& f, QDate& quoteDate) {
+        const QString when = f[1].trimmed();
+        if (when.contains(QLatin1Char(':')))
+            quoteDate = Seams::clock().today();
+        else if (when.contains(QLatin1Char('/')))
+            takeDate(when, quoteDate);
+        PriceTexts p{italianNumber(f[4]), italianNumber(f[5]), italianNumber(f[6]), italianNumber(f[0])};
+        fillMissingPrices(p);
+        QuoteValues v = pricesOf(p);
+        if (*v.Chiusura == 0)
+            return;
+        v.Volume = LeadingNumber(italianNumber(f[3])) * 1000;
+        v.Differenza = LeadingNumber(italianNumber(f[2]));
+        (void)context.write(rn, quoteDate, v);
+    });
+}
+
+void PageIndiciS24O(const QString& nomePage, PageImportContext& context) {
+    const ColumnLayout layout{[](const QString& line) {
+                                  return containsAll(line, {"Azionari -", "Dati"}) ||
+                                         containsAll(line, {"Borse Area", "Aggiorna"});
+                              },
+                              2, nomeUltimoColumns};
+    ReadNewspaperPage(nomePage, layout, context, [&](qint32 rn, const ParsedFields& f, QDate& quoteDate) {
+        const QString when = f[1].trimmed();
+        if (when.contains(QLatin1Char('/')))
+            takeDate(when, quoteDate);
+        const double value = LeadingNumber(italianNumber(f[0]));
+        if (value == 0)
+            return;
+        QuoteValues v;
+        v.Chiusura = value;
+        v.Differenza = LeadingNumber(italianNumber(f[2]));
+        const std::optional<StoredQuote> stored = context.storedQuote(rn, quoteDate);
+        if (!stored) {
+            v.Apertura = v.Minimo = v.Massimo = value;
+            v.Volume = 0;
+        } else {
+            // The day's opening stays; its low and high widen; its volume stays as stored.
+            const double single = SingleValue(value);
+            if (stored->Apertura == 0)
+                v.Apertura = value;
+            if (stored->Minimo > single || stored->Minimo == 0)
+                v.Minimo = value;
+            if (stored->Massimo < single || stored->Massimo == 0)
+                v.Massimo = value;
+        }
+        (void)context.write(rn, quoteDate, v);
+    });
+}
+
+void PageFondiS24O(const QString& nomePage, PageImportContext& context) {
+    const ColumnLayout layout{[](const QString& line) { return line.trimmed() == QLatin1String("italiani"); }, 1,
+                              [](const QString& line) -> std::optional<Columns> {
+                                  const qsizetype rating = line.indexOf(QLatin1String("Rating*"));
+                                  const qsizetype data = line.indexOf(QLatin1String("Data"));
+                                  if (rating < 0 || data < 0)
+                                      return std::nullopt;
+                                  return Columns{rating, data};
+                              }};
+    ReadNewspaperPage(nomePage, layout, context, [&](qint32 rn, const ParsedFields& f, QDate& quoteDate) {
+        takeDate(f[0].trimmed(), quoteDate);
+        const double nav = LeadingNumber(italianNumber(f[1]));
+        if (nav == 0)
+            return;
+        QuoteValues v;
+        v.Apertura = v.Minimo = v.Massimo = v.Chiusura = nav;
+        v.Volume = 0;
+        v.Differenza = LeadingNumber(italianNumber(f[2]));
+        (void)context.write(rn, quoteDate, v);
+    });
+}
+
+void PageTitoliYahoo(const QString& nomePage, PageImportContext& context) {
+    const std::optional<QStringList> lines = ReadPageLines(nomePage);
+    if (!lines)
+        return;
+    QDate quoteDate = Seams::clock().today();
+    for (const QString& line : *lines) {
+        // Every comma counts: an empty field keeps the later ones in their places.
+        const ParsedFields f = ParseRiga(DeAp(line), QLatin1Char(','));
+        const QString symbol = f[0].trimmed();
+        if (symbol.isEmpty())
+            continue;
+        const qint32 rn = context.securityByTicker3(symbol);
+        if (rn == 0)
+            continue;
+        // Month/day/year rearranged day first.
+        const QString date = f[2].trimmed();
+        const qsizetype first = date.indexOf(QLatin1Char('/'));
+        const qsizetype second = first < 0 ? -1 : date.indexOf(QLatin1Char('/'), first + 1);
+        takeDate(second < 0 ? date
+                            : date.mid(first + 1, second - first - 1) + QLatin1Char('/') + date.left(first) +
+                                  QLatin1Char('/') + date.mid(second + 1),
+                 quoteDate);
+        // The previous close is last minus change, from the fields as read; without a last there
+        // is no change to tell.
+        const double last = LeadingNumber(f[1]);
+        const double change = LeadingNumber(CleanNumberText(f[4]));
+        PriceTexts p{f[5].trimmed(), f[7].trimmed(), f[6].trimmed(), f[1].trimmed()};
+        const bool lastMissing = fillMissingPrices(p);
+        QuoteValues v = pricesOf(p);
+        if (*v.Chiusura == 0)
+            continue;
+        v.Volume = LeadingNumber(f[8]);
+        v.Differenza = lastMissing || last - change == 0 ? 0.0 : last / (last - change) * 100.0 - 100.0;
+        (void)context.write(rn, quoteDate, v);
+    }
+}

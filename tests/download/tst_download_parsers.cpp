@@ -1,0 +1,220 @@
+// The parsers of the downloaded pages over converted pages and Yahoo quote files.
+
+#include "download/pageparsers.h"
+#include "downloadfixture.h"
+
+#include <QTest>
+
+namespace {
+using Parser = void (*)(const QString&, PageImportContext&);
+void parse(Parser parser, const QString& path) {
+    PageImportContext context(DataDatabase());
+    parser(path, context);
+}
+
+// The stored quote of a day, every price compared in single precision; nullopt for none.
+struct Expected {
+    float open, low, high, close, volume, change;
+};
+void verifyQuote(qint32 rn, const QDate& day, const std::optional<Expected>& expected, const char* what) {
+    const std::optional<StoredQuote> q = DownloadFixture::quote(rn, day);
+    QVERIFY2(q.has_value() == expected.has_value(), what);
+    if (!expected)
+        return;
+    const float got[6] = {float(q->Apertura), float(q->Minimo), float(q->Massimo),
+                          float(q->Chiusura), float(q->Volume),  float(q->Differenza)};
+    const float want[6] = {expected->open,  expected->low,    expected->high,
+                           expected->close, expected->volume, expected->change};
+    for (int i = 0; i < 6; ++i)
+        QVERIFY2(qAbs(got[i] - want[i]) <= 1e-4f * qMax(1.0f, qAbs(want[i])),
+                 qPrintable(QStringLiteral("%1, field %2: %3 instead of %4").arg(what).arg(i).arg(got[i]).arg(want[i])));
+}
+
+const QDate kToday(2026, 12, 11); // the scripted clock's day
+} // namespace
+
+class TestDownloadParsers : public QObject {
+    Q_OBJECT
+private slots:
+    void stockPage() {
+        DownloadFixture f;
+        const qint32 alfa = f.addSecurity(QStringLiteral("alfa")), beta = f.addSecurity(QStringLiteral("BETA")),
+                     gamma = f.addSecurity(QStringLiteral("GAMMA")), delta = f.addSecurity(QStringLiteral("DELTA")),
+                     epsilon = f.addSecurity(QStringLiteral("EPSILON")), zeta = f.addSecurity(QStringLiteral("ZETA")),
+                     eta = f.addSecurity(QStringLiteral("ETA")), damico = f.addSecurity(QStringLiteral("D'AMICO"));
+        const int securities = rows(QStringLiteral("SELECT RN FROM Titoli")).size();
+        parse(PageTitoliS24O, f.converted(QStringLiteral("B_24OM30.htm")));
+        const QDate july12(2002, 7, 12);
+        verifyQuote(alfa, kToday, Expected{15.1f, 14.9f, 15.3f, 15.2f, 1234000, 1.2f}, "ALFA, a time of day");
+        verifyQuote(beta, july12, Expected{8.8f, 8.7f, 8.9f, 8.75f, 20000, -0.45f}, "BETA, a date");
+        verifyQuote(gamma, july12, Expected{3, 3, 3.2f, 3.1f, 5000, 0.1f}, "GAMMA, the date carried");
+        verifyQuote(delta, kToday, Expected{15.2f, 15.2f, 15.2f, 15.2f, 1000, 2}, "DELTA, prices from last");
+        verifyQuote(epsilon, kToday, Expected{15.1f, 15.1f, 15.4f, 15.1f, 2000, 0.5f}, "EPSILON, last from open");
+        verifyQuote(zeta, kToday, std::nullopt, "ZETA, no price");
+        verifyQuote(eta, kToday, Expected{1230, 1229.5f, 1240, 1234.5f, 3000, 0}, "ETA, \"=\" change");
+        verifyQuote(damico, kToday, Expected{2.4f, 2.4f, 2.6f, 2.5f, 7000, 0.4f}, "D'AMICO");
+        QCOMPARE(rows(QStringLiteral("SELECT RN FROM Titoli")).size(), securities);
+        QCOMPARE(f.quoteCount(), 7);
+
+        // Read again with a new last price: the same rows, the second reading's values.
+        parse(PageTitoliS24O, f.converted(QStringLiteral("B_24OM30.htm"), [](QByteArray& page) {
+            page.replace("<td>ALFA</td><td>15,2</td>", "<td>ALFA</td><td>16</td>");
+        }));
+        QCOMPARE(f.quoteCount(), 7);
+        verifyQuote(alfa, kToday, Expected{15.1f, 14.9f, 15.3f, 16, 1234000, 1.2f}, "ALFA read again");
+    }
+
+    void stockHeaders_data() {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("Blue Chips") << QByteArray("Blue Chips") << true;
+        QTest::newRow("Mib30") << QByteArray("Indice Mib30") << true;
+        QTest::newRow("Midex") << QByteArray("Titoli del Midex") << true;
+        QTest::newRow("Nuovo Mercato") << QByteArray("Nuovo Mercato") << true;
+        QTest::newRow("case differs") << QByteArray("blue chips") << false;
+    }
+    void stockHeaders() {
+        QFETCH(QByteArray, header);
+        QFETCH(bool, read);
+        DownloadFixture f;
+        const qint32 alfa = f.addSecurity(QStringLiteral("ALFA"));
+        parse(PageTitoliS24O, f.converted(QStringLiteral("B_24OM30.htm"), [&](QByteArray& page) {
+            page.replace("<b>Blue Chips</b>", "<b>" + header + "</b>");
+        }));
+        QCOMPARE(f.quote(alfa, kToday).has_value(), read);
+        // Without "Aggiorna" the line is no header.
+        parse(PageTitoliS24O, f.converted(QStringLiteral("B_24OM30.htm"), [](QByteArray& page) {
+            page.replace(">Aggiorna<", ">Ricarica<");
+            page.replace("<td>ALFA</td><td>15,2</td>", "<td>ALFA</td><td>99</td>");
+        }));
+        QVERIFY(!f.quote(alfa, kToday) || f.quote(alfa, kToday)->Chiusura != 99);
+    }
+
+    void stockLeadingBlankShiftsTheFields() {
+        DownloadFixture f;
+        const qint32 alfa = f.addSecurity(QStringLiteral("ALFA"));
+        // U = 21; the value one place after it lands in field 2: last empty, "15,2" read as the date.
+        parse(PageTitoliS24O, f.write(QStringLiteral("B_24OM30.TXT"),
+                                      "Blue Chips Aggiorna\r\n\r\nNome                Ultimo\r\n"
+                                      "ALFA                 15,2    17:35 +1,2 1.234 15,1 14,9 15,3\r\n"));
+        // Fields: "", "15,2", "17:35" as change, "+1,2" as volume, "1.234" open, "15,1" low, "14,9" high.
+        verifyQuote(alfa, kToday, Expected{1234, 15.1f, 14.9f, 1234, 1200, 17}, "shifted");
+    }
+
+    void indexPage() {
+        DownloadFixture f;
+        const qint32 uno = f.addSecurity(QStringLiteral("INDICE UNO")), due = f.addSecurity(QStringLiteral("INDICE DUE")),
+                     tre = f.addSecurity(QStringLiteral("INDICE TRE")), estero = f.addSecurity(QStringLiteral("INDICE ESTERO"));
+        const QDate july11(2002, 7, 11);
+        // A stored day of zeros with a volume: the prices come from the page, the volume stays.
+        sql(QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Apertura, Minimo, Massimo, Chiusura, Volume, Differenza) "
+                           "VALUES (?, '2002-07-11', 0, 0, 0, 0, 777, 0)"),
+            {due});
+        parse(PageIndiciS24O, f.converted(QStringLiteral("B_24OIIT.htm")));
+        verifyQuote(uno, july11, Expected{21450.3f, 21450.3f, 21450.3f, 21450.3f, 0, -0.8f}, "first reading");
+        verifyQuote(due, july11, Expected{1234.5f, 1234.5f, 1234.5f, 1234.5f, 777, 0.3f}, "17:35 after a dated line");
+        verifyQuote(tre, july11, std::nullopt, "no value");
+        parse(PageIndiciS24O, f.converted(QStringLiteral("B_24OIMO.htm")));
+        verifyQuote(estero, kToday, Expected{4500, 4500, 4500, 4500, 0, 0.1f}, "17:35 at the start");
+
+        const auto reading = [&](const QByteArray& value) {
+            parse(PageIndiciS24O, f.converted(QStringLiteral("B_24OIIT.htm"), [&](QByteArray& page) {
+                page.replace("<td>21.450,3</td>", "<td>" + value + "</td>");
+            }));
+        };
+        sql(QStringLiteral("UPDATE Valori SET Volume = 55 WHERE RNTitolo = ?"), {uno});
+        reading("21.500");
+        verifyQuote(uno, july11, Expected{21450.3f, 21450.3f, 21500, 21500, 55, -0.8f}, "second reading");
+        reading("21.400");
+        verifyQuote(uno, july11, Expected{21450.3f, 21400, 21500, 21400, 55, -0.8f}, "third reading");
+    }
+
+    void fundPage() {
+        DownloadFixture f;
+        const qint32 alfa = f.addSecurity(QStringLiteral("ALFA AZIONI")), beta = f.addSecurity(QStringLiteral("BETA OBBLIGAZ.")),
+                     gamma = f.addSecurity(QStringLiteral("GAMMA BILANC.")), delta = f.addSecurity(QStringLiteral("DELTA LIQUID.")),
+                     epsilon = f.addSecurity(QStringLiteral("EPSILON BREVE")), fondo = f.addSecurity(QStringLiteral("FONDO ALFA"));
+        const QString page = f.converted(QStringLiteral("F_24OP1.htm"));
+        parse(PageFondiS24O, page);
+        const QDate march15(2002, 3, 15), march14(2002, 3, 14);
+        verifyQuote(alfa, march15, Expected{12.345f, 12.345f, 12.345f, 12.345f, 0, 0.52f}, "ALFA AZIONI");
+        verifyQuote(beta, march15, Expected{1234.56f, 1234.56f, 1234.56f, 1234.56f, 0, 0}, "\"=\" change");
+        verifyQuote(gamma, march14, std::nullopt, "no value");
+        verifyQuote(delta, march14, Expected{5.5f, 5.5f, 5.5f, 5.5f, 0, -0.01f}, "the date of the row before");
+        QCOMPARE(rows(QStringLiteral("SELECT Data FROM Valori WHERE RNTitolo = %1").arg(epsilon)).size(), 0);
+        // "Italiani", "FONDI ITALIANI" and an "italiani" whose next line lacks "Rating*" start nothing.
+        QCOMPARE(rows(QStringLiteral("SELECT Data FROM Valori WHERE RNTitolo = %1").arg(fondo)),
+                 QList<QVariantList>({{QStringLiteral("2002-03-15")}}));
+        const int stored = f.quoteCount();
+        parse(PageFondiS24O, page);
+        QCOMPARE(f.quoteCount(), stored);
+    }
+
+    void yahooLines_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<QList<float>>("values"); // open, low, high, close, volume, change
+        const QDate march5(2002, 3, 5);
+        const QList<float> abc = {12.3f, 12.2f, 12.6f, 12.5f, 150000, float(12.5 / 12.25 * 100 - 100)};
+        QTest::newRow("plain") << QByteArray("ABC.MI,12.50,3/5/2002,5:35PM,+0.25,12.30,12.60,12.20,150000\r\n")
+                               << march5 << true << abc;
+        QTest::newRow("quoted") << QByteArray("\"ABC.MI\",\"12.50\",\"3/5/2002\",\"5:35PM\",\"+0.25\",\"12.30\","
+                                              "\"12.60\",\"12.20\",\"150000\"\r\n")
+                                << march5 << true << abc;
+        QTest::newRow("N/A filled from last")
+            << QByteArray("abc.mi,12.5,3/5/2002,5:35PM,0,N/A,N/A,N/A,N/A\r\n") << march5 << true
+            << QList<float>{12.5f, 12.5f, 12.5f, 12.5f, 0, 0};
+        QTest::newRow("12/31/2001") << QByteArray("ABC.MI,12.5,12/31/2001,5:35PM,0,12,13,11,5\r\n")
+                                    << QDate(2001, 12, 31) << true << QList<float>{12, 11, 13, 12.5f, 5, 0};
+        QTest::newRow(",, keeps every field in place")
+            << QByteArray("ABC.MI,12.5,3/5/2002,,,12.3,12.6,12.2,1000\r\n") << march5 << true
+            << QList<float>{12.3f, 12.2f, 12.6f, 12.5f, 1000, 0};
+        QTest::newRow("last N/A: no change")
+            << QByteArray("ABC.MI,N/A,3/5/2002,5:35PM,+0.25,12.30,12.60,12.20,1\r\n") << march5 << true
+            << QList<float>{12.3f, 12.2f, 12.6f, 12.3f, 1, 0};
+        QTest::newRow("unknown symbol keeps the date")
+            << QByteArray("ABC.MI,N/A,3/5/2002,,0,N/A,N/A,N/A,0\r\nZZZ.MI,1,4/6/2003,,0,1,1,1,1\r\n"
+                          "ABC.MI,13,N/A,,0,13,13,13,1\r\n")
+            << march5 << true << QList<float>{13, 13, 13, 13, 1, 0};
+        QTest::newRow("all prices missing") << QByteArray("ABC.MI,0,3/5/2002,,0,N/A,0.00,12.5x,1\r\n") << march5
+                                            << false << QList<float>{};
+        QTest::newRow("LF and CR line ends")
+            << QByteArray("ZZZ.MI,1,1/1/2002\nABC.MI,7,3/5/2002,,0.5,7,7,7,9\rXYZ,1,1/2/2002\n") << march5 << true
+            << QList<float>{7, 7, 7, 7, 9, float(7 / 6.5 * 100 - 100)};
+    }
+    void yahooLines() {
+        QFETCH(QByteArray, file);
+        QFETCH(QDate, day);
+        QFETCH(bool, written);
+        QFETCH(QList<float>, values);
+        DownloadFixture f;
+        const qint32 abc = f.addSecurity(QString(), QStringLiteral("ABC.MI"));
+        parse(PageTitoliYahoo, f.write(QStringLiteral("yahoo.csv"), file));
+        verifyQuote(abc, day,
+                    written ? std::optional<Expected>(Expected{values[0], values[1], values[2], values[3], values[4], values[5]})
+                            : std::nullopt,
+                    QTest::currentDataTag());
+        QCOMPARE(f.quoteCount(), written ? 1 : 0);
+    }
+
+    void yahooFiles() {
+        DownloadFixture f;
+        const qint32 abc = f.addSecurity(QString(), QStringLiteral("ABC.MI")),
+                     xyz = f.addSecurity(QString(), QStringLiteral("XYZ.MI"));
+        // As the download stores an answer: the whole text between two quotes; then an LF-only file.
+        parse(PageTitoliYahoo, f.write(QStringLiteral("y_mib30.csv"), f.fixtureBytes(QStringLiteral("y_mib30.csv"))));
+        parse(PageTitoliYahoo, f.write(QStringLiteral("y_lf.csv"), f.fixtureBytes(QStringLiteral("y_lf.csv"))));
+        verifyQuote(abc, QDate(2002, 3, 5), Expected{12.3f, 12.2f, 12.6f, 12.5f, 150000, float(12.5 / 12.25 * 100 - 100)},
+                    "wrapped file");
+        verifyQuote(xyz, QDate(2001, 12, 31), Expected{7.4f, 7.3f, 7.6f, 7.5f, 900, float(7.5 / 8.0 * 100 - 100)},
+                    "LF-only file");
+        QCOMPARE(f.quoteCount(), 2);
+        // A file that cannot be read writes nothing.
+        parse(PageTitoliYahoo, f.dir() + QStringLiteral("assente.csv"));
+        QCOMPARE(f.quoteCount(), 2);
+    }
+};
+
+QTEST_MAIN(TestDownloadParsers)
+#include "tst_download_parsers.moc"
