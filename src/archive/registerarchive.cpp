@@ -1,4 +1,5 @@
 #include "archive/registerarchive.h"
+#include "archive/f_filtri.h"
 #include "archive/f_note.h"
 #include "archive/f_scegli2.h"
 #include "core/names.h"
@@ -10,4 +11,5 @@ void RegisterArchive() {
         QLatin1String(Names::SecurityChooser), [](QWidget* p) { return new f_scegli2(p); },
         WindowRegistry::Show::Kept);
     registerWindow(QLatin1String(Names::TradingNotes), [](QWidget* p) { return new f_note(p); });
+    registerWindow(QLatin1String(Names::RecordFilter), [](QWidget* p) { return new f_filtri(p); });
 }

@@ -1,0 +1,23 @@
+#pragma once
+// The look the archive's small modal dialogs share: closed only by their own buttons (no close
+// box; each dialog's reject() does nothing), bold Arial 8.25, captions in dark blue.
+
+#include <QDialog>
+#include <QLabel>
+
+inline void SetUpButtonsOnlyDialog(QDialog* dialog, const char* name, const QString& title) {
+    dialog->setObjectName(QLatin1String(name));
+    dialog->setWindowTitle(title);
+    dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    dialog->setModal(true);
+    QFont bold(QStringLiteral("Arial"));
+    bold.setPointSizeF(8.25);
+    bold.setBold(true);
+    dialog->setFont(bold);
+}
+
+inline QLabel* DarkBlueLabel(const QString& text, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setStyleSheet(QStringLiteral("color: #000080;"));
+    return l;
+}
