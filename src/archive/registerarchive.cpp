@@ -1,6 +1,8 @@
 #include "archive/registerarchive.h"
 #include "archive/f_filtri.h"
+#include "archive/f_gridtit.h"
 #include "archive/f_note.h"
+#include "archive/frmtitoli.h"
 #include "archive/f_scegli2.h"
 #include "core/names.h"
 #include "core/windowregistry.h"
@@ -12,4 +14,10 @@ void RegisterArchive() {
         WindowRegistry::Show::Kept);
     registerWindow(QLatin1String(Names::TradingNotes), [](QWidget* p) { return new f_note(p); });
     registerWindow(QLatin1String(Names::RecordFilter), [](QWidget* p) { return new f_filtri(p); });
+    registerWindow(
+        QLatin1String(Names::SecuritiesArchive), [](QWidget* p) { return new frmTitoli(p); },
+        WindowRegistry::Show::Child);
+    registerWindow(
+        QLatin1String(Names::SecuritiesGrid), [](QWidget* p) { return new f_gridtit(p); },
+        WindowRegistry::Show::Child);
 }
