@@ -2,6 +2,7 @@
 #include "core/database.h"
 
 #include <QDate>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -218,6 +219,7 @@ Result DataGridModel::run(const QList<FilterSql>& filters, const QString& sortFi
     beginResetModel();
     rows_ = std::move(rows);
     edits_.clear();
+    newRow_ = -1;
     filters_ = filters;
     sortField_ = sortField;
     descending_ = descending;
@@ -256,6 +258,7 @@ Result DataGridModel::commitRow(int row) {
     const auto pending = edits_.constFind(row);
     if (pending == edits_.constEnd())
         return Result::success();
+    const QHash<int, QVariant> changes = *pending;
     // One UPDATE per table and key, in the order the columns stand.
     struct Target {
         QString table, keyField, keyColumn;
@@ -295,7 +298,25 @@ Result DataGridModel::commitRow(int row) {
         }
         return transaction.commit();
     };
-    const Result r = write();
+    const bool adding = row == newRow_;
+    const Result r = adding ? insertNewRow(changes) : write();
+    if (adding) {
+        edits_.remove(row);
+        if (r) {
+            for (auto it = changes.constBegin(); it != changes.constEnd(); ++it)
+                rows_[row][it.key()] = it.value();
+            newRow_ = -1;
+            Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+            beginInsertRows({}, row + 1, row + 1); // the marked row again
+            endInsertRows();
+        } else {
+            // The refused record goes; its row is the marked row again.
+            rows_.removeLast();
+            newRow_ = -1;
+            Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+        }
+        return r;
+    }
     if (r) {
         for (auto it = pending->constBegin(); it != pending->constEnd(); ++it)
             rows_[row][it.key()] = it.value();
@@ -310,34 +331,46 @@ void DataGridModel::setInsert(QString table, std::function<QVariantMap()> defaul
     insertDefaults_ = std::move(defaults);
 }
 
-Result DataGridModel::insertRecord(int* newRow) {
-    if (newRow)
-        *newRow = -1;
-    if (insertTable_.isEmpty())
-        return Result::success();
+void DataGridModel::startNewRow() {
+    QVariantList row(columns_.size());
     const QVariantMap defaults = insertDefaults_ ? insertDefaults_() : QVariantMap();
+    for (int c = 0; c < columns_.size(); ++c) {
+        const GridColumn& g = columns_[c];
+        const QString target = g.table == insertTable_ ? g.column : g.field;
+        if (defaults.contains(target))
+            row[c] = defaults.value(target);
+    }
+    rows_.append(row);
+    newRow_ = static_cast<int>(rows_.size()) - 1;
+    pendingDefaults_ = defaults;
+}
+
+Result DataGridModel::insertNewRow(const QHash<int, QVariant>& edits) {
+    QVariantMap values = pendingDefaults_;
+    for (auto it = edits.constBegin(); it != edits.constEnd(); ++it)
+        if (columns_[it.key()].table == insertTable_)
+            values.insert(columns_[it.key()].column, it.value());
     QStringList names, marks;
-    QSqlQuery q(db_);
-    for (auto it = defaults.constBegin(); it != defaults.constEnd(); ++it) {
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
         names << quoted(it.key());
         marks << QStringLiteral("?");
     }
+    QSqlQuery q(db_);
     q.prepare(names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(insertTable_))
                               : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                     .arg(quoted(insertTable_), names.join(QStringLiteral(", ")),
                                          marks.join(QStringLiteral(", "))));
-    for (const QVariant& v : defaults)
+    for (const QVariant& v : values)
         q.addBindValue(v);
     if (!q.exec())
         return engineFailure(q.lastError());
-    const QVariant key = q.lastInsertId();
-    if (Result r = requery(); !r)
-        return r;
-    if (newRow && !deleteKey_.isEmpty()) {
-        const int keyColumn = columnOf(deleteKey_);
-        for (int i = 0; keyColumn >= 0 && i < rows_.size(); ++i)
-            if (rows_[i][keyColumn] == key)
-                *newRow = i;
+    // The new key, where the grid shows it.
+    for (const GridColumn& g : columns_) {
+        if (g.table == insertTable_ && !g.keyField.isEmpty()) {
+            if (const int key = columnOf(g.keyField); key >= 0)
+                rows_[newRow_][key] = q.lastInsertId();
+            break;
+        }
     }
     return Result::success();
 }
@@ -349,6 +382,14 @@ void DataGridModel::setDelete(QString table, QString keyColumn, QString keyField
 }
 
 Result DataGridModel::deleteRecord(int row) {
+    if (row >= 0 && row == newRow_) {
+        // Not stored yet: dropping it is the whole delete.
+        edits_.remove(row);
+        rows_.removeLast();
+        newRow_ = -1;
+        Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+        return Result::success();
+    }
     const int keyColumn = columnOf(deleteKey_);
     if (deleteTable_.isEmpty() || keyColumn < 0 || row < 0 || row >= rows_.size())
         return Result::success();
@@ -368,6 +409,13 @@ Result DataGridModel::deleteRecord(int row) {
     return Result::success();
 }
 
+void DataGridModel::setStoredValue(int row, int column, const QVariant& value) {
+    if (row < 0 || row >= rows_.size() || column < 0 || column >= columns_.size())
+        return;
+    edits_[row][column] = value;
+    Q_EMIT dataChanged(index(row, column), index(row, column));
+}
+
 QVariant DataGridModel::value(int row, int column) const {
     if (row < 0 || row >= rows_.size() || column < 0 || column >= columns_.size())
         return {};
@@ -378,7 +426,7 @@ QVariant DataGridModel::value(int row, int column) const {
 }
 
 int DataGridModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size()) + (newRecordRow() >= 0 ? 1 : 0);
 }
 
 int DataGridModel::columnCount(const QModelIndex& parent) const {
@@ -393,6 +441,11 @@ QString DataGridModel::displayText(const GridColumn& column, const QVariant& v) 
         if (!column.format.isEmpty()) {
             const qsizetype point = column.format.indexOf(QLatin1Char('.'));
             const int decimals = point < 0 ? 0 : static_cast<int>(column.format.size() - point - 1);
+            if (column.format.contains(QLatin1Char(','))) {
+                // "#,##0.000": grouping commas and a decimal point, whatever the desktop's language.
+                static const QLocale grouped(QLocale::English, QLocale::UnitedStates);
+                return grouped.toString(v.toDouble(), 'f', decimals);
+            }
             return QString::number(v.toDouble(), 'f', decimals);
         }
         return v.toString();
@@ -444,7 +497,7 @@ QVariant DataGridModel::headerData(int section, Qt::Orientation orientation, int
     if (role != Qt::DisplayRole)
         return {};
     if (orientation == Qt::Vertical)
-        return section + 1;
+        return section == newRecordRow() ? QVariant(QStringLiteral("*")) : QVariant(section + 1);
     const GridColumn& c = columns_.value(section);
     return c.caption.isEmpty() ? c.field : c.caption;
 }
@@ -471,6 +524,8 @@ bool DataGridModel::setData(const QModelIndex& index, const QVariant& value, int
         Q_EMIT refused(mismatch(column.field, value.toString()).error());
         return false;
     }
+    if (index.row() == newRecordRow())
+        startNewRow();
     edits_[index.row()][index.column()] = *stored;
     Q_EMIT dataChanged(index, index);
     if (afterEdit_)

@@ -85,15 +85,23 @@ public:
     Result commitRow(int row);
     bool rowChanged(int row) const { return edits_.contains(row); }
 
-    // Insert: the table and the window's defaults (column name to value) of a new row.
+    // Insert: a last row marked "*" takes a new record; the first edit in it starts the record with
+    // the window's defaults (table column to value, asked for at that moment), and leaving it adds
+    // the record to `table`. A refused record is dropped.
     void setInsert(QString table, std::function<QVariantMap()> defaults);
     bool canInsert() const { return !insertTable_.isEmpty(); }
-    // Adds a row with the defaults and reads the rows again; gives the new row's index (or -1).
-    Result insertRecord(int* newRow = nullptr);
+    // The marked row for a new record, or -1.
+    int newRecordRow() const { return canInsert() && newRow_ < 0 ? static_cast<int>(rows_.size()) : -1; }
+    // A started record that is not stored yet, or -1.
+    int pendingNewRow() const { return newRow_; }
     // Delete: the table, its key column and the result column that holds the key's value.
     void setDelete(QString table, QString keyColumn, QString keyField);
     bool canDelete() const { return !deleteTable_.isEmpty(); }
     Result deleteRecord(int row);
+    // Changes a cell as the program computes it (locked columns too); written with the row.
+    void setStoredValue(int row, int column, const QVariant& value);
+    // The fixed conditions' values (another security, say); select() runs the query with them.
+    void setWhereValues(QVariantList values) { query_.whereValues = std::move(values); }
     // Runs after a cell is changed (row, column), before the row is written.
     void setAfterEdit(std::function<void(int, int)> hook) { afterEdit_ = std::move(hook); }
 
@@ -119,6 +127,7 @@ Q_SIGNALS:
 private:
     Result run(const QList<FilterSql>& filters, const QString& sortField, bool descending);
     QString displayText(const GridColumn& column, const QVariant& v) const;
+    void startNewRow();
 
     QSqlDatabase db_;
     GridQuery query_;
@@ -134,4 +143,7 @@ private:
     QString deleteKeyColumn_;
     QString deleteKey_;
     std::function<void(int, int)> afterEdit_;
+    int newRow_ = -1; // the started record, while it is not stored
+    QVariantMap pendingDefaults_;
+    Result insertNewRow(const QHash<int, QVariant>& edits);
 };

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -24,6 +25,19 @@ public:
 class GridTable : public QTableView {
 public:
     using QTableView::QTableView;
+    std::function<void()> deleteRow; // Del with the whole current row selected
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Delete && state() != EditingState && deleteRow && currentIndex().isValid() &&
+            selectionModel()->isRowSelected(currentIndex().row(), QModelIndex())) {
+            deleteRow();
+            return;
+        }
+        QTableView::keyPressEvent(event);
+    }
+
+public:
     void finishEditing() {
         if (state() != EditingState)
             return;
@@ -38,7 +52,9 @@ public:
 
 DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(parent), model_(model) {
     model_->setParent(this);
-    grdDataGrid = new GridTable(this);
+    auto* table = new GridTable(this);
+    table->deleteRow = [this] { deleteCurrent(); };
+    grdDataGrid = table;
     grdDataGrid->setObjectName(QStringLiteral("grdDataGrid"));
     grdDataGrid->setModel(model_);
     grdDataGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -158,15 +174,6 @@ void DataGridView::grdDataGrid_HeadClick(int column, Qt::KeyboardModifiers modif
     cmdSort_Click();
     pendingSort_.clear();
     pendingDescending_ = false;
-}
-
-void DataGridView::addRecord() {
-    if (!model_->canInsert() || !commitPending())
-        return;
-    int row = -1;
-    report(model_->insertRecord(&row));
-    if (row >= 0)
-        grdDataGrid->setCurrentIndex(model_->index(row, 0));
 }
 
 void DataGridView::deleteCurrent() {

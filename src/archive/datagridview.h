@@ -34,9 +34,7 @@ public:
     void cmdSort_Click();
     // Sorts by the column of the header clicked; descending when a modifier is held.
     void grdDataGrid_HeadClick(int column, Qt::KeyboardModifiers modifiers);
-    // Adds a row (the model's insert) and makes it current.
-    void addRecord();
-    // Deletes the current row (the model's delete).
+    // Deletes the current row (the model's delete); Del does it when the whole row is selected.
     void deleteCurrent();
     // Ends an edit in progress and writes the current row; false when the write was refused.
     bool commitPending();

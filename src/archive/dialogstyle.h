@@ -1,6 +1,7 @@
 #pragma once
-// The look the archive's small modal dialogs share: closed only by their own buttons (no close
-// box; each dialog's reject() does nothing), bold Arial 8.25, captions in dark blue.
+// The look the archive's windows share: small modal dialogs closed only by their own buttons (no
+// close box; each dialog's reject() does nothing), bold Arial 8.25, captions in dark blue, notes in
+// a small font.
 
 #include <QDialog>
 #include <QLabel>
@@ -19,5 +20,17 @@ inline void SetUpButtonsOnlyDialog(QDialog* dialog, const char* name, const QStr
 inline QLabel* DarkBlueLabel(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setStyleSheet(QStringLiteral("color: #000080;"));
+    return l;
+}
+
+// A wrapped note in a smaller font; blue for the grids' hints.
+inline QLabel* SmallNote(const QString& text, QWidget* parent, bool blue = false) {
+    auto* l = new QLabel(text, parent);
+    l->setWordWrap(true);
+    QFont small = l->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    l->setFont(small);
+    if (blue)
+        l->setStyleSheet(QStringLiteral("color: #0000c0;"));
     return l;
 }

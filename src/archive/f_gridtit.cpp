@@ -1,4 +1,5 @@
 #include "archive/f_gridtit.h"
+#include "archive/dialogstyle.h"
 #include "archive/datagridview.h"
 #include "archive/frmtitoli.h"
 #include "archive/securitycard.h"
@@ -36,13 +37,9 @@ f_gridtit::f_gridtit(QWidget* parent) : QWidget(parent) {
                 false, "cmdFilter"},
                {&CmdCFilt, QStringLiteral("&Annulla Filtro"),
                 QStringLiteral("Annulla il Filtro sui Record dell'Archivio"), false, "CmdCFilt"}});
-    auto* hint = new QLabel(
+    QLabel* hint = SmallNote(
         QStringLiteral("Per Ordinare cliccare sulla Testata della Colonna (insieme a MAIUSC per l'ordine decrescente)"),
-        this);
-    QFont small = hint->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
-    hint->setFont(small);
-    hint->setStyleSheet(QStringLiteral("color: #0000c0;"));
+        this, true);
     buttons->insertWidget(0, hint);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grid, 1);

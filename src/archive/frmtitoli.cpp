@@ -1,4 +1,5 @@
 #include "archive/frmtitoli.h"
+#include "archive/recordnavigator.h"
 #include "archive/dialogstyle.h"
 #include "core/cascades.h"
 #include "core/chooser.h"
@@ -24,7 +25,6 @@
 #include <QPushButton>
 #include <QSqlRecord>
 #include <QSqlTableModel>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -40,14 +40,6 @@ protected:
 // The control of each field of the card, by the txtFields index; -1 for the two boxes.
 constexpr std::array<int, SecurityCardFields.size()> kTextIndex = {0, -1, -1, 3, 4, 5, 1, 6, 7, 2};
 
-QToolButton* navButton(QWidget* parent, const char* name, const char* icon, const QString& tip) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setIcon(ThemeIcon(icon));
-    b->setToolTip(tip);
-    b->setAutoRaise(true);
-    return b;
-}
 } // namespace
 
 frmTitoli::frmTitoli(QWidget* parent) : QWidget(parent) {
@@ -102,16 +94,12 @@ frmTitoli::frmTitoli(QWidget* parent) : QWidget(parent) {
     form->addRow(QStringLiteral("Commento:"), txtFields[3]);
     for (size_t i = 2; i < std::size(fieldRows); ++i)
         form->addRow(DarkBlueLabel(QString::fromUtf8(fieldRows[i].label), frame), txtFields[fieldRows[i].index]);
-    auto* reminder = new QLabel(
+    QLabel* reminder = SmallNote(
         QStringLiteral("Si ricorda di accertarsi che per ognuno dei 5 campi disponibili, il Ticker digitato non sia "
                        "già stato usato per un altro Titolo, evitando così di aggiornare il Titolo sbagliato, visto "
                        "che le procedure di importazione assegnano i dati al primo Titolo in Archivio con il Ticker "
                        "uguale a quello presente sul file da importare."),
         frame);
-    reminder->setWordWrap(true);
-    QFont small = reminder->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
-    reminder->setFont(small);
     form->addRow(reminder);
 
     const auto pictureButton = [frame](const char* name, const char* icon, const QString& tip) {
@@ -132,21 +120,7 @@ frmTitoli::frmTitoli(QWidget* parent) : QWidget(parent) {
     pictures->addStretch();
     form->addRow(pictures);
 
-    // The navigation bar of the records.
-    auto* navigation = new QHBoxLayout;
-    moveFirst = navButton(this, "moveFirst", "go-first", QStringLiteral("Primo"));
-    movePrevious = navButton(this, "movePrevious", "go-previous", QStringLiteral("Precedente"));
-    moveNext = navButton(this, "moveNext", "go-next", QStringLiteral("Successivo"));
-    moveLast = navButton(this, "moveLast", "go-last", QStringLiteral("Ultimo"));
-    datPrimaryRS = new QLabel(this);
-    datPrimaryRS->setObjectName(QStringLiteral("datPrimaryRS"));
-    datPrimaryRS->setAlignment(Qt::AlignCenter);
-    datPrimaryRS->setFrameShape(QFrame::StyledPanel);
-    navigation->addWidget(moveFirst);
-    navigation->addWidget(movePrevious);
-    navigation->addWidget(datPrimaryRS, 1);
-    navigation->addWidget(moveNext);
-    navigation->addWidget(moveLast);
+    navigator = new RecordNavigator(this);
 
     QHBoxLayout* buttons = DialogButtonRow(
         this, {{&cmdAdd, QStringLiteral("&Nuovo"), QStringLiteral("Svuota Tutti i Campi per Inserire una Nuova Scheda"),
@@ -164,7 +138,7 @@ frmTitoli::frmTitoli(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(frame);
     layout->addLayout(buttons);
-    layout->addLayout(navigation);
+    layout->addWidget(navigator);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     for (QLineEdit* box : txtFields)
         box->setMinimumWidth(420);
@@ -198,10 +172,7 @@ frmTitoli::frmTitoli(QWidget* parent) : QWidget(parent) {
     connect(note, &QPushButton::clicked, this, &frmTitoli::note_Click);
     connect(parametri, &QPushButton::clicked, this, &frmTitoli::parametri_Click);
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
-    connect(moveFirst, &QToolButton::clicked, this, [this] { moveTo(0); });
-    connect(movePrevious, &QToolButton::clicked, this, [this] { moveTo(std::max(0, row_ - 1)); });
-    connect(moveNext, &QToolButton::clicked, this, [this] { moveTo(std::min(recordCount() - 1, row_ + 1)); });
-    connect(moveLast, &QToolButton::clicked, this, [this] { moveTo(recordCount() - 1); });
+    connect(navigator, &RecordNavigator::moveRequested, this, &frmTitoli::moveTo);
     // The chooser's pick moves this window to the security.
     RegisterChooserReturn(14, this, [this] { moveToSecurity(MManager::CurrentSecurityRN); });
 
@@ -269,8 +240,7 @@ void frmTitoli::datPrimaryRS_Reposition() {
     unsetCursor();
     if (const qint32 rn = currentRN(); rn != 0)
         MManager::CurrentSecurityRN = rn;
-    datPrimaryRS->setText(QStringLiteral("Record: ") + QString::number(row_ + 1) + QStringLiteral(" di ") +
-                          QString::number(recordCount()));
+    navigator->showPosition(row_, recordCount());
 }
 
 bool frmTitoli::store(const SecurityCard& card) {
@@ -328,8 +298,7 @@ void frmTitoli::cmdAdd_Click() {
     adding_ = true;
     showCard({});
     shown_ = typedCard();
-    datPrimaryRS->setText(QStringLiteral("Record: ") + QString::number(recordCount() + 1) + QStringLiteral(" di ") +
-                          QString::number(recordCount()));
+    navigator->showPosition(recordCount(), recordCount());
     txtFields[0]->setFocus();
 }
 

@@ -14,7 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSqlTableModel;
-class QToolButton;
+class RecordNavigator;
 
 class frmTitoli : public QWidget {
     Q_OBJECT
@@ -32,12 +32,7 @@ public:
     QPushButton* griglia = nullptr;
     QPushButton* scegli = nullptr;
     QPushButton* cmdClose = nullptr;
-    // The navigation bar.
-    QToolButton* moveFirst = nullptr;
-    QToolButton* movePrevious = nullptr;
-    QToolButton* moveNext = nullptr;
-    QToolButton* moveLast = nullptr;
-    QLabel* datPrimaryRS = nullptr; // "Record: n di m"
+    RecordNavigator* navigator = nullptr; // the data control's bar, "Record: n di m"
 
     void cmdAdd_Click();
     void cmdUpdate_Click();

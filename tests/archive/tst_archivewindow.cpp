@@ -4,6 +4,7 @@
 #include "archive/f_gridtit.h"
 #include "archive/f_scegli2.h"
 #include "archive/frmtitoli.h"
+#include "archive/recordnavigator.h"
 #include "archivefixture.h"
 
 #include <QComboBox>
@@ -61,16 +62,16 @@ private Q_SLOTS:
         QCOMPARE(w.combo2->count(), 39);
         QCOMPARE(w.combo2->itemText(38), QStringLiteral("Sicav"));
         QCOMPARE(w.txtFields[0]->text(), QStringLiteral("Alfa"));
-        QCOMPARE(w.datPrimaryRS->text(), QStringLiteral("Record: 1 di 3"));
+        QCOMPARE(w.navigator->text(), QStringLiteral("Record: 1 di 3"));
         QCOMPARE(MManager::CurrentSecurityRN, 7);
-        w.moveLast->click();
+        w.navigator->moveLast->click();
         QCOMPARE(w.txtFields[0]->text(), QStringLiteral("Gamma"));
         QCOMPARE(w.combo2->currentText(), QStringLiteral("Mib 30"));
-        QCOMPARE(w.datPrimaryRS->text(), QStringLiteral("Record: 3 di 3"));
+        QCOMPARE(w.navigator->text(), QStringLiteral("Record: 3 di 3"));
         QCOMPARE(MManager::CurrentSecurityRN, 9);
         // Moving stores the controls as they stand, untrimmed.
         w.txtFields[3]->setText(QStringLiteral(" nota "));
-        w.movePrevious->click();
+        w.navigator->movePrevious->click();
         QCOMPARE(w.txtFields[0]->text(), QStringLiteral("Beta"));
         QCOMPARE(rows(QStringLiteral("SELECT Commento FROM Titoli WHERE RN = 9")), (QList<QVariantList>{{" nota "}}));
     }
@@ -115,7 +116,7 @@ private Q_SLOTS:
             QCOMPARE(saved[0][1], stored);
         // The stored record stays on screen, and the chooser is dropped.
         QCOMPARE(MManager::CurrentSecurityRN, saved[0][0].toInt());
-        QCOMPARE(w.datPrimaryRS->text().right(4), QStringLiteral("di 4"));
+        QCOMPARE(w.navigator->text().right(4), QStringLiteral("di 4"));
         QVERIFY(!MManager::ChooserLoaded);
     }
 
@@ -131,8 +132,8 @@ private Q_SLOTS:
         QCOMPARE(w.txtFields[0]->text(), QStringLiteral("Altro"));
         // Moving on is refused too, and the record stays.
         f.home.dialogs().expectMessage(QMessageBox::Ok);
-        w.moveNext->click();
-        QCOMPARE(w.datPrimaryRS->text(), QStringLiteral("Record: 1 di 3"));
+        w.navigator->moveNext->click();
+        QCOMPARE(w.navigator->text(), QStringLiteral("Record: 1 di 3"));
         QCOMPARE(w.txtFields[0]->text(), QStringLiteral("Altro"));
         sql(QStringLiteral("DROP TRIGGER refuse"));
     }
@@ -163,9 +164,9 @@ private Q_SLOTS:
         QCOMPARE(history(7), kNone);
         QCOMPARE(history(5), kFull);
         QCOMPARE(w.txtFields[0]->text(), QStringLiteral("Beta"));
-        QCOMPARE(w.datPrimaryRS->text(), QStringLiteral("Record: 1 di 2"));
+        QCOMPARE(w.navigator->text(), QStringLiteral("Record: 1 di 2"));
         // Deleting the last record shows the new last one.
-        w.moveLast->click();
+        w.navigator->moveLast->click();
         f.home.dialogs().expectMessage(QMessageBox::Yes);
         w.cmdDelete->click();
         QCOMPARE(w.txtFields[0]->text(), QStringLiteral("Beta"));

@@ -258,21 +258,42 @@ private Q_SLOTS:
         QCOMPARE(m->value(4, 2).toString(), QStringLiteral("Delta 500"));
     }
 
+    // The marked last row takes a new record with the window's defaults; a refused one goes; Del
+    // deletes a whole selected row.
     void insertAndDelete() {
         ArchiveFixture f;
         addRows();
         DataGridView view(joinModel());
         DataGridModel* m = view.model();
-        m->setInsert(QStringLiteral("Valori"), [] {
-            return QVariantMap{{QStringLiteral("RNTitolo"), 1}, {QStringLiteral("Data"), QStringLiteral("2003-01-01")}};
-        });
+        m->setInsert(QStringLiteral("Valori"), [] { return QVariantMap{{QStringLiteral("RNTitolo"), 1}}; });
         m->setDelete(QStringLiteral("Valori"), QStringLiteral("ID"), QStringLiteral("VRN"));
         QVERIFY(m->select().ok());
-        view.addRecord();
         QCOMPARE(m->rowCount(), 6);
-        QCOMPARE(m->value(view.currentRow(), QStringLiteral("Data")).toString(), QStringLiteral("2003-01-01"));
-        view.deleteCurrent();
-        QCOMPARE(m->rowCount(), 5);
+        QCOMPARE(m->headerData(5, Qt::Vertical).toString(), QStringLiteral("*"));
+        QVERIFY(m->setData(m->index(5, 4), QStringLiteral("01/01/2003")));
+        QCOMPARE(m->pendingNewRow(), 5);
+        QVERIFY(m->setData(m->index(5, 5), QStringLiteral("4.5")));
+        view.grdDataGrid->setCurrentIndex(m->index(5, 5));
+        QVERIFY(view.commitPending());
+        QCOMPARE(m->rowCount(), 7);
+        QCOMPARE(rows(QStringLiteral("SELECT RNTitolo, Data, Chiusura FROM Valori WHERE Data = '2003-01-01'")),
+                 (QList<QVariantList>{{1, "2003-01-01", 4.5}}));
+        QVERIFY(m->value(5, QStringLiteral("VRN")).toInt() > 0);
+        // A second quote of the day is refused and dropped; the grid goes on.
+        QVERIFY(m->setData(m->index(6, 4), QStringLiteral("01/01/2003")));
+        view.grdDataGrid->setCurrentIndex(m->index(6, 4));
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        QVERIFY(!view.commitPending());
+        QCOMPARE(m->rowCount(), 7);
+        QCOMPARE(m->pendingNewRow(), -1);
+        // Del on a whole selected row deletes it, with no question.
+        view.show();
+        view.grdDataGrid->setCurrentIndex(m->index(5, 1));
+        QTest::keyClick(view.grdDataGrid, Qt::Key_Delete);
+        QCOMPARE(m->rowCount(), 7); // a cell alone is not a row
+        view.grdDataGrid->selectRow(5);
+        QTest::keyClick(view.grdDataGrid, Qt::Key_Delete);
+        QCOMPARE(m->rowCount(), 6);
         QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Valori")), (QList<QVariantList>{{5}}));
         QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Titoli")), (QList<QVariantList>{{5}}));
     }
