@@ -3,6 +3,9 @@
 // close box; each dialog's reject() does nothing), bold Arial 8.25, captions in dark blue, notes in
 // a small font.
 
+#include "core/mmanager.h"
+#include "core/seams.h"
+
 #include <QDialog>
 #include <QLabel>
 
@@ -33,4 +36,12 @@ inline QLabel* SmallNote(const QString& text, QWidget* parent, bool blue = false
     if (blue)
         l->setStyleSheet(QStringLiteral("color: #0000c0;"));
     return l;
+}
+
+// A write the database refused while a bound window stored its record, OK only, titled MainCaption.
+inline void ShowDataError(const QString& description) {
+    Dialogs::Message m;
+    m.text = QStringLiteral("Data error event hit err:") + description;
+    m.title = MManager::MainCaption;
+    Seams::dialogs().messageBox(m);
 }

@@ -247,10 +247,7 @@ bool frmTitoli::store(const SecurityCard& card) {
     const StoredSecurity stored =
         StoreSecurityCard(DataDatabase(), adding_ ? std::nullopt : std::optional<qint32>(currentRN()), card);
     if (!stored.result) {
-        Dialogs::Message m;
-        m.text = QStringLiteral("Data error event hit err:") + stored.result.error();
-        m.title = MManager::MainCaption;
-        Seams::dialogs().messageBox(m);
+        ShowDataError(stored.result.error());
         return false;
     }
     model_->select();

@@ -4,6 +4,7 @@
 #include "archive/f_gridtit.h"
 #include "archive/f_note.h"
 #include "archive/f_trasf.h"
+#include "archive/frmparametrititoli.h"
 #include "archive/frmtitoli.h"
 #include "archive/f_scegli2.h"
 #include "core/names.h"
@@ -16,6 +17,7 @@ void RegisterArchive() {
         WindowRegistry::Show::Kept);
     registerWindow(QLatin1String(Names::TradingNotes), [](QWidget* p) { return new f_note(p); });
     registerWindow(QStringLiteral("f_trasf"), [](QWidget* p) { return new f_trasf(p); });
+    registerWindow(QLatin1String(Names::SecurityParamsEditor), [](QWidget* p) { return new frmParametriTitoli(p); });
     registerWindow(QLatin1String(Names::RecordFilter), [](QWidget* p) { return new f_filtri(p); });
     registerWindow(
         QLatin1String(Names::SecuritiesArchive), [](QWidget* p) { return new frmTitoli(p); },

@@ -178,7 +178,7 @@ private Q_SLOTS:
         addThree();
         frmTitoli w;
         QVERIFY(w.note->isEnabled());
-        QVERIFY(!w.parametri->isEnabled()); // no parameter editor yet
+        QVERIFY(w.parametri->isEnabled());
         // The chooser's pick moves the window.
         WhenModalShows([](QWidget* w) {
             auto* chooser = qobject_cast<f_scegli2*>(w);
