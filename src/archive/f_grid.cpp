@@ -171,6 +171,8 @@ void f_grid::datPrimaryRS_Reposition(int row) {
         grid->grdDataGrid->setCurrentIndex(model->index(last, Data));
         grid->grdDataGrid->scrollTo(model->index(last, Data));
     }
+    // No security, no quotes to type.
+    grid->setEnabled(shown.rn != 0);
     navigator->showPosition(row, static_cast<int>(archive_.size()));
 }
 
