@@ -52,7 +52,7 @@ f_gridtit::f_gridtit(QWidget* parent) : QWidget(parent) {
     if (const Result r = model->select(); !r)
         DataGridView::ShowGridError(r.error());
     grid->grdDataGrid->setColumnWidth(10, 1500 / 15);
-    resize(900, 500);
+    setMinimumSize(760, 380); // room for the first columns and the button bar
 }
 
 void f_gridtit::RefrCol() {
