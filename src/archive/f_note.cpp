@@ -1,4 +1,5 @@
 #include "archive/f_note.h"
+#include "archive/dialogstyle.h"
 #include "archive/tradingnotes.h"
 #include "core/database.h"
 #include "core/dialogbuttons.h"
@@ -57,26 +58,14 @@ QGroupBox* frame(QWidget* parent, const QString& caption, QComboBox* words, QPla
     auto* box = new QGroupBox(caption, parent);
     box->setStyleSheet(QStringLiteral("QGroupBox { color: #800000; }"));
     auto* form = new QFormLayout(box);
-    const auto label = [box](const QString& text) {
-        auto* l = new QLabel(text, box);
-        l->setStyleSheet(QStringLiteral("color: #000080;"));
-        return l;
-    };
-    form->addRow(label(QStringLiteral("Operatività:")), words);
-    form->addRow(label(QStringLiteral("Note:")), note);
+    form->addRow(DarkBlueLabel(QStringLiteral("Operatività:"), box), words);
+    form->addRow(DarkBlueLabel(QStringLiteral("Note:"), box), note);
     return box;
 }
 } // namespace
 
 f_note::f_note(QWidget* parent) : QDialog(parent) {
-    setObjectName(QLatin1String(Names::TradingNotes));
-    setWindowTitle(QStringLiteral("Inserimento Annotazioni per il Trading ..."));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setModal(true);
-    QFont bold(QStringLiteral("Arial"));
-    bold.setPointSizeF(8.25);
-    bold.setBold(true);
-    setFont(bold);
+    SetUpButtonsOnlyDialog(this, Names::TradingNotes, QStringLiteral("Inserimento Annotazioni per il Trading ..."));
 
     combo1 = wordBox(this, "combo1");
     t_noteb = noteBox(this, "t_noteb");

@@ -11,6 +11,7 @@
 #include "core/mainform.h"
 #include "core/optionrows.h"
 #include "core/pagetable.h"
+#include "core/recordfilter.h"
 #include "core/securityparams.h"
 #include "core/settingsfile.h"
 
@@ -79,7 +80,8 @@
     X(QVariant, CalendarTarget, )                                                                   \
     X(qint32, ChosenNodeIndex, 0)                                                                   \
     X(QString, ChosenSecurityText, )                                                                \
-    X(QString, FilterText, )                                                                        \
+    X(FilterFields, FilterSourceRecordset, ) /* the grid's columns offered to the record filter */ \
+    X(FilterConditions, FilterText, ) /* the record filter's answer; empty for none */          \
     X(qint16, FolderChooserMode, 0)                                                                 \
     X(QDateTime, LastCyclicRun, )                                                                   \
     X(qint16, TipResult, 0)                                                                         \

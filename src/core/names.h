@@ -18,6 +18,10 @@ inline constexpr char FolderChooser[] = "f_dir";
 inline constexpr char DownloadOptionsWindow[] = "f_setupprn";
 inline constexpr char AdvancedChart[] = "f_grafse";
 inline constexpr char TradingNotes[] = "f_note";
+inline constexpr char SecuritiesArchive[] = "frmTitoli";
+inline constexpr char SecuritiesGrid[] = "f_gridtit";
+inline constexpr char RecordFilter[] = "f_filtri";
+inline constexpr char SecurityParamsEditor[] = "frmParametriTitoli";
 
 // Commands (the work of a menu entry runs under the entry's own name).
 inline constexpr char QuoteLookupWork[] = "m_rice";

@@ -1,0 +1,534 @@
+#include "archive/datagrid.h"
+#include "core/database.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+// The numbers of the grid's own refusals, beside the engine's.
+constexpr int kTypeMismatch = 13;
+constexpr int kUnknownColumn = 3265;
+
+Result failure(int number, const QString& description) {
+    return Result::failure(QString::number(number) + QLatin1Char(' ') + description);
+}
+
+Result engineFailure(const QSqlError& e) {
+    const QString number = e.nativeErrorCode().isEmpty() ? QStringLiteral("0") : e.nativeErrorCode();
+    return Result::failure(number + QLatin1Char(' ') + e.text());
+}
+
+Result mismatch(const QString& column, const QString& typed) {
+    return failure(kTypeMismatch,
+                   QStringLiteral("Tipo non corrispondente: \"%1\" non è un valore di %2.").arg(typed, column));
+}
+
+QString quoted(const QString& name) {
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+// A typed value as the column stores it; nullopt when it is not of the column's kind. Empty text is
+// Null for every kind but text.
+std::optional<QVariant> storedValue(ColumnKind kind, const QString& typed) {
+    if (kind == ColumnKind::Text)
+        return QVariant(typed);
+    if (typed.trimmed().isEmpty())
+        return QVariant();
+    switch (kind) {
+    case ColumnKind::Number:
+        if (const auto n = GridNumber(typed))
+            return QVariant(*n);
+        return std::nullopt;
+    case ColumnKind::Date:
+        if (const auto d = GridDate(typed))
+            return QVariant(*d);
+        return std::nullopt;
+    case ColumnKind::YesNo:
+        if (const auto b = GridYesNo(typed))
+            return QVariant(*b);
+        return std::nullopt;
+    case ColumnKind::Text:
+        break;
+    }
+    return QVariant(typed);
+}
+
+// " Like " on a typed pattern: the typed "%", "_" and "\" stand for themselves, "*" and "?" are
+// the wildcards.
+QString likePattern(const QString& typed) {
+    QString out;
+    for (const QChar c : typed) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
+            out += QLatin1Char('\\') + QString(c);
+        else if (c == QLatin1Char('*'))
+            out += QLatin1Char('%');
+        else if (c == QLatin1Char('?'))
+            out += QLatin1Char('_');
+        else
+            out += c;
+    }
+    return out;
+}
+
+const QStringList& comparisonOperators() {
+    static const QStringList ops = {QStringLiteral("="), QStringLiteral(">="), QStringLiteral("<="),
+                                    QStringLiteral(">"), QStringLiteral("<"),  QStringLiteral("<>")};
+    return ops;
+}
+} // namespace
+
+std::optional<double> GridNumber(const QString& text) {
+    static const QRegularExpression shape(
+        QStringLiteral(R"(^\s*[+-]?(\d{1,3}(,\d{3})+|\d+)?(\.\d+)?([eE][+-]?\d+)?\s*$)"));
+    const QString t = text.trimmed();
+    if (t.isEmpty() || !shape.match(t).hasMatch() || !t.contains(QRegularExpression(QStringLiteral("\\d"))))
+        return std::nullopt;
+    bool ok = false;
+    const double v = QString(t).remove(QLatin1Char(',')).toDouble(&ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
+}
+
+std::optional<QString> GridDate(const QString& text) {
+    static const QRegularExpression shape(QStringLiteral(R"(^\s*(\d{1,2})[/.-](\d{1,2})[/.-](\d{2}|\d{4})\s*$)"));
+    const QRegularExpressionMatch m = shape.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    int year = m.captured(3).toInt();
+    if (m.captured(3).size() == 2)
+        year += year < 30 ? 2000 : 1900; // the two-digit years of the usual regional window
+    const QDate d(year, m.captured(2).toInt(), m.captured(1).toInt());
+    if (!d.isValid())
+        return std::nullopt;
+    return DbDate(d);
+}
+
+std::optional<int> GridYesNo(const QString& text) {
+    const QString t = text.trimmed().toLower();
+    if (t == QLatin1String("-1") || t == QLatin1String("true") || t == QLatin1String("vero") ||
+        t == QStringLiteral("sì") || t == QLatin1String("si") || t == QLatin1String("1"))
+        return -1;
+    if (t == QLatin1String("0") || t == QLatin1String("false") || t == QLatin1String("falso") ||
+        t == QLatin1String("no"))
+        return 0;
+    return std::nullopt;
+}
+
+FilterSql BuildFilterSql(const FilterConditions& conditions, const QList<GridColumn>& columns) {
+    FilterSql out;
+    for (qsizetype i = 0; i < conditions.size(); ++i) {
+        const FilterCondition& c = conditions[i];
+        const auto column = std::find_if(columns.begin(), columns.end(),
+                                         [&](const GridColumn& g) { return g.field == c.column; });
+        if (column == columns.end()) {
+            out.result = failure(kUnknownColumn, QStringLiteral("Colonna sconosciuta: %1.").arg(c.column));
+            return out;
+        }
+        QString condition;
+        if (c.op.trimmed().compare(QLatin1String("Like"), Qt::CaseInsensitive) == 0) {
+            condition = quoted(column->field) + QStringLiteral(" LIKE ? ESCAPE '\\'");
+            out.values << likePattern(c.value);
+        } else if (comparisonOperators().contains(c.op)) {
+            const std::optional<QVariant> v = storedValue(column->kind, c.value);
+            if (!v || v->isNull()) {
+                out.result = mismatch(column->field, c.value);
+                return out;
+            }
+            condition = quoted(column->field) + QLatin1Char(' ') + c.op + QStringLiteral(" ?");
+            out.values << *v;
+        } else {
+            out.result = failure(kTypeMismatch, QStringLiteral("Operatore sconosciuto: %1.").arg(c.op));
+            return out;
+        }
+        if (i > 0)
+            out.sql += c.joiner.compare(QLatin1String("Or"), Qt::CaseInsensitive) == 0 ? QStringLiteral(" OR ")
+                                                                                        : QStringLiteral(" AND ");
+        out.sql += condition;
+    }
+    return out;
+}
+
+DataGridModel::DataGridModel(QSqlDatabase db, GridQuery query, QList<GridColumn> columns, QObject* parent)
+    : QAbstractTableModel(parent), db_(db), query_(std::move(query)), columns_(std::move(columns)) {}
+
+int DataGridModel::columnOf(const QString& field) const {
+    for (qsizetype i = 0; i < columns_.size(); ++i)
+        if (columns_[i].field.compare(field.trimmed(), Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+FilterFields DataGridModel::filterFields() const {
+    FilterFields out;
+    for (const GridColumn& c : columns_)
+        out.append({c.field, c.kind});
+    return out;
+}
+
+Result DataGridModel::run(const QList<FilterSql>& filters, const QString& sortField, bool descending) {
+    QString sql = QStringLiteral("SELECT * FROM (") + query_.select;
+    if (!query_.where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + query_.where;
+    sql += QStringLiteral(") AS grid");
+    QVariantList values = query_.whereValues;
+    QStringList conditions;
+    for (const FilterSql& f : filters) {
+        conditions << QLatin1Char('(') + f.sql + QLatin1Char(')');
+        values += f.values;
+    }
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    QStringList order;
+    if (!sortField.isEmpty())
+        order << quoted(sortField) + (descending ? QStringLiteral(" DESC") : QString());
+    if (!query_.defaultOrder.isEmpty())
+        order << query_.defaultOrder;
+    if (!order.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        return engineFailure(q.lastError());
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        return engineFailure(q.lastError());
+    QList<int> positions;
+    const QSqlRecord record = q.record();
+    for (const GridColumn& c : columns_) {
+        const int at = record.indexOf(c.field);
+        if (at < 0)
+            return failure(kUnknownColumn, QStringLiteral("Colonna sconosciuta: %1.").arg(c.field));
+        positions << at;
+    }
+    QList<QVariantList> rows;
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(positions.size());
+        for (int at : positions)
+            row << q.value(at);
+        rows << row;
+    }
+    if (q.lastError().isValid())
+        return engineFailure(q.lastError());
+
+    beginResetModel();
+    rows_ = std::move(rows);
+    edits_.clear();
+    newRow_ = -1;
+    filters_ = filters;
+    sortField_ = sortField;
+    descending_ = descending;
+    endResetModel();
+    Q_EMIT queried();
+    return Result::success();
+}
+
+Result DataGridModel::select() {
+    return run({}, QString(), false);
+}
+
+Result DataGridModel::requery() {
+    return run(filters_, sortField_, descending_);
+}
+
+Result DataGridModel::sortBy(const QString& field, bool descending) {
+    const int column = columnOf(field);
+    if (column < 0)
+        return failure(kUnknownColumn, QStringLiteral("Colonna sconosciuta: %1.").arg(field.trimmed()));
+    return run(filters_, columns_[column].field, descending);
+}
+
+Result DataGridModel::addFilter(const FilterConditions& conditions) {
+    if (conditions.isEmpty())
+        return Result::success();
+    FilterSql f = BuildFilterSql(conditions, columns_);
+    if (!f.result)
+        return f.result;
+    QList<FilterSql> filters = filters_;
+    filters << f;
+    return run(filters, sortField_, descending_);
+}
+
+Result DataGridModel::commitRow(int row) {
+    const auto pending = edits_.constFind(row);
+    if (pending == edits_.constEnd())
+        return Result::success();
+    const QHash<int, QVariant> changes = *pending;
+    // One UPDATE per table and key, in the order the columns stand.
+    struct Target {
+        QString table, keyField, keyColumn;
+        QStringList columns;
+        QVariantList values;
+    };
+    QList<Target> targets;
+    for (int c = 0; c < columns_.size(); ++c) {
+        if (!pending->contains(c))
+            continue;
+        const GridColumn& g = columns_[c];
+        auto t = std::find_if(targets.begin(), targets.end(),
+                              [&](const Target& x) { return x.table == g.table && x.keyField == g.keyField; });
+        if (t == targets.end()) {
+            targets.append({g.table, g.keyField, g.keyColumn.isEmpty() ? g.keyField : g.keyColumn, {}, {}});
+            t = targets.end() - 1;
+        }
+        t->columns << quoted(g.column) + QStringLiteral(" = ?");
+        t->values << pending->value(c);
+    }
+    const auto write = [&]() -> Result {
+        Transaction transaction(db_);
+        if (!transaction.begun())
+            return transaction.begun();
+        for (const Target& t : targets) {
+            const int keyColumn = columnOf(t.keyField);
+            if (keyColumn < 0)
+                return failure(kUnknownColumn, QStringLiteral("Colonna sconosciuta: %1.").arg(t.keyField));
+            QSqlQuery q(db_);
+            q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                          .arg(quoted(t.table), t.columns.join(QStringLiteral(", ")), quoted(t.keyColumn)));
+            for (const QVariant& v : t.values)
+                q.addBindValue(v);
+            q.addBindValue(rows_[row][keyColumn]);
+            if (!q.exec())
+                return engineFailure(q.lastError());
+        }
+        return transaction.commit();
+    };
+    const bool adding = row == newRow_;
+    const Result r = adding ? insertNewRow(changes) : write();
+    if (adding) {
+        edits_.remove(row);
+        if (r) {
+            for (auto it = changes.constBegin(); it != changes.constEnd(); ++it)
+                rows_[row][it.key()] = it.value();
+            newRow_ = -1;
+            Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+            beginInsertRows({}, row + 1, row + 1); // the marked row again
+            endInsertRows();
+        } else {
+            // The refused record goes; its row is the marked row again.
+            rows_.removeLast();
+            newRow_ = -1;
+            Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+        }
+        return r;
+    }
+    if (r) {
+        for (auto it = pending->constBegin(); it != pending->constEnd(); ++it)
+            rows_[row][it.key()] = it.value();
+    }
+    edits_.remove(row);
+    Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+    return r;
+}
+
+void DataGridModel::setInsert(QString table, std::function<QVariantMap()> defaults) {
+    insertTable_ = std::move(table);
+    insertDefaults_ = std::move(defaults);
+}
+
+void DataGridModel::startNewRow() {
+    QVariantList row(columns_.size());
+    const QVariantMap defaults = insertDefaults_ ? insertDefaults_() : QVariantMap();
+    for (int c = 0; c < columns_.size(); ++c) {
+        const GridColumn& g = columns_[c];
+        const QString target = g.table == insertTable_ ? g.column : g.field;
+        if (defaults.contains(target))
+            row[c] = defaults.value(target);
+    }
+    rows_.append(row);
+    newRow_ = static_cast<int>(rows_.size()) - 1;
+    pendingDefaults_ = defaults;
+}
+
+Result DataGridModel::insertNewRow(const QHash<int, QVariant>& edits) {
+    QVariantMap values = pendingDefaults_;
+    for (auto it = edits.constBegin(); it != edits.constEnd(); ++it)
+        if (columns_[it.key()].table == insertTable_)
+            values.insert(columns_[it.key()].column, it.value());
+    QStringList names, marks;
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        names << quoted(it.key());
+        marks << QStringLiteral("?");
+    }
+    QSqlQuery q(db_);
+    q.prepare(names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(insertTable_))
+                              : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                    .arg(quoted(insertTable_), names.join(QStringLiteral(", ")),
+                                         marks.join(QStringLiteral(", "))));
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        return engineFailure(q.lastError());
+    // The new key, where the grid shows it.
+    for (const GridColumn& g : columns_) {
+        if (g.table == insertTable_ && !g.keyField.isEmpty()) {
+            if (const int key = columnOf(g.keyField); key >= 0)
+                rows_[newRow_][key] = q.lastInsertId();
+            break;
+        }
+    }
+    return Result::success();
+}
+
+void DataGridModel::setDelete(QString table, QString keyColumn, QString keyField) {
+    deleteTable_ = std::move(table);
+    deleteKeyColumn_ = std::move(keyColumn);
+    deleteKey_ = std::move(keyField);
+}
+
+Result DataGridModel::deleteRecord(int row) {
+    if (row >= 0 && row == newRow_) {
+        // Not stored yet: dropping it is the whole delete.
+        edits_.remove(row);
+        rows_.removeLast();
+        newRow_ = -1;
+        Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+        return Result::success();
+    }
+    const int keyColumn = columnOf(deleteKey_);
+    if (deleteTable_.isEmpty() || keyColumn < 0 || row < 0 || row >= rows_.size())
+        return Result::success();
+    QSqlQuery q(db_);
+    q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(quoted(deleteTable_), quoted(deleteKeyColumn_)));
+    q.addBindValue(rows_[row][keyColumn]);
+    if (!q.exec())
+        return engineFailure(q.lastError());
+    beginRemoveRows({}, row, row);
+    rows_.removeAt(row);
+    QHash<int, QHash<int, QVariant>> shifted;
+    for (auto it = edits_.constBegin(); it != edits_.constEnd(); ++it)
+        if (it.key() != row)
+            shifted.insert(it.key() > row ? it.key() - 1 : it.key(), it.value());
+    edits_ = shifted;
+    endRemoveRows();
+    return Result::success();
+}
+
+void DataGridModel::setStoredValue(int row, int column, const QVariant& value) {
+    if (row < 0 || row >= rows_.size() || column < 0 || column >= columns_.size())
+        return;
+    edits_[row][column] = value;
+    Q_EMIT dataChanged(index(row, column), index(row, column));
+}
+
+QVariant DataGridModel::value(int row, int column) const {
+    if (row < 0 || row >= rows_.size() || column < 0 || column >= columns_.size())
+        return {};
+    const auto pending = edits_.constFind(row);
+    if (pending != edits_.constEnd() && pending->contains(column))
+        return pending->value(column);
+    return rows_[row][column];
+}
+
+int DataGridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size()) + (newRecordRow() >= 0 ? 1 : 0);
+}
+
+int DataGridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+}
+
+QString DataGridModel::displayText(const GridColumn& column, const QVariant& v) const {
+    if (v.isNull())
+        return QString();
+    switch (column.kind) {
+    case ColumnKind::Number:
+        if (!column.format.isEmpty()) {
+            const qsizetype point = column.format.indexOf(QLatin1Char('.'));
+            const int decimals = point < 0 ? 0 : static_cast<int>(column.format.size() - point - 1);
+            if (column.format.contains(QLatin1Char(','))) {
+                // "#,##0.000": grouping commas and a decimal point, whatever the desktop's language.
+                static const QLocale grouped(QLocale::English, QLocale::UnitedStates);
+                return grouped.toString(v.toDouble(), 'f', decimals);
+            }
+            return QString::number(v.toDouble(), 'f', decimals);
+        }
+        return v.toString();
+    case ColumnKind::Date: {
+        const QDate d = DateFromDb(v);
+        return d.isValid() ? d.toString(column.format.isEmpty() ? QStringLiteral("dd/MM/yyyy") : column.format)
+                           : v.toString();
+    }
+    case ColumnKind::YesNo:
+    case ColumnKind::Text:
+        break;
+    }
+    return v.toString();
+}
+
+QVariant DataGridModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid())
+        return {};
+    const GridColumn& column = columns_[index.column()];
+    const QVariant v = value(index.row(), index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+        if (column.kind == ColumnKind::YesNo)
+            return {};
+        return displayText(column, v);
+    case Qt::EditRole:
+        if (v.isNull())
+            return QString();
+        if (column.kind == ColumnKind::Date) {
+            // Typed back day first, whatever the display format.
+            const QDate d = DateFromDb(v);
+            return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : v.toString();
+        }
+        return v.toString();
+    case Qt::CheckStateRole:
+        if (column.kind == ColumnKind::YesNo)
+            return v.toInt() != 0 ? Qt::Checked : Qt::Unchecked;
+        return {};
+    case Qt::TextAlignmentRole:
+        if (column.kind == ColumnKind::Number)
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant DataGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Vertical)
+        return section == newRecordRow() ? QVariant(QStringLiteral("*")) : QVariant(section + 1);
+    const GridColumn& c = columns_.value(section);
+    return c.caption.isEmpty() ? c.field : c.caption;
+}
+
+Qt::ItemFlags DataGridModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && columns_[index.column()].editable())
+        f |= columns_[index.column()].kind == ColumnKind::YesNo ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
+    return f;
+}
+
+bool DataGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || !columns_[index.column()].editable())
+        return false;
+    const GridColumn& column = columns_[index.column()];
+    std::optional<QVariant> stored;
+    if (role == Qt::CheckStateRole && column.kind == ColumnKind::YesNo)
+        stored = QVariant(value.toInt() == Qt::Checked ? -1 : 0);
+    else if (role == Qt::EditRole)
+        stored = storedValue(column.kind, value.toString());
+    else
+        return false;
+    if (!stored) {
+        Q_EMIT refused(mismatch(column.field, value.toString()).error());
+        return false;
+    }
+    if (index.row() == newRecordRow())
+        startNewRow();
+    edits_[index.row()][index.column()] = *stored;
+    Q_EMIT dataChanged(index, index);
+    if (afterEdit_)
+        afterEdit_(index.row(), index.column());
+    return true;
+}

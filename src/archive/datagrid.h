@@ -1,0 +1,149 @@
+#pragma once
+// The data grid every list window of the program shows (the securities grid, the quote editor,
+// the portfolio and alarm lists, the optimiser's results): a model over one SELECT, which may join
+// tables, with the window's fixed conditions and default order, its column table, sorting by one
+// of its own columns, stacked record filters, and the writing of a changed row to the tables its
+// columns come from. The model knows no widget; DataGridView (datagridview.h) shows it.
+//
+// Failures come back as Result whose text is the error number, a blank and the description, the
+// form the grids report as "Errore:" + text.
+
+#include "core/recordfilter.h"
+#include "core/result.h"
+
+#include <QAbstractTableModel>
+#include <QSqlDatabase>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+// One column of a grid.
+struct GridColumn {
+    QString field;   // the SELECT's result column: the name the filter and the sort use
+    QString caption; // the header; the field when empty
+    int width = 0;   // pixels; 0 for the view's default
+    QString format;  // numbers: "0.00" and the like (digits after the point); dates: a QDate format
+    ColumnKind kind = ColumnKind::Text;
+    bool locked = false;
+    bool hidden = false;
+    // Where an edit of the column goes: UPDATE table SET column = ? WHERE keyColumn = the row's value
+    // of the result column keyField (keyColumn empty: the same name). Empty table: not editable.
+    QString table;
+    QString column;
+    QString keyField;
+    QString keyColumn;
+    bool editable() const { return !locked && !table.isEmpty(); }
+};
+
+struct GridQuery {
+    QString select;     // "SELECT ... FROM ... [JOIN ...]", without WHERE and ORDER BY
+    QString where;      // fixed conditions with "?" placeholders (say, the active portfolio); may be empty
+    QVariantList whereValues;
+    QString defaultOrder; // result column names, "Tipo, Paniere, Nome"; also the order within a sort
+};
+
+// A typed number read with a point decimal and grouping commas ("1,234.5"); nullopt for any other text.
+std::optional<double> GridNumber(const QString& text);
+// A typed date read day first ("31/01/2035", "31-1-2035", "31.01.2035"), as stored ("yyyy-MM-dd").
+std::optional<QString> GridDate(const QString& text);
+// A typed yes/no ("-1", "0", "True", "False", "Vero", "Falso", "Sì", "No") as stored (-1 or 0).
+std::optional<int> GridYesNo(const QString& text);
+
+// The SQL of a filter over these columns: names from the columns only, values bound. Conditions
+// join as chosen without brackets (And before Or). A value that is not of its column's kind, or a
+// column the grid does not have, fails.
+struct FilterSql {
+    Result result;
+    QString sql;
+    QVariantList values;
+};
+FilterSql BuildFilterSql(const FilterConditions& conditions, const QList<GridColumn>& columns);
+
+class DataGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    DataGridModel(QSqlDatabase db, GridQuery query, QList<GridColumn> columns, QObject* parent = nullptr);
+
+    const QList<GridColumn>& columns() const { return columns_; }
+    int columnOf(const QString& field) const; // -1 when the grid has no such column
+    // The columns for the record filter (MManager::FilterSourceRecordset).
+    FilterFields filterFields() const;
+
+    // Runs the base query, dropping every filter and sort.
+    Result select();
+    // Runs the query again with the filters and sort in force ("&Rileggi").
+    Result requery();
+    // Sorts by one of the grid's columns, keeping the filters; an unknown name fails.
+    Result sortBy(const QString& field, bool descending);
+    // Adds a filter on top of those in force; an empty one changes nothing.
+    Result addFilter(const FilterConditions& conditions);
+    // Back to the base query ("&Annulla Filtro").
+    Result cancelFilter() { return select(); }
+
+    // Writes the row's changed cells in one transaction; nothing when it has none. A refused write
+    // puts the stored values back in the row.
+    Result commitRow(int row);
+    bool rowChanged(int row) const { return edits_.contains(row); }
+
+    // Insert: a last row marked "*" takes a new record; the first edit in it starts the record with
+    // the window's defaults (table column to value, asked for at that moment), and leaving it adds
+    // the record to `table`. A refused record is dropped.
+    void setInsert(QString table, std::function<QVariantMap()> defaults);
+    bool canInsert() const { return !insertTable_.isEmpty(); }
+    // The marked row for a new record, or -1.
+    int newRecordRow() const { return canInsert() && newRow_ < 0 ? static_cast<int>(rows_.size()) : -1; }
+    // A started record that is not stored yet, or -1.
+    int pendingNewRow() const { return newRow_; }
+    // Delete: the table, its key column and the result column that holds the key's value.
+    void setDelete(QString table, QString keyColumn, QString keyField);
+    bool canDelete() const { return !deleteTable_.isEmpty(); }
+    Result deleteRecord(int row);
+    // Changes a cell as the program computes it (locked columns too); written with the row.
+    void setStoredValue(int row, int column, const QVariant& value);
+    // The fixed conditions' values (another security, say); select() runs the query with them.
+    void setWhereValues(QVariantList values) { query_.whereValues = std::move(values); }
+    // Runs after a cell is changed (row, column), before the row is written.
+    void setAfterEdit(std::function<void(int, int)> hook) { afterEdit_ = std::move(hook); }
+
+    // The stored value of a cell (the pending edit, when there is one).
+    QVariant value(int row, int column) const;
+    QVariant value(int row, const QString& field) const { return value(row, columnOf(field)); }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Takes a typed text by the column's kind; text that does not fit the kind is refused and
+    // reported through refused().
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+Q_SIGNALS:
+    // After every query that changed the rows: the window lays out its columns again.
+    void queried();
+    // A typed value the column does not take, or a write the database refused (the text as Result's).
+    void refused(const QString& text);
+
+private:
+    Result run(const QList<FilterSql>& filters, const QString& sortField, bool descending);
+    QString displayText(const GridColumn& column, const QVariant& v) const;
+    void startNewRow();
+
+    QSqlDatabase db_;
+    GridQuery query_;
+    QList<GridColumn> columns_;
+    QList<QVariantList> rows_;
+    QHash<int, QHash<int, QVariant>> edits_; // row -> column -> value to store
+    QList<FilterSql> filters_;
+    QString sortField_;
+    bool descending_ = false;
+    QString insertTable_;
+    std::function<QVariantMap()> insertDefaults_;
+    QString deleteTable_;
+    QString deleteKeyColumn_;
+    QString deleteKey_;
+    std::function<void(int, int)> afterEdit_;
+    int newRow_ = -1; // the started record, while it is not stored
+    QVariantMap pendingDefaults_;
+    Result insertNewRow(const QHash<int, QVariant>& edits);
+};

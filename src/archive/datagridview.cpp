@@ -1,0 +1,184 @@
+#include "archive/datagridview.h"
+#include "core/mmanager.h"
+#include "core/names.h"
+#include "core/seams.h"
+#include "core/windowregistry.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+// The busy pointer for the length of a query, on every way out.
+class BusyPointer {
+public:
+    BusyPointer() { QApplication::setOverrideCursor(Qt::BusyCursor); }
+    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+};
+
+// The table, able to end an edit in progress (the editor has the focus while it is open).
+class GridTable : public QTableView {
+public:
+    using QTableView::QTableView;
+    std::function<void()> deleteRow; // Del with the whole current row selected
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Delete && state() != EditingState && deleteRow && currentIndex().isValid() &&
+            selectionModel()->isRowSelected(currentIndex().row(), QModelIndex())) {
+            deleteRow();
+            return;
+        }
+        QTableView::keyPressEvent(event);
+    }
+
+public:
+    void finishEditing() {
+        if (state() != EditingState)
+            return;
+        QWidget* editor = QApplication::focusWidget();
+        if (editor && editor != this && isAncestorOf(editor)) {
+            commitData(editor);
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    }
+};
+} // namespace
+
+DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(parent), model_(model) {
+    model_->setParent(this);
+    auto* table = new GridTable(this);
+    table->deleteRow = [this] { deleteCurrent(); };
+    grdDataGrid = table;
+    grdDataGrid->setObjectName(QStringLiteral("grdDataGrid"));
+    grdDataGrid->setModel(model_);
+    grdDataGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    grdDataGrid->setTabKeyNavigation(true);
+    grdDataGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                 QAbstractItemView::AnyKeyPressed);
+    grdDataGrid->horizontalHeader()->setSectionsClickable(true);
+    grdDataGrid->horizontalHeader()->setSortIndicatorShown(false);
+    grdDataGrid->verticalHeader()->setDefaultSectionSize(grdDataGrid->fontMetrics().height() + 6);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(grdDataGrid);
+
+    connect(grdDataGrid->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { grdDataGrid_HeadClick(column, QGuiApplication::keyboardModifiers()); });
+    // The view closes its editor on the same signal before this runs, so the edit is in the model.
+    connect(grdDataGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current, const QModelIndex& previous) {
+                if (previous.isValid() && current.row() != previous.row())
+                    report(model_->commitRow(previous.row()));
+            });
+    connect(model_, &DataGridModel::queried, this, &DataGridView::RefrCol);
+    connect(model_, &DataGridModel::refused, this, [](const QString& text) { ShowGridError(text); });
+    RefrCol();
+}
+
+void DataGridView::ShowGridError(const QString& text) {
+    Dialogs::Message m;
+    m.text = QStringLiteral("Errore:") + text;
+    m.title = MManager::MainCaption;
+    m.icon = Dialogs::Icon::Critical;
+    Seams::dialogs().messageBox(m);
+}
+
+void DataGridView::report(const Result& r) {
+    if (!r)
+        ShowGridError(r.error());
+}
+
+void DataGridView::RefrCol() {
+    const QList<GridColumn>& columns = model_->columns();
+    for (int c = 0; c < columns.size(); ++c) {
+        if (columns[c].width > 0)
+            grdDataGrid->setColumnWidth(c, columns[c].width);
+        grdDataGrid->setColumnHidden(c, columns[c].hidden);
+    }
+    if (layoutHook_)
+        layoutHook_();
+}
+
+int DataGridView::currentRow() const {
+    const QModelIndex current = grdDataGrid->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+bool DataGridView::commitPending() {
+    static_cast<GridTable*>(grdDataGrid)->finishEditing();
+    const int row = currentRow();
+    if (row < 0)
+        return true;
+    const Result r = model_->commitRow(row);
+    report(r);
+    return r.ok();
+}
+
+void DataGridView::cmdRefresh_Click() {
+    commitPending();
+    report(model_->requery());
+}
+
+void DataGridView::cmdFilter_Click() {
+    commitPending();
+    MManager::FilterText = {};
+    MManager::FilterSourceRecordset = model_->filterFields();
+    ExecRegisteredWindow(QLatin1String(Names::RecordFilter), window());
+    const FilterConditions conditions = MManager::FilterText;
+    if (conditions.isEmpty())
+        return;
+    Result r = Result::success();
+    {
+        BusyPointer busy;
+        r = model_->addFilter(conditions);
+    }
+    report(r);
+}
+
+void DataGridView::CmdCFilt_Click() {
+    commitPending();
+    report(model_->cancelFilter());
+}
+
+void DataGridView::cmdSort_Click() {
+    QString field = pendingSort_;
+    bool descending = pendingDescending_;
+    if (field.isEmpty()) {
+        const std::optional<QString> typed =
+            Seams::dialogs().inputBox(sortPrompt_, MManager::MainCaption, QString());
+        if (!typed || typed->trimmed().isEmpty())
+            return;
+        field = *typed;
+        descending = false;
+    }
+    commitPending();
+    Result r = Result::success();
+    {
+        BusyPointer busy;
+        r = model_->sortBy(field, descending);
+    }
+    report(r);
+}
+
+void DataGridView::grdDataGrid_HeadClick(int column, Qt::KeyboardModifiers modifiers) {
+    if (column < 0 || column >= model_->columns().size())
+        return;
+    pendingSort_ = model_->columns()[column].field;
+    pendingDescending_ = (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) != 0;
+    cmdSort_Click();
+    pendingSort_.clear();
+    pendingDescending_ = false;
+}
+
+void DataGridView::deleteCurrent() {
+    const int row = currentRow();
+    if (!model_->canDelete() || row < 0)
+        return;
+    report(model_->deleteRecord(row));
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The window side of the data grid (datagrid.h): the table, its column layout after every query,
+// sorting by a header click (Shift, Ctrl or Alt held: descending) or by a typed column name, the
+// record filter, re-reading, and the writing of a changed row when the user leaves it. A window
+// puts the view in its layout and wires its own buttons to the operations. Every failure is shown
+// as "Errore:" + number + " " + description, and the rows shown stay.
+
+#include "archive/datagrid.h"
+
+#include <QWidget>
+#include <functional>
+
+class QTableView;
+
+class DataGridView : public QWidget {
+    Q_OBJECT
+public:
+    // Takes the model over.
+    explicit DataGridView(DataGridModel* model, QWidget* parent = nullptr);
+
+    DataGridModel* model() const { return model_; }
+    QTableView* grdDataGrid = nullptr;
+
+    // The window's own layout of the columns (RefrCol), run after the column table's widths and
+    // hidden columns are applied, after every query.
+    void setLayoutHook(std::function<void()> hook) { layoutHook_ = std::move(hook); }
+    // The prompt of the sort by a typed column name.
+    void setSortPrompt(const QString& prompt) { sortPrompt_ = prompt; }
+
+    // The operations behind the windows' buttons.
+    void cmdRefresh_Click();
+    void cmdFilter_Click();
+    void CmdCFilt_Click();
+    void cmdSort_Click();
+    // Sorts by the column of the header clicked; descending when a modifier is held.
+    void grdDataGrid_HeadClick(int column, Qt::KeyboardModifiers modifiers);
+    // Deletes the current row (the model's delete); Del does it when the whole row is selected.
+    void deleteCurrent();
+    // Ends an edit in progress and writes the current row; false when the write was refused.
+    bool commitPending();
+    // The current row, or -1.
+    int currentRow() const;
+
+    // "Errore:" + text with an OK button, titled MainCaption.
+    static void ShowGridError(const QString& text);
+
+private:
+    void RefrCol();
+    void report(const Result& r);
+
+    DataGridModel* model_;
+    std::function<void()> layoutHook_;
+    QString sortPrompt_;
+    QString pendingSort_;
+    bool pendingDescending_ = false;
+};

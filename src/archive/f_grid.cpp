@@ -1,0 +1,213 @@
+#include "archive/f_grid.h"
+#include "archive/dialogstyle.h"
+#include "archive/datagridview.h"
+#include "archive/quoterules.h"
+#include "archive/recordnavigator.h"
+#include "archive/securitycard.h"
+#include "core/chooser.h"
+#include "core/database.h"
+#include "core/mmanager.h"
+#include "core/names.h"
+#include "core/openflag.h"
+
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+enum Column { ID, Data, RNTitolo, Chiusura, Differenza, Apertura, Minimo, Massimo, Volume };
+
+QList<GridColumn> quoteColumns() {
+    const auto column = [](const char* field, const char* caption, int twips, const char* format, ColumnKind kind,
+                           bool locked) {
+        GridColumn c;
+        c.field = QLatin1String(field);
+        c.caption = QString::fromUtf8(caption);
+        c.width = twips / 15;
+        c.format = QLatin1String(format);
+        c.kind = kind;
+        c.locked = locked;
+        if (!locked) {
+            c.table = QStringLiteral("Valori");
+            c.column = c.field;
+            c.keyField = QStringLiteral("ID");
+        }
+        return c;
+    };
+    QList<GridColumn> columns = {
+        column("ID", "", 0, "", ColumnKind::Number, true),
+        column("Data", "Data:", 800, "", ColumnKind::Date, false),
+        column("RNTitolo", "RN Titolo:", 300, "", ColumnKind::Number, true),
+        column("Chiusura", "Val./Close:", 1050, "#,##0.000", ColumnKind::Number, false),
+        column("Differenza", "Diff. %:", 750, "0.000", ColumnKind::Number, true),
+        column("Apertura", "Apertura:", 1050, "#,##0.000", ColumnKind::Number, false),
+        column("Minimo", "Minimo:", 1050, "#,##0.000", ColumnKind::Number, false),
+        column("Massimo", "Massimo:", 1050, "#,##0.000", ColumnKind::Number, false),
+        column("Volume", "Volume:", 1100, "#,##0", ColumnKind::Number, false),
+    };
+    columns[ID].hidden = columns[RNTitolo].hidden = true;
+    // The change is computed, but written with the row like a typed cell.
+    columns[Differenza].table = QStringLiteral("Valori");
+    columns[Differenza].column = QStringLiteral("Differenza");
+    columns[Differenza].keyField = QStringLiteral("ID");
+    return columns;
+}
+} // namespace
+
+f_grid::f_grid(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("f_grid"));
+    setWindowTitle(QStringLiteral("Modifica/Inserimento di tutti i Valori ..."));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    TrackWindowOpen(this, MManager::ChildWindowOpen);
+
+    auto* master = new QGroupBox(QStringLiteral("Selezione Titolo:"), this);
+    auto* form = new QFormLayout(master);
+    navigator = new RecordNavigator(master);
+    form->addRow(QStringLiteral("Scelta Titolo:"), navigator);
+    const char* labels[] = {"Nome:", "Paniere:", "Tipo:"};
+    for (int i = 0; i < 3; ++i) {
+        fields[i] = new QLineEdit(master);
+        fields[i]->setReadOnly(true);
+        form->addRow(QLatin1String(labels[i]), fields[i]);
+    }
+    scegli = new QPushButton(QStringLiteral("&Scegli dalla Lista"), master);
+    scegli->setObjectName(QStringLiteral("scegli"));
+    scegli->setToolTip(QStringLiteral("Scelta del Titolo o Indice dalla Lista"));
+    form->addRow(QString(), scegli);
+
+    auto* detail = new QGroupBox(QStringLiteral("Valori del Titolo Corrente:"), this);
+    auto* model = new DataGridModel(
+        DataDatabase(),
+        {QStringLiteral("SELECT ID, Data, RNTitolo, Chiusura, Differenza, Apertura, Minimo, Massimo, Volume FROM Valori"),
+         QStringLiteral("RNTitolo = ?"), {0}, QStringLiteral("Data")},
+        quoteColumns());
+    // A new quote belongs to the security on screen, whatever other windows did to CurrentSecurityRN.
+    model->setInsert(QStringLiteral("Valori"), [this] { return QVariantMap{{QStringLiteral("RNTitolo"), currentRN()}}; });
+    model->setDelete(QStringLiteral("Valori"), QStringLiteral("ID"), QStringLiteral("ID"));
+    model->setAfterEdit([this](int row, int column) { grdDataGrid_AfterColEdit(row, column); });
+    grid = new DataGridView(model, detail);
+    grid->setSortPrompt(QStringLiteral("Immettere il Nome della Colonna secondo cui Ordinare:"));
+    grid->grdDataGrid->setTabKeyNavigation(false);
+    grid->setLayoutHook([this] { RefrCol(); });
+    int width = grid->grdDataGrid->verticalHeader()->sizeHint().width() + 24;
+    for (const GridColumn& c : model->columns())
+        width += c.hidden ? 0 : std::max(c.width, dateWidth());
+    grid->setMinimumWidth(width);
+    QLabel* note = SmallNote(
+        QStringLiteral("Per Ordinare cliccare sulla Testata della Colonna (insieme a MAIUSC per l'ordine decrescente)"
+                       "     Per eliminare un Record selezionare tutta la Riga cliccando sulla testata grigia e "
+                       "premere CANC  Per creare un nuovo Record digitare in corrispondenza dell'asterisco"),
+        detail, true);
+    auto* detailLayout = new QVBoxLayout(detail);
+    detailLayout->addWidget(grid, 1);
+    detailLayout->addWidget(note);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(master);
+    layout->addWidget(detail, 1);
+    resize(std::max(640, minimumSizeHint().width()), 560);
+
+    connect(navigator, &RecordNavigator::moveRequested, this, [this](int row) {
+        if (grid->commitPending())
+            datPrimaryRS_Reposition(row);
+    });
+    connect(scegli, &QPushButton::clicked, this, &f_grid::scegli_Click);
+    RegisterChooserReturn(11, this, [this] { moveToSecurity(MManager::CurrentSecurityRN); });
+
+    readArchive();
+    datPrimaryRS_Reposition(archive_.isEmpty() ? -1 : 0);
+}
+
+int f_grid::dateWidth() const {
+    return fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) + 12;
+}
+
+void f_grid::RefrCol() {
+    // The day shown whole in the desktop's font.
+    QTableView* view = grid->grdDataGrid;
+    view->setColumnWidth(Data, std::max(view->columnWidth(Data), dateWidth()));
+    unsetCursor();
+}
+
+void f_grid::readArchive() {
+    archive_.clear();
+    QSqlQuery q(DataDatabase());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT RN, Nome, Paniere, Tipo FROM Titoli ORDER BY ") + QLatin1String(ArchiveOrder)))
+        return;
+    while (q.next())
+        archive_.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
+}
+
+qint32 f_grid::currentRN() const {
+    return row_ >= 0 && row_ < archive_.size() ? archive_[row_].rn : 0;
+}
+
+void f_grid::datPrimaryRS_Reposition(int row) {
+    unsetCursor();
+    row_ = row;
+    const Security shown = row >= 0 && row < archive_.size() ? archive_[row] : Security{0, {}, {}, {}};
+    fields[0]->setText(shown.nome);
+    fields[1]->setText(shown.paniere);
+    fields[2]->setText(shown.tipo);
+    if (shown.rn != 0)
+        MManager::CurrentSecurityRN = shown.rn;
+    // A new security drops the sort; the newest quote is current.
+    DataGridModel* model = grid->model();
+    model->setWhereValues({shown.rn});
+    if (const Result r = model->select(); !r)
+        DataGridView::ShowGridError(r.error());
+    const int last = model->rowCount() - (model->newRecordRow() >= 0 ? 2 : 1);
+    if (last >= 0) {
+        grid->grdDataGrid->setCurrentIndex(model->index(last, Data));
+        grid->grdDataGrid->scrollTo(model->index(last, Data));
+    }
+    // No security, no quotes to type.
+    grid->setEnabled(shown.rn != 0);
+    navigator->showPosition(row, static_cast<int>(archive_.size()));
+}
+
+bool f_grid::moveToSecurity(qint32 rn) {
+    for (int i = 0; i < archive_.size(); ++i) {
+        if (archive_[i].rn == rn) {
+            if (!grid->commitPending())
+                return false;
+            datPrimaryRS_Reposition(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void f_grid::scegli_Click() {
+    MManager::ChooserCallerCode = 11;
+    ShowSecurityChooser(this);
+    grid->grdDataGrid->setFocus();
+}
+
+void f_grid::grdDataGrid_AfterColEdit(int row, int column) {
+    if (column != Chiusura)
+        return;
+    DataGridModel* model = grid->model();
+    const QDate day = DateFromDb(model->value(row, Data));
+    if (!day.isValid())
+        return; // a new quote without its day yet: nothing to compare with
+    const auto newClose = static_cast<float>(model->value(row, Chiusura).toDouble());
+    if (const std::optional<double> change = QuoteChange(DataDatabase(), currentRN(), day, newClose))
+        model->setStoredValue(row, Differenza, *change);
+}
+
+void f_grid::closeEvent(QCloseEvent* event) {
+    unsetCursor();
+    grid->commitPending();
+    event->accept();
+}

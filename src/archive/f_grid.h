@@ -1,0 +1,45 @@
+#pragma once
+// The quote editor: a security of the archive (navigation bar or chooser) above, its quotes below
+// in a data grid, oldest first, positioned on the newest. A close edited recomputes that quote's
+// daily change; a new quote belongs to the security shown.
+
+#include <QWidget>
+#include <array>
+
+class DataGridView;
+class QLineEdit;
+class QPushButton;
+class RecordNavigator;
+
+class f_grid : public QWidget {
+    Q_OBJECT
+public:
+    explicit f_grid(QWidget* parent = nullptr);
+
+    RecordNavigator* navigator = nullptr;
+    std::array<QLineEdit*, 3> fields{}; // Nome, Paniere, Tipo (read-only)
+    QPushButton* scegli = nullptr;
+    DataGridView* grid = nullptr;
+
+    void scegli_Click();
+    // Shows the security at that place of the archive (0 first), its quotes from the oldest day.
+    void datPrimaryRS_Reposition(int row);
+    bool moveToSecurity(qint32 rn);
+    qint32 currentRN() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void grdDataGrid_AfterColEdit(int row, int column);
+    void readArchive();
+    void RefrCol();
+    int dateWidth() const;
+
+    struct Security {
+        qint32 rn;
+        QString nome, paniere, tipo;
+    };
+    QList<Security> archive_;
+    int row_ = -1;
+};

@@ -1,0 +1,75 @@
+#include "archive/f_gridtit.h"
+#include "archive/dialogstyle.h"
+#include "archive/datagridview.h"
+#include "archive/frmtitoli.h"
+#include "archive/securitycard.h"
+#include "core/database.h"
+#include "core/dialogbuttons.h"
+#include "core/mmanager.h"
+#include "core/names.h"
+#include "core/openflag.h"
+#include "core/windowregistry.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+f_gridtit::f_gridtit(QWidget* parent) : QWidget(parent) {
+    setObjectName(QLatin1String(Names::SecuritiesGrid));
+    setWindowTitle(QStringLiteral("Griglia dell'Archivio Titoli ..."));
+    setAttribute(Qt::WA_DeleteOnClose);
+    TrackWindowOpen(this, MManager::ChildWindowOpen);
+
+    auto* model = new DataGridModel(DataDatabase(),
+                                    {QStringLiteral("SELECT * FROM Titoli"), {}, {}, QLatin1String(ArchiveOrder)},
+                                    SecuritiesGridColumns(DataDatabase()));
+    grid = new DataGridView(model, this);
+    grid->setSortPrompt(QStringLiteral("Immettere il Nome della Colonna secondo cui Ordinare:"));
+    grid->setLayoutHook([this] { RefrCol(); });
+
+    QHBoxLayout* buttons = DialogButtonRow(
+        this, {{&cmdRefresh, QStringLiteral("&Rileggi"), QStringLiteral("Rileggi l'Archivio e Riaggiorna la Griglia"),
+                false, "cmdRefresh"},
+               {&cmdFilter, QStringLiteral("Crea &Filtro"), QStringLiteral("Apri la Finestra dei Filtri sull'Archivio"),
+                false, "cmdFilter"},
+               {&CmdCFilt, QStringLiteral("&Annulla Filtro"),
+                QStringLiteral("Annulla il Filtro sui Record dell'Archivio"), false, "CmdCFilt"}});
+    QLabel* hint = SmallNote(
+        QStringLiteral("Per Ordinare cliccare sulla Testata della Colonna (insieme a MAIUSC per l'ordine decrescente)"),
+        this, true);
+    buttons->insertWidget(0, hint);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(grid, 1);
+    layout->addLayout(buttons);
+
+    connect(cmdRefresh, &QPushButton::clicked, grid, &DataGridView::cmdRefresh_Click);
+    connect(cmdFilter, &QPushButton::clicked, grid, &DataGridView::cmdFilter_Click);
+    connect(CmdCFilt, &QPushButton::clicked, grid, &DataGridView::CmdCFilt_Click);
+
+    if (const Result r = model->select(); !r)
+        DataGridView::ShowGridError(r.error());
+    grid->grdDataGrid->setColumnWidth(10, 1500 / 15);
+    setMinimumSize(760, 380); // room for the first columns and the button bar
+}
+
+void f_gridtit::RefrCol() {
+    // Widths in the window's own measure (twips / 15).
+    static const int widths[] = {300, 3000, 1000, 2200, 2000, 1500, 1500, 1500, 1500, 1500};
+    QTableView* view = grid->grdDataGrid;
+    for (int c = 0; c < static_cast<int>(std::size(widths)); ++c)
+        view->setColumnWidth(c, widths[c] / 15);
+    view->setColumnHidden(0, true);
+    unsetCursor();
+}
+
+void f_gridtit::closeEvent(QCloseEvent* event) {
+    grid->commitPending();
+    const int row = grid->currentRow();
+    const qint32 rn = row >= 0 ? grid->model()->value(row, QStringLiteral("RN")).toInt() : 0;
+    if (auto* archive = qobject_cast<frmTitoli*>(OpenRegisteredWindow(QLatin1String(Names::SecuritiesArchive))))
+        archive->reread(rn);
+    event->accept();
+}

@@ -1,0 +1,369 @@
+#include "archive/frmtitoli.h"
+#include "archive/recordnavigator.h"
+#include "archive/dialogstyle.h"
+#include "core/cascades.h"
+#include "core/chooser.h"
+#include "core/commandtip.h"
+#include "core/database.h"
+#include "core/dialogbuttons.h"
+#include "core/helpers.h"
+#include "core/mmanager.h"
+#include "core/names.h"
+#include "core/openflag.h"
+#include "core/pictures.h"
+#include "core/seams.h"
+#include "core/windowregistry.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDataWidgetMapper>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlRecord>
+#include <QSqlTableModel>
+#include <QVBoxLayout>
+
+namespace {
+// The archive in its order.
+class ArchiveModel : public QSqlTableModel {
+public:
+    using QSqlTableModel::QSqlTableModel;
+
+protected:
+    QString orderByClause() const override { return QStringLiteral("ORDER BY ") + QLatin1String(ArchiveOrder); }
+};
+
+// The control of each field of the card, by the txtFields index; -1 for the two boxes.
+constexpr std::array<int, SecurityCardFields.size()> kTextIndex = {0, -1, -1, 3, 4, 5, 1, 6, 7, 2};
+
+} // namespace
+
+frmTitoli::frmTitoli(QWidget* parent) : QWidget(parent) {
+    setObjectName(QLatin1String(Names::SecuritiesArchive));
+    setWindowTitle(QStringLiteral("Archivio Titoli ..."));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    TrackWindowOpen(this, MManager::ChildWindowOpen);
+
+    struct FieldRow {
+        int index;
+        int maxLength;
+        const char* label;
+        const char* tip;
+    };
+    const FieldRow fieldRows[] = {
+        {0, 40, "Nome:", "Nome Esteso del Titolo"},
+        {3, 60, "Commento:", "Commento libero sul Titolo"},
+        {4, 255, "Ticker 1   (MetaStock / ASCII Yahoo):", "Ticker 1"},
+        {5, 255, "Ticker 2   (Il sole 24 Ore 24ORE Personal):", "Ticker 2"},
+        {1, 255, "Ticker 3   (Yahoo Finanza Italia):", "Ticker 3"},
+        {6, 255, "Ticker 4   (Zelmik Fondi / TS ed Omega Supercharts):", "Ticker 4"},
+        {7, 255, "Ticker 5   (DownloadQuotes ASCII / dbStocks ASCII):", "Ticker 5"},
+        {2, 255, "Ticker 6   (ASCII Borsa Italiana / MetaStock ASCII):", "Ticker 6"},
+    };
+    // Created in the order they stand, which is the order Tab follows.
+    for (const FieldRow& f : fieldRows) {
+        if (f.index == 3) {
+            combo2 = new QComboBox(this);
+            combo2->setObjectName(QStringLiteral("combo2"));
+            combo2->setToolTip(QStringLiteral("Raggruppamento o Paniere di appartenenza"));
+            combo1 = new QComboBox(this);
+            combo1->setObjectName(QStringLiteral("combo1"));
+            combo1->setToolTip(QStringLiteral("Tipologia del Titolo"));
+            for (QComboBox* c : {combo2, combo1}) {
+                c->setEditable(true);
+                c->setInsertPolicy(QComboBox::NoInsert);
+            }
+        }
+        auto* box = new QLineEdit(this);
+        box->setObjectName(QStringLiteral("txtFields%1").arg(f.index));
+        box->setMaxLength(f.maxLength);
+        box->setToolTip(QLatin1String(f.tip));
+        txtFields[f.index] = box;
+    }
+    auto* frame = new QGroupBox(this);
+    auto* form = new QFormLayout(frame);
+    form->addRow(QStringLiteral("Nome:"), txtFields[0]);
+    form->addRow(QStringLiteral("Paniere:"), combo2);
+    form->addRow(QStringLiteral("Tipo:"), combo1);
+    form->addRow(QStringLiteral("Commento:"), txtFields[3]);
+    for (size_t i = 2; i < std::size(fieldRows); ++i)
+        form->addRow(DarkBlueLabel(QString::fromUtf8(fieldRows[i].label), frame), txtFields[fieldRows[i].index]);
+    QLabel* reminder = SmallNote(
+        QStringLiteral("Si ricorda di accertarsi che per ognuno dei 5 campi disponibili, il Ticker digitato non sia "
+                       "già stato usato per un altro Titolo, evitando così di aggiornare il Titolo sbagliato, visto "
+                       "che le procedure di importazione assegnano i dati al primo Titolo in Archivio con il Ticker "
+                       "uguale a quello presente sul file da importare."),
+        frame);
+    form->addRow(reminder);
+
+    const auto pictureButton = [frame](const char* name, const char* icon, const QString& tip) {
+        auto* b = new QPushButton(ThemeIcon(icon), QString(), frame);
+        b->setObjectName(QLatin1String(name));
+        b->setToolTip(tip);
+        return b;
+    };
+    parametri = pictureButton("parametri", "configure",
+                              QStringLiteral("Visualizza la Finestra dei Parametri del Titolo"));
+    note = pictureButton("note", "document-edit", QStringLiteral("Visualizza le Annotazioni per il Trading"));
+    auto* pictures = new QHBoxLayout;
+    pictures->addWidget(new QLabel(QStringLiteral("Modifica dei Parametri Tecnici del Titolo:"), frame));
+    pictures->addWidget(parametri);
+    pictures->addSpacing(24);
+    pictures->addWidget(new QLabel(QStringLiteral("Edit Annotazioni Trading:"), frame));
+    pictures->addWidget(note);
+    pictures->addStretch();
+    form->addRow(pictures);
+
+    navigator = new RecordNavigator(this);
+
+    QHBoxLayout* buttons = DialogButtonRow(
+        this, {{&cmdAdd, QStringLiteral("&Nuovo"), QStringLiteral("Svuota Tutti i Campi per Inserire una Nuova Scheda"),
+                false, "cmdAdd"},
+               {&cmdDelete, QStringLiteral("&Elimina"), QStringLiteral("Elimina la Scheda Corrente"), false,
+                "cmdDelete"},
+               {&cmdUpdate, QStringLiteral("&Aggiorna"), QStringLiteral("Salva le Modifiche Apportate alla Scheda"),
+                false, "cmdUpdate"},
+               {&griglia, QStringLiteral("in &Griglia"), QStringLiteral("Apri l'Archivio Titoli in formato Griglia"),
+                false, "griglia"},
+               {&scegli, QStringLiteral("&Scegli Titolo"), QStringLiteral("Cerca un Titolo dalla Lista"), false,
+                "scegli"},
+               {&cmdClose, QStringLiteral("&Chiudi"), QStringLiteral("Esci dalla Finestra di Archivio Titoli"),
+                false, "cmdClose"}});
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(frame);
+    layout->addLayout(buttons);
+    layout->addWidget(navigator);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    for (QLineEdit* box : txtFields)
+        box->setMinimumWidth(420);
+
+    setFocusProxy(txtFields[0]);
+
+    // Form_Load.
+    combo1->addItems(SecurityKinds());
+    combo2->addItems(SecurityBaskets());
+    model_ = new ArchiveModel(this, DataDatabase());
+    model_->setTable(QStringLiteral("Titoli"));
+    model_->setEditStrategy(QSqlTableModel::OnManualSubmit);
+    mapper_ = new QDataWidgetMapper(this);
+    mapper_->setModel(model_);
+    mapper_->setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
+    for (size_t i = 0; i < SecurityCardFields.size(); ++i) {
+        const int column = model_->fieldIndex(QLatin1String(SecurityCardFields[i]));
+        if (kTextIndex[i] >= 0)
+            mapper_->addMapping(txtFields[kTextIndex[i]], column);
+        else
+            mapper_->addMapping(i == 1 ? combo2 : combo1, column, "currentText");
+    }
+    parametri->setEnabled(WindowRegistry::hasWindow(QLatin1String(Names::SecurityParamsEditor)));
+    note->setEnabled(WindowRegistry::hasWindow(QLatin1String(Names::TradingNotes)));
+
+    connect(cmdAdd, &QPushButton::clicked, this, &frmTitoli::cmdAdd_Click);
+    connect(cmdDelete, &QPushButton::clicked, this, &frmTitoli::cmdDelete_Click);
+    connect(cmdUpdate, &QPushButton::clicked, this, &frmTitoli::cmdUpdate_Click);
+    connect(griglia, &QPushButton::clicked, this, &frmTitoli::griglia_Click);
+    connect(scegli, &QPushButton::clicked, this, &frmTitoli::scegli_Click);
+    connect(note, &QPushButton::clicked, this, &frmTitoli::note_Click);
+    connect(parametri, &QPushButton::clicked, this, &frmTitoli::parametri_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(navigator, &RecordNavigator::moveRequested, this, &frmTitoli::moveTo);
+    // The chooser's pick moves this window to the security.
+    RegisterChooserReturn(14, this, [this] { moveToSecurity(MManager::CurrentSecurityRN); });
+
+    model_->select();
+    fetchAll();
+    showRecord(recordCount() > 0 ? 0 : -1);
+    FitCaption(this);
+}
+
+void frmTitoli::fetchAll() {
+    while (model_->canFetchMore())
+        model_->fetchMore();
+}
+
+int frmTitoli::recordCount() const {
+    return model_->rowCount();
+}
+
+qint32 frmTitoli::currentRN() const {
+    if (adding_ || row_ < 0)
+        return 0;
+    return model_->record(row_).value(QStringLiteral("RN")).toInt();
+}
+
+int frmTitoli::rowOf(qint32 rn) {
+    for (int r = 0; r < model_->rowCount(); ++r)
+        if (model_->record(r).value(QStringLiteral("RN")).toInt() == rn)
+            return r;
+    return -1;
+}
+
+SecurityCard frmTitoli::typedCard() const {
+    SecurityCard card;
+    for (size_t i = 0; i < SecurityCardFields.size(); ++i) {
+        const QString text = kTextIndex[i] >= 0 ? txtFields[kTextIndex[i]]->text()
+                                                : (i == 1 ? combo2 : combo1)->currentText();
+        card[i] = text.isEmpty() ? QVariant() : QVariant(text);
+    }
+    return card;
+}
+
+void frmTitoli::showCard(const SecurityCard& card) {
+    for (size_t i = 0; i < SecurityCardFields.size(); ++i) {
+        const QString text = card[i].toString();
+        if (kTextIndex[i] >= 0)
+            txtFields[kTextIndex[i]]->setText(text);
+        else
+            (i == 1 ? combo2 : combo1)->setEditText(text);
+    }
+}
+
+void frmTitoli::showRecord(int row) {
+    adding_ = false;
+    row_ = row;
+    if (row >= 0) {
+        mapper_->setCurrentIndex(row);
+    } else {
+        showCard({});
+    }
+    shown_ = typedCard();
+    datPrimaryRS_Reposition();
+}
+
+void frmTitoli::datPrimaryRS_Reposition() {
+    unsetCursor();
+    if (const qint32 rn = currentRN(); rn != 0)
+        MManager::CurrentSecurityRN = rn;
+    navigator->showPosition(row_, recordCount());
+}
+
+bool frmTitoli::store(const SecurityCard& card) {
+    const StoredSecurity stored =
+        StoreSecurityCard(DataDatabase(), adding_ ? std::nullopt : std::optional<qint32>(currentRN()), card);
+    if (!stored.result) {
+        ShowDataError(stored.result.error());
+        return false;
+    }
+    model_->select();
+    fetchAll();
+    showRecord(rowOf(stored.rn));
+    return true;
+}
+
+bool frmTitoli::storeIfChanged() {
+    const SecurityCard typed = typedCard();
+    if (typed == shown_ || (row_ < 0 && !adding_))
+        return true;
+    return store(typed);
+}
+
+bool frmTitoli::moveTo(int row) {
+    if (row < 0 || row >= recordCount())
+        return false;
+    const qint32 target = model_->record(row).value(QStringLiteral("RN")).toInt();
+    if (!storeIfChanged())
+        return false;
+    // A store reads the archive again; the record keeps its key.
+    const int at = rowOf(target);
+    showRecord(at >= 0 ? at : row_);
+    return at >= 0;
+}
+
+bool frmTitoli::moveToSecurity(qint32 rn) {
+    const int row = rowOf(rn);
+    return row >= 0 && moveTo(row);
+}
+
+void frmTitoli::reread(qint32 rn) {
+    if (!storeIfChanged())
+        return;
+    model_->select();
+    fetchAll();
+    const int row = rowOf(rn);
+    showRecord(row >= 0 ? row : (recordCount() > 0 ? 0 : -1));
+}
+
+void frmTitoli::cmdAdd_Click() {
+    if (!storeIfChanged())
+        return;
+    adding_ = true;
+    showCard({});
+    shown_ = typedCard();
+    navigator->showPosition(recordCount(), recordCount());
+    txtFields[0]->setFocus();
+}
+
+void frmTitoli::cmdUpdate_Click() {
+    const SecurityCard cleaned = CleanedSecurityCard(typedCard());
+    showCard(cleaned);
+    if (row_ < 0 && !adding_)
+        adding_ = true; // an empty archive: what is typed becomes its first record
+    if (store(cleaned))
+        DiscardSecurityChooser();
+}
+
+void frmTitoli::cmdDelete_Click() {
+    if (!ConfirmDefaultNo(
+            QStringLiteral("Il Titolo corrente sta per essere eliminato con tutta la sua Serie Storica. Continuare ?")))
+        return;
+    if (adding_) {
+        // The new record was never stored: dropping it is the whole delete.
+        showRecord(row_ < recordCount() ? row_ : recordCount() - 1);
+        return;
+    }
+    const qint32 rn = currentRN();
+    if (rn == 0)
+        return;
+    if (const Result r = DeleteSecurityCascade(DataDatabase(), rn); !r) {
+        ShowError(r.error());
+        return;
+    }
+    DiscardSecurityChooser();
+    const int row = row_;
+    model_->select();
+    fetchAll();
+    // The record that followed, or the new last one.
+    showRecord(std::min(row, recordCount() - 1));
+}
+
+void frmTitoli::griglia_Click() {
+    if (!storeIfChanged())
+        return;
+    ExecRegisteredWindow(QLatin1String(Names::SecuritiesGrid));
+}
+
+void frmTitoli::note_Click() {
+    if (ShowCommandTip(2, QStringLiteral("04.01.02.00")) != -1)
+        return;
+    // The notes work on MManager::CurrentSecurityRN, which other windows may have changed meanwhile.
+    MManager::CurrentSecurityRN = currentRN();
+    ExecRegisteredWindow(QLatin1String(Names::TradingNotes), this);
+}
+
+void frmTitoli::parametri_Click() {
+    if (ShowCommandTip(2, QStringLiteral("04.01.01.00")) != -1)
+        return;
+    MManager::CurrentSecurityRN = currentRN();
+    ExecRegisteredWindow(QLatin1String(Names::SecurityParamsEditor), this);
+}
+
+void frmTitoli::scegli_Click() {
+    MManager::ChooserCallerCode = 14;
+    ShowSecurityChooser(this);
+}
+
+void frmTitoli::closeEvent(QCloseEvent* event) {
+    unsetCursor();
+    if (!storeIfChanged()) {
+        event->ignore();
+        return;
+    }
+    DiscardSecurityChooser();
+    event->accept();
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The securities archive: one Titoli row at a time in the archive's order, with its name, basket,
+// kind, comment and six tickers. Moving to another record stores the controls as they stand;
+// "&Aggiorna" stores them cleaned. MManager::CurrentSecurityRN follows the record on screen.
+
+#include "archive/securitycard.h"
+
+#include <QWidget>
+#include <array>
+
+class QComboBox;
+class QDataWidgetMapper;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSqlTableModel;
+class RecordNavigator;
+
+class frmTitoli : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmTitoli(QWidget* parent = nullptr);
+
+    std::array<QLineEdit*, 8> txtFields{};
+    QComboBox* combo1 = nullptr; // Tipo
+    QComboBox* combo2 = nullptr; // Paniere
+    QPushButton* parametri = nullptr;
+    QPushButton* note = nullptr;
+    QPushButton* cmdAdd = nullptr;
+    QPushButton* cmdDelete = nullptr;
+    QPushButton* cmdUpdate = nullptr;
+    QPushButton* griglia = nullptr;
+    QPushButton* scegli = nullptr;
+    QPushButton* cmdClose = nullptr;
+    RecordNavigator* navigator = nullptr; // the data control's bar, "Record: n di m"
+
+    void cmdAdd_Click();
+    void cmdUpdate_Click();
+    void cmdDelete_Click();
+    void griglia_Click();
+    void note_Click();
+    void parametri_Click();
+    void scegli_Click();
+
+    // Moves to a record (0 first); stores the changes of the record on screen first, and stays
+    // when that store is refused.
+    bool moveTo(int row);
+    // Moves to the security; false when it is not among the records.
+    bool moveToSecurity(qint32 rn);
+    // Reads the archive again and shows the security (the first record when it is gone or 0).
+    void reread(qint32 rn);
+
+    int currentRow() const { return row_; }
+    int recordCount() const;
+    // The RN of the record on screen; 0 for none or a new one.
+    qint32 currentRN() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    SecurityCard typedCard() const;
+    void showCard(const SecurityCard& card);
+    void showRecord(int row);
+    bool storeIfChanged();
+    bool store(const SecurityCard& card);
+    void datPrimaryRS_Reposition();
+    void fetchAll();
+    int rowOf(qint32 rn);
+
+    QSqlTableModel* model_ = nullptr;
+    QDataWidgetMapper* mapper_ = nullptr;
+    int row_ = -1;
+    bool adding_ = false;
+    SecurityCard shown_; // the card as shown, to tell whether the user changed it
+};

@@ -1,0 +1,100 @@
+#include "archive/parameterrow.h"
+#include "core/mmanager.h"
+
+#include <QPointer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+const QList<ParameterBinding>& ParameterBindings() {
+    using B = ParameterBinding;
+    static const QList<ParameterBinding> bindings = {
+        {B::Check, 1, "AttivazioneMM1"},       {B::Text, 0, "GGMediaM1"},
+        {B::Check, 3, "AttivazioneMM2"},       {B::Text, 2, "GGMediaM2"},
+        {B::Check, 5, "AttivazioneMM3"},       {B::Text, 4, "GGMediaM3"},
+        {B::Text, 6, "GGBaseRSI"},             {B::Text, 7, "GGMediaMRSI"},
+        {B::Text, 9, "GGBaseROC"},             {B::Text, 10, "GGMediaMROC"},
+        {B::Text, 11, "GGMediaMMACD"},         {B::Text, 12, "GGPistaC"},
+        {B::Text, 13, "GGMediaPistaC"},        {B::Text, 17, "GGBaseStocastico"},
+        {B::Text, 21, "GGMediaStocastico"},    {B::Text, 23, "GGMediaOBV"},
+        {B::Text, 29, "GGBaseVolatilita"},     {B::Text, 28, "GGMediaVolatilita"},
+        {B::Text, 25, "GGBaseBollinger"},      {B::Text, 26, "NSTDDEVBollinger", false},
+        {B::Text, 16, "GGMediaVolume"},        {B::Check, 7, "FlagTrading"},
+        {B::Combo, 0, "PreferenzaTS"},         {B::Check, 20, "AllarmeSL"},
+        {B::Check, 21, "AllarmeTP"},           {B::Check, 9, "AllarmePerfUp"},
+        {B::Check, 8, "AllarmePerfDown"},      {B::Check, 18, "AllarmeTSPr"},
+        {B::Check, 6, "AllarmeTSSec"},         {B::Check, 14, "AttivazioneTSPr"},
+        {B::Check, 0, "TipoTSPr"},             {B::Text, 1, "TSPrGGBaseRSI"},
+        {B::Text, 8, "TSPrSogliaRSI", false},  {B::Text, 5, "TSPrGGBaseROC"},
+        {B::Text, 14, "TSPrGGMediaMROC"},      {B::Text, 15, "TSPrGGMediaM1"},
+        {B::Text, 18, "TSPrGGMediaM2"},        {B::Check, 2, "AttivazioneTSSec"},
+        {B::Text, 24, "TSSecSogliaPercRSI", false},  {B::Text, 3, "TSSecSogliaPercROC", false},
+        {B::Text, 19, "TSSecSogliaPercMACD", false}, {B::Text, 20, "TSSecSogliaPercPC", false},
+        {B::Text, 27, "TSSecSogliaPercStocastico", false}, {B::Text, 22, "TSSecSogliaPercOBV", false},
+    };
+    return bindings;
+}
+
+std::optional<QVariantMap> ReadParameterRow(QSqlDatabase db, qint32 rn) {
+    QStringList columns = {QStringLiteral("Nome"), QStringLiteral("Paniere")};
+    for (const ParameterBinding& b : ParameterBindings())
+        columns << QLatin1String(b.column);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT %1 FROM Titoli WHERE RN = ?").arg(columns.join(QStringLiteral(", "))));
+    q.addBindValue(rn);
+    if (!q.exec() || !q.next())
+        return std::nullopt;
+    QVariantMap row;
+    for (int i = 0; i < columns.size(); ++i)
+        row.insert(columns[i], q.value(i));
+    return row;
+}
+
+Result StoreParameterRow(QSqlDatabase db, qint32 rn, const QVariantMap& values) {
+    QStringList sets;
+    QVariantList bound;
+    for (const ParameterBinding& b : ParameterBindings()) {
+        const QString column = QLatin1String(b.column);
+        if (!values.contains(column))
+            continue;
+        sets << column + QStringLiteral(" = ?");
+        bound << values.value(column);
+    }
+    if (sets.isEmpty())
+        return Result::success();
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("UPDATE Titoli SET %1 WHERE RN = ?").arg(sets.join(QStringLiteral(", "))));
+    for (const QVariant& v : bound)
+        q.addBindValue(v);
+    q.addBindValue(rn);
+    return q.exec() ? Result::success() : Result::failure(q.lastError().text());
+}
+
+void ReloadSecurityParamsFrom(qint32 rn) {
+    const qint32 current = MManager::CurrentSecurityRN;
+    const QString ticker = MManager::SecurityParams.Ticker1;
+    MManager::CurrentSecurityRN = rn;
+    LoadSecurityParams();
+    MManager::CurrentSecurityRN = current;
+    MManager::SecurityParams.Ticker1 = ticker;
+}
+
+namespace {
+struct Installed {
+    QPointer<QObject> editor;
+    std::function<void(const QList<double>&)> fill;
+};
+Installed& installed() {
+    static Installed i;
+    return i;
+}
+} // namespace
+
+void InstallPrimarySystemBoxes(QObject* editor, std::function<void(const QList<double>&)> fill) {
+    installed() = {editor, std::move(fill)};
+}
+
+void SetPrimarySystemBoxes(const QList<double>& values) {
+    if (installed().editor && installed().fill)
+        installed().fill(values);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The rules of the security parameter editor: which control edits which Titoli column, reading and
+// storing those columns of one row, and the hook through which the optimiser's windows fill the
+// primary system's boxes of the open editor.
+
+#include "core/result.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QVariantMap>
+#include <functional>
+#include <optional>
+
+class QObject;
+
+// The editor's controls: check boxes chkFields(n) hold -1/0, text boxes txtFields(n) numbers.
+struct ParameterBinding {
+    enum Kind { Check, Text, Combo } kind;
+    int index; // n of chkFields(n) or txtFields(n); 0 for the combo
+    const char* column;
+    bool whole = true; // a text box's whole number (else a decimal)
+};
+const QList<ParameterBinding>& ParameterBindings();
+
+// The bound columns of the row with Nome and Paniere; nullopt when there is no such row.
+std::optional<QVariantMap> ReadParameterRow(QSqlDatabase db, qint32 rn);
+// Stores the bound columns (column to value) of the row.
+Result StoreParameterRow(QSqlDatabase db, qint32 rn, const QVariantMap& values);
+// MManager::SecurityParams from the row as stored, but for Ticker1 (a Null or unreadable column
+// keeps its member).
+void ReloadSecurityParamsFrom(qint32 rn);
+
+// The optimiser's accepted primary-system values into the open editor's boxes: RSI days, RSI
+// threshold, ROC days and ROC average days when SecurityParams.TipoTSPr is non-zero, else the two
+// averages' days. Nothing when no editor is open.
+void SetPrimarySystemBoxes(const QList<double>& values);
+// The editor installs itself while it exists.
+void InstallPrimarySystemBoxes(QObject* editor, std::function<void(const QList<double>&)> fill);

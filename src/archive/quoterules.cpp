@@ -1,0 +1,65 @@
+#include "archive/quoterules.h"
+#include "core/database.h"
+#include "core/numbertext.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+std::optional<double> QuoteChange(QSqlDatabase db, qint32 securityRN, const QDate& day, float newClose) {
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT Chiusura FROM Valori WHERE RNTitolo = ? AND Data < ? ORDER BY Data DESC LIMIT 1"));
+    q.addBindValue(securityRN);
+    q.addBindValue(DbDate(day));
+    if (!q.exec() || !q.next())
+        return 0.0;
+    const double previous = q.value(0).toDouble();
+    if (previous == 0)
+        return std::nullopt;
+    return (static_cast<double>(newClose) / previous - 1) * 100;
+}
+
+std::optional<std::pair<QDate, QDate>> QuoteSpan(QSqlDatabase db, qint32 securityRN) {
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT MIN(Data), MAX(Data) FROM Valori WHERE RNTitolo = ?"));
+    q.addBindValue(securityRN);
+    if (!q.exec() || !q.next() || q.value(0).isNull())
+        return std::nullopt;
+    return std::make_pair(DateFromDb(q.value(0)), DateFromDb(q.value(1)));
+}
+
+float AdjustmentDivisor(AdjustMode mode, const QString& typed, float euroRate) {
+    if (mode == AdjustMode::DivideByEuro)
+        return euroRate;
+    const auto v = static_cast<float>(LeadingNumber(typed));
+    if (mode == AdjustMode::Divide)
+        return v;
+    return v == 0 ? 0.0f : 1.0f / v;
+}
+
+Result AdjustQuoteRange(QSqlDatabase db, qint32 securityRN, const QDate& first, const QDate& last, float divisor) {
+    if (divisor == 0)
+        return Result::failure(QStringLiteral("Parametro di Trasformazione nullo"));
+    Transaction transaction(db);
+    if (!transaction.begun())
+        return transaction.begun();
+    QSqlQuery read(db);
+    read.setForwardOnly(true);
+    read.prepare(QStringLiteral("SELECT ID, Apertura, Minimo, Massimo, Chiusura FROM Valori "
+                                "WHERE RNTitolo = ? AND Data >= ? AND Data <= ? ORDER BY Data"));
+    read.addBindValue(securityRN);
+    read.addBindValue(DbDate(first));
+    read.addBindValue(DbDate(last));
+    if (!read.exec())
+        return Result::failure(read.lastError().text());
+    QSqlQuery write(db);
+    write.prepare(QStringLiteral("UPDATE Valori SET Apertura = ?, Minimo = ?, Massimo = ?, Chiusura = ? WHERE ID = ?"));
+    while (read.next()) {
+        for (int i = 1; i <= 4; ++i)
+            write.addBindValue(static_cast<double>(static_cast<float>(read.value(i).toDouble()) / divisor));
+        write.addBindValue(read.value(0));
+        if (!write.exec())
+            return Result::failure(write.lastError().text());
+    }
+    return transaction.commit();
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The rules of the quote editor and of the quote range adjustment.
+
+#include "core/result.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <optional>
+#include <utility>
+
+// The daily change of a quote whose close was edited: (new close / previous close - 1) x 100, the
+// previous close being the security's latest quote before `day`. 0 for the first quote of the series;
+// nullopt when the previous close is 0 (the change keeps its value).
+std::optional<double> QuoteChange(QSqlDatabase db, qint32 securityRN, const QDate& day, float newClose);
+
+// The first and last quote's days; nullopt when the security has none.
+std::optional<std::pair<QDate, QDate>> QuoteSpan(QSqlDatabase db, qint32 securityRN);
+
+// How the range adjustment scales the prices.
+enum class AdjustMode { DivideByEuro, Divide, Multiply };
+// The divisor: EuroRate, the typed number, or 1 / the typed number (0 when it is 0). The typed text is
+// read by its leading number.
+float AdjustmentDivisor(AdjustMode mode, const QString& typed, float euroRate);
+
+// Divides the open, low, high and close of the security's quotes from `first` to `last` (both
+// included) by `divisor`, in single precision, in one transaction. Volume and change stay.
+Result AdjustQuoteRange(QSqlDatabase db, qint32 securityRN, const QDate& first, const QDate& last, float divisor);

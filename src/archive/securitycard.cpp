@@ -1,0 +1,109 @@
+#include "archive/securitycard.h"
+#include "core/helpers.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+const QStringList& SecurityKinds() {
+    static const QStringList kinds = {QStringLiteral("TITOLO"), QStringLiteral("INDICE"), QStringLiteral("FONDO"),
+                                      QStringLiteral("VALUTA")};
+    return kinds;
+}
+
+const QStringList& SecurityBaskets() {
+    static const QStringList baskets = {
+        QStringLiteral("Mib 30"),
+        QStringLiteral("Midex"),
+        QStringLiteral("Nuovo Mercato"),
+        QStringLiteral("Listino Ufficiale"),
+        QStringLiteral("Ristretto"),
+        QStringLiteral("Nasdaq"),
+        QStringLiteral("Altri Titoli"),
+        QStringLiteral("Warrants"),
+        QStringLiteral("Indici"),
+        QStringLiteral("Indici Internazionali"),
+        QStringLiteral("Indici Italiani"),
+        QStringLiteral("Bonds"),
+        QStringLiteral("Valute"),
+        QStringLiteral("Commodities"),
+        QStringLiteral("Fondi"),
+        QStringLiteral("Azionario Italia"),
+        QStringLiteral("Azionario Pacifico"),
+        QStringLiteral("Azionario Area Euro"),
+        QStringLiteral("Azionario Paesi Emergenti"),
+        QStringLiteral("Azionario Europa"),
+        QStringLiteral("Azionario Internazionale"),
+        QStringLiteral("Azionario America"),
+        QStringLiteral("Azionario Altre Specializzazioni"),
+        QStringLiteral("Azionario Internazionale Nuove Tecnologie"),
+        QStringLiteral("Bilanciato Azionario"),
+        QStringLiteral("Bilanciato"),
+        QStringLiteral("Bilanciato Obbligazionario"),
+        QStringLiteral("Flessibile"),
+        QStringLiteral("Obbligazionario Misto"),
+        QStringLiteral("Obbligazionario Area Euro a B. T."),
+        QStringLiteral("Obbligazionario Area Euro a M. L. T."),
+        QStringLiteral("Obbligazionario Area Europa"),
+        QStringLiteral("Obbligazionario Area Dollaro"),
+        QStringLiteral("Obbligazionario Area Yen"),
+        QStringLiteral("Obbligazionario Paesi Emergenti"),
+        QStringLiteral("Obbligazionario Internazionale"),
+        QStringLiteral("Obbligazionario Altre Specializzazioni"),
+        QStringLiteral("Liquidità Area Euro"),
+        QStringLiteral("Sicav"),
+    };
+    return baskets;
+}
+
+SecurityCard CleanedSecurityCard(const SecurityCard& typed) {
+    SecurityCard out = typed;
+    for (size_t i = 0; i < SecurityCardFields.size(); ++i) {
+        const QLatin1String field(SecurityCardFields[i]);
+        const bool asTyped = field == QLatin1String("Paniere") || field == QLatin1String("Ticker3");
+        if (asTyped)
+            out[i] = typed[i].toString().isEmpty() ? QVariant() : typed[i];
+        else
+            out[i] = ValueOrSpace(typed[i]);
+    }
+    return out;
+}
+
+StoredSecurity StoreSecurityCard(QSqlDatabase db, std::optional<qint32> rn, const SecurityCard& card) {
+    QStringList names, marks, sets;
+    for (const char* f : SecurityCardFields) {
+        names << QLatin1String(f);
+        marks << QStringLiteral("?");
+        sets << QLatin1String(f) + QStringLiteral(" = ?");
+    }
+    QSqlQuery q(db);
+    q.prepare(rn ? QStringLiteral("UPDATE Titoli SET %1 WHERE RN = ?").arg(sets.join(QStringLiteral(", ")))
+                 : QStringLiteral("INSERT INTO Titoli (%1) VALUES (%2)")
+                       .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+    for (const QVariant& v : card)
+        q.addBindValue(v);
+    if (rn)
+        q.addBindValue(*rn);
+    if (!q.exec())
+        return {Result::failure(q.lastError().text()), rn.value_or(0)};
+    return {Result::success(), rn ? *rn : q.lastInsertId().toInt()};
+}
+
+QList<GridColumn> SecuritiesGridColumns(QSqlDatabase db) {
+    QList<GridColumn> columns;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA table_info(Titoli)")))
+        return columns;
+    while (q.next()) {
+        GridColumn c;
+        c.field = q.value(1).toString();
+        const QString type = q.value(2).toString().toUpper();
+        c.kind = type.startsWith(QLatin1String("INT")) || type == QLatin1String("REAL") ? ColumnKind::Number
+                                                                                        : ColumnKind::Text;
+        c.table = QStringLiteral("Titoli");
+        c.column = c.field;
+        c.keyField = QStringLiteral("RN");
+        c.locked = c.hidden = c.field == QLatin1String("RN");
+        columns << c;
+    }
+    return columns;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The rules of the securities archive window: its order, its kind and basket lists, and the
+// storing of one security's card.
+
+#include "archive/datagrid.h"
+#include "core/result.h"
+
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QVariant>
+#include <array>
+#include <optional>
+
+// The archive's order: kind, basket, name (and the key, so equal names keep one order).
+inline constexpr char ArchiveOrder[] = "Tipo, Paniere, Nome, RN";
+
+const QStringList& SecurityKinds();   // the four kinds, "TITOLO" first
+const QStringList& SecurityBaskets(); // the 39 baskets offered, "Mib 30" first
+
+// The fields of the card, in this order.
+inline constexpr std::array<const char*, 10> SecurityCardFields = {
+    "Nome", "Paniere", "Tipo", "Commento", "Ticker1", "Ticker2", "Ticker3", "Ticker4", "Ticker5", "Ticker6"};
+
+// The values to store, one per field of SecurityCardFields (Null leaves the field without a value).
+using SecurityCard = std::array<QVariant, SecurityCardFields.size()>;
+
+// The card as "&Aggiorna" stores it: every text trimmed, one blank when empty, but the basket and
+// Ticker3 as typed (empty: no value).
+SecurityCard CleanedSecurityCard(const SecurityCard& typed);
+
+struct StoredSecurity {
+    Result result;
+    qint32 rn = 0;
+};
+// Changes the security `rn`, or adds one when there is none; gives the row's RN.
+StoredSecurity StoreSecurityCard(QSqlDatabase db, std::optional<qint32> rn, const SecurityCard& card);
+
+// Every column of Titoli in the table's order for the securities grid: written back to Titoli by
+// RN, which is locked and hidden.
+QList<GridColumn> SecuritiesGridColumns(QSqlDatabase db);

@@ -1,0 +1,242 @@
+// The securities archive window and its grid.
+
+#include "archive/datagridview.h"
+#include "archive/f_gridtit.h"
+#include "archive/f_scegli2.h"
+#include "archive/frmtitoli.h"
+#include "archive/recordnavigator.h"
+#include "archivefixture.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+const char* const kHistoryTables[] = {"ElementiGrafici", "DatiGenetico", "SLeTP", "Allarmi",
+                                      "Valori", "TitoliPortafoglio", "Operazioni"};
+
+void addHistory(qint32 rn) {
+    for (const char* table : kHistoryTables) {
+        if (QLatin1String(table) == QLatin1String("Valori"))
+            sql(QStringLiteral("INSERT INTO Valori (RNTitolo, Data) VALUES (?, '2002-01-31')"), {rn});
+        else
+            sql(QStringLiteral("INSERT INTO %1 (RNTitolo) VALUES (?)").arg(QLatin1String(table)), {rn});
+    }
+}
+
+// Rows per table that refer to the security.
+QList<int> history(qint32 rn) {
+    QList<int> out;
+    for (const char* table : kHistoryTables)
+        out << rows(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE RNTitolo = %2").arg(QLatin1String(table)).arg(rn))
+                   .value(0)
+                   .value(0)
+                   .toInt();
+    return out;
+}
+
+const QList<int> kFull = {1, 1, 1, 1, 1, 1, 1};
+const QList<int> kNone = {0, 0, 0, 0, 0, 0, 0};
+
+// Two indices and a share, shown in the archive's order: 7 Alfa, 5 Beta (INDICE), then 9 (TITOLO).
+void addThree() {
+    addSecurity(5, QStringLiteral("Beta"), QStringLiteral("INDICE"), QStringLiteral("Indici"));
+    addSecurity(9, QStringLiteral("Gamma"), QStringLiteral("TITOLO"), QStringLiteral("Mib 30"));
+    addSecurity(7, QStringLiteral("Alfa"), QStringLiteral("INDICE"), QStringLiteral("Indici"));
+}
+} // namespace
+
+class TestArchiveWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void browse() {
+        ArchiveFixture f;
+        addThree();
+        frmTitoli w;
+        QCOMPARE(w.combo1->count(), 4);
+        QCOMPARE(w.combo2->count(), 39);
+        QCOMPARE(w.combo2->itemText(38), QStringLiteral("Sicav"));
+        QCOMPARE(w.txtFields[0]->text(), QStringLiteral("Alfa"));
+        QCOMPARE(w.navigator->text(), QStringLiteral("Record: 1 di 3"));
+        QCOMPARE(MManager::CurrentSecurityRN, 7);
+        w.navigator->moveLast->click();
+        QCOMPARE(w.txtFields[0]->text(), QStringLiteral("Gamma"));
+        QCOMPARE(w.combo2->currentText(), QStringLiteral("Mib 30"));
+        QCOMPARE(w.navigator->text(), QStringLiteral("Record: 3 di 3"));
+        QCOMPARE(MManager::CurrentSecurityRN, 9);
+        // Moving stores the controls as they stand, untrimmed.
+        w.txtFields[3]->setText(QStringLiteral(" nota "));
+        w.navigator->movePrevious->click();
+        QCOMPARE(w.txtFields[0]->text(), QStringLiteral("Beta"));
+        QCOMPARE(rows(QStringLiteral("SELECT Commento FROM Titoli WHERE RN = 9")), (QList<QVariantList>{{" nota "}}));
+    }
+
+    void save_data() {
+        QTest::addColumn<int>("box"); // txtFields index, or -1 for the basket
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("stored");
+        QTest::newRow("empty name") << 0 << "" << "Nome" << QVariant(" ");
+        QTest::newRow("Ticker1 trimmed") << 4 << "  AB.MI  " << "Ticker1" << QVariant("AB.MI");
+        QTest::newRow("Ticker3 as typed") << 1 << "  ab  " << "Ticker3" << QVariant("  ab  ");
+        QTest::newRow("Ticker3 empty") << 1 << "" << "Ticker3" << QVariant();
+        QTest::newRow("basket as typed") << -1 << " Miei Titoli " << "Paniere" << QVariant(" Miei Titoli ");
+        QTest::newRow("empty basket") << -1 << "" << "Paniere" << QVariant();
+    }
+
+    void save() {
+        QFETCH(int, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, field);
+        QFETCH(QVariant, stored);
+        ArchiveFixture f;
+        addThree();
+        LoadSecurityChooser();
+        QVERIFY(MManager::ChooserLoaded);
+        frmTitoli w;
+        w.cmdAdd->click();
+        QCOMPARE(w.txtFields[0]->text(), QString());
+        w.txtFields[0]->setText(QStringLiteral("Nuovo"));
+        w.combo1->setEditText(QStringLiteral("FONDO"));
+        if (box >= 0)
+            w.txtFields[box]->setText(typed);
+        else
+            w.combo2->setEditText(typed);
+        w.cmdUpdate->click();
+        const QList<QVariantList> saved =
+            rows(QStringLiteral("SELECT RN, %1 FROM Titoli WHERE RN NOT IN (5, 7, 9)").arg(field));
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(saved[0][1].isNull(), stored.isNull());
+        if (!stored.isNull())
+            QCOMPARE(saved[0][1], stored);
+        // The stored record stays on screen, and the chooser is dropped.
+        QCOMPARE(MManager::CurrentSecurityRN, saved[0][0].toInt());
+        QCOMPARE(w.navigator->text().right(4), QStringLiteral("di 4"));
+        QVERIFY(!MManager::ChooserLoaded);
+    }
+
+    void refusedSave() {
+        ArchiveFixture f;
+        addThree();
+        sql(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Titoli BEGIN SELECT RAISE(ABORT, 'rifiutato'); END"));
+        frmTitoli w;
+        w.txtFields[0]->setText(QStringLiteral("Altro"));
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        w.cmdUpdate->click();
+        QCOMPARE(f.home.dialogs().shown.last().text, QStringLiteral("Data error event hit err:rifiutato Unable to fetch row"));
+        QCOMPARE(w.txtFields[0]->text(), QStringLiteral("Altro"));
+        // Moving on is refused too, and the record stays.
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        w.navigator->moveNext->click();
+        QCOMPARE(w.navigator->text(), QStringLiteral("Record: 1 di 3"));
+        QCOMPARE(w.txtFields[0]->text(), QStringLiteral("Altro"));
+        sql(QStringLiteral("DROP TRIGGER refuse"));
+    }
+
+    void remove() {
+        ArchiveFixture f;
+        addThree();
+        addHistory(7);
+        addHistory(5);
+        frmTitoli w;
+        QCOMPARE(MManager::CurrentSecurityRN, 7);
+        // No changes nothing.
+        f.home.dialogs().expectMessage(QMessageBox::No);
+        w.cmdDelete->click();
+        QCOMPARE(f.home.dialogs().shown.last().defaultButton, QMessageBox::No);
+        QCOMPARE(history(7), kFull);
+        // A delete the database refuses leaves everything.
+        sql(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON Titoli BEGIN SELECT RAISE(ABORT, 'no'); END"));
+        f.home.dialogs().expectMessage(QMessageBox::Yes);
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        w.cmdDelete->click();
+        QCOMPARE(history(7), kFull);
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Titoli")).value(0).value(0).toInt(), 3);
+        sql(QStringLiteral("DROP TRIGGER refuse"));
+        // Yes removes the security and its history only; the one that followed shows.
+        f.home.dialogs().expectMessage(QMessageBox::Yes);
+        w.cmdDelete->click();
+        QCOMPARE(history(7), kNone);
+        QCOMPARE(history(5), kFull);
+        QCOMPARE(w.txtFields[0]->text(), QStringLiteral("Beta"));
+        QCOMPARE(w.navigator->text(), QStringLiteral("Record: 1 di 2"));
+        // Deleting the last record shows the new last one.
+        w.navigator->moveLast->click();
+        f.home.dialogs().expectMessage(QMessageBox::Yes);
+        w.cmdDelete->click();
+        QCOMPARE(w.txtFields[0]->text(), QStringLiteral("Beta"));
+        QCOMPARE(MManager::CurrentSecurityRN, 5);
+    }
+
+    void chooserAndNotes() {
+        ArchiveFixture f;
+        addThree();
+        frmTitoli w;
+        QVERIFY(w.note->isEnabled());
+        QVERIFY(w.parametri->isEnabled());
+        // The chooser's pick moves the window.
+        WhenModalShows([](QWidget* w) {
+            auto* chooser = qobject_cast<f_scegli2*>(w);
+            QVERIFY(chooser);
+            const QList<ChooserNode>& nodes = ChooserNodes();
+            for (qsizetype i = 0; i < nodes.size(); ++i)
+                if (nodes[i].tag == 9)
+                    chooser->tree->setCurrentItem(chooser->node(static_cast<qint32>(i + 1)));
+            chooser->ok_Click();
+        });
+        MManager::CurrentSecurityRN = 0;
+        w.scegli_Click();
+        QCOMPARE(MManager::ChooserCallerCode, 0);
+        QCOMPARE(w.txtFields[0]->text(), QStringLiteral("Gamma"));
+        // The notes open on the record on screen, whatever another window set meanwhile.
+        MManager::CurrentSecurityRN = 5;
+        qint32 seen = 0;
+        WhenModalShows([&seen](QWidget* notes) {
+            seen = MManager::CurrentSecurityRN;
+            QMetaObject::invokeMethod(notes, "done", Q_ARG(int, 1));
+        });
+        w.note_Click();
+        QCOMPARE(seen, 9);
+    }
+
+    // The grid: the archive's rows in its order, cells stored as typed, and on close the archive
+    // window shows the grid's current security.
+    void grid() {
+        ArchiveFixture f;
+        addThree();
+        ExecRegisteredWindow(QLatin1String(Names::SecuritiesArchive));
+        QPointer<frmTitoli> archive =
+            qobject_cast<frmTitoli*>(OpenRegisteredWindow(QLatin1String(Names::SecuritiesArchive)));
+        QVERIFY(archive);
+        archive->griglia->click();
+        QPointer<f_gridtit> g = qobject_cast<f_gridtit*>(OpenRegisteredWindow(QLatin1String(Names::SecuritiesGrid)));
+        QVERIFY(g);
+        DataGridModel* m = g->grid->model();
+        QTableView* view = g->grid->grdDataGrid;
+        QCOMPARE(m->columns().first().field, QStringLiteral("RN"));
+        QVERIFY(view->isColumnHidden(0));
+        QVERIFY(!(m->flags(m->index(0, 0)) & Qt::ItemIsEditable));
+        QCOMPARE(m->value(0, QStringLiteral("Nome")).toString(), QStringLiteral("Alfa"));
+        QCOMPARE(m->value(2, QStringLiteral("Nome")).toString(), QStringLiteral("Gamma"));
+        const int commission = m->columnOf(QStringLiteral("TSCommissInFisse"));
+        QVERIFY(commission > 0);
+        QVERIFY(m->setData(m->index(1, m->columnOf(QStringLiteral("Nome"))), QStringLiteral(" Beta bis ")));
+        QVERIFY(m->setData(m->index(1, commission), QStringLiteral("2.5")));
+        view->setCurrentIndex(m->index(1, 1));
+        g->close();
+        QTRY_VERIFY(!g);
+        QCOMPARE(rows(QStringLiteral("SELECT Nome, TSCommissInFisse FROM Titoli WHERE RN = 5")),
+                 (QList<QVariantList>{{" Beta bis ", 2.5}}));
+        QCOMPARE(archive->txtFields[0]->text(), QStringLiteral(" Beta bis "));
+        QCOMPARE(MManager::CurrentSecurityRN, 5);
+        archive->close();
+    }
+};
+
+QTEST_MAIN(TestArchiveWindow)
+#include "tst_archivewindow.moc"

@@ -1,0 +1,303 @@
+// The data grid over a join: record filters, sorting, cancelling, and writing edits back to the
+// table each column comes from.
+
+#include "archive/datagridview.h"
+#include "archive/f_filtri.h"
+#include "archivefixture.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+
+namespace {
+// Five securities, one quote each; names and dates chosen so the filters below tell them apart.
+void addRows() {
+    addSecurity(1, QStringLiteral("Alfa"), QStringLiteral("INDICE"), QVariant());
+    addSecurity(50, QStringLiteral("Beta 50%"), QStringLiteral("TITOLO"), QVariant());
+    addSecurity(150, QStringLiteral("Gamma"), QStringLiteral("TITOLO"), QVariant());
+    addSecurity(200, QStringLiteral("Delta 500"), QStringLiteral("INDICE"), QVariant());
+    addSecurity(30, QStringLiteral("D'Amico"), QStringLiteral("TITOLO"), QVariant());
+    const QList<QPair<int, QString>> quotes = {
+        {1, "2002-01-31"}, {50, "2002-02-01"}, {150, "2002-03-01"}, {200, "2001-01-01"}, {30, "2035-02-01"}};
+    for (const auto& [rn, day] : quotes)
+        sql(QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Chiusura) VALUES (?, ?, ?)"), {rn, day, rn * 1.5});
+}
+
+QList<GridColumn> joinColumns() {
+    const auto column = [](const char* field, ColumnKind kind, const char* table, const char* target,
+                           const char* key, const char* keyColumn = "") {
+        GridColumn c;
+        c.field = QLatin1String(field);
+        c.kind = kind;
+        c.table = QLatin1String(table);
+        c.column = QLatin1String(target);
+        c.keyField = QLatin1String(key);
+        c.keyColumn = QLatin1String(keyColumn);
+        return c;
+    };
+    QList<GridColumn> columns = {
+        column("RN", ColumnKind::Number, "", "", ""),
+        column("Tipo", ColumnKind::Text, "Titoli", "Tipo", "RN"),
+        column("Nome", ColumnKind::Text, "Titoli", "Nome", "RN"),
+        column("VRN", ColumnKind::Number, "", "", ""),
+        column("Data", ColumnKind::Date, "Valori", "Data", "VRN", "ID"),
+        column("Chiusura", ColumnKind::Number, "Valori", "Chiusura", "VRN", "ID"),
+    };
+    columns[0].locked = columns[3].locked = columns[3].hidden = true;
+    columns[5].format = QStringLiteral("0.00");
+    return columns;
+}
+
+DataGridModel* joinModel() {
+    return new DataGridModel(DataDatabase(),
+                             {QStringLiteral("SELECT t.RN AS RN, t.Tipo AS Tipo, t.Nome AS Nome, v.ID AS VRN, "
+                                             "v.Data AS Data, v.Chiusura AS Chiusura FROM Titoli t "
+                                             "JOIN Valori v ON v.RNTitolo = t.RN"),
+                              {}, {}, QStringLiteral("RN")},
+                             joinColumns());
+}
+
+QList<int> shownRNs(const DataGridModel& m) {
+    QList<int> out;
+    for (int r = 0; r < m.rowCount(); ++r)
+        out << m.value(r, 0).toInt();
+    return out;
+}
+
+FilterCondition cond(const char* joiner, const char* column, const char* op, const QString& value) {
+    return {QLatin1String(joiner), QLatin1String(column), QLatin1String(op), value};
+}
+} // namespace
+
+class TestDataGrid : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void filters_data() {
+        QTest::addColumn<FilterConditions>("conditions");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::addColumn<QString>("errorNumber"); // empty when the filter applies
+
+        // Joined without brackets: And before Or; the date is read day first.
+        QTest::newRow("four rows") << FilterConditions{cond("", "Tipo", "=", "INDICE"),
+                                                       cond("And", "Nome", " Like ", "A*"),
+                                                       cond("Or", "RN", ">=", "100"),
+                                                       cond("And", "Data", ">=", "31/01/2002")}
+                                   << QList<int>{1, 150} << QString();
+        QTest::newRow("empty text value") << FilterConditions{cond("", "Nome", "=", "")} << QList<int>{}
+                                          << QString();
+        QTest::newRow("empty number value") << FilterConditions{cond("", "RN", ">=", "")} << QList<int>{}
+                                            << QStringLiteral("13");
+        QTest::newRow("apostrophe") << FilterConditions{cond("", "Nome", "=", "D'Amico")} << QList<int>{30}
+                                    << QString();
+        QTest::newRow("four-digit year") << FilterConditions{cond("", "Data", ">=", "31/01/2035")}
+                                         << QList<int>{30} << QString();
+        QTest::newRow("no such date") << FilterConditions{cond("", "Data", "=", "31/02/2035")} << QList<int>{}
+                                      << QStringLiteral("13");
+        QTest::newRow("typed percent is literal")
+            << FilterConditions{cond("", "Nome", " Like ", "*50%")} << QList<int>{50} << QString();
+        QTest::newRow("question mark is one character")
+            << FilterConditions{cond("", "Nome", " Like ", "Delta 5?0")} << QList<int>{200} << QString();
+        QTest::newRow("grouped number") << FilterConditions{cond("", "Chiusura", ">", "1,000.5")} << QList<int>{}
+                                        << QString();
+        QTest::newRow("not a column") << FilterConditions{cond("", "Nome; DROP TABLE Titoli", "=", "x")}
+                                      << QList<int>{} << QStringLiteral("3265");
+    }
+
+    void filters() {
+        QFETCH(FilterConditions, conditions);
+        QFETCH(QList<int>, expected);
+        QFETCH(QString, errorNumber);
+        ArchiveFixture f;
+        addRows();
+        std::unique_ptr<DataGridModel> m(joinModel());
+        QVERIFY2(m->select().ok(), qPrintable(m->select().error()));
+        const Result r = m->addFilter(conditions);
+        if (errorNumber.isEmpty()) {
+            QVERIFY2(r.ok(), qPrintable(r.error()));
+            QCOMPARE(shownRNs(*m), expected);
+        } else {
+            QVERIFY(!r.ok());
+            QVERIFY2(r.error().startsWith(errorNumber + QLatin1Char(' ')), qPrintable(r.error()));
+            QCOMPARE(shownRNs(*m).size(), 5); // the rows shown stay
+        }
+    }
+
+    // Through the window side: the filter dialog, stacked filters, header sorts, the typed sort,
+    // cancelling.
+    void filterAndSortFromTheView() {
+        ArchiveFixture f;
+        addRows();
+        DataGridView view(joinModel());
+        view.setSortPrompt(QStringLiteral("Colonna:"));
+        QVERIFY(view.model()->select().ok());
+
+        const auto fill = [](QList<std::array<QString, 4>> rows, bool accept) {
+            WhenModalShows([rows, accept](QWidget* w) {
+                auto* d = qobject_cast<f_filtri*>(w);
+                QVERIFY(d);
+                for (int i = 0; i < rows.size(); ++i) {
+                    if (d->tip[i])
+                        d->tip[i]->setCurrentText(rows[i][0]);
+                    d->lista[i]->setCurrentText(rows[i][1]);
+                    d->ope[i]->setCurrentText(rows[i][2]);
+                    d->text[i]->setText(rows[i][3]);
+                }
+                (accept ? d->ok : d->chiudi)->click();
+            });
+        };
+        // The dialog offers the grid's columns.
+        fill({{"", "Tipo", "=", "TITOLO"}}, true);
+        view.cmdFilter_Click();
+        QCOMPARE(MManager::FilterSourceRecordset.size(), 6);
+        QCOMPARE(MManager::FilterSourceRecordset[4], (FilterField{QStringLiteral("Data"), ColumnKind::Date}));
+        QCOMPARE(shownRNs(*view.model()), (QList<int>{30, 50, 150}));
+        // Cancel changes nothing; a second filter stacks on the first.
+        fill({{"", "RN", "=", "50"}}, false);
+        view.cmdFilter_Click();
+        QCOMPARE(shownRNs(*view.model()), (QList<int>{30, 50, 150}));
+        fill({{"", "Nome", "<>", "Beta 50%"}, {"Or", "Tipo", "=", "INDICE"}}, true);
+        view.cmdFilter_Click();
+        QCOMPARE(shownRNs(*view.model()), (QList<int>{30, 150}));
+
+        // Header clicks keep the filter: plain ascending, Shift descending, plain ascending again.
+        view.grdDataGrid_HeadClick(2, Qt::NoModifier);
+        QCOMPARE(shownRNs(*view.model()), (QList<int>{30, 150}));
+        view.grdDataGrid_HeadClick(2, Qt::ShiftModifier);
+        QCOMPARE(shownRNs(*view.model()), (QList<int>{150, 30}));
+        view.grdDataGrid_HeadClick(2, Qt::NoModifier);
+        QCOMPARE(shownRNs(*view.model()), (QList<int>{30, 150}));
+        view.grdDataGrid_HeadClick(2, Qt::AltModifier);
+        QCOMPARE(shownRNs(*view.model()), (QList<int>{150, 30}));
+
+        // A typed column the grid lacks is reported and the rows stay; Annulla Filtro shows all.
+        f.home.dialogs().expectInput(QStringLiteral("Prezzo"));
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        view.cmdSort_Click();
+        QVERIFY(f.home.dialogs().shown.last().text.startsWith(QStringLiteral("Errore:3265 ")));
+        QCOMPARE(shownRNs(*view.model()), (QList<int>{150, 30}));
+        f.home.dialogs().expectInput(QStringLiteral(" chiusura "));
+        view.cmdSort_Click();
+        QCOMPARE(shownRNs(*view.model()), (QList<int>{30, 150}));
+        view.CmdCFilt_Click();
+        QCOMPARE(shownRNs(*view.model()), (QList<int>{1, 30, 50, 150, 200}));
+        // A refused filter keeps the rows.
+        fill({{"", "Data", "=", "ieri"}}, true);
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        view.cmdFilter_Click();
+        QVERIFY(f.home.dialogs().shown.last().text.startsWith(QStringLiteral("Errore:13 ")));
+        QCOMPARE(view.model()->rowCount(), 5);
+    }
+
+    void dialogRows() {
+        ArchiveFixture f;
+        MManager::FilterSourceRecordset = {{QStringLiteral("Nome"), ColumnKind::Text},
+                                           {QStringLiteral("RN"), ColumnKind::Number}};
+        f_filtri d;
+        QCOMPARE(d.lista[0]->count(), 3);
+        QCOMPARE(d.lista[0]->currentText(), QStringLiteral(" "));
+        QCOMPARE(d.tip[1]->currentText(), QStringLiteral("And"));
+        QCOMPARE(d.ope[4]->itemText(6), QStringLiteral(" Like "));
+        // Esc does nothing.
+        d.show();
+        QTest::keyClick(&d, Qt::Key_Escape);
+        QVERIFY(d.isVisible());
+        // Counting stops at the first row without a field.
+        d.lista[0]->setCurrentText(QStringLiteral("Nome"));
+        d.text[0]->setText(QStringLiteral(" a b "));
+        d.lista[2]->setCurrentText(QStringLiteral("RN"));
+        d.ok->click();
+        QCOMPARE(MManager::FilterText,
+                 FilterConditions{cond("", "Nome", "=", QStringLiteral(" a b "))});
+        // No field in row 1: no filter.
+        f_filtri blank;
+        blank.lista[1]->setCurrentText(QStringLiteral("RN"));
+        blank.ok->click();
+        QVERIFY(MManager::FilterText.isEmpty());
+    }
+
+    // Each edited column reaches its own table; number columns take numbers only.
+    void editsReachTheirTables() {
+        ArchiveFixture f;
+        addRows();
+        DataGridView view(joinModel());
+        DataGridModel* m = view.model();
+        QVERIFY(m->select().ok());
+        int hooked = 0;
+        m->setAfterEdit([&](int row, int column) {
+            QCOMPARE(row, 3);
+            hooked += column;
+        });
+        QVERIFY(!(m->flags(m->index(0, 0)) & Qt::ItemIsEditable)); // locked
+        QVERIFY(m->setData(m->index(3, 2), QStringLiteral("  Gamma nuova ")));
+        QVERIFY(m->setData(m->index(3, 5), QStringLiteral("1,234.5")));
+        QVERIFY(m->setData(m->index(3, 4), QStringLiteral("05/06/2003")));
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        QVERIFY(!m->setData(m->index(3, 5), QStringLiteral("12,5")));
+        QVERIFY(f.home.dialogs().shown.last().text.startsWith(QStringLiteral("Errore:13 ")));
+        QCOMPARE(hooked, 2 + 5 + 4);
+        QCOMPARE(m->data(m->index(3, 5)).toString(), QStringLiteral("1234.50"));
+        QCOMPARE(m->data(m->index(3, 4)).toString(), QStringLiteral("05/06/2003"));
+        // Leaving the row writes it.
+        view.grdDataGrid->setCurrentIndex(m->index(3, 2));
+        view.grdDataGrid->setCurrentIndex(m->index(4, 2));
+        QCOMPARE(rows(QStringLiteral("SELECT Nome FROM Titoli WHERE RN = 150")),
+                 (QList<QVariantList>{{"  Gamma nuova "}}));
+        QCOMPARE(rows(QStringLiteral("SELECT Chiusura, Data FROM Valori WHERE RNTitolo = 150")),
+                 (QList<QVariantList>{{1234.5, "2003-06-05"}}));
+        m->setAfterEdit({});
+        // A refused write is reported, stores nothing of the row and shows the stored values.
+        sql(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Valori BEGIN SELECT RAISE(ABORT, 'no'); END"));
+        QVERIFY(m->setData(m->index(4, 2), QStringLiteral("Delta X")));
+        QVERIFY(m->setData(m->index(4, 5), QStringLiteral("7")));
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        QVERIFY(!view.commitPending());
+        QCOMPARE(rows(QStringLiteral("SELECT Nome FROM Titoli WHERE RN = 200")), (QList<QVariantList>{{"Delta 500"}}));
+        QCOMPARE(m->value(4, 2).toString(), QStringLiteral("Delta 500"));
+    }
+
+    // The marked last row takes a new record with the window's defaults; a refused one goes; Del
+    // deletes a whole selected row.
+    void insertAndDelete() {
+        ArchiveFixture f;
+        addRows();
+        DataGridView view(joinModel());
+        DataGridModel* m = view.model();
+        m->setInsert(QStringLiteral("Valori"), [] { return QVariantMap{{QStringLiteral("RNTitolo"), 1}}; });
+        m->setDelete(QStringLiteral("Valori"), QStringLiteral("ID"), QStringLiteral("VRN"));
+        QVERIFY(m->select().ok());
+        QCOMPARE(m->rowCount(), 6);
+        QCOMPARE(m->headerData(5, Qt::Vertical).toString(), QStringLiteral("*"));
+        QVERIFY(m->setData(m->index(5, 4), QStringLiteral("01/01/2003")));
+        QCOMPARE(m->pendingNewRow(), 5);
+        QVERIFY(m->setData(m->index(5, 5), QStringLiteral("4.5")));
+        view.grdDataGrid->setCurrentIndex(m->index(5, 5));
+        QVERIFY(view.commitPending());
+        QCOMPARE(m->rowCount(), 7);
+        QCOMPARE(rows(QStringLiteral("SELECT RNTitolo, Data, Chiusura FROM Valori WHERE Data = '2003-01-01'")),
+                 (QList<QVariantList>{{1, "2003-01-01", 4.5}}));
+        QVERIFY(m->value(5, QStringLiteral("VRN")).toInt() > 0);
+        // A second quote of the day is refused and dropped; the grid goes on.
+        QVERIFY(m->setData(m->index(6, 4), QStringLiteral("01/01/2003")));
+        view.grdDataGrid->setCurrentIndex(m->index(6, 4));
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        QVERIFY(!view.commitPending());
+        QCOMPARE(m->rowCount(), 7);
+        QCOMPARE(m->pendingNewRow(), -1);
+        // Del on a whole selected row deletes it, with no question.
+        view.show();
+        view.grdDataGrid->setCurrentIndex(m->index(5, 1));
+        QTest::keyClick(view.grdDataGrid, Qt::Key_Delete);
+        QCOMPARE(m->rowCount(), 7); // a cell alone is not a row
+        view.grdDataGrid->selectRow(5);
+        QTest::keyClick(view.grdDataGrid, Qt::Key_Delete);
+        QCOMPARE(m->rowCount(), 6);
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Valori")), (QList<QVariantList>{{5}}));
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Titoli")), (QList<QVariantList>{{5}}));
+    }
+};
+
+QTEST_MAIN(TestDataGrid)
+#include "tst_datagrid.moc"

@@ -1,0 +1,218 @@
+// The security parameter editor.
+
+#include "archive/frmparametrititoli.h"
+#include "archive/parameterrow.h"
+#include "archive/recordnavigator.h"
+#include "archivefixture.h"
+#include "core/frmttip.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+void addTwo() {
+    addSecurity(3, QStringLiteral("Alfa"), QStringLiteral("TITOLO"), QStringLiteral("Mib 30"));
+    addSecurity(6, QStringLiteral("Beta"), QStringLiteral("INDICE"), QVariant());
+    sql(QStringLiteral("UPDATE Titoli SET TipoTSPr = -1, GGMediaM1 = 33 WHERE RN = 6"));
+}
+
+// SecurityParams as LoadSecurityParams gives it for the row.
+SecurityParamsRecord paramsOf(qint32 rn) {
+    const SecurityParamsRecord kept = MManager::SecurityParams;
+    const qint32 current = MManager::CurrentSecurityRN;
+    MManager::CurrentSecurityRN = rn;
+    LoadSecurityParams();
+    SecurityParamsRecord out = MManager::SecurityParams;
+    MManager::SecurityParams = kept;
+    MManager::CurrentSecurityRN = current;
+    return out;
+}
+// Answers the next command tip: Continua or Annulla.
+void answerTip(bool go) {
+    WhenModalShows([go](QWidget* w) {
+        auto* tip = qobject_cast<frmTTip*>(w);
+        QVERIFY(tip);
+        QTest::mouseClick(go ? tip->cmdOK : tip->annulla, Qt::LeftButton);
+    });
+}
+
+// Stands in for the optimiser's and the alarms' windows: records the security it was opened for.
+class Opened : public QDialog {
+public:
+    static inline QList<QPair<QString, qint32>> seen;
+    Opened(const QString& name, QWidget* parent) : QDialog(parent) {
+        seen.append({name, MManager::CurrentSecurityRN});
+        QTimer::singleShot(0, this, &QDialog::accept);
+    }
+};
+} // namespace
+
+class TestParameters : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Each control writes its own column.
+    void eachControlWritesItsColumn() {
+        ArchiveFixture f;
+        addTwo();
+        MManager::CurrentSecurityRN = 3;
+        frmParametriTitoli w;
+        QCOMPARE(w.windowTitle(), QStringLiteral("Impostazione Parametri del Titolo:  Alfa  [Mib 30]"));
+        int n = 0;
+        for (const ParameterBinding& b : ParameterBindings()) {
+            switch (b.kind) {
+            case ParameterBinding::Check:
+                w.chkFields[b.index]->setChecked(!w.chkFields[b.index]->isChecked());
+                break;
+            case ParameterBinding::Text:
+                w.txtFields[b.index]->setText(QString::number(100 + n));
+                break;
+            case ParameterBinding::Combo:
+                w.combo1->setEditText(QStringLiteral("OBV"));
+                break;
+            }
+            ++n;
+        }
+        const std::optional<QVariantMap> before = ReadParameterRow(DataDatabase(), 3);
+        w.cmdChiudi->click();
+        const std::optional<QVariantMap> after = ReadParameterRow(DataDatabase(), 3);
+        QVERIFY(before && after);
+        n = 0;
+        for (const ParameterBinding& b : ParameterBindings()) {
+            const QString column = QLatin1String(b.column);
+            const QVariant stored = after->value(column);
+            switch (b.kind) {
+            case ParameterBinding::Check:
+                QCOMPARE(stored.toInt(), before->value(column).toInt() != 0 ? 0 : -1);
+                break;
+            case ParameterBinding::Text:
+                QVERIFY2(stored.toDouble() == 100 + n, qPrintable(column));
+                break;
+            case ParameterBinding::Combo:
+                QCOMPARE(stored.toString(), QStringLiteral("OBV"));
+                break;
+            }
+            ++n;
+        }
+        // The other security is untouched; SecurityParams holds the row.
+        QCOMPARE(ReadParameterRow(DataDatabase(), 6)->value(QStringLiteral("GGMediaM1")).toInt(), 33);
+        QCOMPARE(MManager::SecurityParams.GGMediaM1, 101); // the second binding
+    }
+
+    void sidesAndTradingBox() {
+        ArchiveFixture f;
+        addTwo();
+        MManager::CurrentSecurityRN = 3;
+        LoadSecurityChooser();
+        frmParametriTitoli w;
+        QVERIFY(!w.rsiRocSide->isEnabled());
+        QVERIFY(w.averagesSide->isEnabled());
+        w.chkFields[0]->click();
+        QVERIFY(w.rsiRocSide->isEnabled());
+        QVERIFY(!w.averagesSide->isEnabled());
+        // The trading box takes effect at once and drops the chooser.
+        QVERIFY(MManager::ChooserLoaded);
+        w.chkFields[7]->click();
+        QCOMPARE(MManager::SecurityParams.FlagTrading, 1);
+        QVERIFY(!MManager::ChooserLoaded);
+        // A value the column cannot take is refused and the editor stays.
+        w.txtFields[0]->setText(QStringLiteral("venti"));
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        w.show();
+        w.cmdChiudi->click();
+        QVERIFY(w.isVisible());
+        QVERIFY(f.home.dialogs().shown.last().text.startsWith(QStringLiteral("Data error event hit err:")));
+        w.txtFields[0]->setText(QStringLiteral("20"));
+        w.cmdChiudi->click();
+        QVERIFY(!w.isVisible());
+    }
+
+    // Moving to another row and closing leaves SecurityParams at the row of CurrentSecurityRN.
+    void navigationAndClose() {
+        ArchiveFixture f;
+        addTwo();
+        MManager::CurrentSecurityRN = 3;
+        frmParametriTitoli w;
+        QCOMPARE(w.navigator->text(), QStringLiteral("Record: 1 di 2"));
+        w.txtFields[2]->setText(QStringLiteral("77"));
+        w.navigator->moveNext->click();
+        QCOMPARE(w.txtFields[0]->text(), QStringLiteral("33"));
+        QCOMPARE(MManager::SecurityParams.GGMediaM2, 77); // the row left, as stored
+        QVERIFY(w.rsiRocSide->isEnabled());
+        // The optimiser's values go into the side of the security loaded last.
+        MManager::SecurityParams.TipoTSPr = 0;
+        SetPrimarySystemBoxes({12.4, 40.6});
+        QCOMPARE(w.txtFields[15]->text(), QStringLiteral("12"));
+        QCOMPARE(w.txtFields[18]->text(), QStringLiteral("41"));
+        w.show();
+        w.reject(); // the close box saves too
+        QCOMPARE(ReadParameterRow(DataDatabase(), 6)->value(QStringLiteral("TSPrGGMediaM1")).toInt(), 12);
+        QCOMPARE(MManager::CurrentSecurityRN, 3);
+        QVERIFY(MManager::SecurityParams == paramsOf(3));
+    }
+
+    // Cancelled tips open nothing and save nothing; the windows opened work on the row shown.
+    void tipsAndCalls() {
+        ArchiveFixture f;
+        addTwo();
+        for (const char* name : {"frmGenetico", "frmDataGrid", "f_gridsl"})
+            WindowRegistry::registerWindow(QLatin1String(name), [name](QWidget* p) {
+                return new Opened(QLatin1String(name), p);
+            });
+        Opened::seen.clear();
+        MManager::HelpLevels.FlagLivello2 = true;
+        MManager::CurrentSecurityRN = 3;
+        frmParametriTitoli w;
+        w.navigator->moveNext->click();
+        w.txtFields[0]->setText(QStringLiteral("44"));
+        // The equity-line box: a cancelled tip leaves the flag and puts the box back.
+        answerTip(false);
+        w.chkFields[4]->click();
+        QCOMPARE(MManager::CumulativeEquityFlag, 0);
+        QVERIFY(!w.chkFields[4]->isChecked());
+        answerTip(true);
+        w.chkFields[4]->click();
+        QCOMPARE(MManager::CumulativeEquityFlag, 1);
+        // elabora and consulta: either tip cancelled ends the command.
+        answerTip(false);
+        w.elabora->click();
+        answerTip(true);
+        answerTip(false);
+        w.consulta->click();
+        answerTip(false);
+        w.imposta->click();
+        QVERIFY(Opened::seen.isEmpty());
+        QCOMPARE(ReadParameterRow(DataDatabase(), 6)->value(QStringLiteral("GGMediaM1")).toInt(), 33);
+        // imposta opens without saving; elabora saves first; both on the row shown.
+        answerTip(true);
+        w.imposta->click();
+        QCOMPARE(ReadParameterRow(DataDatabase(), 6)->value(QStringLiteral("GGMediaM1")).toInt(), 33);
+        answerTip(true);
+        answerTip(true);
+        w.elabora->click();
+        QCOMPARE(ReadParameterRow(DataDatabase(), 6)->value(QStringLiteral("GGMediaM1")).toInt(), 44);
+        QCOMPARE(Opened::seen, (QList<QPair<QString, qint32>>{{"f_gridsl", 6}, {"frmGenetico", 6}}));
+        QCOMPARE(MManager::CurrentSecurityRN, 3);
+        MManager::HelpLevels.FlagLivello2 = false;
+        w.cmdChiudi->click();
+    }
+
+    void securityNotArchived() {
+        ArchiveFixture f;
+        addTwo();
+        MManager::CurrentSecurityRN = 99;
+        const QList<QVariantList> before = rows(QStringLiteral("SELECT * FROM Titoli"));
+        frmParametriTitoli w;
+        QCOMPARE(w.windowTitle(), QStringLiteral("Impostazione Parametri del Titolo ..."));
+        w.txtFields[0]->setText(QStringLiteral("5"));
+        w.cmdChiudi->click();
+        QCOMPARE(rows(QStringLiteral("SELECT * FROM Titoli")), before);
+    }
+};
+
+QTEST_MAIN(TestParameters)
+#include "tst_parameters.moc"

@@ -1,0 +1,210 @@
+// The quote editor and the quote range adjustment.
+
+#include "archive/datagridview.h"
+#include "archive/f_grid.h"
+#include "archive/f_trasf.h"
+#include "archive/recordnavigator.h"
+#include "archivefixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QToolButton>
+#include <cmath>
+
+namespace {
+void addQuote(qint32 rn, const char* day, double close, double change = 7, double volume = 1000) {
+    sql(QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Apertura, Minimo, Massimo, Chiusura, Volume, Differenza) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+        {rn, QLatin1String(day), close + 1, close - 1, close + 2, close, volume, change});
+}
+
+// Security 4 (archive's first) with three quotes, security 8 whose first close is 0.
+void addSeries() {
+    addSecurity(4, QStringLiteral("Alfa"), QStringLiteral("INDICE"), QStringLiteral("Indici"));
+    addSecurity(8, QStringLiteral("Beta"), QStringLiteral("TITOLO"), QStringLiteral("Mib 30"));
+    addQuote(4, "2002-01-02", 10);
+    addQuote(4, "2002-01-04", 10);
+    addQuote(4, "2002-01-07", 12);
+    addQuote(8, "2002-01-03", 0);
+    addQuote(8, "2002-01-04", 5);
+}
+
+QVariantList quote(qint32 rn, const char* day) {
+    return rows(QStringLiteral("SELECT Apertura, Minimo, Massimo, Chiusura, Volume, Differenza FROM Valori "
+                               "WHERE RNTitolo = %1 AND Data = '%2'")
+                    .arg(rn)
+                    .arg(QLatin1String(day)))
+        .value(0);
+}
+
+int rowOfDay(DataGridModel* m, const QString& day) {
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->value(r, QStringLiteral("Data")).toString() == day)
+            return r;
+    return -1;
+}
+} // namespace
+
+class TestQuotes : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void change_data() {
+        QTest::addColumn<int>("security");
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<QString>("day"); // empty: a new quote typed on 05/01/2002
+        QTest::addColumn<QString>("close");
+        QTest::addColumn<double>("change");
+        QTest::newRow("middle day") << 4 << false << "2002-01-04" << "11" << 10.0;
+        QTest::newRow("first quote") << 4 << false << "2002-01-02" << "11" << 0.0;
+        QTest::newRow("previous close 0") << 8 << false << "2002-01-04" << "6" << 7.0;
+        QTest::newRow("descending sort") << 4 << true << "2002-01-04" << "11" << 10.0;
+        QTest::newRow("top row, older quotes above") << 4 << true << "2002-01-07" << "13" << 30.0;
+        QTest::newRow("added in the middle") << 4 << false << "" << "15" << 50.0;
+    }
+
+    void change() {
+        QFETCH(int, security);
+        QFETCH(bool, descending);
+        QFETCH(QString, day);
+        QFETCH(QString, close);
+        QFETCH(double, change);
+        ArchiveFixture f;
+        addSeries();
+        f_grid w;
+        QVERIFY(w.moveToSecurity(security));
+        DataGridModel* m = w.grid->model();
+        if (descending)
+            w.grid->grdDataGrid_HeadClick(1, Qt::ShiftModifier);
+        int row = rowOfDay(m, day);
+        if (day.isEmpty()) {
+            MManager::CurrentSecurityRN = 8; // another window's doing: the quote still goes to the one shown
+            row = m->newRecordRow();
+            QVERIFY(m->setData(m->index(row, 1), QStringLiteral("05/01/2002")));
+            day = QStringLiteral("2002-01-05");
+        }
+        QVERIFY(m->setData(m->index(row, 3), close));
+        w.grid->grdDataGrid->setCurrentIndex(m->index(row, 3));
+        QVERIFY(w.grid->commitPending());
+        const QVariantList stored = quote(security, qPrintable(day));
+        QVERIFY(!stored.isEmpty());
+        QVERIFY2(std::abs(stored[5].toDouble() - change) < 1e-4, qPrintable(stored[5].toString()));
+        // No other quote is recomputed.
+        QCOMPARE(quote(4, "2002-01-07").value(5).toDouble(), day == QLatin1String("2002-01-07") ? change : 7.0);
+    }
+
+    void browse() {
+        ArchiveFixture f;
+        addSeries();
+        f_grid w;
+        DataGridModel* m = w.grid->model();
+        QCOMPARE(w.navigator->text(), QStringLiteral("Record: 1 di 2"));
+        QCOMPARE(MManager::CurrentSecurityRN, 4);
+        QCOMPARE(w.grid->currentRow(), 2); // the newest day
+        QCOMPARE(m->data(m->index(0, 1)).toString(), QStringLiteral("02/01/2002"));
+        QCOMPARE(m->data(m->index(0, 5)).toString(), QStringLiteral("11.000"));
+        // A sort lasts until the security changes.
+        w.grid->grdDataGrid_HeadClick(1, Qt::ShiftModifier);
+        QCOMPARE(m->value(0, 1).toString(), QStringLiteral("2002-01-07"));
+        w.navigator->moveNext->click();
+        QCOMPARE(w.fields[0]->text(), QStringLiteral("Beta"));
+        QCOMPARE(MManager::CurrentSecurityRN, 8);
+        QCOMPARE(m->value(0, 1).toString(), QStringLiteral("2002-01-03"));
+        QCOMPARE(w.grid->currentRow(), 1);
+        // A second quote of a day is refused, reported, and the grid goes on.
+        const int row = m->newRecordRow();
+        QVERIFY(m->setData(m->index(row, 1), QStringLiteral("04/01/2002")));
+        w.grid->grdDataGrid->setCurrentIndex(m->index(row, 1));
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        QVERIFY(!w.grid->commitPending());
+        QVERIFY(f.home.dialogs().shown.last().text.startsWith(QStringLiteral("Errore:")));
+        QCOMPARE(m->rowCount(), 3);
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Valori")).value(0).value(0).toInt(), 5);
+    }
+
+    void adjust_data() {
+        QTest::addColumn<int>("option"); // 1 euro, 2 divide, 3 multiply
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<float>("euro");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<QString>("warning"); // empty when the prices change
+        QTest::addColumn<QList<double>>("factors"); // for the three days of security 4
+        const QString dates = QStringLiteral("Date del Periodo di Trasformazione non corrette !!!    Reiserire ...");
+        const QString zero = QStringLiteral("Parametro di Trasformazione nullo !!!    Immettere un Valore Diverso ...");
+        QTest::newRow("multiply by 2") << 3 << "2" << 0.0f << "02/01/2002" << "07/01/2002" << "" << QList<double>{2, 2, 2};
+        QTest::newRow("divide by 2, one day") << 2 << " 2.0x" << 0.0f << "04/01/2002" << "04/01/2002" << ""
+                                              << QList<double>{1, 0.5, 1};
+        QTest::newRow("euro") << 1 << "" << 1936.27f << "02/01/2002" << "04/01/2002" << ""
+                              << QList<double>{1 / 1936.27, 1 / 1936.27, 1};
+        QTest::newRow("euro at 0") << 1 << "2" << 0.0f << "02/01/2002" << "07/01/2002" << zero << QList<double>{1, 1, 1};
+        QTest::newRow("no value") << 3 << "" << 0.0f << "02/01/2002" << "07/01/2002" << zero << QList<double>{1, 1, 1};
+        QTest::newRow("first after last") << 3 << "2" << 0.0f << "07/01/2002" << "02/01/2002" << ""
+                                          << QList<double>{1, 1, 1};
+        QTest::newRow("31/02/2002") << 3 << "2" << 0.0f << "31/02/2002" << "07/01/2002" << dates
+                                    << QList<double>{1, 1, 1};
+    }
+
+    void adjust() {
+        QFETCH(int, option);
+        QFETCH(QString, value);
+        QFETCH(float, euro);
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        QFETCH(QString, warning);
+        QFETCH(QList<double>, factors);
+        ArchiveFixture f;
+        addSeries();
+        MManager::EuroRate = euro;
+        MManager::CurrentSecurityRN = 4;
+        MManager::ChosenSecurityText = QStringLiteral("Indici    Alfa    (INDICE)");
+        const QList<QVariantList> other = rows(QStringLiteral("SELECT * FROM Valori WHERE RNTitolo = 8"));
+        f_trasf w;
+        QCOMPARE(w.lab1->text(), MManager::ChosenSecurityText);
+        QCOMPARE(w.t_datai->text(), QStringLiteral("02/01/2002"));
+        QCOMPARE(w.t_dataf->text(), QStringLiteral("07/01/2002"));
+        QVERIFY(w.option3->isChecked());
+        (option == 1 ? w.option1 : option == 2 ? w.option2 : w.option3)->setChecked(true);
+        QCOMPARE(w.k_valore->isEnabled(), option != 1);
+        w.k_valore->setText(value);
+        w.t_datai->setText(first);
+        w.t_dataf->setText(last);
+        if (!warning.isEmpty())
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+        w.show();
+        w.salva->click();
+        QVERIFY(!w.isVisible());
+        if (!warning.isEmpty())
+            QCOMPARE(f.home.dialogs().shown.last().text, warning);
+        const char* days[] = {"2002-01-02", "2002-01-04", "2002-01-07"};
+        const double closes[] = {10, 10, 12};
+        for (int i = 0; i < 3; ++i) {
+            const QVariantList q = quote(4, days[i]);
+            const double prices[] = {closes[i] + 1, closes[i] - 1, closes[i] + 2, closes[i]};
+            for (int p = 0; p < 4; ++p)
+                QVERIFY2(std::abs(q[p].toDouble() - prices[p] * factors[i]) < 1e-5 * prices[p],
+                         qPrintable(QStringLiteral("%1 %2").arg(days[i]).arg(q[p].toDouble())));
+            QCOMPARE(q[4].toDouble(), 1000.0);
+            QCOMPARE(q[5].toDouble(), 7.0);
+        }
+        QCOMPARE(rows(QStringLiteral("SELECT * FROM Valori WHERE RNTitolo = 8")), other);
+    }
+
+    void adjustWithoutQuotes() {
+        ArchiveFixture f;
+        addSecurity(4, QStringLiteral("Alfa"), QStringLiteral("INDICE"), QVariant());
+        MManager::CurrentSecurityRN = 4;
+        f_trasf w;
+        const QString today = f.home.clock().today().toString(QStringLiteral("dd/MM/yyyy"));
+        QCOMPARE(w.t_datai->text(), today);
+        QCOMPARE(w.t_dataf->text(), today);
+        w.option1->setChecked(true);
+        w.option3->setChecked(true);
+        QVERIFY(w.k_valore->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestQuotes)
+#include "tst_quotes.moc"
