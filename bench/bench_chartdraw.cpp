@@ -5,6 +5,7 @@
 #include "core/mmanager.h"
 #include "techchart/draw/chartscale.h"
 #include "techchart/draw/drawgraph.h"
+#include "techchart/draw/entitydrawing.h"
 #include "techchart/window/area.h"
 #include "techchart/chartfixture.h"
 
@@ -99,5 +100,51 @@ int main(int argc, char* argv[]) {
     std::printf("  of which loading and computing: median %.2f ms\n", Median(computes));
     std::printf("reference (one fillRect per bar): median %.2f ms\n", fill);
     std::printf("ratio: %.1f\n", draw / fill);
+
+    // 300 stored entities of every kind over the shown bars, a third of them with break marks,
+    // against the same redraw without entities, alternated in the same run.
+    {
+        const char* const kinds[] = {"LINE", "LALL", "LPSB", "LORI", "LVER", "TEXT", "LALM", "LATU",
+                                     "LORT", "LVET", "RETT", "CIRC", "LPAR", "LABQ", "LPSM"};
+        Transaction transaction(DataDatabase());
+        QSqlQuery q(DataDatabase());
+        q.prepare(QStringLiteral("INSERT INTO ElementiGrafici (RNTitolo, Tipo, DataP1, ValoreP1, DataP2, ValoreP2, "
+                                 "DataP3, ValoreP3, Testo, Colore, Spessore, TipoVisualizzazione) "
+                                 "VALUES (1, ?, ?, ?, ?, ?, ?, ?, ?, 255, 1, 0)"));
+        const int first = loaded - visible + 1;
+        for (int k = 0; k < 300; ++k) {
+            const int bar = first + (k * 7919) % (visible - 40);
+            const auto day = [&](int i) { return DbDate(frame.BarDates[i]); };
+            const double low = frame.BarLow[bar];
+            const QString text = k % 3 == 0   ? QStringLiteral("TRENDLINE")
+                                 : k % 3 == 1 ? TrendlineText::Broken(k % 2, frame.BarDates[bar + 30])
+                                              : QStringLiteral(" ");
+            for (const QVariant& v : QVariantList{kinds[k % 15], day(bar), low, day(bar + 20), low * 1.05,
+                                                  day(bar + 30), low * 1.1, text})
+                q.addBindValue(v);
+            if (!q.exec())
+                return 1;
+        }
+        if (!transaction.commit().ok())
+            return 1;
+    }
+    s.Indicator = 0;
+    const TechChart::EntityChart chart{frame, geometry, 1, 0};
+    std::vector<double> with, without;
+    for (int k = 0; k < repeats * 2; ++k) {
+        for (bool entities : {false, true}) {
+            QElapsedTimer t;
+            t.start();
+            area.clear();
+            TechChart::DrawChart(frame, geometry, TechChart::PaletteOfKind(1), request, area, [&] {
+                if (entities)
+                    TechChart::RenderEntities(chart, area, true, [] {});
+            });
+            (void)area.image();
+            (entities ? with : without).push_back(t.nsecsElapsed() / 1e6);
+        }
+    }
+    std::printf("redraw with 300 entities: median %.2f ms; without: median %.2f ms; ratio %.3f\n", Median(with),
+                Median(without), Median(with) / Median(without));
     return 0;
 }

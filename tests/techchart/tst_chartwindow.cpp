@@ -285,6 +285,46 @@ private slots:
         QCOMPARE(w.LastCursorY, 20000);
         QVERIFY(w.area->toolTip().isEmpty());
     }
+
+    void storedEntitiesAppearOnEveryRedrawAndSwitchOff() {
+        TestHome home;
+        f_grafse* w = ChartOnAlfa(home);
+        QVERIFY(w);
+        MManager::HelpLevels.FlagLivello3 = false;
+        // A line across the panes at the middle price, stored through the window from a click on
+        // the last bar, in a colour nothing else on the chart has.
+        const TechChart::EntityChart chart = w->entityChart();
+        const float middle = static_cast<float>((w->frame.PriceLow + w->frame.PriceHigh) / 2);
+        const float x = chart.barX(chart.lastBar()), y = chart.priceY(middle);
+        w->StoreEntity(QStringLiteral("LORT"), x, y, 0, 0, 0, 0, QString(), 0x030201, 1);
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM ElementiGrafici")).value(0).value(0).toInt(), 1);
+        const auto drawnPixels = [w] {
+            const QImage& image = w->area->image();
+            return PixelsOf(image, qRgb(1, 2, 3), 0, image.height());
+        };
+        w->DrawingToolMode = 4;
+        w->Redraw();
+        QVERIFY(drawnPixels() > w->geometry.PlotWidth);
+        QCOMPARE(w->DrawingToolMode, 0); // the rendering ends with no tool armed
+
+        w->check1->setChecked(false); // "Entità"
+        QCOMPARE(drawnPixels(), 0);
+        w->DrawingToolMode = 4;
+        w->Redraw();
+        QCOMPARE(w->DrawingToolMode, 4);
+        w->check1->setChecked(true);
+        QVERIFY(drawnPixels() > 0);
+
+        // Another chart type has no entities; the click on the first point deletes it.
+        w->combo3->setCurrentIndex(1);
+        w->combo3_Click();
+        QCOMPARE(drawnPixels(), 0);
+        w->combo3->setCurrentIndex(0);
+        w->combo3_Click();
+        w->DeleteEntityAt(x, y);
+        w->Redraw();
+        QCOMPARE(drawnPixels(), 0);
+    }
 };
 
 QTEST_MAIN(TestChartWindow)

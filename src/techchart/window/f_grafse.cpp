@@ -8,6 +8,7 @@
 #include "core/windowregistry.h"
 #include "techchart/draw/chartscale.h"
 #include "techchart/draw/drawgraph.h"
+#include "techchart/draw/entitydrawing.h"
 #include "techchart/window/area.h"
 #include "techchart/window/swatch.h"
 
@@ -354,7 +355,28 @@ void f_grafse::DrawGraph() {
 }
 
 void f_grafse::RenderEntities() {
-    // The stored graphic entities are drawn here once the chart keeps them.
+    TechChart::RenderEntities(entityChart(), *area, check6->isChecked(), [this] { ClearVarGraph(); });
+}
+
+TechChart::EntityChart f_grafse::entityChart() const {
+    return {frame, geometry, MManager::CurrentSecurityRN, ChartType};
+}
+
+void f_grafse::StoreEntity(const QString& code, float x1, float y1, float x2, float y2, float x3, float y3,
+                           const QString& text, qint32 colour, qint32 width) {
+    (void)TechChart::StoreEntity(entityChart(), code, {x1, y1, x2, y2, x3, y3}, text, colour, width);
+}
+
+void f_grafse::DeleteEntityAt(float x, float y) { (void)TechChart::DeleteEntityAt(entityChart(), x, y); }
+
+void f_grafse::ToggleTrendlineAlarm(float x, float y) { (void)TechChart::ToggleTrendlineAlarm(entityChart(), x, y); }
+
+void f_grafse::MoveEntityPoint(float x1, float y1, float x2, float y2) {
+    (void)TechChart::MoveEntityPoint(entityChart(), x1, y1, x2, y2);
+}
+
+void f_grafse::RestyleEntityAt(float x, float y, qint32 colour, qint32 thickness) {
+    (void)TechChart::RestyleEntityAt(entityChart(), x, y, colour, thickness);
 }
 
 void f_grafse::ClearVarGraph() {

@@ -5,6 +5,7 @@
 // geometry, the colour scheme and the state of the drawing tools.
 
 #include "techchart/draw/chartframe.h"
+#include "techchart/draw/entities.h"
 
 #include <QWidget>
 
@@ -35,6 +36,17 @@ public:
     void DrawGraph();
     // The drawing tools' state back to none.
     void ClearVarGraph();
+
+    // The graphic entities of the chart shown (the security and chart type of the last draw).
+    TechChart::EntityChart entityChart() const;
+    // Stores a new entity from its clicked points; see TechChart::StoreEntity.
+    void StoreEntity(const QString& code, float x1, float y1, float x2, float y2, float x3, float y3,
+                     const QString& text, qint32 colour, qint32 width);
+    // The editing of the entity whose first point a click hits; nothing is redrawn.
+    void DeleteEntityAt(float x, float y);
+    void ToggleTrendlineAlarm(float x, float y);
+    void MoveEntityPoint(float x1, float y1, float x2, float y2);
+    void RestyleEntityAt(float x, float y, qint32 colour, qint32 thickness);
 
     void Form_Load();
     void Form_Resize();
