@@ -18,6 +18,10 @@ inline constexpr char FolderChooser[] = "f_dir";
 inline constexpr char DownloadOptionsWindow[] = "f_setupprn";
 inline constexpr char AdvancedChart[] = "f_grafse";
 inline constexpr char TradingNotes[] = "f_note";
+// The line charts, which the chart options open and redraw and the print commands print.
+inline constexpr char Study1Window[] = "f_graph";
+inline constexpr char Study2Window[] = "f_graph2";
+inline constexpr char MultiChartWindow[] = "f_graph3";
 
 // Commands (the work of a menu entry runs under the entry's own name).
 inline constexpr char QuoteLookupWork[] = "m_rice";
