@@ -24,6 +24,8 @@ public:
     void copyToClipboard() const;
 
     void applyChartPalette(const ChartPalette& palette) override;
+    // What a new child window of the frame starts with.
+    QSize sizeHint() const override { return QSize(640, 400); }
 
 signals:
     // A right button went down on the chart, at that global position.
