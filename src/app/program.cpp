@@ -3,6 +3,7 @@
 #include "archive/registerarchive.h"
 #include "core/startup.h"
 #include "import/registerimport.h"
+#include "linecharts/studies.h"
 #include "mainwindow/frmmain.h"
 #include "mainwindow/maintenance.h"
 #include "mainwindow/pickers.h"
@@ -21,6 +22,7 @@ int RunProgram() {
     RegisterArchive();
     RegisterAlarms();
     RegisterTechChart();
+    RegisterLineCharts();
 
     if (!MManager::Main())
         return ExitStartFailed;

@@ -22,6 +22,10 @@ inline constexpr char SecuritiesArchive[] = "frmTitoli";
 inline constexpr char SecuritiesGrid[] = "f_gridtit";
 inline constexpr char RecordFilter[] = "f_filtri";
 inline constexpr char SecurityParamsEditor[] = "frmParametriTitoli";
+// The line charts, which the chart options open and redraw and the print commands print.
+inline constexpr char Study1Window[] = "f_graph";
+inline constexpr char Study2Window[] = "f_graph2";
+inline constexpr char MultiChartWindow[] = "f_graph3";
 
 // Commands (the work of a menu entry runs under the entry's own name).
 inline constexpr char QuoteLookupWork[] = "m_rice";

@@ -1,6 +1,7 @@
 #include "mainwindow/printcommands.h"
 #include "core/helpers.h"
 #include "core/mmanager.h"
+#include "core/names.h"
 #include "core/printing.h"
 #include "core/seams.h"
 #include "core/windowregistry.h"
@@ -18,17 +19,17 @@ const PrintCommand kCommands[] = {
      "Stampa non possibile, la finestra dell'Analisi Statistica del Portafoglio deve essere aperta."},
     {"m_panapp", &CompositionWindowOpen, "f_anapp",
      "Stampa non possibile, la finestra dell'Analisi della Composizione del Portafoglio deve essere aperta."},
-    {"m_grafse", &AdvancedChartWindowOpen, "f_grafse",
+    {"m_grafse", &AdvancedChartWindowOpen, Names::AdvancedChart,
      "Stampa non possibile, la finestra dell'Analisi Tecnica Avanzata del Titolo deve essere aperta."},
     {"m_panaf", &SecurityStatsWindowOpen, "f_anaf",
      "Stampa non possibile, la finestra dell'Analisi Statistica delle Quote di un Titolo deve essere aperta."},
     {"m_panafp", &PerformanceWindowOpen, "f_anafp",
      "Stampa non possibile, la finestra dell'Analisi delle Performance del Titolo deve essere aperta."},
-    {"m_pgra1", &Study1WindowOpen, "f_graph",
+    {"m_pgra1", &Study1WindowOpen, Names::Study1Window,
      "Stampa non possibile, la finestra dello Studio Grafico 1 deve essere aperta."},
-    {"m_pgra2", &Study2WindowOpen, "f_graph2",
+    {"m_pgra2", &Study2WindowOpen, Names::Study2Window,
      "Stampa non possibile, la finestra dello Studio Grafico 2 deve essere aperta."},
-    {"m_pgra3", &MultiChartWindowOpen, "f_graph3",
+    {"m_pgra3", &MultiChartWindowOpen, Names::MultiChartWindow,
      "Stampa non possibile, la finestra del Grafico Multiplo deve essere aperta."},
 };
 

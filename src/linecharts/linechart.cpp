@@ -1,0 +1,406 @@
+#include "linecharts/linechart.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+namespace {
+QColor toColour(const RgbTriple& rgb) {
+    return QColor(rgb.Red, rgb.Green, rgb.Blue);
+}
+
+RgbTriple toTriple(const QColor& c) {
+    return RgbTriple{qint16(c.red()), qint16(c.green()), qint16(c.blue())};
+}
+
+// Tenths of a pixel; 0 is the thinnest line.
+qreal pixels(qint16 width) {
+    return width > 0 ? width / 10.0 : 0.0;
+}
+
+QPen linePen(const RgbTriple& colour, qint16 style, qint16 width, qint16 cap = 0) {
+    QPen pen(toColour(colour));
+    pen.setWidthF(pixels(width));
+    switch (cap) {
+    case 1: pen.setCapStyle(Qt::RoundCap); break;
+    case 2: pen.setCapStyle(Qt::SquareCap); break;
+    default: pen.setCapStyle(Qt::FlatCap); break;
+    }
+    pen.setJoinStyle(Qt::RoundJoin);
+    switch (style) {
+    case 1: pen.setStyle(Qt::SolidLine); break;
+    case 2: pen.setStyle(Qt::DashLine); break;
+    case 3: pen.setStyle(Qt::DotLine); break;
+    case 4: pen.setStyle(Qt::DashDotLine); break;
+    case 5: pen.setStyle(Qt::DashDotDotLine); break;
+    case 6: pen.setDashPattern({2, 2}); break;
+    case 7: pen.setDashPattern({6, 2, 2, 2}); break;
+    case 8: pen.setDashPattern({6, 2, 2, 2, 2, 2}); break;
+    default: pen.setStyle(Qt::NoPen); break;
+    }
+    return pen;
+}
+
+// A frame inside `r` in one of the five styles; gives the rectangle inside it.
+QRectF drawFrame(QPainter& p, QRectF r, const ChartBackdrop& b) {
+    const qreal w = std::max<qreal>(1.0, pixels(b.frameWidth));
+    auto ring = [&](qreal width) {
+        QPen pen(toColour(b.frameColour));
+        pen.setWidthF(width);
+        pen.setJoinStyle(Qt::MiterJoin);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r.adjusted(width / 2, width / 2, -width / 2, -width / 2));
+        r = r.adjusted(width, width, -width, -width);
+    };
+    const qreal thin = 1.0, thick = std::max<qreal>(2.0, w);
+    switch (b.frameStyle) {
+    case 1: ring(w); break;
+    case 2: ring(w); r = r.adjusted(w, w, -w, -w); ring(w); break;
+    case 3: ring(thin); r = r.adjusted(1, 1, -1, -1); ring(thick); break;
+    case 4: ring(thick); r = r.adjusted(1, 1, -1, -1); ring(thin); break;
+    default: break;
+    }
+    return r;
+}
+
+double niceStep(double rough) {
+    if (rough <= 0 || !std::isfinite(rough))
+        return 1;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(rough)));
+    const double f = rough / magnitude;
+    return (f <= 1 ? 1 : f <= 2 ? 2 : f <= 5 ? 5 : 10) * magnitude;
+}
+
+// The plotted values: every series and the statistic lines of those that show them.
+void dataRange(const LineChartModel& m, double& low, double& high, bool& any) {
+    for (const ChartSeries& s : m.data.series) {
+        for (float v : s.values) {
+            if (!std::isfinite(v))
+                continue;
+            low = any ? std::min(low, double(v)) : v;
+            high = any ? std::max(high, double(v)) : v;
+            any = true;
+        }
+        if (s.statisticFlags & StatDeviation && !s.values.isEmpty()) {
+            const SeriesStatistics st = ComputeSeriesStatistics(s.values);
+            low = std::min(low, st.mean - st.deviation);
+            high = std::max(high, st.mean + st.deviation);
+        }
+    }
+}
+
+QString numberText(double v, double step) {
+    const int decimals = step > 0 ? std::clamp(int(-std::floor(std::log10(step) + 1e-9)), 0, 6) : 2;
+    return QLocale().toString(v, 'f', decimals);
+}
+} // namespace
+
+ChartYRange ChartYRangeFor(const LineChartModel& model) {
+    const ChartValueScale& scale = model.look.scale;
+    ChartYRange r;
+    r.minors = scale.minorDivisions > 1 ? scale.minorDivisions : 0;
+    if (!scale.automatic && scale.maximum > scale.minimum) {
+        r.low = scale.minimum;
+        r.high = scale.maximum;
+        r.majors = scale.majorDivisions > 0 ? scale.majorDivisions : 0;
+        return r;
+    }
+    double low = 0, high = 0;
+    bool any = false;
+    dataRange(model, low, high, any);
+    if (!any) {
+        low = 0;
+        high = 1;
+    } else if (low == high) {
+        const double pad = low != 0 ? std::abs(low) * 0.1 : 1.0;
+        low -= pad;
+        high += pad;
+    }
+    const double step = niceStep((high - low) / 5.0);
+    r.low = std::floor(low / step) * step;
+    r.high = std::ceil(high / step) * step;
+    r.majors = std::max(1, int(std::lround((r.high - r.low) / step)));
+    return r;
+}
+
+LineChart::LineChart(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("gra1"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void LineChart::refresh() {
+    update();
+}
+
+QImage LineChart::image() const {
+    QImage picture(size(), QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    const_cast<LineChart*>(this)->render(&picture);
+    return picture;
+}
+
+void LineChart::copyToClipboard() const {
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setImage(image());
+}
+
+void LineChart::applyChartPalette(const ChartPalette& palette) {
+    ChartLook& look = model_.look;
+    look.backdrop.fill = toTriple(palette.background);
+    look.legend.fill = toTriple(palette.legendBackground);
+    look.x.penColour = look.x.fontColour = toTriple(palette.axisX);
+    look.y.penColour = look.y.fontColour = toTriple(palette.axisY);
+    refresh();
+}
+
+void LineChart::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton)
+        emit rightButtonPressed(event->globalPosition().toPoint());
+    QWidget::mousePressEvent(event);
+}
+
+void LineChart::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const ChartLook& look = model_.look;
+    const ChartData& data = model_.data;
+
+    // Backdrop and its frame.
+    p.fillRect(rect(), toColour(look.backdrop.fill));
+    QRectF area = drawFrame(p, QRectF(rect()), look.backdrop).adjusted(6, 6, -6, -6);
+    if (area.width() < 20 || area.height() < 20)
+        return;
+
+    // The legend: its size, and the band it takes from the area.
+    const QFontMetricsF legendMetrics(font());
+    const bool legend = look.showLegend && !data.series.isEmpty();
+    QSizeF legendSize;
+    const qreal sample = 24, gap = 4, padding = 5;
+    if (legend) {
+        qreal textWidth = 0;
+        for (const ChartSeries& s : data.series)
+            textWidth = std::max(textWidth, legendMetrics.horizontalAdvance(s.legendText));
+        legendSize = QSizeF(padding * 2 + sample + gap + textWidth,
+                            padding * 2 + legendMetrics.height() * data.series.size());
+        legendSize = legendSize.boundedTo(area.size());
+    }
+    QRectF legendBox;
+    QRectF plotArea = area;
+    if (legend) {
+        const qreal w = legendSize.width(), h = legendSize.height();
+        switch (look.legendLocation) {
+        case 1: legendBox = QRectF(area.center().x() - w / 2, area.top(), w, h); plotArea.setTop(area.top() + h + 6); break;
+        case 2: legendBox = QRectF(area.right() - w, area.top(), w, h); plotArea.setTop(area.top() + h + 6); break;
+        case 3: legendBox = QRectF(area.left(), area.center().y() - h / 2, w, h); plotArea.setLeft(area.left() + w + 6); break;
+        case 4: legendBox = QRectF(area.right() - w, area.center().y() - h / 2, w, h); plotArea.setRight(area.right() - w - 6); break;
+        case 5: legendBox = QRectF(area.left(), area.bottom() - h, w, h); plotArea.setBottom(area.bottom() - h - 6); break;
+        case 6: legendBox = QRectF(area.center().x() - w / 2, area.bottom() - h, w, h); plotArea.setBottom(area.bottom() - h - 6); break;
+        case 7: legendBox = QRectF(area.right() - w, area.bottom() - h, w, h); plotArea.setBottom(area.bottom() - h - 6); break;
+        case 8: break; // placed over the plot, below
+        default: legendBox = QRectF(area.left(), area.top(), w, h); plotArea.setTop(area.top() + h + 6); break;
+        }
+    }
+
+    // Axis label fonts and the margins they need.
+    auto labelFont = [&](const ChartAxisLook& axis) {
+        QFont f(axis.fontName);
+        f.setPointSizeF(axis.fontSize > 0 ? axis.fontSize : 8.0);
+        return f;
+    };
+    const QFont xFont = labelFont(look.x), yFont = labelFont(look.y);
+    const QFontMetricsF xMetrics(xFont), yMetrics(yFont);
+    const ChartYRange range = ChartYRangeFor(model_);
+    // The values labelled on the Y axis: each division, or both ends without divisions.
+    QList<double> yValues;
+    if (range.majors > 0)
+        for (int k = 0; k <= range.majors; ++k)
+            yValues << range.low + (range.high - range.low) * k / range.majors;
+    else
+        yValues << range.low << range.high;
+    const double labelStep = (range.high - range.low) / std::max(1, range.majors);
+    QStringList yLabels;
+    for (double v : yValues)
+        yLabels << numberText(v, labelStep);
+    qreal yLabelWidth = 0, yLabelHeight = 0;
+    for (const QString& t : yLabels) {
+        for (QChar c : t)
+            yLabelWidth = std::max(yLabelWidth, yMetrics.horizontalAdvance(c));
+        yLabelHeight = std::max(yLabelHeight, yMetrics.height() * t.size());
+    }
+    qreal xLabelLength = 0;
+    for (const QString& t : data.rowLabels)
+        xLabelLength = std::max(xLabelLength, xMetrics.horizontalAdvance(t));
+    const qreal tick = 4;
+    auto outside = [&](const ChartAxisLook& axis) { return axis.tickStyle == 1 || axis.tickStyle == 3 ? tick : 0; };
+    QRectF plot = plotArea.adjusted(yLabelWidth + outside(look.y) + 6, yMetrics.height() / 2,
+                                    -6, -(xLabelLength + outside(look.x) + 6));
+    if (plot.width() < 10 || plot.height() < 10)
+        return;
+    if (legend && look.legendLocation == 8)
+        legendBox = QRectF(plot.right() - legendSize.width() - 4, plot.top() + 4, legendSize.width(),
+                           legendSize.height());
+
+    const qsizetype rows = data.rowLabels.size();
+    const qreal slot = rows > 0 ? plot.width() / rows : plot.width();
+    auto xOf = [&](qsizetype row) { return plot.left() + (row + 0.5) * slot; };
+    auto yOf = [&](double v) { return plot.bottom() - (v - range.low) / (range.high - range.low) * plot.height(); };
+    const int perTick = std::max<int>(1, look.x.valuesPerTick);
+    const int perLabel = std::max<int>(1, look.x.valuesPerLabel);
+    QList<qreal> xTicks;
+    if (look.x.labelOnTick) {
+        for (qsizetype r = 0; r < rows; r += perTick)
+            xTicks << xOf(r);
+    } else {
+        for (qsizetype r = 0; r <= rows; r += perTick)
+            xTicks << plot.left() + r * slot;
+    }
+    QList<qreal> yMajors;
+    if (range.majors > 0)
+        for (double v : yValues)
+            yMajors << yOf(v);
+
+    // Grid.
+    p.save();
+    if (look.grid.yMinorStyle == 1 && range.minors > 1 && range.majors > 0) {
+        p.setPen(linePen(look.grid.yMinorColour, 1, 0));
+        const double major = (range.high - range.low) / range.majors;
+        for (int k = 0; k < range.majors; ++k)
+            for (int j = 1; j < range.minors; ++j)
+                p.drawLine(QPointF(plot.left(), yOf(range.low + major * (k + double(j) / range.minors))),
+                           QPointF(plot.right(), yOf(range.low + major * (k + double(j) / range.minors))));
+    }
+    if (look.grid.yMajorStyle == 1) {
+        p.setPen(linePen(look.grid.yMajorColour, 1, 0));
+        for (qreal y : yMajors)
+            p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+    }
+    if (look.grid.xMajorStyle == 1) {
+        p.setPen(linePen(look.grid.xMajorColour, 1, 0));
+        for (qreal x : xTicks)
+            p.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+    }
+    p.restore();
+
+    // Series and their statistic lines, inside the plot.
+    p.save();
+    p.setClipRect(plot.adjusted(-1, -1, 1, 1));
+    p.setRenderHint(QPainter::Antialiasing);
+    for (const ChartSeries& s : data.series) {
+        const qsizetype n = std::min(rows, s.values.size());
+        if (n == 0)
+            continue;
+        p.setPen(linePen(s.pen.colour, s.pen.style, s.pen.width, s.pen.cap));
+        if (n == 1) {
+            p.drawPoint(QPointF(xOf(0), yOf(s.values[0])));
+        } else {
+            QPolygonF line;
+            line.reserve(n);
+            for (qsizetype r = 0; r < n; ++r)
+                line << QPointF(xOf(r), yOf(s.values[r]));
+            p.drawPolyline(line);
+        }
+        if (s.statisticFlags == 0)
+            continue;
+        const SeriesStatistics st = ComputeSeriesStatistics(s.values.mid(0, n));
+        auto statPen = [&](qint16 flag) {
+            return linePen(s.statisticColour, s.statisticStyles[StatisticIndex(flag)], s.statisticWidth);
+        };
+        auto level = [&](qint16 flag, double v) {
+            p.setPen(statPen(flag));
+            p.drawLine(QPointF(xOf(0), yOf(v)), QPointF(xOf(n - 1), yOf(v)));
+        };
+        if (s.statisticFlags & StatMinimum)
+            level(StatMinimum, st.minimum);
+        if (s.statisticFlags & StatMaximum)
+            level(StatMaximum, st.maximum);
+        if (s.statisticFlags & StatMean)
+            level(StatMean, st.mean);
+        if (s.statisticFlags & StatDeviation) {
+            level(StatDeviation, st.mean + st.deviation);
+            level(StatDeviation, st.mean - st.deviation);
+        }
+        if (s.statisticFlags & StatRegression) {
+            p.setPen(statPen(StatRegression));
+            p.drawLine(QPointF(xOf(0), yOf(st.regressionFirst)), QPointF(xOf(n - 1), yOf(st.regressionLast)));
+        }
+    }
+    p.restore();
+
+    // Axes and their tick marks.
+    auto tickSpan = [&](qint16 style, qreal along, bool vertical) -> std::pair<qreal, qreal> {
+        // Inside the plot is up for the X axis and right for the Y axis.
+        const qreal in = vertical ? -tick : tick;
+        switch (style) {
+        case 1: return {along - tick, along + tick};
+        case 2: return {along, along + in};
+        case 3: return {along, along - in};
+        default: return {along, along};
+        }
+    };
+    p.setPen(linePen(look.x.penColour, 1, look.x.penWidth));
+    p.drawLine(plot.bottomLeft(), plot.bottomRight());
+    if (look.x.tickStyle > 0 && look.x.tickStyle <= 3)
+        for (qreal x : xTicks) {
+            const auto [a, b] = tickSpan(look.x.tickStyle, plot.bottom(), true);
+            p.drawLine(QPointF(x, a), QPointF(x, b));
+        }
+    p.setPen(linePen(look.y.penColour, 1, look.y.penWidth));
+    p.drawLine(plot.bottomLeft(), plot.topLeft());
+    if (look.y.tickStyle > 0 && look.y.tickStyle <= 3)
+        for (qreal y : yMajors) {
+            const auto [a, b] = tickSpan(look.y.tickStyle, plot.left(), false);
+            p.drawLine(QPointF(a, y), QPointF(b, y));
+        }
+
+    // X labels, reading downward below the axis; fewer when they would overlap.
+    p.setFont(xFont);
+    p.setPen(toColour(look.x.fontColour));
+    int labelEvery = perLabel;
+    while (labelEvery * slot < xMetrics.height() && labelEvery < rows)
+        labelEvery += perLabel;
+    const qreal labelTop = plot.bottom() + outside(look.x) + 3;
+    for (qsizetype r = 0; r < rows; r += labelEvery) {
+        p.save();
+        p.translate(xOf(r) + xMetrics.ascent() / 2 - xMetrics.descent() / 2, labelTop);
+        p.rotate(90);
+        p.drawText(QPointF(0, 0), data.rowLabels[r]);
+        p.restore();
+    }
+
+    // Y labels, their characters one above the other, centred on the division.
+    p.setFont(yFont);
+    p.setPen(toColour(look.y.fontColour));
+    const qreal yLabelRight = plot.left() - outside(look.y) - 3;
+    const qreal spacing = yValues.size() > 1 ? plot.height() / (yValues.size() - 1) : plot.height();
+    const int yEvery = std::max(1, int(std::ceil(yLabelHeight / std::max<qreal>(1, spacing))));
+    for (qsizetype k = 0; k < yValues.size(); k += yEvery) {
+        const QString& text = yLabels[k];
+        const qreal top = yOf(yValues[k]) - yMetrics.height() * text.size() / 2;
+        for (qsizetype c = 0; c < text.size(); ++c) {
+            const QRectF cell(yLabelRight - yLabelWidth, top + c * yMetrics.height(), yLabelWidth, yMetrics.height());
+            p.drawText(cell, Qt::AlignCenter, QString(text[c]));
+        }
+    }
+
+    // Legend.
+    if (legend) {
+        p.fillRect(legendBox, toColour(look.legend.fill));
+        const QRectF inner = drawFrame(p, legendBox, look.legend);
+        p.setFont(font());
+        p.setClipRect(inner);
+        qreal y = legendBox.top() + padding;
+        for (const ChartSeries& s : data.series) {
+            const qreal mid = y + legendMetrics.height() / 2;
+            p.setPen(linePen(s.pen.colour, s.pen.style, std::max<qint16>(s.pen.width, 10), s.pen.cap));
+            p.drawLine(QPointF(legendBox.left() + padding, mid), QPointF(legendBox.left() + padding + sample, mid));
+            p.setPen(toColour(look.legendFontColour));
+            p.drawText(QPointF(legendBox.left() + padding + sample + gap, y + legendMetrics.ascent()), s.legendText);
+            y += legendMetrics.height();
+        }
+        p.setClipping(false);
+    }
+}

@@ -1,0 +1,350 @@
+// The line-chart window with each study's profile: opening and flags, the right-button menu, the
+// drawing's exits, redrawing from the chart options, printing, the clipboard, the chart's painting,
+// and the frame's menu bar while a study is the active child.
+
+#include "core/names.h"
+#include "core/printing.h"
+#include "core/windowregistry.h"
+#include "linecharts/linechart.h"
+#include "linecharts/lineengine.h"
+#include "linecharts/studies.h"
+#include "linechartsfixture.h"
+#include "support/recordingmainform.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPrinter>
+#include <QTest>
+
+namespace {
+class PrintingMainForm : public RecordingMainForm {
+public:
+    QPrinter paper{QPrinter::HighResolution};
+    QPrinter* printer() override { return &paper; }
+};
+
+// Records the chart's background each time it is painted.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(LineChart* chart) : chart_(chart) { chart->installEventFilter(this); }
+    QList<RgbTriple> backgrounds;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == chart_ && event->type() == QEvent::Paint)
+            backgrounds << chart_->model().look.backdrop.fill;
+        return false;
+    }
+
+private:
+    LineChart* chart_;
+};
+
+struct Fixture {
+    TestHome home;
+    PrintingMainForm main;
+    Fixture() {
+        if (!home.openDatabases())
+            qFatal("no databases");
+        MManager::MainForm = &main;
+        MManager::MainCaption = QStringLiteral("Velantis");
+        RegisterLineCharts();
+        addSecurity(1, QStringLiteral("ENI"));
+        for (int i = 0; i < 40; ++i)
+            addQuote(1, QDate(2024, 3, 1).addDays(i * 2), 10.0 + (i % 7));
+        setStudies(QStringLiteral("ENI"));
+    }
+    ~Fixture() {
+        WindowRegistry::clear();
+        MManager::MainForm = nullptr;
+    }
+    LineChartWindow* open(const QString& name) {
+        ExecRegisteredWindow(name);
+        auto* w = qobject_cast<LineChartWindow*>(OpenRegisteredWindow(name));
+        if (w)
+            (void)QTest::qWaitForWindowExposed(w);
+        return w;
+    }
+};
+
+const ChartStyleSettingsRecord& style() {
+    return MManager::ChartSettings.ChartStyleSettings;
+}
+} // namespace
+
+class TestLineChartWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { QGuiApplication::clipboard()->clear(); }
+    void profiles_data();
+    void profiles();
+    void rightButtonOnly();
+    void securityNotFound();
+    void noQuotes();
+    void redrawOrOpen();
+    void printsOnPaperAndGivesColoursBack_data();
+    void printsOnPaperAndGivesColoursBack();
+    void copiesToClipboard();
+    void paintsDegenerateSettings();
+    void frameMenuBarShowsCommands();
+};
+
+void TestLineChartWindow::profiles_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("print");
+    QTest::newRow("study 1") << "f_graph" << "Studio Grafico 1:  ENI  [MIB]" << "Stampa Studio Grafico 1";
+    QTest::newRow("study 2") << "f_graph2" << "Studio Grafico 2:  ENI  [MIB]" << "Stampa Studio Grafico 2";
+}
+
+void TestLineChartWindow::profiles() {
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QString, print);
+    Fixture f;
+    qint16& flag = name == QLatin1String("f_graph") ? MManager::Study1WindowOpen : MManager::Study2WindowOpen;
+    LineChartWindow* w = f.open(name);
+    QVERIFY(w);
+    QCOMPARE(w->objectName(), name);
+    QCOMPARE(flag, qint16(1));
+    QVERIFY(MManager::ChildWindowOpen);
+    QCOMPARE(w->windowTitle(), caption);
+    QVERIFY(!(w->windowFlags() & Qt::WindowMinimizeButtonHint));
+    QCOMPARE(w->minimumSize(), QSize(267, 187));
+    w->resize(100, 100);
+    QVERIFY(w->width() >= 267 && w->height() >= 187);
+    QCOMPARE(w->chart()->geometry(), w->rect()); // the chart fills the window
+    QCOMPARE(w->chart()->model().data.rowLabels.size(), 79);
+    QCOMPARE(MManager::CurrentSecurityRN, 1);
+    QStringList items;
+    for (QAction* a : w->commandsMenu()->actions())
+        items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    QCOMPARE(w->commandsMenu()->title(), QStringLiteral("Comandi"));
+    QCOMPARE(items, (QStringList{"Copia negli Appunti di Windows", "-", "Impostazione &Stampante ...", print}));
+    // Asked again, the one window comes forward.
+    ExecRegisteredWindow(name);
+    QCOMPARE(OpenRegisteredWindow(name), w);
+    w->close();
+    QCOMPARE(flag, qint16(0));
+    QVERIFY(!MManager::ChildWindowOpen);
+}
+
+void TestLineChartWindow::rightButtonOnly() {
+    Fixture f;
+    LineChartWindow* w = f.open(QLatin1String(Names::Study1Window));
+    QMenu* menu = w->commandsMenu();
+    QTest::mousePress(w->chart(), Qt::LeftButton, {}, QPoint(50, 50));
+    QTest::mousePress(w->chart(), Qt::MiddleButton, {}, QPoint(50, 50));
+    QVERIFY(!menu->isVisible());
+    QTest::mousePress(w->chart(), Qt::RightButton, {}, QPoint(50, 50));
+    QTRY_VERIFY(menu->isVisible());
+    menu->close();
+}
+
+void TestLineChartWindow::securityNotFound() {
+    Fixture f;
+    LineChartWindow* w = f.open(QLatin1String(Names::Study2Window));
+    const ChartData before = w->chart()->model().data;
+    MManager::ChartSettings.Study2Settings.NomeTitolo2 = QStringLiteral("ASSENTE");
+    MManager::ChartSettings.ChartStyleSettings.ColoreStitoloGrafico = {1, 2, 3};
+    f.home.dialogs().expectMessage(QMessageBox::Ok);
+    w->DrawGraph();
+    QCOMPARE(f.home.dialogs().shown.size(), 1);
+    QCOMPARE(f.home.dialogs().shown[0].text, QStringLiteral("Titolo o Indice non trovato in Archivio !!!   "
+                                                             "Riselezionare nelle Impostazioni dei Grafici ..."));
+    QCOMPARE(f.home.dialogs().shown[0].icon, Dialogs::Icon::Critical);
+    QCOMPARE(f.home.dialogs().shown[0].title, QStringLiteral("Velantis"));
+    QCOMPARE(MManager::CurrentSecurityRN, 0);
+    QCOMPARE(w->chart()->model().data, before);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Studio Grafico 2:  ASSENTE  [MIB]"));
+    QCOMPARE(w->chart()->model().look.backdrop.fill, (RgbTriple{1, 2, 3})); // the look comes first
+    // The busy state ended with the message.
+    QVERIFY(!MManager::Busy);
+    QCOMPARE(f.main.text, QStringLiteral("Nessun Portafoglio Attivo."));
+    QVERIFY(f.main.texts.contains(QStringLiteral("Elaborazione dello Studio Grafico ...")));
+    QCOMPARE(f.main.value, 0);
+}
+
+void TestLineChartWindow::noQuotes() {
+    Fixture f;
+    LineChartWindow* w = f.open(QLatin1String(Names::Study1Window));
+    const ChartData before = w->chart()->model().data;
+    MManager::CurrentSecurityRN = 77;
+    MManager::ChartSettings.Study1Settings.DataInizio = QDate(2030, 1, 1);
+    f.main.texts.clear();
+    w->DrawGraph();
+    QVERIFY(f.home.dialogs().shown.isEmpty());
+    QCOMPARE(MManager::CurrentSecurityRN, 1);
+    QCOMPARE(w->chart()->model().data, before);
+    QVERIFY(!MManager::Busy);
+    QCOMPARE(f.main.texts.last(), QStringLiteral("Nessun Portafoglio Attivo."));
+}
+
+void TestLineChartWindow::redrawOrOpen() {
+    Fixture f;
+    // Mode 1 opens nothing; the multiple chart is not registered and is passed over.
+    RedrawOrOpenLineCharts(1);
+    QVERIFY(!OpenRegisteredWindow(QLatin1String(Names::Study1Window)));
+    RedrawOrOpenLineCharts(4);
+    QVERIFY(!OpenRegisteredWindow(QLatin1String(Names::MultiChartWindow)));
+    // Mode 2 opens study 1.
+    RedrawOrOpenLineCharts(2);
+    auto* one = qobject_cast<LineChartWindow*>(OpenRegisteredWindow(QLatin1String(Names::Study1Window)));
+    QVERIFY(one);
+    QVERIFY(QTest::qWaitForWindowExposed(one));
+    QCOMPARE(MManager::Study1WindowOpen, qint16(1));
+    // Mode 3 opens study 2 and redraws study 1 where it stands.
+    RedrawOrOpenLineCharts(3);
+    auto* two = qobject_cast<LineChartWindow*>(OpenRegisteredWindow(QLatin1String(Names::Study2Window)));
+    QVERIFY(two);
+    QVERIFY(QTest::qWaitForWindowExposed(two));
+    MManager::ChartSettings.Study1Settings.Mancanti = QStringLiteral("NULLI");
+    MManager::ChartSettings.Study2Settings.Mancanti2 = QStringLiteral("LINEARI");
+    two->activateWindow();
+    RedrawOrOpenLineCharts(2);
+    QCOMPARE(OpenRegisteredWindow(QLatin1String(Names::Study1Window)), one);
+    QCOMPARE(one->chart()->model().data.series[0].values.value(1), 0.0f);   // redrawn with NULLI
+    QCOMPARE(two->chart()->model().data.series[0].values.value(1), 10.0f);  // redrawn with LINEARI
+    QCOMPARE(MManager::CurrentSecurityRN, 1);
+}
+
+void TestLineChartWindow::printsOnPaperAndGivesColoursBack_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("printerWorks");
+    QTest::newRow("study 1") << "f_graph" << true;
+    QTest::newRow("study 2") << "f_graph2" << true;
+    QTest::newRow("study 1, printing fails") << "f_graph" << false;
+}
+
+void TestLineChartWindow::printsOnPaperAndGivesColoursBack() {
+    QFETCH(QString, name);
+    QFETCH(bool, printerWorks);
+    Fixture f;
+    LineChartWindow* w = f.open(name);
+    w->resize(600, 400);
+    // Colours changed after the drawing: the print gives back the settings as they now are.
+    MManager::ChartSettings.ChartStyleSettings.ColoreStitoloGrafico = {0, 0, 64};
+    MManager::ChartSettings.ChartStyleSettings.ColoreAsseY = {0, 255, 255};
+    const QString pdf = f.home.path() + (printerWorks ? QStringLiteral("g.pdf") : QStringLiteral("manca/g.pdf"));
+    f.main.paper.setOutputFormat(QPrinter::PdfFormat);
+    f.main.paper.setOutputFileName(pdf);
+    PaintWatch watch(w->chart());
+    w->m_print_Click();
+    QVERIFY(f.home.dialogs().shown.isEmpty());
+    QVERIFY(!watch.backgrounds.isEmpty());
+    QCOMPARE(watch.backgrounds.first(), (RgbTriple{255, 255, 255}));
+    const ChartLook& look = w->chart()->model().look;
+    QCOMPARE(look.backdrop.fill, (RgbTriple{0, 0, 64}));
+    QCOMPARE(look.legend.fill, style().ColoreStitoloLegenda);
+    QCOMPARE(look.x.penColour, style().ColoreAsseX);
+    QCOMPARE(look.x.fontColour, style().ColoreAsseX);
+    QCOMPARE(look.y.penColour, (RgbTriple{0, 255, 255}));
+    QCOMPARE(look.y.fontColour, (RgbTriple{0, 255, 255}));
+    QFile file(pdf);
+    QCOMPARE(file.exists(), printerWorks);
+    if (printerWorks) {
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.read(4), QByteArray("%PDF"));
+        QVERIFY(file.size() > 5000); // the chart's picture, not an empty page
+    }
+    // The printer set-up shows the main window's printer.
+    f.home.dialogs().expectPrinterSetup(false);
+    w->m_setup_Click();
+    VERIFY_DIALOGS_DONE(f.home);
+}
+
+void TestLineChartWindow::copiesToClipboard() {
+    Fixture f;
+    LineChartWindow* w = f.open(QLatin1String(Names::Study1Window));
+    w->resize(500, 300);
+    w->m_copy_Click();
+    const QImage copied = QGuiApplication::clipboard()->image();
+    QCOMPARE(copied.size(), w->chart()->size());
+    // The picture holds the security's line.
+    bool red = false;
+    for (int y = 0; y < copied.height() && !red; ++y)
+        for (int x = 0; x < copied.width() && !red; ++x)
+            red = copied.pixelColor(x, y) == QColor(200, 0, 0);
+    QVERIFY(red);
+}
+
+void TestLineChartWindow::paintsDegenerateSettings() {
+    LineChart chart;
+    chart.resize(400, 300);
+    LineChartModel& m = chart.model();
+    m.look.x.valuesPerLabel = m.look.x.valuesPerTick = 0;
+    m.look.y.valuesPerLabel = -3;
+    m.look.scale = {false, 5, 5, 0, -2};
+    m.look.grid = {1, 1, 1, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+    m.look.x.tickStyle = 3;
+    m.look.legendLocation = 8;
+    ChartSeries s;
+    s.pen = {1, {0, 200, 0}, 8, 30};
+    s.legendText = QStringLiteral("serie");
+    s.statisticFlags = 31;
+    s.statisticColour = {0, 0, 255};
+    s.values = {3, 7, 4};
+    m.data = {{"01-01-24", "02-01-24", "03-01-24"}, {s}};
+    // A fixed scale whose maximum is not above its minimum paints the automatic range.
+    const ChartYRange range = ChartYRangeFor(m);
+    QVERIFY(range.low <= 2.9 && range.high >= 7); // the deviation lines included
+    QVERIFY(range.majors > 0);
+    const QImage picture = chart.image();
+    bool green = false, blue = false;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            green = green || picture.pixelColor(x, y) == QColor(0, 200, 0);
+            blue = blue || picture.pixelColor(x, y) == QColor(0, 0, 255);
+        }
+    QVERIFY(green && blue);
+    // Nothing to draw at all still paints the backdrop.
+    m.data = {};
+    m.look.backdrop.fill = {9, 9, 9};
+    QCOMPARE(chart.image().pixelColor(200, 150), QColor(9, 9, 9));
+}
+
+void TestLineChartWindow::frameMenuBarShowsCommands() {
+    Fixture f;
+    QMainWindow frame;
+    auto* area = new QMdiArea(&frame);
+    frame.setCentralWidget(area);
+    frame.menuBar()->addMenu(QStringLiteral("&File"));
+    frame.menuBar()->addMenu(QStringLiteral("&Archivi"));
+    frame.resize(1000, 700);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    auto visibleMenus = [&] {
+        QStringList titles;
+        for (QAction* a : frame.menuBar()->actions())
+            if (a->isVisible())
+                titles << a->text();
+        return titles;
+    };
+    auto* study = new LineChartWindow(Study1Profile());
+    QMdiSubWindow* sub = area->addSubWindow(study);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->show();
+    area->setActiveSubWindow(sub);
+    QTRY_COMPARE(visibleMenus(), QStringList{"Comandi"});
+    QVERIFY(!(sub->windowFlags() & Qt::WindowMinimizeButtonHint));
+    QVERIFY(sub->minimumSize().width() >= 267 && sub->minimumSize().height() >= 187);
+
+    auto* other = new QWidget;
+    QMdiSubWindow* otherSub = area->addSubWindow(other);
+    otherSub->show();
+    area->setActiveSubWindow(otherSub);
+    QTRY_COMPARE(visibleMenus(), (QStringList{"&File", "&Archivi"}));
+    area->setActiveSubWindow(sub);
+    QTRY_COMPARE(visibleMenus(), QStringList{"Comandi"});
+    sub->close();
+    QTRY_COMPARE(visibleMenus(), (QStringList{"&File", "&Archivi"}));
+}
+
+QTEST_MAIN(TestLineChartWindow)
+#include "tst_linechartwindow.moc"
