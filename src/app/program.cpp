@@ -7,6 +7,7 @@
 #include "mainwindow/maintenance.h"
 #include "mainwindow/pickers.h"
 #include "mainwindow/printcommands.h"
+#include "optimiser/registeroptimiser.h"
 #include "techchart/window/registertechchart.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@ int RunProgram() {
     RegisterArchive();
     RegisterAlarms();
     RegisterTechChart();
+    RegisterOptimiser();
 
     if (!MManager::Main())
         return ExitStartFailed;
