@@ -8,6 +8,7 @@
 #include "mainwindow/maintenance.h"
 #include "mainwindow/pickers.h"
 #include "mainwindow/printcommands.h"
+#include "optimiser/registeroptimiser.h"
 #include "techchart/window/registertechchart.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@ int RunProgram() {
     RegisterAlarms();
     RegisterTechChart();
     RegisterLineCharts();
+    RegisterOptimiser();
 
     if (!MManager::Main())
         return ExitStartFailed;

@@ -166,6 +166,9 @@ bool Main() {
     }
     DownloadFolder = AppFolder + QStringLiteral("Temp/");
     createDownloadFolder(DownloadFolder);
+    // The optimiser's run logs; a run without the folder goes on without its log.
+    if (!QFileInfo::exists(AppFolder + QStringLiteral("LogGenetico")))
+        (void)CreatePrivateFolder(AppFolder + QStringLiteral("LogGenetico/"));
     DataDatabasePath = AppFolder + QStringLiteral("VlxDati.mdb");
     ConfigDatabasePath = AppFolder + QStringLiteral("Velantis.mdb");
 

@@ -96,7 +96,7 @@ private Q_SLOTS:
             QCOMPARE(modeOf(f.filePath()), f.isDir() ? 0700 : 0600);
         }
         made.sort();
-        QCOMPARE(made, QStringList({"Documenti", "Dwnlpage.cfg", "Temp", "Velantis.INI", "Velantis.mdb",
+        QCOMPARE(made, QStringList({"Documenti", "Dwnlpage.cfg", "LogGenetico", "Temp", "Velantis.INI", "Velantis.mdb",
                                     "VelantisV7.pdf", "VlxDati.mdb", "ding.wav", "index.htm"}));
         QCOMPARE(MManager::MainCaption, QStringLiteral("Velantis  v7"));
         QCOMPARE(MManager::AppFolder, home.path());

@@ -47,24 +47,12 @@ namespace {
 struct PrimaryRule {
     bool crossing;
     const float* close;
-    float* first;  // average 1
-    float* second; // average 2
-    float* rsi;
-    float* roc;
-    float* rocAverage;
+    const float* first;  // average 1
+    const float* second; // average 2
+    const float* rsi;
+    const float* roc;
+    const float* rocAverage;
     float threshold;
-
-    // Computes the series the rule reads, each whole before the next starts.
-    void Compute(int n, const PrimarySystemParams& params, RsiVariant variant) const {
-        if (crossing) {
-            ExponentialAverage(close, n, params.average1, first);
-            ExponentialAverage(close, n, params.average2, second);
-        } else {
-            RelativeStrengthIndex(close, n, params.rsiPeriod, rsi, variant);
-            RateOfChange(close, n, params.rocPeriod, roc);
-            ExponentialAverage(roc, n, params.rocAveragePeriod, rocAverage);
-        }
-    }
 
     bool Buy(int i) const {
         if (crossing)
@@ -77,6 +65,19 @@ struct PrimaryRule {
         return roc[i] < rocAverage[i];
     }
 };
+
+// Computes the series the rule reads, each whole before the next starts.
+void ComputePrimarySeries(const float* close, int n, const PrimarySystemParams& params, RsiVariant variant,
+                          float* first, float* second, float* rsi, float* roc, float* rocAverage) {
+    if (params.type == 0) {
+        ExponentialAverage(close, n, params.average1, first);
+        ExponentialAverage(close, n, params.average2, second);
+    } else {
+        RelativeStrengthIndex(close, n, params.rsiPeriod, rsi, variant);
+        RateOfChange(close, n, params.rocPeriod, roc);
+        ExponentialAverage(roc, n, params.rocAveragePeriod, rocAverage);
+    }
+}
 
 int Largest(int a, int b, int c) {
     return std::max(a, std::max(b, c));
@@ -94,9 +95,9 @@ void PrimaryTradingSystem(const float* close, int n, const PrimarySystemParams& 
                           const PrimaryWork& work, int32_t* codes, RsiVariant rsi) {
     if (n <= 0)
         return;
+    ComputePrimarySeries(close, n, params, rsi, work.a, work.b, work.a, work.c, work.d);
     const PrimaryRule rule{params.type == 0, close,  work.a, work.b,
                            work.a,           work.c, work.d, params.rsiThreshold};
-    rule.Compute(n, params, rsi);
     const int start = PrimaryStartBar(params);
     codes[0] = -1;
     int state = 0; // 0 no trade yet, 1 long, 2 flat after a sell
@@ -333,12 +334,21 @@ void EquityLine(const int32_t* codes, const float* close, int n, int visible, in
 double SimulateTrading(const float* closes, int n, const PrimarySystemParams& trial, bool cumulative,
                        const TradeFees& fees, float initialCapital, const SimulationWork& work,
                        SimulationReport* report) {
+    if (n <= 0)
+        return initialCapital;
+    ComputePrimarySeries(closes, n, trial, OptimiserRsi, work.c, work.a, work.a, work.b, work.c);
+    return SimulateTrading(closes, n, trial, cumulative, fees, initialCapital,
+                           SimulationSeries{work.c, work.a, work.a, work.b, work.c}, report);
+}
+
+double SimulateTrading(const float* closes, int n, const PrimarySystemParams& trial, bool cumulative,
+                       const TradeFees& fees, float initialCapital, const SimulationSeries& series,
+                       SimulationReport* report) {
     const float c0 = initialCapital;
     if (n <= 0)
         return c0;
-    const PrimaryRule rule{trial.type == 0, closes, work.c, work.a,
-                           work.a,          work.b, work.c, trial.rsiThreshold};
-    rule.Compute(n, trial, OptimiserRsi);
+    const PrimaryRule rule{trial.type == 0, closes,     series.first,      series.second,
+                           series.rsi,      series.roc, series.rocAverage, trial.rsiThreshold};
     const int start = PrimaryStartBar(trial);
 
     int state = 0;
@@ -371,14 +381,19 @@ double SimulateTrading(const float* closes, int n, const PrimarySystemParams& tr
     // One bar later than the chart: the first bar that may trade follows the start bar.
     for (int i = std::max(1, start + 1); i < n; ++i) {
         const float c = closes[i];
+        if (c == 0) {
+            // A close of 0 is a missing price: nothing is bought or sold at it.
+            if (state == 1)
+                barsInMarket += 1;
+            continue;
+        }
         if (state != 1) {
             if (!rule.Buy(i))
                 continue;
             barsInMarket += 1;
             k = static_cast<float>(TradeCommission(cumulative ? k : c0, fees.inFixed, fees.inPercent));
             p = c;
-            if (c != 0)
-                q = k / c;
+            q = k / c;
             if (!cumulative && state == 0)
                 q0 = q;
             state = 1;
@@ -393,7 +408,11 @@ double SimulateTrading(const float* closes, int n, const PrimarySystemParams& tr
         }
     }
     if (state == 1) {
-        const float c = closes[n - 1];
+        // Closed at the last real price: a position is never valued at a missing close of 0.
+        int last = n - 1;
+        while (last > 0 && closes[last] == 0)
+            --last;
+        const float c = closes[last];
         if (!cumulative)
             points = points + c - c / 100 * (fees.inPercent + fees.outPercent) - p;
         sell(c);

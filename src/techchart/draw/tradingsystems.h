@@ -133,9 +133,31 @@ struct SimulationWork {
 // Replays the primary system on closes with the trial periods and returns the final capital. Unlike
 // the chart, the first bar that may trade is one after the start bar, the capital starts from
 // initialCapital, and the simple mode restarts each purchase from it and charges both percentages
-// at the sale. report, when given, is filled (verbose mode).
+// at the sale. A close of 0 is no price: nothing is bought or sold on its bar, and a position left
+// open is closed at the last close that is not 0. report, when given, is filled (verbose mode).
 double SimulateTrading(const float* closes, int n, const PrimarySystemParams& trial, bool cumulative,
                        const TradeFees& fees, float initialCapital, const SimulationWork& work,
+                       SimulationReport* report = nullptr);
+
+// The series of one trial computed beforehand, each of n values, as the form above computes them
+// (OptimiserRsi): the two averages of periods average1 and average2, or the RSI, the ROC and the
+// ROC's average. Only the trial's system's series are read.
+struct SimulationSeries {
+    // All five named, so that a brace list of the three work buffers still means SimulationWork.
+    SimulationSeries(const float* average1, const float* average2, const float* rsiSeries,
+                     const float* rocSeries, const float* rocAverageSeries)
+        : first(average1), second(average2), rsi(rsiSeries), roc(rocSeries), rocAverage(rocAverageSeries) {}
+    const float* first;  // average of period average1
+    const float* second; // average of period average2
+    const float* rsi;
+    const float* roc;
+    const float* rocAverage;
+};
+
+// The same simulation over series the caller computed: the optimiser keeps one series per period
+// for a whole run. Allocates nothing.
+double SimulateTrading(const float* closes, int n, const PrimarySystemParams& trial, bool cumulative,
+                       const TradeFees& fees, float initialCapital, const SimulationSeries& series,
                        SimulationReport* report = nullptr);
 
 } // namespace TechChart

@@ -1,0 +1,3 @@
+#pragma once
+// Registers the optimiser's windows: frmGenetico and frmDataGrid, both modal.
+void RegisterOptimiser();

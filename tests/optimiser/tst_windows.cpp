@@ -1,0 +1,262 @@
+// The optimiser window and the results grid, driven through their controls.
+
+#include "optimiser/frmdatagrid.h"
+#include "optimiser/frmgenetico.h"
+#include "optimiser/registeroptimiser.h"
+
+#include "archive/datagridview.h"
+#include "archive/parameterrow.h"
+#include "core/database.h"
+#include "core/mmanager.h"
+#include "core/windowregistry.h"
+#include "support/datarows.h"
+#include "support/testsupport.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QLocale>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+struct Fixture {
+    TestHome home;
+    explicit Fixture(int tipo = 1) {
+        if (!home.openDatabases())
+            qFatal("databases");
+        WindowRegistry::clear();
+        RegisterOptimiser();
+        sql(QStringLiteral("INSERT INTO Titoli (RN, Nome, Tipo, Paniere, TipoTSPr, TSPrGGBaseRSI, TSPrSogliaRSI, "
+                           "TSPrGGBaseROC, TSPrGGMediaMROC, TSPrGGMediaM1, TSPrGGMediaM2, TSCommissInFisse, "
+                           "TSCommissInPerc, TSCommissOutFisse, TSCommissOutPerc) "
+                           "VALUES (3, 'ALFA', 'TITOLO', 'Mib 30', ?, 14, 62.5, 20, 35, 12, 48, 5, 0.19, 6, 0.2)"),
+            {tipo});
+        MManager::CurrentSecurityRN = 3;
+    }
+    ~Fixture() { WindowRegistry::clear(); }
+    void quotes(int n) {
+        QDate d(2025, 1, 1);
+        float v = 50;
+        for (int i = 0; i < n; ++i, d = d.addDays(1)) {
+            v += float((i * 7919) % 13) - 6.0f + (i % 40 < 20 ? 0.7f : -0.7f);
+            sql(QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Chiusura) VALUES (3, ?, ?)"),
+                {DbDate(d), std::max(5.0f, v)});
+        }
+    }
+};
+
+QStringList logLines(const QString& folder) {
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    if (files.size() != 1)
+        return {};
+    QFile f(folder + files.first());
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray all = f.readAll();
+    if (!all.endsWith("\r\n"))
+        return {};
+    QStringList lines = QString::fromLatin1(all).split(QStringLiteral("\r\n"));
+    lines.removeLast();
+    return lines;
+}
+
+QStringList listLines(const frmGenetico& w) {
+    QStringList out;
+    for (int i = 0; i < w.listr->count(); ++i)
+        out << w.listr->item(i)->text();
+    return out;
+}
+} // namespace
+
+class TestOptimiserWindows : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy)); }
+
+    void newWindowProposals() {
+        Fixture f;
+        frmGenetico w;
+        QVERIFY(MManager::GeneticWindowOpen);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Algoritmo Genetico per l'Ottimizzazione dei Parametri del Titolo ALFA ..."));
+        const QStringList shown{w.t_popol->text(), w.t_gener->text(), w.t_xover->text(), w.t_mutat->text(),
+                                w.t_ini->text(),   w.t_fin->text(),   w.t_capitale->text()};
+        QCOMPARE(shown, (QStringList{"100", "50", "0.8", "0.01", "11/12/2022", "11/12/2026", "3000"}));
+        QCOMPARE((QStringList{w.t_parlb[10]->text(), w.t_parlb[11]->text(), w.t_parlb[12]->text(), w.t_parlb[13]->text()}),
+                 (QStringList{"5,0", "0,19", "6,0", "0,20"}));
+        QStringList results;
+        for (QLineEdit* e : w.t_parres)
+            results << e->text();
+        QCOMPARE(results, (QStringList{"14", "62.5", "20", "35", "12", "48"}));
+        QVERIFY(w.Frame1->isEnabled());
+        QVERIFY(!w.Frame2->isEnabled());
+        w.show();
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(w.isVisible());
+        w.tbToolBar_ButtonClick(QStringLiteral("stop")); // idle: nothing
+        QCOMPARE(w.listr->count(), 0);
+        w.tbToolBar_ButtonClick(QStringLiteral("exit"));
+        QVERIFY(!w.isVisible());
+    }
+
+    // A run stopped while it works: exit and run are refused meanwhile, the stop lines follow a
+    // generation line, the result and end lines close the log; rows are stored.
+    void runStopAndLog() {
+        Fixture f;
+        f.quotes(400);
+        const QString folder = f.home.path() + QStringLiteral("LogGenetico/");
+        QVERIFY(QDir().mkpath(folder));
+        frmGenetico w;
+        w.show();
+        w.t_ini->setText(QStringLiteral("01/01/2025"));
+        w.t_popol->setText(QStringLiteral("20"));
+        w.t_gener->setText(QStringLiteral("32767"));
+        bool sawRunning = false;
+        QTimer::singleShot(300, &w, [&] {
+            sawRunning = w.state() == frmGenetico::State::Running;
+            w.tbToolBar_ButtonClick(QStringLiteral("exit"));
+            w.tbToolBar_ButtonClick(QStringLiteral("ricors"));
+            w.tbToolBar_ButtonClick(QStringLiteral("stop"));
+            QCOMPARE(w.state(), frmGenetico::State::Stopping);
+            w.tbToolBar_ButtonClick(QStringLiteral("exit"));
+        });
+        w.tbToolBar_ButtonClick(QStringLiteral("ricors"));
+        QVERIFY(sawRunning);
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.state(), frmGenetico::State::Idle);
+        const QStringList log = logLines(folder);
+        QVERIFY(log.size() > 40);
+        QCOMPARE(log.first(), QString(87, QLatin1Char('-')));
+        QCOMPARE(log.at(1), QStringLiteral("Velantis  Version 7.0  -  By Velantis Project"));
+        QCOMPARE(log.at(6), QStringLiteral("Titolo: ALFA"));
+        QCOMPARE(log.at(12), QStringLiteral("Limiti Base RSI: 5 - 100"));
+        const int stop = log.indexOf(QRegularExpression(QStringLiteral("^Interruzione Elaborazione   \\[.*\\]$")));
+        QVERIFY(stop > 30);
+        QCOMPARE(log.at(stop - 1), QString());
+        QVERIFY(log.at(stop - 2).startsWith(QLatin1Char(' '))); // a generation line
+        QCOMPARE(log.at(stop + 2), QString());
+        QCOMPARE(log.at(stop + 3), QStringLiteral("Simulation completed"));
+        QCOMPARE(log.at(log.size() - 3), QStringLiteral("Success"));
+        QVERIFY(log.at(log.size() - 2).startsWith(QLatin1String("Fine Elaborazione   [")));
+        QCOMPARE(log.last(), QString(87, QLatin1Char('-')));
+        const QStringList list = listLines(w);
+        QCOMPARE(list.at(1), QStringLiteral("numero    valore      fitness    deviazione"));
+        QVERIFY(list.at(list.size() - 2).startsWith(QLatin1String("Best fitness = ")));
+        QCOMPARE(w.sbPanel[0]->text(), QStringLiteral("Fine Elaborazione ... "));
+        QVERIFY(!rows(QStringLiteral("SELECT Descrizione FROM DatiGenetico")).isEmpty());
+        QVERIFY(w.t_capitale2->text().size() > 0);
+        QVERIFY(!MManager::Busy);
+        w.tbToolBar_ButtonClick(QStringLiteral("exit"));
+        QVERIFY(!w.isVisible());
+    }
+
+    // A range without quotes: the header, the start line, then the end lines.
+    void rangeWithoutQuotes() {
+        Fixture f;
+        const QString folder = f.home.path() + QStringLiteral("LogGenetico/");
+        QVERIFY(QDir().mkpath(folder));
+        frmGenetico w;
+        w.tbToolBar_ButtonClick(QStringLiteral("ricors"));
+        const QStringList log = logLines(folder);
+        QCOMPARE(log.size(), 21);
+        QVERIFY(log.at(17).startsWith(QLatin1String("Inizio Elaborazione   [")));
+        QCOMPARE(log.at(18), QString());
+        QVERIFY(log.at(19).startsWith(QLatin1String("Fine Elaborazione   [")));
+        QCOMPARE(w.listr->count(), 2);
+        QVERIFY(rows(QStringLiteral("SELECT * FROM DatiGenetico")).isEmpty());
+    }
+
+    void refusedSettings() {
+        Fixture f;
+        frmGenetico w;
+        const std::pair<QLineEdit*, const char*> cases[] = {
+            {w.t_popol, "0"}, {w.t_gener, "-1"}, {w.t_xover, "1.5"}, {w.t_ini, "31/02/2020"}};
+        for (const auto& [box, text] : cases) {
+            const QString kept = box->text();
+            box->setText(QString::fromLatin1(text));
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+            w.tbToolBar_ButtonClick(QStringLiteral("ricors"));
+            box->setText(kept);
+        }
+        QCOMPARE(w.listr->count(), 0);
+    }
+
+    // Apply rounds halves to even into the editor's boxes; No changes nothing.
+    void applyRounds() {
+        Fixture f;
+        QObject editor;
+        QList<double> got;
+        InstallPrimarySystemBoxes(&editor, [&](const QList<double>& v) { got = v; });
+        frmGenetico w;
+        const char* texts[] = {"62.5", "63.5", "63.27", "abc"};
+        for (int i = 0; i < 4; ++i)
+            w.t_parres[i]->setText(QString::fromLatin1(texts[i]));
+        f.home.dialogs().expectMessage(QMessageBox::No);
+        w.tbToolBar_ButtonClick(QStringLiteral("apply"));
+        QVERIFY(got.isEmpty());
+        f.home.dialogs().expectMessage(QMessageBox::Yes);
+        w.tbToolBar_ButtonClick(QStringLiteral("apply"));
+        QCOMPARE(got, (QList<double>{62, 64, 63, 0}));
+        InstallPrimarySystemBoxes(nullptr, {});
+    }
+
+    // The trial with null parameters: the message, the focus on the first box, start and end lines.
+    void trialNullAndListed() {
+        Fixture f(0);
+        f.quotes(200);
+        frmGenetico w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.t_ini->setText(QStringLiteral("01/01/2025"));
+        w.t_parres[4]->setText(QStringLiteral("0"));
+        w.t_parres[5]->setText(QString());
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        w.tbToolBar_ButtonClick(QStringLiteral("calc"));
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Parametri nulli !!!  Reinserire per poter calcolare la Fitness."));
+        QCOMPARE(w.listr->count(), 2);
+        QVERIFY(w.listr->item(1)->text().startsWith(QLatin1String("Fine elaborazione   [")));
+        QVERIFY(w.t_parres[4]->hasFocus());
+
+        w.t_parres[4]->setText(QStringLiteral("3"));
+        w.t_parres[5]->setText(QStringLiteral("12"));
+        w.tbToolBar_ButtonClick(QStringLiteral("calc"));
+        const QStringList list = listLines(w);
+        QCOMPARE(list.at(1), QStringLiteral("operazione   rendimento %"));
+        QVERIFY(list.contains(QStringLiteral("Simulazione completata")));
+        QVERIFY(list.filter(QStringLiteral("Percentuale Totale di Rendimento:  ")).size() == 1);
+        QVERIFY(!w.t_capitale2->text().isEmpty());
+    }
+
+    // "&Seleziona": the row's values rounded into the editor's boxes, then into the open optimiser's.
+    void gridSelectsRow() {
+        Fixture f;
+        sql(QStringLiteral("INSERT INTO DatiGenetico (RNTitolo, TipoTSPr, DataElaborazione, Descrizione, Iterazione, "
+                           "Fitness, TSPrGGBaseRSI, TSPrSogliaRSI, TSPrGGBaseROC, TSPrGGMediaMROC) "
+                           "VALUES (3, 1, '2026-12-11', 'x', 2, 3500, 14, 63.5, 20, 35)"));
+        sql(QStringLiteral("INSERT INTO DatiGenetico (RNTitolo, TipoTSPr, DataElaborazione, Descrizione, Iterazione, "
+                           "Fitness, TSPrGGMediaM1) VALUES (3, 0, '2026-12-11', 'x', 2, 3500, 14)"));
+        QObject editor;
+        QList<double> got;
+        InstallPrimarySystemBoxes(&editor, [&](const QList<double>& v) { got = v; });
+        frmGenetico optimiser;
+        frmDataGrid grid;
+        QCOMPARE(grid.grid->model()->rowCount(), 1);
+        QVERIFY(grid.grid->grdDataGrid->isColumnHidden(2));
+        grid.grid->grdDataGrid->selectRow(0);
+        f.home.dialogs().expectMessage(QMessageBox::Yes);
+        grid.scegli_Click();
+        QCOMPARE(got, (QList<double>{14, 64, 20, 35}));
+        QCOMPARE(optimiser.t_parres[1]->text(), QStringLiteral("64"));
+        InstallPrimarySystemBoxes(nullptr, {});
+    }
+};
+
+QTEST_MAIN(TestOptimiserWindows)
+#include "tst_windows.moc"
