@@ -13,7 +13,13 @@ function(velantis_add_library name)
   if(ARG_GUI)
     target_link_libraries(${name} PUBLIC Qt6::Gui Qt6::Widgets)
   endif()
-  target_precompile_headers(${name} PRIVATE ${VELANTIS_PCH_HEADERS})
+  # One precompiled header for every library (core makes it): a header per target would cost
+  # each its own compile and some 150 MB of disk.
+  if(name STREQUAL "velantis_core")
+    target_precompile_headers(${name} PRIVATE ${VELANTIS_PCH_HEADERS})
+  else()
+    target_precompile_headers(${name} REUSE_FROM velantis_core)
+  endif()
 endfunction()
 
 # velantis_add_test(name SOURCES ... [DEPS ...] [TIMEOUT seconds] [PLATFORM qpa] [LAUNCHER command ...])
@@ -30,7 +36,15 @@ function(velantis_add_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE velantis_testsupport Qt6::Test ${ARG_DEPS})
-  target_precompile_headers(${name} PRIVATE ${VELANTIS_PCH_HEADERS} <QTest>)
+  # One precompiled header per test folder, made by its first test: Qt's test header takes the
+  # folder's build path as a macro, so a header from another folder would not apply.
+  get_directory_property(pch_owner VELANTIS_TEST_PCH)
+  if(pch_owner)
+    target_precompile_headers(${name} REUSE_FROM ${pch_owner})
+  else()
+    target_precompile_headers(${name} PRIVATE ${VELANTIS_PCH_HEADERS} <QTest>)
+    set_directory_properties(PROPERTIES VELANTIS_TEST_PCH ${name})
+  endif()
   add_test(NAME ${name} COMMAND ${ARG_LAUNCHER} $<TARGET_FILE:${name}>)
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${ARG_TIMEOUT}

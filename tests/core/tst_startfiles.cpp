@@ -108,7 +108,7 @@ private Q_SLOTS:
         TestHome home;
         RegisterMainWindow();
         QVERIFY(MManager::InstallAppFolder(home.path()));
-        for (const QString name : {QStringLiteral("Velantis.INI"), QStringLiteral("Dwnlpage.cfg")}) {
+        for (const QString& name : {QStringLiteral("Velantis.INI"), QStringLiteral("Dwnlpage.cfg")}) {
             QVERIFY(QFile::remove(home.path() + name));
             QCOMPARE(::mkfifo(QFile::encodeName(home.path() + name).constData(), 0600), 0);
         }
