@@ -2,6 +2,7 @@
 #include "alarms/registeralarms.h"
 #include "archive/registerarchive.h"
 #include "core/startup.h"
+#include "download/registerdownload.h"
 #include "import/registerimport.h"
 #include "mainwindow/frmmain.h"
 #include "mainwindow/maintenance.h"
@@ -21,6 +22,7 @@ int RunProgram() {
     RegisterArchive();
     RegisterAlarms();
     RegisterTechChart();
+    RegisterDownload();
 
     if (!MManager::Main())
         return ExitStartFailed;
