@@ -2,6 +2,7 @@
 #include "alarms/registeralarms.h"
 #include "archive/registerarchive.h"
 #include "core/startup.h"
+#include "download/registerdownload.h"
 #include "import/registerimport.h"
 #include "linecharts/studies.h"
 #include "mainwindow/frmmain.h"
@@ -25,6 +26,7 @@ int RunProgram() {
     RegisterTechChart();
     RegisterLineCharts();
     RegisterOptimiser();
+    RegisterDownload();
 
     if (!MManager::Main())
         return ExitStartFailed;

@@ -1,4 +1,5 @@
 #include "core/helpers.h"
+#include "core/blanks.h"
 #include "core/mmanager.h"
 #include "core/productinfo.h"
 #include "core/seams.h"
@@ -108,13 +109,7 @@ QVariant ValueOrSpace(const QVariant& value) {
     if (value.isNull())
         return QStringLiteral(" ");
     if (value.typeId() == QMetaType::QString) {
-        QString s = value.toString();
-        qsizetype b = 0, e = s.size();
-        while (b < e && s[b] == QLatin1Char(' '))
-            ++b;
-        while (e > b && s[e - 1] == QLatin1Char(' '))
-            --e;
-        s = s.mid(b, e - b);
+        const QString s = TrimBlanks(value.toString());
         return s.isEmpty() ? QStringLiteral(" ") : s;
     }
     return value;

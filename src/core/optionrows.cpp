@@ -60,6 +60,27 @@ std::optional<TradingSystemsRow> ReadTradingSystemsRow() {
     return row;
 }
 
+Result WriteDownloadOptions(const DownloadOptions& d) {
+    QSqlQuery q(ConfigDatabase());
+    q.prepare(QStringLiteral(
+        "UPDATE TradingSystems SET MinutiIntAgg = ?, DwnldPagina1 = ?, DwnldPagina2 = ?, DwnldPagina3 = ?, "
+        "DwnldPagina4 = ?, DwnldPagina5 = ?, Converti = ?, Importa = ?, TestAllarmi = ?, CancellaHTML = ?, "
+        "CancellaTXT = ?, SocFondi1 = ?, SocFondi2 = ?, SocFondi3 = ?, SocFondi4 = ?, SocFondi5 = ?, "
+        "DwnldYahooM30 = ?, DwnldYahooMid = ?, DwnldYahooMNM = ?, DwnldYahooMib = ?, DwnldYahooDAX = ?, "
+        "DwnldYahooCAC = ?, DwnldYahooFTS = ?, DwnldYahooNAS = ?, DwnldYahooDJI = ? "
+        "WHERE RN = (SELECT MIN(RN) FROM TradingSystems)"));
+    q.addBindValue(d.MinutiIntAgg);
+    for (bool b : {d.DwnldPagina1, d.DwnldPagina2, d.DwnldPagina3, d.DwnldPagina4, d.DwnldPagina5, d.Converti,
+                   d.Importa, d.TestAllarmi, d.CancellaHTML, d.CancellaTXT})
+        q.addBindValue(b ? 1 : 0);
+    for (const QString& s : {d.SocFondi1, d.SocFondi2, d.SocFondi3, d.SocFondi4, d.SocFondi5})
+        q.addBindValue(s);
+    for (bool b : {d.DwnldYahooM30, d.DwnldYahooMid, d.DwnldYahooMNM, d.DwnldYahooMib, d.DwnldYahooDAX,
+                   d.DwnldYahooCAC, d.DwnldYahooFTS, d.DwnldYahooNAS, d.DwnldYahooDJI})
+        q.addBindValue(b ? 1 : 0);
+    return exec(q);
+}
+
 std::optional<HelpLevelsRow> ReadHelpLevels() {
     const auto r = firstRow(QStringLiteral("SELECT RN, FlagIntro, FlagLivello1, FlagLivello2, FlagLivello3 "
                                            "FROM Preferenze ORDER BY RN LIMIT 1"));

@@ -41,6 +41,8 @@ struct TradingSystemsRow {
     QString accessPasswordHash;
 };
 std::optional<TradingSystemsRow> ReadTradingSystemsRow();
+// Only the download columns of the first row, each bound; "Default" is left as it is.
+Result WriteDownloadOptions(const DownloadOptions& options);
 
 // Preferenze's help flags, with the RN of the row they came from, so a window writes back the
 // same row it showed.

@@ -2,6 +2,8 @@
 #include "core/files.h"
 #include "core/textcodec.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 QString DownloadFilePath(const QString& folder, const QString& name) {
@@ -23,4 +25,18 @@ std::optional<QStringList> ReadPageLines(const QString& path) {
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
+}
+
+QFileInfoList MatchingFiles(const QString& folder, const QString& pattern) {
+    const QRegularExpression matches = QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive);
+    QFileInfoList found;
+    for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name))
+        if (matches.match(file.fileName()).hasMatch())
+            found.append(file);
+    return found;
+}
+
+void DeleteMatchingFiles(const QString& folder, const QString& pattern) {
+    for (const QFileInfo& file : MatchingFiles(folder, pattern))
+        QFile::remove(file.filePath());
 }

@@ -2,6 +2,7 @@
 // Files of the download folder: the path a page slot's name stands for, and the lines of a page.
 
 #include <optional>
+#include <QFileInfoList>
 #include <QString>
 #include <QStringList>
 
@@ -16,3 +17,9 @@ inline constexpr qint64 kMaxPageFileBytes = 32ll * 1024 * 1024;
 // The lines of a page or quote file (Windows-1252; lines ending in CR LF, LF or CR, the ends
 // removed); nullopt when it is no regular file, is too large or cannot be read.
 std::optional<QStringList> ReadPageLines(const QString& path);
+
+// The files of `folder` itself (sub-folders aside) whose names match `pattern` ("*" and "?")
+// without regard to case, in name order.
+QFileInfoList MatchingFiles(const QString& folder, const QString& pattern);
+// Deletes those files; a file that cannot be deleted stays, unreported.
+void DeleteMatchingFiles(const QString& folder, const QString& pattern);

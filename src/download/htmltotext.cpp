@@ -369,12 +369,8 @@ QByteArray HtmlToText(const QByteArray& page) {
 }
 
 Result ConvertPages(const QString& folder, const QString& pattern) {
-    const QRegularExpression matches = QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive);
     QStringList failed;
-    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
-    for (const QFileInfo& file : files) {
-        if (!matches.match(file.fileName()).hasMatch())
-            continue;
+    for (const QFileInfo& file : MatchingFiles(folder, pattern)) {
         const RegularFileRead page = ReadRegularFile(file.filePath(), kMaxPageFileBytes);
         if (!page.result) {
             failed.append(page.result.error());

@@ -1,4 +1,5 @@
 #include "import/wizardstate.h"
+#include "core/blanks.h"
 #include "core/textcodec.h"
 
 #include <QFile>
@@ -8,16 +9,6 @@ using namespace WizardAscii;
 
 namespace {
 constexpr int kModelLines = 17;
-
-// Blanks only, as the model files were always compared.
-QString trimBlanks(const QString& s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && s[b] == QLatin1Char(' '))
-        ++b;
-    while (e > b && s[e - 1] == QLatin1Char(' '))
-        --e;
-    return s.mid(b, e - b);
-}
 
 // The lines of a text file, CR LF or LF; no line after a final line end.
 QStringList fileLines(const QByteArray& bytes) {
@@ -91,9 +82,9 @@ QByteArray WizardState::modelFile() const {
 }
 
 int WizardState::matchItem(const QStringList& items, const QString& line) {
-    const QString wanted = trimBlanks(line);
+    const QString wanted = TrimBlanks(line);
     for (int i = 0; i < items.size(); ++i)
-        if (trimBlanks(items[i]) == wanted)
+        if (TrimBlanks(items[i]) == wanted)
             return i;
     return int(items.size()) - 1;
 }
@@ -102,16 +93,16 @@ void WizardState::applyModel(const QByteArray& bytes) {
     const QStringList lines = fileLines(bytes);
     // A step after the end of the file takes the last line read again.
     auto line = [&lines](int step) { return lines.isEmpty() ? QString() : lines.value(qMin<qsizetype>(step, lines.size() - 1)); };
-    const QString op = trimBlanks(line(0));
+    const QString op = TrimBlanks(line(0));
     if (op == QLatin1String("0") || op == QLatin1String("1") || op == QLatin1String("2"))
         operation = Operation(op.toInt());
     for (int i = 0; i < kFields; ++i)
         ascii.fields[size_t(i)] = matchItem(FieldItems(), line(1 + i));
     ascii.dateFormat = matchItem(DateFormats(), line(12));
     ascii.tickerIndex = matchItem(TickerItems(), line(13)) + 1;
-    ascii.createNew = trimBlanks(line(14)) == QLatin1String("1");
-    exportAll = trimBlanks(line(15)) == QLatin1String("1");
-    runTests = trimBlanks(line(16)) == QLatin1String("1");
+    ascii.createNew = TrimBlanks(line(14)) == QLatin1String("1");
+    exportAll = TrimBlanks(line(15)) == QLatin1String("1");
+    runTests = TrimBlanks(line(16)) == QLatin1String("1");
     static_assert(kModelLines == 17);
 }
 

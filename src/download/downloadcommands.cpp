@@ -1,0 +1,134 @@
+#include "download/downloadcommands.h"
+#include "core/blanks.h"
+#include "core/helpers.h"
+#include "core/mmanager.h"
+#include "download/downloadfiles.h"
+#include "download/downloadpage.h"
+#include "download/htmltotext.h"
+#include "download/pageimport.h"
+#include "import/textimport.h"
+
+#include <algorithm>
+
+namespace {
+// The progress bar of one run, moved on by steps and never past 100.
+class RunProgress {
+public:
+    void set(int value) {
+        value_ = std::clamp(value, 0, 100);
+        SetProgress(value_);
+    }
+    void advance(int by) { set(value_ + by); }
+    PageImportProgress importStep() {
+        return [this](int by) { advance(by); };
+    }
+
+private:
+    int value_ = 0;
+};
+
+// The alarm tests and the deletions that end both runs, and the last status text.
+void finishRun(const QString& pagePrefix) {
+    const DownloadOptions& o = MManager::Download;
+    if (o.TestAllarmi)
+        RunImportAlarmTests();
+    ProcessEventsThrottled();
+    if (o.CancellaHTML) {
+        ShowStatusPause(QStringLiteral("Eliminazione delle pagine html ..."));
+        DeleteMatchingFiles(MManager::DownloadFolder, pagePrefix + QStringLiteral("*.HTM"));
+    }
+    ProcessEventsThrottled();
+    if (o.CancellaTXT) {
+        ShowStatusPause(QStringLiteral("Eliminazione delle pagine txt ..."));
+        DeleteMatchingFiles(MManager::DownloadFolder, pagePrefix + QStringLiteral("*.TXT"));
+    }
+    ProcessEventsThrottled();
+    ShowStatusPause(QStringLiteral("Fine Elaborazione !"));
+}
+} // namespace
+
+QString EncodeFundCompany(QString& name) {
+    name = TrimBlanks(name);
+    QString encoded = name;
+    const qsizetype blank = encoded.indexOf(QLatin1Char(' '));
+    if (blank >= 0)
+        encoded[blank] = QLatin1Char('+');
+    return encoded;
+}
+
+void RunDailyDownload() {
+    const BusyScope busy(QStringLiteral("Scaricamento Dati di Borsa da Internet ..."));
+    if (!busy.acquired())
+        return;
+    const DownloadOptions& o = MManager::Download;
+    const QString folder = MManager::DownloadFolder;
+    RunProgress progress;
+
+    if (MManager::InternetEnabled != 0) {
+        // The twenty fetch positions in their order: slots 1 to 5 and 8 to 22, the Milan list's
+        // one option covering slots 11 to 17.
+        const bool selected[] = {o.DwnldPagina1,  o.DwnldPagina2,  o.DwnldPagina3,  o.DwnldPagina4,
+                                 o.DwnldPagina5,  o.DwnldYahooM30, o.DwnldYahooMid, o.DwnldYahooMNM,
+                                 o.DwnldYahooMib, o.DwnldYahooMib, o.DwnldYahooMib, o.DwnldYahooMib,
+                                 o.DwnldYahooMib, o.DwnldYahooMib, o.DwnldYahooMib, o.DwnldYahooDAX,
+                                 o.DwnldYahooCAC, o.DwnldYahooFTS, o.DwnldYahooNAS, o.DwnldYahooDJI};
+        for (int position = 0; position < 20; ++position) {
+            const int slot = position < 5 ? position + 1 : position + 3;
+            if (selected[position]) {
+                const PageEntry& page = MManager::PageTable.slot(slot);
+                DownloadPage(page.Url, page);
+            }
+            progress.advance(4);
+            ProcessEventsThrottled();
+        }
+    }
+    if (o.Converti) {
+        ShowStatus(QStringLiteral("Conversione delle Pagine da HTML a TXT ..."));
+        // A page that cannot be converted is simply not imported.
+        (void)ConvertPages(folder, QStringLiteral("B_*.htm"));
+        progress.advance(4);
+        ProcessEventsThrottled();
+        progress.advance(4);
+    }
+    progress.set(100);
+    progress.set(0);
+    if (o.Importa) {
+        ShowStatusPause(QStringLiteral("Caricamento delle Pagine di Borsa (TXT) ..."));
+        PageImport(folder, MManager::PageTable, progress.importStep());
+    }
+    progress.set(100);
+    ProcessEventsThrottled();
+    finishRun(QStringLiteral("B_"));
+}
+
+void RunFundDownload() {
+    const BusyScope busy(QStringLiteral("Scaricamento Dati dei Fondi da Internet ..."));
+    if (!busy.acquired())
+        return;
+    const QString folder = MManager::DownloadFolder;
+    RunProgress progress;
+
+    if (MManager::InternetEnabled != 0) {
+        DownloadOptions& o = MManager::Download;
+        QString* companies[] = {&o.SocFondi1, &o.SocFondi2, &o.SocFondi3, &o.SocFondi4, &o.SocFondi5};
+        for (int k = 1; k <= 5; ++k) {
+            QString& company = *companies[k - 1];
+            if (!TrimBlanks(company).isEmpty()) {
+                const QString url = MManager::PageTable.slot(6).Url + EncodeFundCompany(company) +
+                                    MManager::PageTable.slot(7).Url;
+                DownloadPage(url, PageEntry{QStringLiteral("F_24OP%1.HTM").arg(k), url});
+            }
+            progress.advance(15);
+        }
+    }
+    ProcessEventsThrottled();
+    ShowStatus(QStringLiteral("Conversione delle Pagine da HTML a TXT ..."));
+    (void)ConvertPages(folder, QStringLiteral("F_*.HTM"));
+    progress.advance(15);
+    progress.advance(9);
+    ShowStatusPause(QStringLiteral("Caricamento delle Pagine dei Fondi (TXT) ..."));
+    progress.set(0);
+    PageImportF(folder, progress.importStep());
+    ProcessEventsThrottled();
+    finishRun(QStringLiteral("F_"));
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The download options as the options window edits them: the download columns of the
+// TradingSystems row (core/optionrows.h) and their copy in MManager::Download.
+
+#include "core/optionrows.h"
+#include "core/result.h"
+
+#include <array>
+#include <optional>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+// The nineteen flags in the order of the window's check boxes: the five newspaper pages, the
+// five actions (convert, import, delete html, delete txt, alarm tests), the nine Yahoo files.
+using DownloadFlag = bool DownloadOptions::*;
+inline constexpr int kDownloadFlagCount = 19;
+extern const std::array<DownloadFlag, kDownloadFlagCount> kDownloadFlags;
+
+// The items of fund-company list `combo` (1 to 5), the empty item first.
+QStringList FundCompanyItems(int combo);
+
+// Whole minutes from the text as the user's locale writes numbers, blanks around ignored, a
+// half rounded to the even number; nothing for a text that is no number or outside 16 bits.
+std::optional<qint16> MinutesFromText(const QString& text, const QLocale& locale);
+
+// Rereads the minutes and the flags of the row into MManager::Download (the companies in memory
+// stay as they are) and gives the whole row; nothing when it cannot be read.
+std::optional<DownloadOptions> ReloadDownloadOptions();
+
+// What the window's controls hold.
+struct DownloadOptionsForm {
+    QString minutes;
+    std::array<bool, kDownloadFlagCount> flags{};
+    std::array<QString, 5> companies;
+};
+// The controls into MManager::Download (minutes that do not convert keep their value; the
+// companies as typed) and into the row (the companies trimmed, one blank for none). MManager
+// takes the values also when the row refuses them.
+Result StoreDownloadOptions(const DownloadOptionsForm& form, const QLocale& locale);

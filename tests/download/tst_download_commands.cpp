@@ -1,0 +1,325 @@
+// The download commands: one page fetched into the download folder, the daily run's pages and
+// steps, the fund run's addresses and files, and no second run inside a running one.
+
+#include "core/mmanager.h"
+#include "core/names.h"
+#include "core/windowregistry.h"
+#include "download/downloadcommands.h"
+#include "download/downloadpage.h"
+#include "download/registerdownload.h"
+#include "downloadfixture.h"
+#include "mainwindow/frmmain.h"
+#include "support/recordingmainform.h"
+#include "support/testhttpserver.h"
+
+#include <QAction>
+#include <QTest>
+#include <QTimer>
+
+Q_DECLARE_METATYPE(TestHttpServer::Route)
+
+namespace {
+const QDate kToday(2026, 12, 11); // the scripted clock's day
+const QString kError = QStringLiteral("Errore nello scaricamento della Pagina ");
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// A download fixture whose folder is the download folder, with the fetch switch on, a recording
+// status panel and the download library's commands; the alarm tests are stand-ins that log.
+struct RunFixture : DownloadFixture {
+    RecordingMainForm form;
+    QStringList alarms;
+    RunFixture() {
+        MManager::DownloadFolder = dir();
+        MManager::InternetEnabled = -1;
+        MManager::MainForm = &form;
+        RegisterDownload();
+        WindowRegistry::registerCommand(QLatin1String(Names::TestStopLossTakeProfit), [this] { alarms << "sl"; });
+        WindowRegistry::registerCommand(QLatin1String(Names::TestTrendlineBreaks), [this] { alarms << "tl"; });
+    }
+    ~RunFixture() { MManager::MainForm = nullptr; }
+    // A page as the download stores it.
+    void stored(const QString& name, const QByteArray& page) const { write(name, '"' + page + "\"\r\n"); }
+    bool exists(const QString& name) const { return QFileInfo::exists(dir() + name); }
+};
+
+QUrl slotUrl(int slot) { return QUrl(QStringLiteral("http://quotazioni.test/pagina%1").arg(slot)); }
+} // namespace
+
+class TestDownloadCommands : public QObject {
+    Q_OBJECT
+private slots:
+    void statusText() {
+        const QString u84 = QStringLiteral("http://a.test/") + QString(70, QLatin1Char('x'));
+        const QString u85 = u84 + QLatin1Char('y');
+        const QString u120 = u85 + QString(35, QLatin1Char('z'));
+        QCOMPARE(u84.size(), 84);
+        QCOMPARE(DownloadStatusText(u84), u84 + QStringLiteral(" ..."));
+        QCOMPARE(DownloadStatusText(u85), QStringLiteral(" ... ") + u85);
+        QCOMPARE(DownloadStatusText(u120), QStringLiteral(" ... ") + u120.right(85));
+    }
+
+    // Through the program's own network code against a server of the test.
+    void downloadPage_data() {
+        QTest::addColumn<TestHttpServer::Route>("route");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("fetched");
+        const QByteArray b101(101, 'a'), b102(102, 'a');
+        const QByteArray quoted = "<p class=\"q\">" + QByteArray(120, 'v') + "</p>\r\nseconda riga";
+        QTest::newRow("empty") << TestHttpServer::Route{200, {}, 0, false} << QByteArray("\"\"\r\n") << false;
+        QTest::newRow("101 bytes") << TestHttpServer::Route{200, b101, 0, false} << '"' + b101 + "\"\r\n" << false;
+        QTest::newRow("102 bytes") << TestHttpServer::Route{200, b102, 0, false} << '"' + b102 + "\"\r\n" << true;
+        QTest::newRow("inner quotes") << TestHttpServer::Route{200, quoted, 0, false} << '"' + quoted + "\"\r\n" << true;
+        // An error page is no page, however long: the earlier file is emptied.
+        QTest::newRow("404") << TestHttpServer::Route{404, QByteArray(500, 'e'), 0, false} << QByteArray() << false;
+        QTest::newRow("500") << TestHttpServer::Route{500, QByteArray(500, 'e'), 0, false} << QByteArray() << false;
+        QTest::newRow("past the limit") << TestHttpServer::Route{200, b102, 1500, false} << QByteArray() << false;
+        QTest::newRow("connection closed") << TestHttpServer::Route{200, {}, 0, true} << QByteArray() << false;
+    }
+    void downloadPage() {
+        QFETCH(TestHttpServer::Route, route);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, fetched);
+        RunFixture f;
+        TestHttpServer server;
+        f.home.http().forwardTo(server.url(QStringLiteral("/")));
+        server.route(QStringLiteral("/p"), route);
+        f.write(QStringLiteral("S2.htm"), QByteArray(5000, 'x')); // an earlier run's page
+        const QString url = server.url(QStringLiteral("/p")).toString();
+        QCOMPARE(DownloadPage(url, PageEntry{QStringLiteral("S2.htm"), url}, 500), fetched);
+        QCOMPARE(fileBytes(f.dir() + QStringLiteral("S2.htm")), content);
+        // Qt asks once more after a dropped connection; only ever for this page.
+        QVERIFY(!server.log.isEmpty());
+        QCOMPARE(server.log.count(QStringLiteral("/p")), server.log.size());
+        QCOMPARE(f.form.texts.first(), url + QStringLiteral(" ..."));
+        QCOMPARE(f.form.texts.last() == kError + QStringLiteral("S2.htm !!!"), !fetched);
+    }
+
+    // Names that are no plain file name and addresses of another kind write nothing anywhere.
+    void refusedSlots_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("url");
+        QTest::newRow("outside the folder") << QStringLiteral("../x") << QStringLiteral("http://a.test/p");
+        QTest::newRow("no name") << QString() << QStringLiteral("http://a.test/p");
+        QTest::newRow("file address") << QStringLiteral("x.htm") << QStringLiteral("file:///etc/passwd");
+        QTest::newRow("no scheme") << QStringLiteral("x.htm") << QStringLiteral("a.test/p");
+    }
+    void refusedSlots() {
+        QFETCH(QString, name);
+        QFETCH(QString, url);
+        RunFixture f;
+        QDir(f.dir()).mkdir(QStringLiteral("sub"));
+        MManager::DownloadFolder = f.dir() + QStringLiteral("sub/");
+        QVERIFY(!DownloadPage(url, PageEntry{name, url}));
+        QVERIFY(f.home.http().requested.isEmpty());
+        QCOMPARE(QDir(f.dir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"sub"});
+        QCOMPARE(QDir(f.dir() + "sub").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
+        QCOMPARE(f.form.texts.last(), kError + name + QStringLiteral(" !!!"));
+    }
+
+    // The blank of a typed address travels as %20, everything else as written.
+    void addressReadTolerantly() {
+        RunFixture f;
+        const QString url = QStringLiteral("http://fondi.test/q?soc=CA+Ass Man&x=F&F");
+        f.home.http().serve(QUrl(url, QUrl::TolerantMode), QByteArray(200, 'f'));
+        QVERIFY(DownloadPage(url, PageEntry{QStringLiteral("F.htm"), url}));
+        QCOMPARE(f.home.http().requested.first().toEncoded(), QByteArray("http://fondi.test/q?soc=CA+Ass%20Man&x=F&F"));
+    }
+
+    void dailyRunFetchesTheSelectedSlots() {
+        RunFixture f;
+        PageTableSlots table;
+        for (int slot = 1; slot <= 25; ++slot) {
+            table.set(slot, {QStringLiteral("S%1.csv").arg(slot), slotUrl(slot).toString()});
+            f.home.http().serve(slotUrl(slot), QByteArray(200, 'p'));
+        }
+        MManager::PageTable = table;
+        DownloadOptions& o = MManager::Download;
+        o = DownloadOptions{};
+        o.DwnldPagina2 = o.DwnldYahooMib = o.DwnldYahooDJI = true;
+        WindowRegistry::runCommand(QLatin1String(Names::DownloadWork));
+        QList<QUrl> expected;
+        for (int slot : {2, 11, 12, 13, 14, 15, 16, 17, 22})
+            expected << slotUrl(slot);
+        QCOMPARE(f.home.http().requested, expected);
+        // Twenty steps of 4 whatever was fetched, then 100, 0 and 100.
+        QList<int> progress;
+        for (int step = 1; step <= 20; ++step)
+            progress << 4 * step;
+        progress << 100 << 0 << 100;
+        QCOMPARE(f.form.history.mid(1, progress.size()), progress);
+        QCOMPARE(f.form.texts.mid(f.form.texts.size() - 2),
+                 (QStringList{"Fine Elaborazione !", "Nessun Portafoglio Attivo."}));
+        QVERIFY(!MManager::Busy);
+    }
+
+    // With the fetch switched off, the pages already in the folder are converted and imported.
+    void oldPagesWithoutInternet() {
+        RunFixture f;
+        const qint32 alfa = f.addSecurity(QStringLiteral("ALFA"), QStringLiteral("ABC.MI"));
+        f.stored(QStringLiteral("B_24OM30.htm"), f.fixtureBytes(QStringLiteral("B_24OM30.htm")));
+        f.write(QStringLiteral("y_m30.csv"), f.fixtureBytes(QStringLiteral("y_mib30.csv")));
+        PageTableSlots table;
+        table.set(1, {QStringLiteral("B_24OM30.htm"), slotUrl(1).toString()});
+        table.set(8, {QStringLiteral("y_m30.csv"), slotUrl(8).toString()});
+        MManager::PageTable = table;
+        MManager::InternetEnabled = 0;
+        DownloadOptions& o = MManager::Download;
+        o = DownloadOptions{};
+        o.DwnldPagina1 = o.DwnldYahooM30 = o.Converti = o.Importa = true;
+        RunDailyDownload();
+        QVERIFY(f.home.http().requested.isEmpty());
+        QCOMPARE(f.quote(alfa, kToday)->Chiusura, 15.2f);
+        QCOMPARE(f.quote(alfa, QDate(2002, 3, 5))->Chiusura, 12.5f);
+    }
+
+    void actionFlags_data() {
+        QTest::addColumn<QString>("flags"); // C converti, I importa, T alarm tests, H delete html, X delete txt
+        QTest::addColumn<bool>("htmLeft");
+        QTest::addColumn<bool>("txtLeft");
+        QTest::addColumn<bool>("imported");
+        QTest::addColumn<QStringList>("alarms");
+        QTest::newRow("none") << "" << true << false << false << QStringList{};
+        QTest::newRow("convert") << "C" << true << true << false << QStringList{};
+        QTest::newRow("import without conversion") << "I" << true << false << false << QStringList{};
+        QTest::newRow("convert, import") << "CI" << true << true << true << QStringList{};
+        QTest::newRow("alarm tests") << "CIT" << true << true << true << QStringList{"sl", "tl"};
+        QTest::newRow("delete html") << "CH" << false << true << false << QStringList{};
+        QTest::newRow("delete txt unimported") << "CX" << true << false << false << QStringList{};
+        QTest::newRow("all") << "CITHX" << false << false << true << QStringList{"sl", "tl"};
+    }
+    void actionFlags() {
+        QFETCH(QString, flags);
+        QFETCH(bool, htmLeft);
+        QFETCH(bool, txtLeft);
+        QFETCH(bool, imported);
+        QFETCH(QStringList, alarms);
+        RunFixture f;
+        const qint32 alfa = f.addSecurity(QStringLiteral("ALFA"));
+        f.stored(QStringLiteral("B_24OM30.htm"), f.fixtureBytes(QStringLiteral("B_24OM30.htm")));
+        DownloadOptions& o = MManager::Download;
+        o = DownloadOptions{};
+        o.Converti = flags.contains('C');
+        o.Importa = flags.contains('I');
+        o.TestAllarmi = flags.contains('T');
+        o.CancellaHTML = flags.contains('H');
+        o.CancellaTXT = flags.contains('X');
+        RunDailyDownload();
+        QCOMPARE(f.exists(QStringLiteral("B_24OM30.htm")), htmLeft);
+        QCOMPARE(f.exists(QStringLiteral("B_24OM30.TXT")), txtLeft);
+        QCOMPARE(f.quote(alfa, kToday).has_value(), imported);
+        QCOMPARE(f.alarms, alarms);
+        const QStringList& texts = f.form.texts;
+        QCOMPARE(texts.first(), QStringLiteral("Scaricamento Dati di Borsa da Internet ..."));
+        QCOMPARE(texts.mid(texts.size() - 2), (QStringList{"Fine Elaborazione !", "Nessun Portafoglio Attivo."}));
+        QCOMPARE(texts.contains("Test degli Stop Loss e Take Profit ..."), !alarms.isEmpty());
+    }
+
+    // The deletion takes the run's pages in any letter case, and nothing else.
+    void deletionOfThePages() {
+        RunFixture f;
+        for (const char* name : {"b_24om30.htm", "B_24OIIT.Htm", "B_24OM30.TXT", "y_m30.csv", "F_24OP1.HTM"})
+            f.write(QLatin1String(name), "x");
+        QDir(f.dir()).mkdir(QStringLiteral("B_sub.htm"));
+        QDir(f.dir()).mkdir(QStringLiteral("sub"));
+        f.write(QStringLiteral("sub/B_24ONM.HTM"), "x");
+        MManager::Download = DownloadOptions{};
+        MManager::Download.CancellaHTML = MManager::Download.CancellaTXT = true;
+        RunDailyDownload();
+        QCOMPARE(QDir(f.dir()).entryList(QDir::Files), (QStringList{"F_24OP1.HTM", "y_m30.csv"}));
+        QVERIFY(f.exists(QStringLiteral("sub/B_24ONM.HTM")));
+        QVERIFY(f.exists(QStringLiteral("B_sub.htm")));
+    }
+
+    void fundRunAddresses() {
+        RunFixture f;
+        PageTableSlots table;
+        table.set(6, {QStringLiteral("x"), QStringLiteral("http://fondi.test/cerca?soc=")});
+        table.set(7, {QStringLiteral("y"), QStringLiteral("&giorno=oggi")});
+        MManager::PageTable = table;
+        DownloadOptions& o = MManager::Download;
+        o = DownloadOptions{};
+        o.SocFondi1 = QStringLiteral(" Arca ");
+        o.SocFondi2 = QStringLiteral("CA Ass Man");
+        o.SocFondi3 = QStringLiteral("   ");
+        o.SocFondi4 = QStringLiteral("F&F Fondi");
+        for (const char* company : {"Arca", "CA+Ass Man", "F&F+Fondi"})
+            f.home.http().serve(QUrl(QStringLiteral("http://fondi.test/cerca?soc=%1&giorno=oggi").arg(QLatin1String(company)),
+                                     QUrl::TolerantMode),
+                                QByteArray(300, 'f'));
+        RunFundDownload();
+        QStringList sent;
+        for (const QUrl& u : f.home.http().requested)
+            sent << QString::fromLatin1(u.toEncoded());
+        QCOMPARE(sent, (QStringList{"http://fondi.test/cerca?soc=Arca&giorno=oggi",
+                                    "http://fondi.test/cerca?soc=CA+Ass%20Man&giorno=oggi",
+                                    "http://fondi.test/cerca?soc=F&F+Fondi&giorno=oggi"}));
+        QCOMPARE(o.SocFondi1, QStringLiteral("Arca")); // trimmed in memory
+        QCOMPARE(o.SocFondi3, QStringLiteral("   "));  // skipped, left alone
+        QCOMPARE(QDir(f.dir()).entryList({"F_*.HTM"}, QDir::Files),
+                 (QStringList{"F_24OP1.HTM", "F_24OP2.HTM", "F_24OP4.HTM"}));
+        QCOMPARE(f.form.history.mid(1, 8), (QList<int>{15, 30, 45, 60, 75, 90, 99, 0}));
+        QCOMPARE(f.form.texts.mid(f.form.texts.size() - 2),
+                 (QStringList{"Fine Elaborazione !", "Nessun Portafoglio Attivo."}));
+    }
+
+    // The file number follows the option's number; the page is converted and imported.
+    void fundPageOfTheThirdCompany() {
+        RunFixture f;
+        const qint32 fondo = f.addSecurity(QStringLiteral("ALFA AZIONI"));
+        PageTableSlots table;
+        table.set(6, {{}, QStringLiteral("http://fondi.test/f/")});
+        table.set(7, {{}, QStringLiteral(".htm")});
+        MManager::PageTable = table;
+        MManager::Download = DownloadOptions{};
+        MManager::Download.SocFondi3 = QStringLiteral("Arca");
+        MManager::Download.CancellaHTML = true;
+        f.home.http().serve(QUrl(QStringLiteral("http://fondi.test/f/Arca.htm")), f.fixtureBytes(QStringLiteral("F_24OP1.htm")));
+        RunFundDownload();
+        QCOMPARE(QDir(f.dir()).entryList(QDir::Files), QStringList{"F_24OP3.TXT"});
+        QCOMPARE(f.quote(fondo, QDate(2002, 3, 15))->Chiusura, 12.345f);
+    }
+
+    // A click and a due tick during a run start nothing; the held tick runs after it.
+    void noSecondRunInsideARun() {
+        RunFixture f;
+        TestHttpServer server;
+        f.home.http().forwardTo(server.url(QStringLiteral("/")));
+        server.route(QStringLiteral("/8"), TestHttpServer::Route{200, QByteArray(200, 'a'), 600, false});
+        server.serve(QStringLiteral("/9"), QByteArray(200, 'b'));
+        PageTableSlots table;
+        table.set(8, {QStringLiteral("a.csv"), server.url(QStringLiteral("/8")).toString()});
+        table.set(9, {QStringLiteral("b.csv"), server.url(QStringLiteral("/9")).toString()});
+        MManager::PageTable = table;
+        MManager::Download = DownloadOptions{};
+        MManager::Download.DwnldYahooM30 = MManager::Download.DwnldYahooMid = true;
+        MManager::Download.MinutiIntAgg = 1;
+
+        frmMain main;
+        MManager::MainForm = &main;
+        main.m_cicla_Click();
+        QVERIFY(main.menuAction(QStringLiteral("m_cicla"))->isChecked());
+        bool tried = false;
+        QTimer::singleShot(150, &main, [&] {
+            tried = true;
+            QVERIFY(MManager::Busy);
+            main.menuAction(QStringLiteral("m_internet"))->trigger();
+            main.menuAction(QStringLiteral("m_internet2"))->trigger();
+            RunDailyDownload(); // also refused without the main window's guard
+            f.home.clock().current = f.home.clock().current.addSecs(120);
+            main.timer1_Timer();
+        });
+        main.m_internet_Click();
+        QVERIFY(tried);
+        QCOMPARE(server.log, (QStringList{"/8", "/9"}));
+        main.timer1_Timer(); // the tick held during the run
+        QCOMPARE(server.log, (QStringList{"/8", "/9", "/8", "/9"}));
+        MManager::MainForm = &f.form;
+    }
+};
+
+QTEST_MAIN(TestDownloadCommands)
+#include "tst_download_commands.moc"
