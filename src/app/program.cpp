@@ -7,6 +7,7 @@
 #include "mainwindow/maintenance.h"
 #include "mainwindow/pickers.h"
 #include "mainwindow/printcommands.h"
+#include "portfolio/registerportfolio.h"
 #include "techchart/window/registertechchart.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@ int RunProgram() {
     RegisterPrintCommands();
     RegisterImport();
     RegisterArchive();
+    RegisterPortfolio();
     RegisterAlarms();
     RegisterTechChart();
 
