@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 
 DataGridWindow::DataGridWindow(DataGridWindowSetup setup, QWidget* parent)
-    : QWidget(parent), dataErrorPrefix_(std::move(setup.dataErrorPrefix)) {
+    : QWidget(parent), dataErrorPrefix_(std::move(setup.dataErrorPrefix)), firstSize_(setup.size) {
     setObjectName(QLatin1String(setup.objectName));
     setWindowTitle(setup.caption);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -55,6 +55,7 @@ DataGridWindow::DataGridWindow(DataGridWindowSetup setup, QWidget* parent)
                                       "Riga cliccando sulla testata grigia e premere CANC"),
                        this, true);
     Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setMinimumWidth(Label2->fontMetrics().horizontalAdvance(Label2->text()) / 3);
     bar->insertWidget(0, Label2, 1);
     QFont bold = font();
     bold.setBold(true);
@@ -83,8 +84,12 @@ DataGridWindow::DataGridWindow(DataGridWindowSetup setup, QWidget* parent)
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
     if (newrec)
         connect(newrec, &QPushButton::clicked, this, [this] { newrec_Click(); });
-    if (setup.size.isValid())
-        resize(setup.size);
+    if (firstSize_.isValid())
+        resize(firstSize_);
+}
+
+QSize DataGridWindow::sizeHint() const {
+    return firstSize_.isValid() ? firstSize_ : QWidget::sizeHint();
 }
 
 DataGridModel* DataGridWindow::model() const {

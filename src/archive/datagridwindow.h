@@ -53,6 +53,8 @@ public:
     QLabel* Label2 = nullptr;
 
     DataGridModel* model() const;
+    // The member's first size, which the frame gives a new child window.
+    QSize sizeHint() const override;
 
     void cmdRefresh_Click();
     void cmdFilter_Click();
@@ -77,4 +79,5 @@ protected:
 private:
     void applyColumns();
     QString dataErrorPrefix_;
+    QSize firstSize_;
 };
