@@ -10,6 +10,7 @@
 #include "mainwindow/pickers.h"
 #include "mainwindow/printcommands.h"
 #include "optimiser/registeroptimiser.h"
+#include "portfolio/registerportfolio.h"
 #include "techchart/window/registertechchart.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@ int RunProgram() {
     RegisterPrintCommands();
     RegisterImport();
     RegisterArchive();
+    RegisterPortfolio();
     RegisterAlarms();
     RegisterTechChart();
     RegisterLineCharts();

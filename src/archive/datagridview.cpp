@@ -74,10 +74,11 @@ DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(pare
     connect(grdDataGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current, const QModelIndex& previous) {
                 if (previous.isValid() && current.row() != previous.row())
-                    report(model_->commitRow(previous.row()));
+                    report(model_->commitRow(previous.row()), Failure::Write);
             });
     connect(model_, &DataGridModel::queried, this, &DataGridView::RefrCol);
-    connect(model_, &DataGridModel::refused, this, [](const QString& text) { ShowGridError(text); });
+    connect(model_, &DataGridModel::refused, this,
+            [this](const QString& text) { report(Result::failure(text), Failure::Write); });
     RefrCol();
 }
 
@@ -89,8 +90,12 @@ void DataGridView::ShowGridError(const QString& text) {
     Seams::dialogs().messageBox(m);
 }
 
-void DataGridView::report(const Result& r) {
-    if (!r)
+void DataGridView::report(const Result& r, Failure kind) {
+    if (r)
+        return;
+    if (reporter_)
+        reporter_(kind, r.error());
+    else
         ShowGridError(r.error());
 }
 
@@ -116,7 +121,7 @@ bool DataGridView::commitPending() {
     if (row < 0)
         return true;
     const Result r = model_->commitRow(row);
-    report(r);
+    report(r, Failure::Write);
     return r.ok();
 }
 
@@ -180,5 +185,7 @@ void DataGridView::deleteCurrent() {
     const int row = currentRow();
     if (!model_->canDelete() || row < 0)
         return;
-    report(model_->deleteRecord(row));
+    if (beforeDelete_)
+        beforeDelete_(row);
+    report(model_->deleteRecord(row), Failure::Write);
 }

@@ -26,6 +26,14 @@ public:
     void setLayoutHook(std::function<void()> hook) { layoutHook_ = std::move(hook); }
     // The prompt of the sort by a typed column name.
     void setSortPrompt(const QString& prompt) { sortPrompt_ = prompt; }
+    // How failures reach the user: a query (re-read, sort, filter) or a write the database or the
+    // column refused (a changed row, a delete, a typed value). By default both are ShowGridError.
+    enum class Failure { Query, Write };
+    void setFailureReporter(std::function<void(Failure, const QString&)> reporter) {
+        reporter_ = std::move(reporter);
+    }
+    // Runs before the current row is deleted, with its row; it cannot stop the delete.
+    void setBeforeDelete(std::function<void(int)> hook) { beforeDelete_ = std::move(hook); }
 
     // The operations behind the windows' buttons.
     void cmdRefresh_Click();
@@ -46,10 +54,12 @@ public:
 
 private:
     void RefrCol();
-    void report(const Result& r);
+    void report(const Result& r, Failure kind = Failure::Query);
 
     DataGridModel* model_;
     std::function<void()> layoutHook_;
+    std::function<void(Failure, const QString&)> reporter_;
+    std::function<void(int)> beforeDelete_;
     QString sortPrompt_;
     QString pendingSort_;
     bool pendingDescending_ = false;

@@ -1,0 +1,143 @@
+#include "archive/datagridwindow.h"
+#include "archive/datagridview.h"
+#include "archive/dialogstyle.h"
+#include "core/database.h"
+#include "core/dialogbuttons.h"
+#include "core/mmanager.h"
+#include "core/openflag.h"
+#include "core/productinfo.h"
+#include "core/seams.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+DataGridWindow::DataGridWindow(DataGridWindowSetup setup, QWidget* parent)
+    : QWidget(parent), dataErrorPrefix_(std::move(setup.dataErrorPrefix)), firstSize_(setup.size) {
+    setObjectName(QLatin1String(setup.objectName));
+    setWindowTitle(setup.caption);
+    setAttribute(Qt::WA_DeleteOnClose);
+    TrackWindowOpen(this, MManager::ChildWindowOpen);
+
+    auto* model = new DataGridModel(DataDatabase(), std::move(setup.query), std::move(setup.columns));
+    if (!setup.deleteTable.isEmpty())
+        model->setDelete(setup.deleteTable, setup.deleteKeyColumn, setup.deleteKeyField);
+    grid = new DataGridView(model, this);
+    grdDataGrid = grid->grdDataGrid;
+    grdDataGrid->setToolTip(setup.gridTip);
+    grdDataGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    grdDataGrid->setStyleSheet(QStringLiteral("QTableView { gridline-color: #404040; }"));
+    grid->setSortPrompt(QStringLiteral("Immettere il Nome della Colonna secondo cui Ordinare:"));
+    grid->setLayoutHook([this] { applyColumns(); });
+    grid->setBeforeDelete([this](int row) { beforeDelete(row); });
+    grid->setFailureReporter([this](DataGridView::Failure kind, const QString& text) {
+        ShowApplicationMessage((kind == DataGridView::Failure::Write ? dataErrorPrefix_ : QStringLiteral("Errore:")) +
+                               text);
+    });
+
+    QHBoxLayout* bar = DialogButtonRow(
+        this, {{&cmdRefresh, QStringLiteral("&Rileggi"), QStringLiteral("Rileggi l'Archivio e Riaggiorna la Griglia"),
+                false, "cmdRefresh"},
+               {&cmdFilter, QStringLiteral("Crea &Filtro"), QStringLiteral("Apri la Finestra dei Filtri sull'Archivio"),
+                false, "cmdFilter"},
+               {&CmdCFilt, QStringLiteral("&Annulla Filtro"),
+                QStringLiteral("Annulla il Filtro sui Record dell'Archivio"), false, "CmdCFilt"},
+               {&newrec, setup.newRecordCaption, setup.newRecordTip, false, "newrec"}});
+    if (setup.newRecordCaption.isEmpty()) {
+        delete newrec;
+        newrec = nullptr;
+    }
+    Label2 = SmallNote(QStringLiteral("Per Ordinare cliccare sulla Testata della Colonna (insieme a MAIUSC per "
+                                      "l'ordine decrescente)      Per eliminare un Record selezionare tutta la "
+                                      "Riga cliccando sulla testata grigia e premere CANC"),
+                       this, true);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setMinimumWidth(Label2->fontMetrics().horizontalAdvance(Label2->text()) / 3);
+    bar->insertWidget(0, Label2, 1);
+    QFont bold = font();
+    bold.setBold(true);
+    for (QPushButton* b : {cmdRefresh, cmdFilter, CmdCFilt, newrec})
+        if (b)
+            b->setFont(bold);
+    // Kept as the family has them; the user sorts by a header and closes with the close box.
+    cmdSort = new QPushButton(QStringLiteral("&Ordina"), this);
+    cmdSort->setObjectName(QStringLiteral("cmdSort"));
+    cmdSort->setToolTip(QStringLiteral("Digitazione della Colonna secondo cui Ordinare"));
+    cmdSort->hide();
+    cmdClose = new QPushButton(QStringLiteral("&Chiudi"), this);
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    cmdClose->hide();
+
+    // The grid takes every change of height; the bar keeps its own.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 4);
+    layout->addWidget(grid, 1);
+    layout->addLayout(bar);
+
+    connect(cmdRefresh, &QPushButton::clicked, this, &DataGridWindow::cmdRefresh_Click);
+    connect(cmdFilter, &QPushButton::clicked, this, &DataGridWindow::cmdFilter_Click);
+    connect(CmdCFilt, &QPushButton::clicked, this, &DataGridWindow::CmdCFilt_Click);
+    connect(cmdSort, &QPushButton::clicked, this, &DataGridWindow::cmdSort_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
+    if (newrec)
+        connect(newrec, &QPushButton::clicked, this, [this] { newrec_Click(); });
+    if (firstSize_.isValid())
+        resize(firstSize_);
+}
+
+QSize DataGridWindow::sizeHint() const {
+    return firstSize_.isValid() ? firstSize_ : QWidget::sizeHint();
+}
+
+DataGridModel* DataGridWindow::model() const {
+    return grid->model();
+}
+
+void DataGridWindow::ShowApplicationMessage(const QString& text) {
+    Dialogs::Message m;
+    m.text = text;
+    m.title = QString::fromUtf8(ProductInfo::Title);
+    Seams::dialogs().messageBox(m);
+}
+
+void DataGridWindow::Form_Load() {
+    if (const Result r = model()->select(); !r)
+        ShowApplicationMessage(QStringLiteral("Errore:") + r.error());
+}
+
+void DataGridWindow::applyColumns() {
+    RefrCol();
+    unsetCursor();
+}
+
+void DataGridWindow::cmdRefresh_Click() {
+    grid->cmdRefresh_Click();
+}
+
+void DataGridWindow::cmdFilter_Click() {
+    grid->cmdFilter_Click();
+}
+
+void DataGridWindow::CmdCFilt_Click() {
+    grid->CmdCFilt_Click();
+}
+
+void DataGridWindow::cmdSort_Click() {
+    grid->cmdSort_Click();
+}
+
+void DataGridWindow::requeryRecordSource() {
+    grid->commitPending();
+    if (const Result r = model()->select(); !r)
+        ShowApplicationMessage(QStringLiteral("Errore:") + r.error());
+}
+
+void DataGridWindow::closeEvent(QCloseEvent* event) {
+    // The row being edited is written as the window goes; a refusal is shown, and the window goes.
+    grid->commitPending();
+    unsetCursor();
+    event->accept();
+}

@@ -1,0 +1,49 @@
+#include "portfolio/f_fondip.h"
+#include "portfolio/portfoliolists.h"
+#include "portfolio/portfolionames.h"
+#include "archive/datagridview.h"
+#include "core/chooser.h"
+#include "core/helpers.h"
+#include "core/mmanager.h"
+
+namespace {
+constexpr qint16 kAddMember = 19;
+
+DataGridWindowSetup setup(qint32 portfolio) {
+    DataGridWindowSetup s;
+    s.objectName = PortfolioNames::SecuritiesList;
+    s.caption = QStringLiteral("Modifica della Lista dei Titoli del Portafoglio ...");
+    s.size = {11955 / 15, 3645 / 15};
+    s.query = SecuritiesListQuery(portfolio);
+    s.columns = SecuritiesListColumns();
+    s.deleteTable = QStringLiteral("TitoliPortafoglio");
+    s.deleteKeyColumn = s.deleteKeyField = QStringLiteral("RN");
+    s.newRecordCaption = QStringLiteral("Aggiungi &Titolo");
+    s.newRecordTip = QStringLiteral("Aggiungi un Titolo al Portafoglio");
+    return s;
+}
+} // namespace
+
+f_fondip::f_fondip(QWidget* parent)
+    : DataGridWindow(setup(MManager::ActivePortfolioRN), parent), portfolio_(MManager::ActivePortfolioRN) {
+    // The chooser's new member shows at once: every row again, in NP order.
+    RegisterChooserReturn(kAddMember, this, [this] { requeryRecordSource(); });
+    Form_Load();
+}
+
+void f_fondip::newrec_Click() {
+    if (!ConfirmDefaultYes(QStringLiteral("Aggiungere un altro Titolo alla Lista del Portafoglio Corrente ?")))
+        return;
+    grid->commitPending();
+    // The new member goes to the portfolio listed here, one place after the rows shown.
+    MManager::ChooserCallerCode = kAddMember;
+    MManager::ChooserListedRows = model()->rowCount();
+    MManager::ChooserListedPortfolioRN = portfolio_;
+    ShowSecurityChooser(this);
+    MManager::ChooserListedRows = MManager::ChooserListedPortfolioRN = 0;
+}
+
+void f_fondip::beforeDelete(int /*row*/) {
+    // The column table stays as it is before the row goes.
+    RefrCol();
+}

@@ -1,0 +1,330 @@
+#include "portfolio/f_port.h"
+#include "archive/datagridwindow.h"
+#include "archive/dialogstyle.h"
+#include "archive/recordnavigator.h"
+#include "portfolio/allocation.h"
+#include "portfolio/percentbox.h"
+#include "portfolio/portfolionames.h"
+#include "core/cascades.h"
+#include "core/chooser.h"
+#include "core/commandtip.h"
+#include "core/database.h"
+#include "core/dialogbuttons.h"
+#include "core/helpers.h"
+#include "core/mmanager.h"
+#include "core/openflag.h"
+#include "core/pictures.h"
+#include "core/windowregistry.h"
+
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+// The txtFields index of each text of the card (Nome, Gestore, Tipologia, Commento).
+constexpr std::array<int, 4> kTextIndex = {0, 1, 3, 2};
+
+QGroupBox* frame(const QString& caption, QWidget* parent) {
+    auto* box = new QGroupBox(caption, parent);
+    box->setStyleSheet(QStringLiteral("QGroupBox { color: #0000c0; }"));
+    return box;
+}
+} // namespace
+
+f_port::f_port(QWidget* parent) : QWidget(parent) {
+    setObjectName(QLatin1String(PortfolioNames::Archive));
+    setWindowTitle(QStringLiteral("Archivio Portafogli Titoli ..."));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    TrackWindowOpen(this, MManager::ChildWindowOpen);
+
+    struct TextRow {
+        int index;
+        int maxLength;
+        const char* label;
+        const char* tip;
+    };
+    const TextRow textRows[] = {{0, 30, "Portafoglio:", "Nome Esteso del Portafoglio"},
+                                {1, 50, "Gestore:", "Gestore del Portafoglio"},
+                                {3, 60, "Tipologia:", "Tipologia del Portafoglio"},
+                                {2, 60, "Commento:", "Commento Libero sul Portafoglio"}};
+    QGroupBox* personal = frame(QStringLiteral("Dati Anagrafici:"), this);
+    auto* personalForm = new QFormLayout(personal);
+    for (const TextRow& r : textRows) {
+        auto* box = new QLineEdit(personal);
+        box->setObjectName(QStringLiteral("txtFields%1").arg(r.index));
+        box->setMaxLength(r.maxLength);
+        box->setToolTip(QString::fromUtf8(r.tip));
+        box->setMinimumWidth(360);
+        box->setStyleSheet(QStringLiteral("QLineEdit { background: rgb(255, 224, 192); }"));
+        txtFields[r.index] = box;
+        personalForm->addRow(QString::fromUtf8(r.label), box);
+    }
+    t_rn = new QLineEdit(this);
+    t_rn->setObjectName(QStringLiteral("t_rn"));
+    t_rn->hide();
+    lista = new QPushButton(ThemeIcon("view-list-details"), QString(), personal);
+    lista->setObjectName(QStringLiteral("lista"));
+    lista->setToolTip(QStringLiteral("Visualizza la Griglia dei Titoli del Portafoglio"));
+    auto* listRow = new QHBoxLayout;
+    listRow->addStretch();
+    listRow->addWidget(new QLabel(QStringLiteral("Modifica la Lista dei Titoli:"), personal));
+    listRow->addWidget(lista);
+    personalForm->addRow(listRow);
+
+    struct MaskRow {
+        const char* label;
+        const char* tip;
+    };
+    const MaskRow maskRows[] = {
+        {"Fondi Azionari (%):", "Percentuale di Composizione dei Fondi Azionari"},
+        {"Fondi Bilanciati (%):", "Percentuale di Composizione dei Fondi Bilanciati"},
+        {"Fondi Flessibili (%):", "Percentuale di Composizione dei Fondi Flessibili"},
+        {"Fondi Obbligazionari (%):", "Percentuale di Composizione dei Fondi Obbligazionari"},
+        {"Fondi Liquidità Area Euro (%):", "Percentuale di Composizione dei Fondi Liquidità Area Euro"},
+        {"Fondi Sicav (%):", "Percentuale di Composizione dei Fondi Sicav"}};
+    QGroupBox* allocation = frame(QStringLiteral("Composizione Asset Allocation Fondi del Portafoglio:"), this);
+    auto* allocationForm = new QFormLayout(allocation);
+    for (size_t i = 0; i < mask.size(); ++i) {
+        auto* box = new PercentBox(allocation);
+        box->setObjectName(QStringLiteral("mask%1").arg(i));
+        box->setToolTip(QString::fromUtf8(maskRows[i].tip));
+        box->setMaximumWidth(120);
+        box->setAlignment(Qt::AlignRight);
+        box->setStyleSheet(QStringLiteral("QLineEdit { background: rgb(192, 255, 192); }"));
+        mask[i] = box;
+        allocationForm->addRow(QString::fromUtf8(maskRows[i].label), box);
+        connect(box, &PercentBox::editTextChanged, this, &f_port::mask_Change);
+    }
+    l_tipop = new QLabel(allocation);
+    l_tipop->setObjectName(QStringLiteral("l_tipop"));
+    l_tipop->setToolTip(QStringLiteral("Tipologia del Portafoglio calcolata in base alla Composizione"));
+    l_tipop->setFrameShape(QFrame::Box);
+    l_tipop->setMinimumWidth(160);
+    l_tipop->setAutoFillBackground(true);
+    l_tipop->setBackgroundRole(QPalette::ToolTipBase);
+    l_tipop->setForegroundRole(QPalette::ToolTipText);
+    allocationForm->addRow(QStringLiteral("Tipologia dell'Asset Allocation Fondi Risultante:"), l_tipop);
+
+    QHBoxLayout* buttons = DialogButtonRow(
+        this, {{&cmdAdd, QStringLiteral("&Nuovo"), QStringLiteral("Svuota Tutti i Campi per Inserire una Nuova Scheda"),
+                false, "cmdAdd"},
+               {&cmdDelete, QStringLiteral("&Elimina"), QStringLiteral("Elimina la Scheda Corrente"), false,
+                "cmdDelete"},
+               {&cmdUpdate, QStringLiteral("&Aggiorna"), QStringLiteral("Salva le Modifiche Apportate alla Scheda"),
+                false, "cmdUpdate"},
+               {&scegli, QStringLiteral("Rendi A&ttivo"), QStringLiteral("Seleziona il Portafoglio Corrente come Attivo"),
+                false, "scegli"},
+               {&cmdClose, QStringLiteral("&Chiudi"), QStringLiteral("Esci dalla Finestra di Gestione Portafogli"),
+                false, "cmdClose"}});
+    datPrimaryRS = new RecordNavigator(this);
+    datPrimaryRS->setObjectName(QStringLiteral("datPrimaryRS"));
+    datPrimaryRS->setToolTip(
+        QStringLiteral("Cursore per Passare alla Scheda Precedente, Successiva, Iniziale o Finale del DataBase"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(personal);
+    layout->addWidget(allocation);
+    layout->addLayout(buttons);
+    layout->addWidget(datPrimaryRS);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    setFocusProxy(txtFields[0]);
+
+    connect(cmdAdd, &QPushButton::clicked, this, &f_port::cmdAdd_Click);
+    connect(cmdDelete, &QPushButton::clicked, this, &f_port::cmdDelete_Click);
+    connect(cmdUpdate, &QPushButton::clicked, this, &f_port::cmdUpdate_Click);
+    connect(scegli, &QPushButton::clicked, this, &f_port::scegli_Click);
+    connect(lista, &QPushButton::clicked, this, &f_port::lista_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(datPrimaryRS, &RecordNavigator::moveRequested, this, &f_port::moveTo);
+
+    // Form_Load.
+    rns_ = ListPortfolioRNs(DataDatabase());
+    showRecord(rns_.isEmpty() ? -1 : 0);
+    FitCaption(this);
+}
+
+qint32 f_port::currentRN() const {
+    return adding_ || row_ < 0 || row_ >= rns_.size() ? 0 : rns_[row_];
+}
+
+f_port::Typed f_port::typed() const {
+    Typed t;
+    for (size_t i = 0; i < t.texts.size(); ++i)
+        t.texts[i] = txtFields[kTextIndex[i]]->text();
+    for (size_t i = 0; i < mask.size(); ++i)
+        t.percentages[i] = mask[i]->editText();
+    t.analisi = l_tipop->text();
+    return t;
+}
+
+void f_port::showCard(const PortfolioCard& card) {
+    for (size_t i = 0; i < card.texts.size(); ++i)
+        txtFields[kTextIndex[i]]->setText(card.texts[i].toString());
+    // The stored word first; the boxes then score it again, a negative score keeping it.
+    l_tipop->setText(card.Analisi.toString());
+    for (size_t i = 0; i < mask.size(); ++i) {
+        const QSignalBlocker quiet(mask[i]);
+        mask[i]->setValue(card.percentages[i]);
+    }
+    mask_Change();
+}
+
+void f_port::showRecord(int row) {
+    adding_ = false;
+    row_ = row;
+    const std::optional<PortfolioCard> card = row >= 0 ? ReadPortfolioCard(DataDatabase(), rns_[row]) : std::nullopt;
+    showCard(card.value_or(PortfolioCard{}));
+    shown_ = typed();
+    datPrimaryRS_Reposition();
+}
+
+void f_port::datPrimaryRS_Reposition() {
+    unsetCursor();
+    const qint32 rn = currentRN();
+    t_rn->setText(rn != 0 ? QString::number(rn) : QString());
+    // A record without a key names no portfolio to make active or to list.
+    scegli->setEnabled(rn != 0);
+    lista->setEnabled(rn != 0 && WindowRegistry::hasWindow(QLatin1String(PortfolioNames::SecuritiesList)));
+    if (adding_)
+        datPrimaryRS->showPosition(recordCount(), recordCount());
+    else
+        datPrimaryRS->showPosition(row_, recordCount());
+}
+
+void f_port::mask_Change() {
+    std::array<QString, 6> texts;
+    for (size_t i = 0; i < mask.size(); ++i)
+        texts[i] = mask[i]->editText();
+    const QString word = PortfolioTypeBands(AllocationScoreOfTexts(texts));
+    if (!word.isEmpty())
+        l_tipop->setText(word);
+}
+
+bool f_port::store() {
+    const Typed t = typed();
+    PortfolioCard card;
+    for (size_t i = 0; i < card.texts.size(); ++i)
+        card.texts[i] = t.texts[i].isEmpty() ? QVariant() : QVariant(t.texts[i]);
+    for (size_t i = 0; i < mask.size(); ++i) {
+        const std::optional<QVariant> v = mask[i]->value();
+        if (!v) {
+            DataGridWindow::ShowApplicationMessage(
+                QStringLiteral("Data error event hit err:13 Tipo non corrispondente: \"%1\" non è un valore di %2.")
+                    .arg(t.percentages[i], QLatin1String(AllocationFields[i])));
+            return false;
+        }
+        card.percentages[i] = *v;
+    }
+    card.Analisi = t.analisi.isEmpty() ? QVariant() : QVariant(t.analisi);
+    const StoredPortfolio stored =
+        StorePortfolioCard(DataDatabase(), adding_ ? std::nullopt : std::optional<qint32>(currentRN()), card);
+    if (!stored.result) {
+        DataGridWindow::ShowApplicationMessage(QStringLiteral("Data error event hit err:") + stored.result.error());
+        return false;
+    }
+    rns_ = ListPortfolioRNs(DataDatabase());
+    showRecord(static_cast<int>(rns_.indexOf(stored.rn)));
+    return true;
+}
+
+bool f_port::storeIfChanged() {
+    if (row_ < 0 && !adding_)
+        return true;
+    if (typed() == shown_)
+        return true;
+    return store();
+}
+
+bool f_port::moveTo(int row) {
+    if (row < 0 || row >= recordCount())
+        return false;
+    const qint32 target = rns_[row];
+    if (!storeIfChanged())
+        return false;
+    // A store reads the archive again; the record keeps its key.
+    const int at = static_cast<int>(rns_.indexOf(target));
+    showRecord(at >= 0 ? at : row_);
+    return at >= 0;
+}
+
+void f_port::cmdAdd_Click() {
+    if (!storeIfChanged())
+        return;
+    adding_ = true;
+    showCard({});
+    shown_ = typed();
+    datPrimaryRS_Reposition();
+    txtFields[0]->setFocus();
+}
+
+void f_port::cmdUpdate_Click() {
+    for (QLineEdit* box : txtFields)
+        box->setText(ValueOrSpace(box->text()).toString());
+    if (row_ < 0 && !adding_)
+        adding_ = true; // an empty archive: what is typed becomes its first record
+    store();
+}
+
+void f_port::cmdDelete_Click() {
+    if (!ConfirmDefaultNo(QStringLiteral("Il Portafoglio corrente sta per essere eliminato, Continuare ?")))
+        return;
+    if (adding_) {
+        // Never stored: dropping it is the whole delete.
+        showRecord(row_ < recordCount() ? row_ : recordCount() - 1);
+        return;
+    }
+    const qint32 rn = currentRN();
+    if (rn == 0)
+        return;
+    if (const Result r = DeletePortfolioCascade(DataDatabase(), rn); !r) {
+        ShowError(r.error());
+        return;
+    }
+    if (rn == MManager::ActivePortfolioRN) {
+        // Its number may be given to the next new portfolio: nothing may go on naming it.
+        MManager::ActivePortfolioRN = 0;
+        MManager::ActivePortfolioName.clear();
+        MManager::ActivePortfolioManager.clear();
+        ShowStatus(NoPortfolioStatusText());
+        DiscardSecurityChooser();
+    }
+    const int row = row_;
+    rns_ = ListPortfolioRNs(DataDatabase());
+    // The record that followed, or the new last one.
+    showRecord(std::min(row, recordCount() - 1));
+}
+
+void f_port::scegli_Click() {
+    const qint32 rn = currentRN();
+    if (rn == 0)
+        return;
+    MManager::ActivePortfolioRN = rn;
+    MManager::ActivePortfolioName = txtFields[0]->text();
+    MManager::ActivePortfolioManager = txtFields[1]->text();
+    ShowStatus(PortfolioStatusText(MManager::ActivePortfolioName, MManager::ActivePortfolioManager));
+    // The chooser lists the active portfolio's securities first: it builds its tree afresh.
+    DiscardSecurityChooser();
+}
+
+void f_port::lista_Click() {
+    if (currentRN() == 0 || ShowCommandTip(2, QStringLiteral("03.02.01.00")) != -1)
+        return;
+    scegli_Click();
+    ExecRegisteredWindow(QLatin1String(PortfolioNames::SecuritiesList));
+}
+
+void f_port::closeEvent(QCloseEvent* event) {
+    unsetCursor();
+    if (!storeIfChanged()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}

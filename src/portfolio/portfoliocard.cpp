@@ -1,0 +1,75 @@
+#include "portfolio/portfoliocard.h"
+#include "portfolio/allocation.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+QStringList cardFields() {
+    QStringList fields;
+    for (const char* f : PortfolioTextFields)
+        fields << QLatin1String(f);
+    for (const char* f : AllocationFields)
+        fields << QLatin1String(f);
+    fields << QStringLiteral("Analisi");
+    return fields;
+}
+
+QVariantList cardValues(const PortfolioCard& card) {
+    QVariantList values(card.texts.begin(), card.texts.end());
+    values.append(QVariantList(card.percentages.begin(), card.percentages.end()));
+    values << card.Analisi;
+    return values;
+}
+} // namespace
+
+QList<qint32> ListPortfolioRNs(QSqlDatabase db) {
+    QList<qint32> out;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT RN FROM Portafogli ORDER BY Nome, RN")))
+        return out;
+    while (q.next())
+        out << q.value(0).toInt();
+    return out;
+}
+
+std::optional<PortfolioCard> ReadPortfolioCard(QSqlDatabase db, qint32 rn) {
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT %1 FROM Portafogli WHERE RN = ?").arg(cardFields().join(QStringLiteral(", "))));
+    q.addBindValue(rn);
+    if (!q.exec() || !q.next())
+        return std::nullopt;
+    PortfolioCard card;
+    int at = 0;
+    for (QVariant& v : card.texts)
+        v = q.value(at++);
+    for (QVariant& v : card.percentages)
+        v = q.value(at++);
+    card.Analisi = q.value(at);
+    return card;
+}
+
+StoredPortfolio StorePortfolioCard(QSqlDatabase db, std::optional<qint32> rn, const PortfolioCard& card) {
+    const QStringList fields = cardFields();
+    QSqlQuery q(db);
+    if (rn) {
+        QStringList sets;
+        for (const QString& f : fields)
+            sets << f + QStringLiteral(" = ?");
+        q.prepare(QStringLiteral("UPDATE Portafogli SET %1 WHERE RN = ?").arg(sets.join(QStringLiteral(", "))));
+    } else {
+        q.prepare(QStringLiteral("INSERT INTO Portafogli (%1) VALUES (%2)")
+                      .arg(fields.join(QStringLiteral(", ")), QStringList(fields.size(), QStringLiteral("?"))
+                                                                   .join(QStringLiteral(", "))));
+    }
+    for (const QVariant& v : cardValues(card))
+        q.addBindValue(v);
+    if (rn)
+        q.addBindValue(*rn);
+    if (!q.exec())
+        return {Result::failure(q.lastError().text()), 0};
+    if (rn && q.numRowsAffected() == 0)
+        return {Result::failure(QStringLiteral("Il Portafoglio non è più in archivio.")), 0};
+    return {Result::success(), rn ? *rn : q.lastInsertId().toInt()};
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The Portafogli rows of the portfolio archive: their order, one row's values, and their storing.
+
+#include "core/result.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QVariant>
+#include <array>
+#include <optional>
+
+struct PortfolioCard {
+    // Nome, Gestore, Tipologia, Commento (Null: no value).
+    std::array<QVariant, 4> texts;
+    // The six planned percentages in the order of AllocationFields (Null: no value).
+    std::array<QVariant, 6> percentages;
+    QVariant Analisi;
+    bool operator==(const PortfolioCard&) const = default;
+};
+inline constexpr std::array<const char*, 4> PortfolioTextFields = {"Nome", "Gestore", "Tipologia", "Commento"};
+
+// The keys of the archive in its order: by name (then key, so equal names keep one order).
+QList<qint32> ListPortfolioRNs(QSqlDatabase db);
+std::optional<PortfolioCard> ReadPortfolioCard(QSqlDatabase db, qint32 rn);
+
+struct StoredPortfolio {
+    Result result;
+    qint32 rn = 0;
+};
+// Changes the portfolio `rn`, or adds one when there is none; gives the row's RN.
+StoredPortfolio StorePortfolioCard(QSqlDatabase db, std::optional<qint32> rn, const PortfolioCard& card);

@@ -1,0 +1,8 @@
+#pragma once
+// The portfolio library's windows as the registry knows them.
+
+namespace PortfolioNames {
+inline constexpr char Archive[] = "f_port";
+inline constexpr char SecuritiesList[] = "f_fondip";
+inline constexpr char OperationsList[] = "f_oper";
+} // namespace PortfolioNames

@@ -1,0 +1,16 @@
+#include "portfolio/registerportfolio.h"
+#include "portfolio/f_fondip.h"
+#include "portfolio/f_oper.h"
+#include "portfolio/f_port.h"
+#include "portfolio/portfolionames.h"
+#include "core/windowregistry.h"
+
+void RegisterPortfolio() {
+    using WindowRegistry::registerWindow;
+    using WindowRegistry::Show;
+    registerWindow(QLatin1String(PortfolioNames::Archive), [](QWidget* p) { return new f_port(p); }, Show::Child);
+    registerWindow(
+        QLatin1String(PortfolioNames::SecuritiesList), [](QWidget* p) { return new f_fondip(p); }, Show::Child);
+    registerWindow(
+        QLatin1String(PortfolioNames::OperationsList), [](QWidget* p) { return new f_oper(p); }, Show::Child);
+}

@@ -1,0 +1,212 @@
+// The portfolio archive window: its order and position, the percentage boxes and the type word,
+// saving and its refusals, the delete with its rows, and making a portfolio active.
+
+#include "portfolio/f_port.h"
+#include "portfolio/f_fondip.h"
+#include "portfolio/percentbox.h"
+#include "portfoliofixture.h"
+#include "archive/recordnavigator.h"
+#include "core/helpers.h"
+#include "support/recordingmainform.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+f_port* openArchive() {
+    ExecRegisteredWindow(QStringLiteral("f_port"));
+    return qobject_cast<f_port*>(OpenRegisteredWindow(QStringLiteral("f_port")));
+}
+
+// Two portfolios with a member and an operation each; 2 is listed first by name.
+void addTwoPortfolios() {
+    addShare(1, QStringLiteral("Alfa"));
+    addPortfolio(1, QStringLiteral("Zeta"));
+    addPortfolio(2, QStringLiteral("Alfa"));
+    for (int p : {1, 2}) {
+        addMember(p, 1, 1);
+        addOperation(10 + p, p, 1, QStringLiteral("2020-01-02"), 100, 10, 10);
+    }
+}
+
+QList<QVariantList> portfolioRows() {
+    return rows(QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM Portafogli), (SELECT COUNT(*) FROM TitoliPortafoglio), "
+        "(SELECT COUNT(*) FROM Operazioni), (SELECT group_concat(RNPortafoglio) FROM TitoliPortafoglio), "
+        "(SELECT group_concat(RNPortafoglio) FROM Operazioni)"));
+}
+} // namespace
+
+class TestPortfolioArchive : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void emptyArchive() {
+        PortfolioFixture f;
+        f_port* w = openArchive();
+        QVERIFY(w);
+        QCOMPARE(w->datPrimaryRS->text(), QStringLiteral("Record: 0 di 0"));
+        QVERIFY(!w->scegli->isEnabled());
+        QVERIFY(!w->lista->isEnabled());
+        // What is typed into the empty archive becomes its first record.
+        w->txtFields[0]->setText(QStringLiteral("Primo"));
+        w->mask[0]->setEditText(QStringLiteral("100"));
+        w->cmdUpdate_Click();
+        QCOMPARE(rows(QStringLiteral("SELECT Nome, Gestore, Tipologia, Commento, PercAzionari, PercSicav IS NULL, "
+                                     "Analisi FROM Portafogli")),
+                 (QList<QVariantList>{{"Primo", " ", " ", " ", 100.0, 1, "SPECULATIVO"}}));
+        QCOMPARE(w->datPrimaryRS->text(), QStringLiteral("Record: 1 di 1"));
+        QVERIFY(w->scegli->isEnabled());
+    }
+
+    void orderAndBoxes() {
+        PortfolioFixture f;
+        addTwoPortfolios();
+        sql(QStringLiteral("UPDATE Portafogli SET PercAzionari = -5, Analisi = 'DINAMICO' WHERE RN = 1"));
+        f_port* w = openArchive();
+        QCOMPARE(w->txtFields[0]->text(), QStringLiteral("Alfa"));
+        QCOMPARE(w->datPrimaryRS->text(), QStringLiteral("Record: 1 di 2"));
+        QVERIFY(w->moveTo(1));
+        QCOMPARE(w->txtFields[0]->text(), QStringLiteral("Zeta"));
+        // The edit text of a negative is the number; the bracketed form is only its display.
+        QCOMPARE(w->mask[0]->editText(), QStringLiteral("-5"));
+        QCOMPARE(w->mask[0]->text(), QStringLiteral("(5.00)"));
+        // A negative score leaves the stored word.
+        QCOMPARE(w->l_tipop->text(), QStringLiteral("DINAMICO"));
+        w->mask[0]->setEditText(QStringLiteral("100"));
+        QCOMPARE(w->l_tipop->text(), QStringLiteral("SPECULATIVO"));
+        w->mask[0]->setEditText(QStringLiteral("-200"));
+        QCOMPARE(w->l_tipop->text(), QStringLiteral("SPECULATIVO"));
+        w->mask[1]->setEditText(QStringLiteral("12,5"));
+        w->mask[0]->setEditText(QString());
+        QCOMPARE(w->l_tipop->text(), QStringLiteral("STATICO")); // 12 x 2.44
+        // Moving stores the record as it stands, the negative as a number.
+        w->mask[0]->setEditText(QStringLiteral("-5"));
+        w->mask[1]->setEditText(QStringLiteral("40"));
+        QVERIFY(w->moveTo(0));
+        QCOMPARE(rows(QStringLiteral("SELECT PercAzionari, PercBilanciati, Analisi FROM Portafogli WHERE RN = 1")),
+                 (QList<QVariantList>{{-5.0, 40.0, "STATICO"}}));
+    }
+
+    void refusedSaveKeepsEdits() {
+        PortfolioFixture f;
+        addTwoPortfolios();
+        f_port* w = openArchive();
+        w->mask[2]->setEditText(QStringLiteral("abc"));
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        w->cmdUpdate_Click();
+        QVERIFY(f.home.dialogs().shown.last().text.startsWith(QStringLiteral("Data error event hit err:")));
+        QCOMPARE(f.home.dialogs().shown.last().title, QStringLiteral("Velantis"));
+        QCOMPARE(w->mask[2]->editText(), QStringLiteral("abc"));
+        // Nor does a move leave the refused record.
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        QVERIFY(!w->moveTo(1));
+        QCOMPARE(w->currentRow(), 0);
+
+        // The database's own refusal.
+        w->mask[2]->setEditText(QStringLiteral("3"));
+        w->txtFields[0]->setText(QStringLiteral("Nuovo nome"));
+        sql(QStringLiteral("CREATE TRIGGER no_update BEFORE UPDATE ON Portafogli BEGIN SELECT RAISE(ABORT, "
+                           "'rifiutato'); END"));
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        w->cmdUpdate_Click();
+        QVERIFY(f.home.dialogs().shown.last().text.startsWith(QStringLiteral("Data error event hit err:rifiutato")));
+        QCOMPARE(w->txtFields[0]->text(), QStringLiteral("Nuovo nome"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Portafogli WHERE Nome = 'Alfa'")), 1);
+        sql(QStringLiteral("DROP TRIGGER no_update"));
+        w->cmdUpdate_Click();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Portafogli WHERE Nome = 'Nuovo nome'")), 1);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    void deletePortfolio_data() {
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::addColumn<bool>("forcedFailure");
+        QTest::addColumn<QList<QVariantList>>("expected");
+        QTest::newRow("No deletes nothing") << QMessageBox::No << false
+                                            << QList<QVariantList>{{2, 2, 2, "1,2", "1,2"}};
+        QTest::newRow("Yes removes that portfolio's rows") << QMessageBox::Yes << false
+                                                           << QList<QVariantList>{{1, 1, 1, "1", "1"}};
+        QTest::newRow("a failure leaves all") << QMessageBox::Yes << true
+                                              << QList<QVariantList>{{2, 2, 2, "1,2", "1,2"}};
+    }
+    void deletePortfolio() {
+        QFETCH(QMessageBox::StandardButton, answer);
+        QFETCH(bool, forcedFailure);
+        QFETCH(QList<QVariantList>, expected);
+        PortfolioFixture f;
+        addTwoPortfolios();
+        if (forcedFailure)
+            sql(QStringLiteral("CREATE TRIGGER no_delete BEFORE DELETE ON Portafogli BEGIN SELECT RAISE(ABORT, "
+                               "'rifiutato'); END"));
+        f_port* w = openArchive(); // on "Alfa", RN 2
+        f.home.dialogs().expectMessage(answer);
+        if (forcedFailure)
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+        w->cmdDelete_Click();
+        QCOMPARE(f.home.dialogs().shown.first().defaultButton, QMessageBox::No);
+        QCOMPARE(portfolioRows(), expected);
+        QCOMPARE(w->txtFields[0]->text(), QLatin1String(answer == QMessageBox::Yes && !forcedFailure ? "Zeta" : "Alfa"));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    void makeActiveAndDeleteIt() {
+        PortfolioFixture f;
+        RecordingMainForm frame;
+        MManager::MainForm = &frame;
+        addTwoPortfolios();
+        f_port* w = openArchive();
+        // The names on screen, unsaved edits included.
+        w->txtFields[1]->setText(QStringLiteral("Gestore nuovo"));
+        OpenKeptChooserStandIn();
+        w->scegli_Click();
+        QCOMPARE(MManager::ActivePortfolioRN, 2);
+        QCOMPARE(MManager::ActivePortfolioName, QStringLiteral("Alfa"));
+        QCOMPARE(MManager::ActivePortfolioManager, QStringLiteral("Gestore nuovo"));
+        QCOMPARE(frame.text, QStringLiteral("Portafoglio Attivo:   Alfa   [Gestore nuovo]"));
+        QVERIFY(!MManager::ChooserLoaded);
+        QVERIFY(!OpenRegisteredWindow(QLatin1String(Names::SecurityChooser)));
+
+        // A new record names no portfolio yet.
+        f.home.dialogs().expectMessage(QMessageBox::Yes);
+        w->cmdAdd_Click(); // stores the changed manager first
+        QVERIFY(!w->scegli->isEnabled());
+        QVERIFY(!w->lista->isEnabled());
+        QCOMPARE(w->datPrimaryRS->text(), QStringLiteral("Record: 3 di 2"));
+        w->cmdDelete_Click(); // not stored: dropped after the question
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Portafogli")), 2);
+
+        // Deleting the active portfolio leaves none active.
+        w->moveTo(0);
+        OpenKeptChooserStandIn();
+        f.home.dialogs().expectMessage(QMessageBox::Yes);
+        w->cmdDelete_Click();
+        QCOMPARE(MManager::ActivePortfolioRN, 0);
+        QVERIFY(MManager::ActivePortfolioName.isEmpty());
+        QCOMPARE(frame.text, NoPortfolioStatusText());
+        QVERIFY(!OpenRegisteredWindow(QLatin1String(Names::SecurityChooser)));
+        w->close();
+        MManager::MainForm = nullptr;
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    void listOpensTheSecuritiesOfThePortfolioOnScreen() {
+        PortfolioFixture f;
+        addTwoPortfolios();
+        f_port* w = openArchive();
+        QVERIFY(w->moveTo(1));
+        w->lista_Click();
+        QCOMPARE(MManager::ActivePortfolioRN, 1);
+        auto* list = qobject_cast<f_fondip*>(OpenRegisteredWindow(QStringLiteral("f_fondip")));
+        QVERIFY(list);
+        QCOMPARE(list->listedPortfolio(), 1);
+        // Asked again, the open list only comes forward.
+        w->moveTo(0);
+        w->lista_Click();
+        QCOMPARE(OpenRegisteredWindow(QStringLiteral("f_fondip")), list);
+        QCOMPARE(list->listedPortfolio(), 1);
+    }
+};
+
+QTEST_MAIN(TestPortfolioArchive)
+#include "tst_archive.moc"

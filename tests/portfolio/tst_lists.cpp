@@ -1,0 +1,314 @@
+// The portfolio's lists on the data-grid window family: the operations list over its three-table
+// join (filters, sorting, edits reaching each table, deletes, the recalculation, new purchases) and
+// the securities list (positions of new members).
+
+#include "portfolio/f_fondip.h"
+#include "portfolio/f_oper.h"
+#include "portfoliofixture.h"
+#include "archive/datagridview.h"
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableView>
+
+namespace {
+// Answers the record filter with the next conditions queued here.
+class FilterStandIn : public QDialog {
+public:
+    static inline QList<FilterConditions> answers;
+    explicit FilterStandIn(QWidget* parent) : QDialog(parent) {}
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        QTimer::singleShot(0, this, [this] {
+            MManager::FilterText = answers.isEmpty() ? FilterConditions() : answers.takeFirst();
+            accept();
+        });
+        QDialog::showEvent(e);
+    }
+};
+
+FilterCondition cond(const char* column, const char* op, const char* value) {
+    return {QString(), QLatin1String(column), QLatin1String(op), QLatin1String(value)};
+}
+
+// Portfolio 1 with five purchases of securities 1 to 5 (amounts 100 to 500, dated in reverse), one
+// purchase that belongs to an operation and one of portfolio 2.
+void addOperations() {
+    addPortfolio(1, QStringLiteral("Uno"));
+    addPortfolio(2, QStringLiteral("Due"));
+    for (int i = 1; i <= 5; ++i) {
+        addShare(i, QStringLiteral("Titolo %1").arg(i));
+        addOperation(i, 1, i, QStringLiteral("2020-01-%1").arg(10 - i, 2, 10, QLatin1Char('0')), i * 100.0, i, 100);
+    }
+    addOperation(6, 1, 1, QStringLiteral("2020-02-01"), 1, 1, 1, 3);
+    addOperation(7, 2, 1, QStringLiteral("2020-02-01"), 1, 1, 1);
+}
+
+f_oper* openOperations(qint32 portfolio = 1) {
+    MManager::ActivePortfolioRN = portfolio;
+    ExecRegisteredWindow(QStringLiteral("f_oper"));
+    return qobject_cast<f_oper*>(OpenRegisteredWindow(QStringLiteral("f_oper")));
+}
+f_fondip* openSecurities(qint32 portfolio = 1) {
+    MManager::ActivePortfolioRN = portfolio;
+    ExecRegisteredWindow(QStringLiteral("f_fondip"));
+    return qobject_cast<f_fondip*>(OpenRegisteredWindow(QStringLiteral("f_fondip")));
+}
+
+QList<int> shown(const DataGridModel* m, const QString& field) {
+    QList<int> out;
+    for (int r = 0; r < m->rowCount(); ++r)
+        out << m->value(r, field).toInt();
+    return out;
+}
+QString cell(const DataGridModel* m, int row, int column) {
+    return m->data(m->index(row, column)).toString();
+}
+// Types into a cell as the grid's editor would, then leaves the row.
+void edit(DataGridWindow* w, int row, int column, const QString& text, int leaveTo) {
+    w->grdDataGrid->setCurrentIndex(w->model()->index(row, column));
+    QVERIFY(w->model()->setData(w->model()->index(row, column), text));
+    w->grdDataGrid->setCurrentIndex(w->model()->index(leaveTo, column));
+}
+
+struct ListsFixture : PortfolioFixture {
+    ListsFixture() {
+        WindowRegistry::registerWindow(QLatin1String(Names::RecordFilter),
+                                       [](QWidget* p) { return new FilterStandIn(p); });
+        FilterStandIn::answers.clear();
+    }
+};
+} // namespace
+
+class TestPortfolioLists : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void operationsShown() {
+        ListsFixture f;
+        addOperations();
+        sql(QStringLiteral("UPDATE Operazioni SET Importo = 1234.5 WHERE RN = 1"));
+        f_oper* w = openOperations();
+        QVERIFY(w);
+        // Only the portfolio's own purchases, by the date of their unit price.
+        QCOMPARE(shown(w->model(), QStringLiteral("Operazioni.RN")), (QList<int>{5, 4, 3, 2, 1}));
+        QCOMPARE(w->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Nome Portafoglio"));
+        QCOMPARE(w->model()->headerData(14, Qt::Horizontal).toString(), QStringLiteral("N. Quote"));
+        for (int hidden : {4, 7, 9, 10, 11, 16, 17, 18, 19})
+            QVERIFY(w->grdDataGrid->isColumnHidden(hidden));
+        QVERIFY(!w->grdDataGrid->isColumnHidden(13));
+        QCOMPARE(cell(w->model(), 4, 13), QStringLiteral("1,234.500"));
+        QCOMPARE(cell(w->model(), 4, 8), QStringLiteral("09/01/2020"));
+        QCOMPARE(w->newrec->text(), QStringLiteral("Nuova &Operazione"));
+        // Another portfolio shows its own purchases only.
+        delete w;
+        QCOMPARE(shown(openOperations(2)->model(), QStringLiteral("Operazioni.RN")), QList<int>{7});
+    }
+
+    void sortAndFilters() {
+        ListsFixture f;
+        addOperations();
+        f_oper* w = openOperations();
+        DataGridModel* m = w->model();
+        FilterStandIn::answers = {{cond("Importo", ">", "150")}, {cond("Importo", "<", "450")}};
+        w->cmdFilter_Click();
+        QCOMPARE(shown(m, QStringLiteral("RNTitolo")), (QList<int>{5, 4, 3, 2}));
+        // A second filter narrows the first.
+        w->cmdFilter_Click();
+        QCOMPARE(shown(m, QStringLiteral("RNTitolo")), (QList<int>{4, 3, 2}));
+        // A header click sorts the filtered rows, descending with a modifier.
+        w->grid->grdDataGrid_HeadClick(13, Qt::NoModifier);
+        QCOMPARE(shown(m, QStringLiteral("RNTitolo")), (QList<int>{2, 3, 4}));
+        w->grid->grdDataGrid_HeadClick(13, Qt::ShiftModifier);
+        QCOMPARE(shown(m, QStringLiteral("RNTitolo")), (QList<int>{4, 3, 2}));
+        w->grid->grdDataGrid_HeadClick(6, Qt::ControlModifier);
+        QCOMPARE(shown(m, QStringLiteral("RNTitolo")), (QList<int>{4, 3, 2}));
+        w->grid->grdDataGrid_HeadClick(13, Qt::NoModifier);
+        QCOMPARE(shown(m, QStringLiteral("RNTitolo")), (QList<int>{2, 3, 4}));
+        // A cancelled filter dialog changes nothing; "&Rileggi" keeps filter and sort.
+        w->cmdFilter_Click();
+        sql(QStringLiteral("UPDATE Operazioni SET Importo = 160 WHERE RN = 1"));
+        w->cmdRefresh_Click();
+        QCOMPARE(shown(m, QStringLiteral("RNTitolo")), (QList<int>{1, 2, 3, 4}));
+        // "&Annulla Filtro": every row in the order of the load.
+        w->CmdCFilt_Click();
+        QCOMPARE(shown(m, QStringLiteral("RNTitolo")), (QList<int>{5, 4, 3, 2, 1}));
+        // The columns are laid out again after every query.
+        QVERIFY(w->grdDataGrid->isColumnHidden(4));
+        QCOMPARE(w->grdDataGrid->columnWidth(12), 2700 / 15);
+    }
+
+    void editsReachTheirTables() {
+        ListsFixture f;
+        addOperations();
+        f_oper* w = openOperations();
+        edit(w, 0, 1, QStringLiteral("Uno rinominato"), 1);
+        QCOMPARE(rows(QStringLiteral("SELECT Nome FROM Portafogli ORDER BY RN")),
+                 (QList<QVariantList>{{"Uno rinominato"}, {"Due"}}));
+        edit(w, 1, 6, QStringLiteral("Quarto"), 2);
+        QCOMPARE(rows(QStringLiteral("SELECT Nome FROM Titoli WHERE RN = 4")), (QList<QVariantList>{{"Quarto"}}));
+        edit(w, 2, 12, QStringLiteral("Acquisto a rate"), 3);
+        QCOMPARE(rows(QStringLiteral("SELECT RN FROM Operazioni WHERE Descrizione = 'Acquisto a rate'")),
+                 (QList<QVariantList>{{3}}));
+        // A refused write is the data error, and the rows stay.
+        sql(QStringLiteral("CREATE TRIGGER no_update BEFORE UPDATE ON Operazioni BEGIN SELECT RAISE(ABORT, "
+                           "'rifiutato'); END"));
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        edit(w, 3, 12, QStringLiteral("No"), 4);
+        QVERIFY(f.home.dialogs().shown.last().text.startsWith(QStringLiteral("Data error event hit err:")));
+        QVERIFY(f.home.dialogs().shown.last().text.contains(QStringLiteral("rifiutato")));
+        QCOMPARE(f.home.dialogs().shown.last().title, QStringLiteral("Velantis"));
+        QCOMPARE(w->model()->rowCount(), 5);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    void deleteRemovesOnlyItsRow() {
+        ListsFixture f;
+        addOperations();
+        f_oper* w = openOperations();
+        w->grdDataGrid->setFocus();
+        w->grdDataGrid->setCurrentIndex(w->model()->index(1, 12));
+        w->grdDataGrid->selectRow(1);
+        QTest::keyClick(w->grdDataGrid, Qt::Key_Delete);
+        QCOMPARE(shown(w->model(), QStringLiteral("Operazioni.RN")), (QList<int>{5, 3, 2, 1}));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Operazioni")), 6);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Operazioni WHERE RN = 4")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Titoli")), 5);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Portafogli")), 2);
+    }
+
+    void recalculation() {
+        ListsFixture f;
+        addOperations();
+        f_oper* w = openOperations();
+        DataGridModel* m = w->model();
+        // Row 0 is purchase 5: 5 units at 100.
+        m->setData(m->index(0, 15), QStringLiteral("8"));
+        QCOMPARE(cell(m, 0, 13), QStringLiteral("40.000"));
+        m->setData(m->index(0, 13), QStringLiteral("1,000"));
+        QCOMPARE(cell(m, 0, 14), QStringLiteral("125.000"));
+        m->setData(m->index(0, 14), QStringLiteral("10"));
+        m->setData(m->index(0, 15), QStringLiteral("12.5"));
+        QCOMPARE(cell(m, 0, 13), QStringLiteral("125.000"));
+        m->setData(m->index(0, 15), QStringLiteral("0"));
+        QCOMPARE(cell(m, 0, 13), QStringLiteral("0.000"));
+        m->setData(m->index(0, 13), QStringLiteral("300"));
+        QCOMPARE(cell(m, 0, 14), QStringLiteral("10.000"));
+        // Other columns recompute nothing.
+        m->setData(m->index(1, 12), QStringLiteral("x"));
+        QCOMPARE(cell(m, 1, 13), QStringLiteral("400.000"));
+        w->grdDataGrid->setCurrentIndex(m->index(0, 13));
+        w->grdDataGrid->setCurrentIndex(m->index(1, 13));
+        QCOMPARE(rows(QStringLiteral("SELECT Importo, Quote, ValQuota FROM Operazioni WHERE RN = 5")),
+                 (QList<QVariantList>{{300.0, 10.0, 0.0}}));
+    }
+
+    void newPurchase() {
+        ListsFixture f;
+        addOperations();
+        f_oper* w = openOperations();
+        // The active portfolio changed since the list opened: the purchase joins the listed one.
+        MManager::ActivePortfolioRN = 2;
+        ChooserStandIn::pick = 3;
+        DatePickerStandIn::answer = QDate(2021, 5, 4);
+        f.home.dialogs().expectInput(QStringLiteral("4"));
+        w->newrec_Click();
+        QCOMPARE(ChooserStandIn::codeSeen, qint16(20));
+        QCOMPARE(rows(QStringLiteral("SELECT RNPortafoglio, RNTitolo, Quote, Data FROM Operazioni WHERE RN > 7")),
+                 (QList<QVariantList>{{1, 3, 4.0, "2021-05-04"}}));
+        QCOMPARE(w->model()->rowCount(), 6);
+        // A cancelled chooser adds nothing.
+        ChooserStandIn::pick = 0;
+        w->newrec_Click();
+        QCOMPARE(w->model()->rowCount(), 6);
+        QCOMPARE(MManager::ChooserListedPortfolioRN, 0);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    void newMemberPosition_data() {
+        QTest::addColumn<int>("members");
+        QTest::addColumn<int>("removeAt");           // -1: none
+        QTest::addColumn<FilterConditions>("filter");
+        QTest::addColumn<int>("np");
+        QTest::addColumn<int>("rowsAfter");
+        QTest::newRow("empty portfolio") << 0 << -1 << FilterConditions() << 1 << 1;
+        QTest::newRow("second of three removed") << 3 << 1 << FilterConditions() << 3 << 3;
+        QTest::newRow("filter showing two of five")
+            << 5 << -1 << FilterConditions{cond("NP", ">=", "4")} << 3 << 6;
+    }
+    void newMemberPosition() {
+        QFETCH(int, members);
+        QFETCH(int, removeAt);
+        QFETCH(FilterConditions, filter);
+        QFETCH(int, np);
+        QFETCH(int, rowsAfter);
+        ListsFixture f;
+        addPortfolio(1, QStringLiteral("Uno"));
+        for (int i = 1; i <= 6; ++i)
+            addShare(i, QStringLiteral("Titolo %1").arg(i));
+        for (int i = 1; i <= members; ++i)
+            addMember(1, i, i);
+        f_fondip* w = openSecurities();
+        if (removeAt >= 0) {
+            w->grdDataGrid->setCurrentIndex(w->model()->index(removeAt, 0));
+            w->grid->deleteCurrent();
+        }
+        if (!filter.isEmpty()) {
+            FilterStandIn::answers = {filter};
+            w->cmdFilter_Click();
+            QCOMPARE(w->model()->rowCount(), 2);
+        }
+        ChooserStandIn::pick = 6;
+        f.home.dialogs().expectMessage(QMessageBox::Yes);
+        w->newrec_Click();
+        QCOMPARE(ChooserStandIn::codeSeen, qint16(19));
+        QCOMPARE(rows(QStringLiteral("SELECT RNPortafoglio, NP FROM TitoliPortafoglio WHERE RNTitolo = 6")),
+                 (QList<QVariantList>{{1, np}}));
+        // The list shows every row of the portfolio again, the new one included.
+        QCOMPARE(w->model()->rowCount(), rowsAfter);
+        QVERIFY(shown(w->model(), QStringLiteral("RNTitolo")).contains(6));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    void noMemberOnNoOrCancel() {
+        ListsFixture f;
+        addPortfolio(1, QStringLiteral("Uno"));
+        addShare(1, QStringLiteral("Alfa"));
+        f_fondip* w = openSecurities();
+        ChooserStandIn::pick = 1;
+        f.home.dialogs().expectMessage(QMessageBox::No);
+        w->newrec_Click();
+        QCOMPARE(ChooserStandIn::shown, 0);
+        QCOMPARE(f.home.dialogs().shown.last().defaultButton, QMessageBox::Yes);
+        ChooserStandIn::pick = 0;
+        f.home.dialogs().expectMessage(QMessageBox::Yes);
+        w->newrec_Click();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TitoliPortafoglio")), 0);
+        QCOMPARE(MManager::ChooserListedRows, 0);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    void positionEditedAndMemberRemoved() {
+        ListsFixture f;
+        addPortfolio(1, QStringLiteral("Uno"));
+        for (int i = 1; i <= 3; ++i) {
+            addShare(i, QStringLiteral("Titolo %1").arg(i));
+            addMember(1, i, i);
+            addOperation(i, 1, i, QStringLiteral("2020-01-01"), 1, 1, 1);
+        }
+        f_fondip* w = openSecurities();
+        QVERIFY(!(w->model()->flags(w->model()->index(0, 2)) & Qt::ItemIsEditable));
+        edit(w, 0, 0, QStringLiteral("9"), 1);
+        QCOMPARE(rows(QStringLiteral("SELECT NP FROM TitoliPortafoglio WHERE RNTitolo = 1")),
+                 (QList<QVariantList>{{9}}));
+        w->grdDataGrid->setCurrentIndex(w->model()->index(2, 0));
+        w->grid->deleteCurrent();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TitoliPortafoglio")), 2);
+        // The security and its purchases stay.
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Titoli")), 3);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Operazioni")), 3);
+    }
+};
+
+QTEST_MAIN(TestPortfolioLists)
+#include "tst_lists.moc"
