@@ -22,11 +22,13 @@ inline constexpr char SecuritiesArchive[] = "frmTitoli";
 inline constexpr char SecuritiesGrid[] = "f_gridtit";
 inline constexpr char RecordFilter[] = "f_filtri";
 inline constexpr char SecurityParamsEditor[] = "frmParametriTitoli";
+inline constexpr char StopLossTakeProfitGrid[] = "f_gridsl";
 
 // Commands (the work of a menu entry runs under the entry's own name).
 inline constexpr char QuoteLookupWork[] = "m_rice";
 inline constexpr char MetaStockUpdateWork[] = "m_allinea";
 inline constexpr char DownloadWork[] = "m_internet";
+inline constexpr char AdvancedChartPrint[] = "m_grafse";
 // The alarm tests that run after an import when the alarms library has registered them.
 inline constexpr char TestStopLossTakeProfit[] = "TestStopLossTakeProfit";
 inline constexpr char TestTrendlineBreaks[] = "TestTrendlineBreaks";
