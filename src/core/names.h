@@ -22,6 +22,7 @@ inline constexpr char SecuritiesArchive[] = "frmTitoli";
 inline constexpr char SecuritiesGrid[] = "f_gridtit";
 inline constexpr char RecordFilter[] = "f_filtri";
 inline constexpr char SecurityParamsEditor[] = "frmParametriTitoli";
+inline constexpr char StopLossTakeProfitGrid[] = "f_gridsl";
 // The line charts, which the chart options open and redraw and the print commands print.
 inline constexpr char Study1Window[] = "f_graph";
 inline constexpr char Study2Window[] = "f_graph2";
@@ -31,6 +32,7 @@ inline constexpr char MultiChartWindow[] = "f_graph3";
 inline constexpr char QuoteLookupWork[] = "m_rice";
 inline constexpr char MetaStockUpdateWork[] = "m_allinea";
 inline constexpr char DownloadWork[] = "m_internet";
+inline constexpr char AdvancedChartPrint[] = "m_grafse";
 // The alarm tests that run after an import when the alarms library has registered them.
 inline constexpr char TestStopLossTakeProfit[] = "TestStopLossTakeProfit";
 inline constexpr char TestTrendlineBreaks[] = "TestTrendlineBreaks";

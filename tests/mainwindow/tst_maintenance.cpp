@@ -5,7 +5,6 @@
 #include "core/cascades.h"
 #include "core/chooser.h"
 #include "core/database.h"
-#include "core/frmttip.h"
 #include "core/mmanager.h"
 #include "core/names.h"
 #include "core/printing.h"
@@ -169,21 +168,6 @@ class TestMaintenance : public QObject {
     frmMain* main_ = nullptr;
 
     void run(const char* entry) { main_->Click(QLatin1String(entry)); }
-
-    // Switches on only the tip of `id` (level 3) and answers it with Annulla.
-    void cancelTip(const char* id) {
-        QSqlQuery q(ConfigDatabase());
-        q.exec(QStringLiteral("UPDATE ToolTip SET Flag = 0"));
-        q.prepare(QStringLiteral("UPDATE ToolTip SET Flag = -1 WHERE IDComando = ?"));
-        q.addBindValue(QLatin1String(id));
-        QVERIFY(q.exec());
-        MManager::HelpLevels.FlagLivello3 = true;
-        WhenModalShows([](QWidget* w) {
-            auto* tip = qobject_cast<frmTTip*>(w);
-            QVERIFY(tip);
-            QTest::mouseClick(tip->annulla, Qt::LeftButton);
-        });
-    }
 
     qint64 fileSize() { return QFileInfo(MManager::DataDatabasePath).size(); }
 
@@ -365,7 +349,7 @@ private Q_SLOTS:
         leaveFreePages();
         const qint64 before = fileSize();
         home_->dialogs().expectMessage(QMessageBox::Yes);
-        cancelTip("02.01.00.00");
+        CancelOnlyTip("02.01.00.00");
         run("m_delval");
         QCOMPARE(count(QStringLiteral("Valori")), 0);
         QCOMPARE(fileSize(), before);

@@ -1,6 +1,7 @@
 #include "support/testsupport.h"
 
 #include "core/database.h"
+#include "core/frmttip.h"
 #include "core/mmanager.h"
 #include "core/names.h"
 #include "core/secrets.h"
@@ -66,6 +67,7 @@ QMessageBox::StandardButton ScriptedDialogs::messageBox(const Message& message) 
 
 std::optional<QString> ScriptedDialogs::inputBox(const QString& prompt, const QString& title,
                                                  const QString& defaultText) {
+    inputDefaults.append(defaultText);
     const auto a = next(QStringLiteral("input box: ") + prompt);
     return a ? a->text : std::nullopt;
 }
@@ -379,4 +381,20 @@ QWidget* OpenKeptChooserStandIn() {
     ExecRegisteredWindow(QLatin1String(Names::SecurityChooser));
     MManager::ChooserLoaded = true;
     return OpenRegisteredWindow(QLatin1String(Names::SecurityChooser));
+}
+
+void CancelOnlyTip(const char* id, std::source_location where) {
+    QSqlQuery q(ConfigDatabase());
+    q.exec(QStringLiteral("UPDATE ToolTip SET Flag = 0"));
+    q.prepare(QStringLiteral("UPDATE ToolTip SET Flag = -1 WHERE IDComando = ?"));
+    q.addBindValue(QLatin1String(id));
+    QVERIFY(q.exec());
+    MManager::HelpLevels.FlagLivello3 = true;
+    WhenModalShows(
+        [](QWidget* w) {
+            auto* tip = qobject_cast<frmTTip*>(w);
+            QVERIFY(tip);
+            QTest::mouseClick(tip->annulla, Qt::LeftButton);
+        },
+        5000, where);
 }

@@ -33,6 +33,8 @@ public:
 
     // Every message shown, in order.
     QList<Message> shown;
+    // The default text of every input box shown, in order.
+    QStringList inputDefaults;
     QStringList unexpected;
 
     QMessageBox::StandardButton messageBox(const Message& message) override;
@@ -133,6 +135,9 @@ private:
 // fails the test, and `act` never runs after the home is gone.
 void WhenModalShows(std::function<void(QWidget*)> act, int timeoutMs = 5000,
                     std::source_location where = std::source_location::current());
+
+// Switches on the level-3 command tip of `id` alone and answers it with Annulla when it shows.
+void CancelOnlyTip(const char* id, std::source_location where = std::source_location::current());
 
 // Types the delivered first-start password into the start-up prompt once it shows.
 void AnswerPasswordPrompt(std::source_location where = std::source_location::current());

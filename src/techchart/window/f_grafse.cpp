@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -133,10 +134,7 @@ f_grafse::f_grafse(QWidget* parent) : QWidget(parent, Qt::Window) {
         bottom->addWidget(box);
     bottom->addStretch(1);
 
-    // Left strip: the active colour and thickness, and the trading-flag pair.
-    auto* left = new QVBoxLayout(Picture4);
-    left->setContentsMargins(4, 24, 4, 4);
-    left->setSpacing(3);
+    // Left strip: the toolbar, the active colour and the active thickness.
     pict2 = new Swatch(QStringLiteral("pict2"), Picture4);
     pict2->setToolTip(QStringLiteral("Colore Attivo"));
     pict2->background = {255, 0, 0};
@@ -145,25 +143,8 @@ f_grafse::f_grafse(QWidget* parent) : QWidget(parent, Qt::Window) {
     pict1->showsLine = true;
     for (Swatch* swatch : {pict2, pict1})
         swatch->setFixedSize(35, 15);
-    left->addWidget(stripLabel(QStringLiteral("Colore:"), Picture4));
-    left->addWidget(pict2);
-    left->addWidget(stripLabel(QStringLiteral("Spess.:"), Picture4));
-    left->addWidget(pict1);
-    const auto flagButton = [this, left](int index, const QString& tip, const char* icon) {
-        auto* button = new QToolButton(Picture4);
-        button->setObjectName(QStringLiteral("butbar_%1").arg(index));
-        button->setToolTip(tip);
-        button->setIcon(QIcon::fromTheme(QLatin1String(icon)));
-        button->setAutoRaise(true);
-        button->setFixedSize(35, 28);
-        // The toolbar's commands give the pair its work; until then it only shows the flag.
-        button->setEnabled(false);
-        left->addWidget(button);
-        butbar[index] = button;
-    };
-    flagButton(25, QStringLiteral("Attiva la segnalazione per il Trading"), "flag");
-    flagButton(28, QStringLiteral("Disattiva la segnalazione per il Trading"), "flag-red");
-    left->addStretch(1);
+    buildToolbar(Picture4);
+    area->installEventFilter(this);
 
     timer1 = new QTimer(this);
     timer1->setInterval(60000);
@@ -412,6 +393,18 @@ void f_grafse::combo3_Click() {
 }
 
 bool f_grafse::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == area && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease)) {
+        // Qt's rows grow downward; the chart's y grows upward from the bottom edge.
+        const auto* mouse = static_cast<QMouseEvent*>(e);
+        const int button = mouse->button() == Qt::LeftButton ? 1 : mouse->button() == Qt::RightButton ? 2 : 0;
+        const auto x = static_cast<float>(mouse->position().x());
+        const auto y = static_cast<float>(area->height() - mouse->position().y());
+        if (e->type() == QEvent::MouseButtonPress)
+            area_MouseDown(button, 0, x, y);
+        else
+            area_MouseUp(button, 0, x, y);
+        return true;
+    }
     if (e->type() == QEvent::MouseButtonDblClick) {
         if (watched == t_data1) {
             t_data1_DblClick();

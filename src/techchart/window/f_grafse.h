@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 
 class ChartArea;
 class QCheckBox;
@@ -66,6 +67,12 @@ public:
     void t_data1_DblClick();
     void t_data2_DblClick();
 
+    // The toolbar: the reset, the button's tip, then its tool or command; see charttoolbar.cpp.
+    void butbar_Click(int Index);
+    // Mouse buttons on the picture (1 left, 2 right), X and Y in its y-up pixels.
+    void area_MouseDown(int Button, int Shift, float X, float Y);
+    void area_MouseUp(int Button, int Shift, float X, float Y);
+
     // Controls, named as the chart's handlers name them.
     ChartArea* area = nullptr;
     QLineEdit* t_data1 = nullptr;
@@ -111,6 +118,25 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // What a command button does once its tip passed; false when it ends the click before the
+    // focus moves on. A button without one stays disabled.
+    using ButtonAction = std::function<bool()>;
+    void buildToolbar(QWidget* strip);
+    void setButtonAction(int index, ButtonAction action, bool available = true);
+    // Sets the picture's tool tip and shows it at the pointer at once.
+    void showAreaTip(const QString& text);
+    qint32 activeColour() const;
+    void eraseCrossHair();
+    void entityToolClick(float X, float Y);
+    void editingToolClick(float X, float Y);
+    void levelFromPoint(float Y);
+    bool cmdAnotherSecurity();
+    bool cmdDeleteAllEntities();
+    bool cmdTradingFlag(bool on);
+    bool cmdAutomaticRedraw(bool on);
+
+    std::array<ButtonAction, 42> butbarAction_{};
+
     // The stored graphic entities of the current chart type; drawn last by every draw.
     void RenderEntities();
     void setCaption();
