@@ -27,6 +27,8 @@ inline constexpr char StopLossTakeProfitGrid[] = "f_gridsl";
 inline constexpr char Study1Window[] = "f_graph";
 inline constexpr char Study2Window[] = "f_graph2";
 inline constexpr char MultiChartWindow[] = "f_graph3";
+// The chart options, which opens and redraws the line charts.
+inline constexpr char ChartOptions[] = "f_prefer";
 
 // Commands (the work of a menu entry runs under the entry's own name).
 inline constexpr char QuoteLookupWork[] = "m_rice";

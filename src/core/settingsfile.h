@@ -10,6 +10,8 @@
 #include <QString>
 #include <QtGlobal>
 #include <QVariant>
+#include <variant>
+#include <vector>
 
 class QByteArray;
 
@@ -188,6 +190,28 @@ struct ChartSettingsRecord {
     MultiChartSettingsRecord MultiChartSettings; // [Grafico Multiplo]
     bool operator==(const ChartSettingsRecord&) const = default;
 };
+
+// One key of the four chart sections as an editor sees it: what kind of value it holds and where
+// it lives in a ChartSettingsRecord. The file's own table is the one source of these pairs.
+enum class ChartFieldKind {
+    Flag,      // bool
+    Integer,   // qint16 (counts and thickness levels)
+    Decimal,   // float
+    Colour,    // RgbTriple
+    Date,      // QDate
+    TypedDate, // QVariant: a QDate, or the date as typed
+    Text,      // QString
+    Word       // QString, one of a list's upper-case words
+};
+using ChartFieldMember = std::variant<bool*, qint16*, float*, QString*, RgbTriple*, QDate*, QVariant*>;
+struct ChartSettingsField {
+    QString key;
+    ChartFieldKind kind;
+    ChartFieldMember member; // into the record given to ChartSettingsFields
+};
+// Every key of [Grafici], [Studio Grafico], [Studio Grafico 2] and [Grafico Multiplo] in file
+// order, with its member in `chart`.
+std::vector<ChartSettingsField> ChartSettingsFields(ChartSettingsRecord& chart);
 
 // Everything the file carries, as one value; ReadIniSettings copies it into MManager.
 struct IniSettingsValues {

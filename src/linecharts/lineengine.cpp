@@ -2,9 +2,11 @@
 #include "core/database.h"
 #include "core/percentchange.h"
 #include "core/settingsfile.h"
+#include "core/sqlitestore.h"
 
 #include <QSqlQuery>
 #include <cmath>
+#include <sqlite3.h>
 
 // ---- Look ----
 
@@ -138,27 +140,58 @@ std::optional<qint32> FindSecurityByName(const QString& name) {
     return q.value(0).toInt();
 }
 
+namespace {
+
+// The stored form "yyyy-MM-dd" read directly: the generic date parser costs more than the rest
+// of a twenty-year study together. Any other form goes through the generic reader.
+QDate storedDate(const unsigned char* text, int size) {
+    auto digits = [&](int from, int count) {
+        int n = 0;
+        for (int i = from; i < from + count; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return -1;
+            n = n * 10 + (text[i] - '0');
+        }
+        return n;
+    };
+    if (size == 10 && text[4] == '-' && text[7] == '-') {
+        const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+        if (y >= 0 && m >= 0 && d >= 0)
+            return QDate(y, m, d);
+    }
+    return DateFromDb(QString::fromUtf8(reinterpret_cast<const char*>(text), size));
+}
+
+} // namespace
+
 std::vector<QuoteRow> LoadQuotes(qint32 securityRN, const QDate& from, const QDate& to) {
     std::vector<QuoteRow> rows;
     if (!from.isValid() || !to.isValid() || from > to)
         return rows;
-    QSqlQuery q(DataDatabase());
-    q.setForwardOnly(true);
+    // Read through SQLite's own interface on the data connection: a study reads thousands of rows
+    // at every drawing, and a QVariant per field would cost more than the engine's own work.
+    sqlite3* db = SqliteHandle(DataDatabase());
     // A day is whole: the end day's quotes are included whatever their stored form.
-    q.prepare(QStringLiteral(
-        "SELECT Data, Chiusura, Differenza FROM Valori WHERE RNTitolo = ? AND Data >= ? AND Data < ? ORDER BY Data"));
-    q.addBindValue(securityRN);
-    q.addBindValue(DbDate(from));
-    q.addBindValue(DbDate(to.addDays(1)));
-    if (!q.exec())
+    SqliteStatement q(db, "SELECT Data, Chiusura, Differenza FROM Valori WHERE RNTitolo = ?1 AND Data >= ?2 "
+                          "AND Data < ?3 ORDER BY Data");
+    if (!q)
         return rows;
-    auto single = [](const QVariant& v) -> std::optional<float> {
-        if (v.isNull())
+    const QByteArray first = DbDate(from).toUtf8();
+    const QByteArray afterLast = DbDate(to.addDays(1)).toUtf8();
+    sqlite3_stmt* st = q.get();
+    sqlite3_bind_int(st, 1, securityRN);
+    sqlite3_bind_text(st, 2, first.constData(), int(first.size()), SQLITE_STATIC);
+    sqlite3_bind_text(st, 3, afterLast.constData(), int(afterLast.size()), SQLITE_STATIC);
+    auto single = [st](int column) -> std::optional<float> {
+        if (sqlite3_column_type(st, column) == SQLITE_NULL)
             return std::nullopt;
-        return v.toFloat();
+        return float(sqlite3_column_double(st, column));
     };
-    while (q.next()) {
-        QuoteRow r{DateFromDb(q.value(0)), single(q.value(1)), single(q.value(2))};
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        if (sqlite3_column_type(st, 0) == SQLITE_NULL)
+            continue;
+        const unsigned char* text = sqlite3_column_text(st, 0);
+        QuoteRow r{storedDate(text, sqlite3_column_bytes(st, 0)), single(1), single(2)};
         if (r.date.isValid())
             rows.push_back(r);
     }

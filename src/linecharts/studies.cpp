@@ -3,6 +3,7 @@
 #include "core/mmanager.h"
 #include "core/names.h"
 #include "core/windowregistry.h"
+#include "linecharts/f_prefer.h"
 #include "linecharts/linechart.h"
 #include "linecharts/lineengine.h"
 
@@ -41,4 +42,5 @@ void RegisterLineCharts() {
     WindowRegistry::registerWindow(
         QLatin1String(Names::Study2Window), [](QWidget*) { return new LineChartWindow(Study2Profile()); },
         WindowRegistry::Show::Child);
+    RegisterChartOptions();
 }

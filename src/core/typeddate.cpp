@@ -1,0 +1,15 @@
+#include "core/typeddate.h"
+#include "core/linefields.h"
+
+#include <QStringList>
+
+QDate ReadTypedDate(const QString& text) {
+    const QStringList parts = text.split(QLatin1Char('/'));
+    if (parts.size() != 3)
+        return {};
+    // The imports' reader takes any year of one to four digits; a typed year has two or four.
+    const qsizetype yearDigits = parts[2].trimmed().size();
+    if (yearDigits != 2 && yearDigits != 4)
+        return {};
+    return ReadDayFirstDate(text);
+}

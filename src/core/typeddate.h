@@ -1,0 +1,10 @@
+#pragma once
+// A date as a person types it in a date box: day, month and year separated by "/".
+
+#include <QDate>
+#include <QString>
+
+// "d/m/yy" or "dd/mm/yyyy" and their mixes (one or two digits for day and month, two or four
+// for the year, blanks around the parts ignored); a two-digit year below 30 is 20xx, else 19xx,
+// as the text imports read it. Anything else, an impossible day included, is no date (invalid).
+QDate ReadTypedDate(const QString& text);
