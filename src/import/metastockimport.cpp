@@ -2,11 +2,15 @@
 #include "core/database.h"
 #include "core/helpers.h"
 #include "core/quotestore.h"
+#include "core/sqlitestore.h"
 #include "import/metastockfiles.h"
 
 #include <algorithm>
 #include <cmath>
 #include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <optional>
 
 namespace {
 // Blanks and the NULs some writers pad with.
@@ -31,7 +35,33 @@ std::optional<qint64> recentPeriods(const QString& text) {
 
 struct FolderError {
     QString text;
+    bool undoFolder = false; // what the folder stored can no longer be told apart: keep none of it
 };
+
+// Whether the security has any stored quote; nullopt when the table cannot be read.
+std::optional<bool> hasStoredQuotes(QSqlDatabase db, qint32 rn) {
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT EXISTS (SELECT 1 FROM Valori WHERE RNTitolo = ?)"));
+    q.addBindValue(rn);
+    if (!q.exec() || !q.next())
+        return std::nullopt;
+    return q.value(0).toInt() != 0;
+}
+
+// Undoes what an entry wrote for a security that had no stored quote: its rows, and the security
+// itself when the entry created it.
+bool undoNewRows(QSqlDatabase db, qint32 rn, bool created) {
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("DELETE FROM Valori WHERE RNTitolo = ?"));
+    q.addBindValue(rn);
+    if (!q.exec())
+        return false;
+    if (!created)
+        return true;
+    q.prepare(QStringLiteral("DELETE FROM Titoli WHERE RN = ?"));
+    q.addBindValue(rn);
+    return q.exec();
+}
 
 // A Master entry that damage made: a symbol with control characters, or a first or last date
 // that is no date. A good Master never holds one; a damaged one would make junk securities.
@@ -54,7 +84,9 @@ struct FolderRun {
     QString masterPath;
 };
 
-// One entry of the Master (`number` counted from 1), inside its own savepoint.
+void writeEntryQuotes(const FolderRun& run, const MetaStockMasterRecord& e, qint32 rn);
+
+// One entry of the Master (`number` counted from 1), written whole or not at all.
 void importEntry(const FolderRun& run, const MetaStockMasterRecord& e, qsizetype number) {
     QSqlDatabase db = run.db;
     const MetaStockImportOptions& o = run.options;
@@ -65,19 +97,47 @@ void importEntry(const FolderRun& run, const MetaStockMasterRecord& e, qsizetype
         run.skippedEntries.append(run.masterPath + QStringLiteral(", voce %1").arg(number));
         return;
     }
-    SqliteSavepoint savepoint(run.store.handle(), "metastock_entry");
-    if (!savepoint.begun().ok())
-        throw FolderError{savepoint.begun().error()};
     qint32 rn = run.store.findSecurity(o.tickerIndex, symbol);
+    if (rn == 0 && !o.createNew)
+        return;
+    // A security with stored quotes is written inside a savepoint, so an error puts back exactly what
+    // it had. One without any (the usual case of a first import) needs none: deleting its rows undoes
+    // the entry, and the savepoint's copy of every index page the security touches is saved.
+    std::optional<bool> stored = rn == 0 ? std::optional<bool>(false) : hasStoredQuotes(db, rn);
+    if (!stored)
+        throw FolderError{db.lastError().text()};
+    const bool fresh = !*stored;
+    std::optional<SqliteSavepoint> savepoint;
+    if (!fresh) {
+        savepoint.emplace(run.store.handle(), "metastock_entry");
+        if (!savepoint->begun().ok())
+            throw FolderError{savepoint->begun().error()};
+    }
+    bool created = false;
     if (rn == 0) {
-        if (!o.createNew)
-            return;
         rn = run.store.addSecurity(ValueOrSpace(trimPadding(e.name)).toString(), QStringLiteral("TITOLO"),
                                    ValueOrSpace(BasketNameFromPath(run.folder, o.basketDepth)).toString(),
                                    o.tickerIndex, symbol);
         if (rn == 0)
             throw FolderError{QStringLiteral("impossibile creare il titolo ") + symbol};
+        created = true;
     }
+    try {
+        writeEntryQuotes(run, e, rn);
+    } catch (FolderError& error) {
+        run.store.forget();
+        if (fresh && !undoNewRows(db, rn, created))
+            error.undoFolder = true;
+        throw;
+    }
+    if (savepoint && !savepoint->release().ok())
+        throw FolderError{QStringLiteral("salvataggio non riuscito del titolo ") + symbol};
+}
+
+// The quotes of one entry's data file, for the security `rn`.
+void writeEntryQuotes(const FolderRun& run, const MetaStockMasterRecord& e, qint32 rn) {
+    QSqlDatabase db = run.db;
+    const MetaStockImportOptions& o = run.options;
     if (run.showStatus)
         run.showStatus(QStringLiteral("Importazione Base Dati Metastock in corso.  Titolo: ") + e.name);
 
@@ -120,8 +180,6 @@ void importEntry(const FolderRun& run, const MetaStockMasterRecord& e, qsizetype
             ProcessEventsThrottled();
     }
     run.store.forget();
-    if (!savepoint.release().ok())
-        throw FolderError{QStringLiteral("salvataggio non riuscito del titolo ") + symbol};
 }
 } // namespace
 
@@ -165,6 +223,8 @@ MetaStockFolderImport ImportMetaStockFolder(const QString& folder, const MetaSto
             importEntry(run, master.entries[size_t(i)], i + 1);
         } catch (const FolderError& e) {
             failure = e.text;
+            if (e.undoFolder)
+                transaction.rollback();
             break;
         }
         ProcessEventsThrottled();

@@ -287,6 +287,20 @@ private Q_SLOTS:
         QCOMPARE(importFolder(f.path, 1, 1, true, false, &error), 3);
         QVERIFY(error.isEmpty());
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Valori")), 15);
+        // A security with stored quotes that fails part-way keeps exactly what it had: a changed
+        // day written before the refused new one goes back too.
+        beta.append(msw::series(QDate(2000, 1, 6), 1));
+        beta[1].close = 555;
+        beta[5].close = 666;
+        QVERIFY(msw::writeDataFile(f.file(QStringLiteral("F2.DAT")), 7, beta));
+        QVERIFY(trigger.exec(
+            QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON main.Valori "
+                           "WHEN NEW.Chiusura = 666 BEGIN SELECT RAISE(ABORT, 'rifiutato'); END")));
+        QCOMPARE(importFolder(f.path, 1, 1, true, false, &error), 3);
+        QVERIFY(error.contains(QStringLiteral("rifiutato")));
+        QVERIFY(rnOf(QStringLiteral("BET")) > 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Valori WHERE Chiusura = 555")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Valori")), 15);
     }
 
     void fullMasterOf255Entries() {
