@@ -12,6 +12,7 @@
 #include "core/sqlitestore.h"
 #include "linecharts/lineengine.h"
 #include "support/testsupport.h"
+#include "benchtiming.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -24,25 +25,6 @@
 #include <vector>
 
 namespace {
-
-// The thread's own processor time: on a shared machine the wall clock also counts other programs.
-double threadMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-double medianMs(int repeats, const std::function<void()>& work) {
-    std::vector<double> ms;
-    work(); // warm the page cache and the statement cache once
-    for (int i = 0; i < repeats; ++i) {
-        const double start = threadMs();
-        work();
-        ms.push_back(threadMs() - start);
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
-}
 
 struct BareRow {
     char date[10]; // "yyyy-MM-dd" as stored

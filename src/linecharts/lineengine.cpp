@@ -198,12 +198,25 @@ std::vector<QuoteRow> LoadQuotes(qint32 securityRN, const QDate& from, const QDa
     return rows;
 }
 
-DayGrid FillMissingDays(const std::vector<QuoteRow>& quotes, DataKind kind, MissingRule rule) {
+DayGrid FillMissingDays(const std::vector<QuoteRow>& quotes, DataKind kind, MissingRule rule,
+                        const std::optional<DayRange>& over) {
     DayGrid grid;
-    if (quotes.empty())
+    QDate first;
+    qint64 days = 0;
+    if (over) {
+        if (!over->start.isValid() || !over->end.isValid())
+            return grid;
+        first = over->start;
+        days = first.daysTo(over->end) + 1;
+        if (kind == DataKind::NetPercent)
+            kind = DataKind::None;
+    } else if (!quotes.empty()) {
+        first = quotes.front().date;
+        days = first.daysTo(quotes.back().date) + 1;
+    }
+    if (days <= 0)
         return grid;
-    const QDate first = quotes.front().date;
-    grid.DayCount = qint32(first.daysTo(quotes.back().date) + 1);
+    grid.DayCount = qint32(days);
     grid.DayValues = QVector<float>(grid.DayCount, 0.0f);
     grid.DayDates = QVector<QDate>(grid.DayCount);
     if (kind == DataKind::None)
@@ -220,13 +233,25 @@ DayGrid FillMissingDays(const std::vector<QuoteRow>& quotes, DataKind kind, Miss
         }
         return std::nullopt;
     };
+    // Whether this quote sets the base of the total difference: the first quote of the studies'
+    // grid, or in the multiple chart every quote until a non-zero close has set it.
+    auto setsBase = [&](qint32 day) { return kind == DataKind::TotalPercent && (over ? base == 0.0f : day == 0); };
 
     std::optional<float> last;
     size_t cursor = 0;
     for (qint32 i = 0; i < grid.DayCount;) {
         const QDate day = first.addDays(i);
-        if (cursor < quotes.size() && quotes[cursor].date == day) {
-            if (i == 0 && kind == DataKind::TotalPercent) {
+        // A second quote of a day already passed is not taken up again: every pass moves on.
+        while (cursor < quotes.size() && quotes[cursor].date < day)
+            ++cursor;
+        if (cursor == quotes.size()) { // past the last quote
+            grid.DayValues[i] = last.value_or(0.0f);
+            grid.DayDates[i] = day;
+            ++i;
+            continue;
+        }
+        if (quotes[cursor].date == day) {
+            if (setsBase(i)) {
                 base = quotes[cursor].close.value_or(0.0f);
                 last = 0.0f;
             } else {
@@ -238,7 +263,9 @@ DayGrid FillMissingDays(const std::vector<QuoteRow>& quotes, DataKind kind, Miss
             ++i;
             continue;
         }
-        switch (rule) {
+        // Before the first quote there is nothing to interpolate from: the day carries 0.
+        const MissingRule dayRule = rule == MissingRule::Interpolate && cursor == 0 ? MissingRule::Carry : rule;
+        switch (dayRule) {
         case MissingRule::Zero:
             grid.DayDates[i] = day;
             ++i;
@@ -249,12 +276,13 @@ DayGrid FillMissingDays(const std::vector<QuoteRow>& quotes, DataKind kind, Miss
             ++i;
             break;
         case MissingRule::Interpolate: {
-            // The whole gap at once, between the quote before it and the one after it.
+            // The whole gap at once, between the quote before it and the one after it; the walk
+            // then goes on at the next quote's own day.
             const QuoteRow& previous = quotes[cursor - 1];
             const QuoteRow& next = quotes[cursor];
             const qint64 gap = previous.date.daysTo(next.date);
             const std::optional<float> q = valueOf(next);
-            for (qint64 k = 1; k < gap; ++k, ++i) {
+            for (qint64 k = previous.date.daysTo(day); k < gap && i < grid.DayCount; ++k, ++i) {
                 if (last && q)
                     grid.DayValues[i] = float(double(*last) + double(k) * (double(*q) - double(*last)) / double(gap));
                 grid.DayDates[i] = previous.date.addDays(k);
@@ -285,6 +313,26 @@ qint32 RowCount(qint32 dayCount, int step) {
 
 QString RowLabel(const QDate& day) {
     return day.isValid() ? day.toString(QStringLiteral("dd-MM-yy")) : QString();
+}
+
+QVector<float> SampledDays(const QVector<float>& days, int step) {
+    QVector<float> out;
+    if (step <= 0)
+        return out;
+    out.reserve(RowCount(qint32(days.size()), step));
+    for (qsizetype i = 0; i < days.size(); i += step)
+        out.append(days[i]);
+    return out;
+}
+
+QStringList SampledLabels(const QVector<QDate>& days, int step) {
+    QStringList out;
+    if (step <= 0)
+        return out;
+    out.reserve(RowCount(qint32(days.size()), step));
+    for (qsizetype i = 0; i < days.size(); i += step)
+        out.append(RowLabel(days[i]));
+    return out;
 }
 
 // ---- Moving averages and statistic lines ----
@@ -402,15 +450,16 @@ void readSharedLines(StudyInput& in, const Study1SettingsRecord& s) {
                                 s.StileMediaMobile3, s.SpessoreMediaMobile3}};
 }
 
-ChartPenLook penFrom(ChartPenLook pen, const QString& capWord, const RgbTriple& colour, const QString& styleWord,
-                     qint16 thickness) {
+} // namespace
+
+ChartPenLook StyledPen(ChartPenLook pen, const QString& capWord, const RgbTriple& colour, const QString& styleWord,
+                       qint16 thickness) {
     pen.cap = PenCapCode(capWord);
     (void)SetChartColour(pen.colour, colour);
     pen.style = PenStyleCode(styleWord);
     pen.width = ThicknessToWidth(thickness);
     return pen;
 }
-} // namespace
 
 StudyInput Study1Input(const ChartSettingsRecord& settings) {
     const Study1SettingsRecord& s = settings.Study1Settings;
@@ -479,25 +528,17 @@ StudyDrawing DrawStudySeries(ChartData& data, const StudyInput& in) {
     const DayGrid grid =
         FillMissingDays(quotes, DataKindFromWord(in.dataWord), MissingRuleFromWord(in.missingWord));
     const int step = SamplingStep(grid.DayCount);
-    const qint32 rows = RowCount(grid.DayCount, step);
-    auto sampled = [&](const QVector<float>& days) {
-        QVector<float> out;
-        out.reserve(rows);
-        for (qint32 i = 0; i < grid.DayCount; i += step)
-            out.append(days[i]);
-        return out;
-    };
+    auto sampled = [&](const QVector<float>& days) { return SampledDays(days, step); };
     // A series keeps what a refused setting does not replace: the look its column had before.
     auto previous = [&](qsizetype column) {
         return column < data.series.size() ? data.series[column] : ChartSeries{};
     };
 
     ChartData out;
-    for (qint32 i = 0; i < grid.DayCount; i += step)
-        out.rowLabels.append(RowLabel(grid.DayDates[i]));
+    out.rowLabels = SampledLabels(grid.DayDates, step);
 
     ChartSeries security = previous(0);
-    security.pen = penFrom(security.pen, in.capWord, in.lineColour, in.lineStyle, in.lineThickness);
+    security.pen = StyledPen(security.pen, in.capWord, in.lineColour, in.lineStyle, in.lineThickness);
     security.legendText = StudyLegendText(in.basket, in.name, in.dataWord);
     security.statisticFlags = in.statisticFlags;
     for (size_t k = 0; k < in.statisticStyles.size(); ++k)
@@ -513,7 +554,7 @@ StudyDrawing DrawStudySeries(ChartData& data, const StudyInput& in) {
         if (!a.on)
             continue;
         ChartSeries average = previous(out.series.size());
-        average.pen = penFrom(average.pen, in.capWord, a.colour, a.style, a.thickness);
+        average.pen = StyledPen(average.pen, in.capWord, a.colour, a.style, a.thickness);
         average.legendText = AverageLegendText(int(k) + 1, a.days);
         average.statisticFlags = 0;
         average.averageSeries = true;

@@ -72,7 +72,19 @@ struct DayGrid {
 // lies between two quotes. A value that cannot be formed (a Null field, a first close of 0 for the
 // total difference) is 0; an interpolated gap beside such a quote is 0 too. DataKind::None leaves
 // every day 0 without a date; MissingRule::None leaves the days without a quote so.
-DayGrid FillMissingDays(const std::vector<QuoteRow>& quotes, DataKind kind, MissingRule rule);
+//
+// The multiple chart's form (`over` given): the grid runs over the two given dates whatever the
+// quotes, and is empty when the end lies before the start or a date is invalid. Days before the
+// first quote are 0 under every rule (dated unless the rule is None), days after the last quote
+// carry its value under every rule, the total difference takes the first non-zero close as its
+// base (that day and the days before it 0), and the net difference fills nothing, as None does.
+// Either form moves on past a quote whose day it has already passed.
+struct DayRange {
+    QDate start;
+    QDate end;
+};
+DayGrid FillMissingDays(const std::vector<QuoteRow>& quotes, DataKind kind, MissingRule rule,
+                        const std::optional<DayRange>& over = std::nullopt);
 
 // ---- Rows ----
 
@@ -83,6 +95,13 @@ int SamplingStep(qint32 dayCount);
 qint32 RowCount(qint32 dayCount, int step);
 // "dd-mm-yy", or empty for a day without a date.
 QString RowLabel(const QDate& day);
+// The plotted days' values and labels: grid days 0, step, 2 × step …
+QVector<float> SampledDays(const QVector<float>& days, int step);
+QStringList SampledLabels(const QVector<QDate>& days, int step);
+
+// A series pen from its words: line ends, colour (a refused colour keeps the pen's), style, thickness.
+ChartPenLook StyledPen(ChartPenLook pen, const QString& capWord, const RgbTriple& colour, const QString& styleWord,
+                       qint16 thickness);
 
 // ---- Moving averages and statistic lines ----
 

@@ -6,21 +6,28 @@
 #include "linecharts/f_prefer.h"
 #include "linecharts/linechart.h"
 #include "linecharts/lineengine.h"
+#include "linecharts/multichart.h"
 
-void DrawStudyGraph(LineChartWindow& window, const StudyInput& in) {
-    window.setWindowTitle(StudyCaption(in));
+void DrawLineChartGraph(LineChartWindow& window, const QString& busyText, const ChartAxisSettings& axis,
+                        const std::function<StudyDrawing(ChartData&)>& series) {
     StudyDrawing drawing;
     {
         // Every way out ends the busy state, the early ones included.
-        BusyScope busy(QStringLiteral("Elaborazione dello Studio Grafico ..."));
+        BusyScope busy(busyText);
         LineChartModel& model = window.chart()->model();
-        ApplyChartStyle(model.look, MManager::ChartSettings.ChartStyleSettings, in.axis);
-        drawing = DrawStudySeries(model.data, in);
+        ApplyChartStyle(model.look, MManager::ChartSettings.ChartStyleSettings, axis);
+        drawing = series(model.data);
         MManager::CurrentSecurityRN = drawing.securityRN;
         window.chart()->refresh();
     }
     if (drawing.outcome == StudyOutcome::NotFound)
         ShowRefusal(SecurityNotFoundText());
+}
+
+void DrawStudyGraph(LineChartWindow& window, const StudyInput& in) {
+    window.setWindowTitle(StudyCaption(in));
+    DrawLineChartGraph(window, QStringLiteral("Elaborazione dello Studio Grafico ..."), in.axis,
+                       [&in](ChartData& data) { return DrawStudySeries(data, in); });
 }
 
 LineChartProfile Study1Profile() {
@@ -41,6 +48,9 @@ void RegisterLineCharts() {
         WindowRegistry::Show::Child);
     WindowRegistry::registerWindow(
         QLatin1String(Names::Study2Window), [](QWidget*) { return new LineChartWindow(Study2Profile()); },
+        WindowRegistry::Show::Child);
+    WindowRegistry::registerWindow(
+        QLatin1String(Names::MultiChartWindow), [](QWidget*) { return new LineChartWindow(MultiChartProfile()); },
         WindowRegistry::Show::Child);
     RegisterChartOptions();
 }

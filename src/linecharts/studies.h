@@ -4,10 +4,19 @@
 
 #include "linecharts/linechartwindow.h"
 
+struct ChartAxisSettings;
+struct ChartData;
+struct StudyDrawing;
 struct StudyInput;
 
 LineChartProfile Study1Profile();
 LineChartProfile Study2Profile();
+
+// One drawing of a line chart: under the busy state, the look, then `series` on the chart's data;
+// CurrentSecurityRN becomes the security it reports, and the not-found message follows the end of
+// the busy state.
+void DrawLineChartGraph(LineChartWindow& window, const QString& busyText, const ChartAxisSettings& axis,
+                        const std::function<StudyDrawing(ChartData&)>& series);
 
 // One study drawing on the window: caption, busy state, look, series; the not-found message after
 // the busy state has ended; CurrentSecurityRN becomes the security drawn (0 when not found).

@@ -17,8 +17,8 @@ inline void addQuote(qint32 security, const QDate& day, const QVariant& close, c
         {security, DbDate(day), close, difference});
 }
 
-// Both studies on `name` over 2024, closes drawn as they are, days without a quote interpolated,
-// no averages, solid lines.
+// Both studies on `name` over 2024 and the multiple chart on it alone from 1 March to 18 May 2024,
+// closes drawn as they are, days without a quote interpolated, no averages, solid lines.
 inline void setStudies(const QString& name) {
     auto& s1 = MManager::ChartSettings.Study1Settings;
     s1.NomeTitolo = name;
@@ -43,6 +43,18 @@ inline void setStudies(const QString& name) {
     s2.ColoreLineaTitolo2 = {0, 0, 200};
     s2.Legenda2 = true;
     s2.ScalaAsseYAutomatica2 = true;
+    auto& m = MManager::ChartSettings.MultiChartSettings;
+    m.NomeTitoloM1 = name;
+    m.GestoreTitoloM1 = QStringLiteral("MIB");
+    m.ColoreLineaTitoloM1 = {0, 150, 0};
+    m.DataInizioGraficoMultiplo = QDate(2024, 3, 1);
+    m.DataFineGraficoMultiplo = QStringLiteral("18/05/2024"); // as typed in the options
+    m.DatoGraficoMultiplo = s1.Dato;
+    m.MancantiGraficoMultiplo = s1.Mancanti;
+    m.StileLineaTitoli = s1.StileLineaTitolo;
+    m.SpessoreLineaTitoli = 1;
+    m.Legenda3 = true;
+    m.ScalaAsseYAutomatica3 = true;
     auto& g = MManager::ChartSettings.ChartStyleSettings;
     g.ColoreStitoloGrafico = {250, 250, 240};
     g.ColoreStitoloLegenda = {255, 255, 200};

@@ -1,6 +1,6 @@
-// The line-chart window with each study's profile: opening and flags, the right-button menu, the
+// The line-chart window with each profile: opening and flags, the right-button menu, the
 // drawing's exits, redrawing from the chart options, printing, the clipboard, the chart's painting,
-// and the frame's menu bar while a study is the active child.
+// and the frame's menu bar while a chart is the active child.
 
 #include "core/names.h"
 #include "core/printing.h"
@@ -85,6 +85,7 @@ private slots:
     void profiles_data();
     void profiles();
     void rightButtonOnly();
+    void securityNotFound_data();
     void securityNotFound();
     void noQuotes();
     void redrawOrOpen();
@@ -101,6 +102,7 @@ void TestLineChartWindow::profiles_data() {
     QTest::addColumn<QString>("print");
     QTest::newRow("study 1") << "f_graph" << "Studio Grafico 1:  ENI  [MIB]" << "Stampa Studio Grafico 1";
     QTest::newRow("study 2") << "f_graph2" << "Studio Grafico 2:  ENI  [MIB]" << "Stampa Studio Grafico 2";
+    QTest::newRow("multiple") << "f_graph3" << "Grafico Multiplo ..." << "Stampa Grafico Multiplo";
 }
 
 void TestLineChartWindow::profiles() {
@@ -108,7 +110,9 @@ void TestLineChartWindow::profiles() {
     QFETCH(QString, caption);
     QFETCH(QString, print);
     Fixture f;
-    qint16& flag = name == QLatin1String("f_graph") ? MManager::Study1WindowOpen : MManager::Study2WindowOpen;
+    qint16& flag = name == QLatin1String("f_graph")    ? MManager::Study1WindowOpen
+                   : name == QLatin1String("f_graph2") ? MManager::Study2WindowOpen
+                                                       : MManager::MultiChartWindowOpen;
     LineChartWindow* w = f.open(name);
     QVERIFY(w);
     QCOMPARE(w->objectName(), name);
@@ -147,11 +151,26 @@ void TestLineChartWindow::rightButtonOnly() {
     menu->close();
 }
 
+void TestLineChartWindow::securityNotFound_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("busyText");
+    QTest::newRow("study 2") << "f_graph2" << "Studio Grafico 2:  ASSENTE  [MIB]"
+                             << "Elaborazione dello Studio Grafico ...";
+    QTest::newRow("multiple, third slot") << "f_graph3" << "Grafico Multiplo ..."
+                                          << "Elaborazione del Grafico Multiplo ...";
+}
+
 void TestLineChartWindow::securityNotFound() {
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QString, busyText);
     Fixture f;
-    LineChartWindow* w = f.open(QLatin1String(Names::Study2Window));
+    LineChartWindow* w = f.open(name);
     const ChartData before = w->chart()->model().data;
     MManager::ChartSettings.Study2Settings.NomeTitolo2 = QStringLiteral("ASSENTE");
+    MManager::ChartSettings.MultiChartSettings.NomeTitoloM2 = QStringLiteral("ENI");
+    MManager::ChartSettings.MultiChartSettings.NomeTitoloM3 = QStringLiteral("ASSENTE");
     MManager::ChartSettings.ChartStyleSettings.ColoreStitoloGrafico = {1, 2, 3};
     f.home.dialogs().expectMessage(QMessageBox::Ok);
     w->DrawGraph();
@@ -162,12 +181,12 @@ void TestLineChartWindow::securityNotFound() {
     QCOMPARE(f.home.dialogs().shown[0].title, QStringLiteral("Velantis"));
     QCOMPARE(MManager::CurrentSecurityRN, 0);
     QCOMPARE(w->chart()->model().data, before);
-    QCOMPARE(w->windowTitle(), QStringLiteral("Studio Grafico 2:  ASSENTE  [MIB]"));
+    QCOMPARE(w->windowTitle(), caption);
     QCOMPARE(w->chart()->model().look.backdrop.fill, (RgbTriple{1, 2, 3})); // the look comes first
     // The busy state ended with the message.
     QVERIFY(!MManager::Busy);
     QCOMPARE(f.main.text, QStringLiteral("Nessun Portafoglio Attivo."));
-    QVERIFY(f.main.texts.contains(QStringLiteral("Elaborazione dello Studio Grafico ...")));
+    QVERIFY(f.main.texts.contains(busyText));
     QCOMPARE(f.main.value, 0);
 }
 
@@ -188,11 +207,17 @@ void TestLineChartWindow::noQuotes() {
 
 void TestLineChartWindow::redrawOrOpen() {
     Fixture f;
-    // Mode 1 opens nothing; the multiple chart is not registered and is passed over.
+    // Mode 1 opens nothing.
     RedrawOrOpenLineCharts(1);
     QVERIFY(!OpenRegisteredWindow(QLatin1String(Names::Study1Window)));
-    RedrawOrOpenLineCharts(4);
     QVERIFY(!OpenRegisteredWindow(QLatin1String(Names::MultiChartWindow)));
+    // Mode 4 opens the multiple chart only.
+    RedrawOrOpenLineCharts(4);
+    auto* multiple = qobject_cast<LineChartWindow*>(OpenRegisteredWindow(QLatin1String(Names::MultiChartWindow)));
+    QVERIFY(multiple);
+    QVERIFY(QTest::qWaitForWindowExposed(multiple));
+    QCOMPARE(MManager::MultiChartWindowOpen, qint16(1));
+    QVERIFY(!OpenRegisteredWindow(QLatin1String(Names::Study1Window)));
     // Mode 2 opens study 1.
     RedrawOrOpenLineCharts(2);
     auto* one = qobject_cast<LineChartWindow*>(OpenRegisteredWindow(QLatin1String(Names::Study1Window)));
@@ -206,11 +231,14 @@ void TestLineChartWindow::redrawOrOpen() {
     QVERIFY(QTest::qWaitForWindowExposed(two));
     MManager::ChartSettings.Study1Settings.Mancanti = QStringLiteral("NULLI");
     MManager::ChartSettings.Study2Settings.Mancanti2 = QStringLiteral("LINEARI");
+    MManager::ChartSettings.MultiChartSettings.MancantiGraficoMultiplo = QStringLiteral("LINEARI");
     two->activateWindow();
     RedrawOrOpenLineCharts(2);
     QCOMPARE(OpenRegisteredWindow(QLatin1String(Names::Study1Window)), one);
     QCOMPARE(one->chart()->model().data.series[0].values.value(1), 0.0f);   // redrawn with NULLI
     QCOMPARE(two->chart()->model().data.series[0].values.value(1), 10.0f);  // redrawn with LINEARI
+    QCOMPARE(multiple->chart()->model().data.series[0].values.value(1), 10.0f);
+    QCOMPARE(multiple->windowTitle(), QStringLiteral("Grafico Multiplo ..."));
     QCOMPARE(MManager::CurrentSecurityRN, 1);
 }
 
@@ -219,6 +247,7 @@ void TestLineChartWindow::printsOnPaperAndGivesColoursBack_data() {
     QTest::addColumn<bool>("printerWorks");
     QTest::newRow("study 1") << "f_graph" << true;
     QTest::newRow("study 2") << "f_graph2" << true;
+    QTest::newRow("multiple") << "f_graph3" << true;
     QTest::newRow("study 1, printing fails") << "f_graph" << false;
 }
 
