@@ -164,7 +164,7 @@ void f_grafse::combo4_Click() {
     if (combo4->currentText().trimmed().isEmpty())
         return;
     const QString path = TemplateFolder() + combo4->currentData().toString();
-    if (!QFileInfo(path).isFile()) {
+    if (!QFileInfo::exists(path)) {
         ShowRefusal(QStringLiteral("File Modello mancante !!!   Operazione annullata."));
         return;
     }
