@@ -104,15 +104,6 @@ const std::pair<int, int> kSharedPlaces[] = {{11, 10}, {28, 25}};
 
 constexpr int ButtonSide = 20;
 
-QIcon FaceIcon(TechChart::Rgb colour) {
-    QPixmap face(14, 14);
-    face.fill(QColor(colour.red, colour.green, colour.blue));
-    QPainter p(&face);
-    p.setPen(Qt::darkGray);
-    p.drawRect(face.rect().adjusted(0, 0, -1, -1));
-    return QIcon(face);
-}
-
 QIcon ThicknessIcon(int width) {
     QPixmap face(16, 16);
     face.fill(Qt::transparent);
@@ -146,7 +137,7 @@ void f_grafse::buildToolbar(QWidget* strip) {
         butbar[i] = button;
     }
     for (const auto& [index, colour] : kButtonFaces)
-        butbar[index]->setIcon(FaceIcon(colour));
+        setButtonFace(index, colour);
     butbar[36]->setIcon(ThicknessIcon(2));
     butbar[37]->setIcon(ThicknessIcon(1));
 
@@ -216,6 +207,26 @@ void f_grafse::buildToolbar(QWidget* strip) {
             return true;
         },
         WindowRegistry::hasCommand(QLatin1String(Names::AdvancedChartPrint)));
+    for (const int colour : {21, 22, 32, 33, 34, 35, 38, 39})
+        setButtonAction(colour, [this, colour] {
+            makeColourActive(butbarFace[colour]);
+            setButtonFace(colour, butbarFace[colour]);
+            return true;
+        });
+    setButtonAction(36, [this] {
+        setThickness(2);
+        return true;
+    });
+    setButtonAction(37, [this] {
+        setThickness(1);
+        return true;
+    });
+    setButtonAction(31, [this] { return cmdBackground(); });
+    setButtonAction(23, [this] { return cmdSchemeSwitch(); });
+    setButtonAction(30, [this] { return cmdSaveBitmap(); });
+    // A right click edits a colour button's colour; a tool button does not click on it.
+    for (QToolButton* button : butbar)
+        button->installEventFilter(this);
     for (const DrawingTool& tool : DrawingTools())
         butbar[tool.button]->setEnabled(true);
 }

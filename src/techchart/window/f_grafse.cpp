@@ -3,6 +3,7 @@
 #include "core/commandtip.h"
 #include "core/mmanager.h"
 #include "core/names.h"
+#include "core/pictures.h"
 #include "core/seams.h"
 #include "core/securityparams.h"
 #include "core/windowregistry.h"
@@ -99,6 +100,21 @@ f_grafse::f_grafse(QWidget* parent) : QWidget(parent, Qt::Window) {
     combo1->setMinimumContentsLength(16);
     check7 = switchBox(QStringLiteral("check7"), QStringLiteral("Bollinger Bands"),
                        QStringLiteral("Visualizza le Bande di Bollinger"), Picture1);
+    combo4 = new QComboBox(Picture1);
+    combo4->setObjectName(QStringLiteral("combo4"));
+    combo4->setToolTip(QStringLiteral("Scelta del Modello da applicare al Grafico"));
+    combo4->setFixedHeight(StripControlHeight);
+    combo4->setMinimumContentsLength(12);
+    salvamod = new QToolButton(Picture1);
+    salvamod->setObjectName(QStringLiteral("salvamod"));
+    salvamod->setToolTip(QStringLiteral("Salva le impostazioni correnti del Grafico in un Modello"));
+    salvamod->setIcon(ThemeIcon("document-save"));
+    salvamod->setAutoRaise(true);
+    salvamod->setFixedSize(StripControlHeight + 2, StripControlHeight);
+    top->addWidget(stripLabel(QStringLiteral("Modello:"), Picture1));
+    top->addWidget(combo4);
+    top->addWidget(salvamod);
+    top->addSpacing(12);
     top->addWidget(stripLabel(QStringLiteral("Dal:"), Picture1));
     top->addWidget(t_data1);
     top->addWidget(stripLabel(QStringLiteral("Al:"), Picture1));
@@ -163,6 +179,8 @@ f_grafse::f_grafse(QWidget* parent) : QWidget(parent, Qt::Window) {
         connect(box, &QCheckBox::toggled, this, [this, handler = handler] { (this->*handler)(); });
     connect(combo1, &QComboBox::activated, this, [this] { combo1_Click(); });
     connect(combo3, &QComboBox::activated, this, [this] { combo3_Click(); });
+    connect(combo4, &QComboBox::activated, this, [this] { combo4_Click(); });
+    connect(salvamod, &QToolButton::clicked, this, [this] { salvamod_Click(); });
 
     Form_Load();
     setWindowState(Qt::WindowMaximized);
@@ -191,6 +209,8 @@ void f_grafse::Form_Load() {
     check5->setChecked(true);
     check3->setChecked(false);
     check7->setChecked(false);
+
+    fillTemplateList();
 
     combo1->addItems(IndicatorNames);
     LoadSecurityParams();
@@ -404,6 +424,13 @@ bool f_grafse::eventFilter(QObject* watched, QEvent* e) {
         else
             area_MouseUp(button, 0, x, y);
         return true;
+    }
+    if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::RightButton) {
+        for (int i = 0; i < static_cast<int>(butbar.size()); ++i)
+            if (butbar[i] == watched) {
+                butbar_MouseUp(i, 2);
+                return true;
+            }
     }
     if (e->type() == QEvent::MouseButtonDblClick) {
         if (watched == t_data1) {

@@ -64,11 +64,17 @@ public:
     void check7_Click();
     void combo1_Click();
     void combo3_Click();
+    void combo4_Click();
+    void salvamod_Click();
     void t_data1_DblClick();
     void t_data2_DblClick();
 
     // The toolbar: the reset, the button's tip, then its tool or command; see charttoolbar.cpp.
     void butbar_Click(int Index);
+    // A mouse-button release on a toolbar button (2 right): edits a colour button's colour.
+    void butbar_MouseUp(int Index, int Button);
+    // The colour each button shows (the colour buttons and the background button 31).
+    std::array<TechChart::Rgb, 42> butbarFace{};
     // Mouse buttons on the picture (1 left, 2 right), X and Y in its y-up pixels.
     void area_MouseDown(int Button, int Shift, float X, float Y);
     void area_MouseUp(int Button, int Shift, float X, float Y);
@@ -79,6 +85,8 @@ public:
     QLineEdit* t_data2 = nullptr;
     QComboBox* combo1 = nullptr;
     QComboBox* combo3 = nullptr;
+    QComboBox* combo4 = nullptr; // the templates
+    QToolButton* salvamod = nullptr;
     QCheckBox* check1 = nullptr;
     QCheckBox* check2 = nullptr;
     QCheckBox* check3 = nullptr;
@@ -134,6 +142,19 @@ private:
     bool cmdDeleteAllEntities();
     bool cmdTradingFlag(bool on);
     bool cmdAutomaticRedraw(bool on);
+    // Colours and thickness; see chartcolours.cpp.
+    void setButtonFace(int index, TechChart::Rgb colour);
+    void makeColourActive(TechChart::Rgb colour);
+    void setThickness(int width);
+    void showSampleLine();
+    bool cmdBackground();
+    bool cmdSchemeSwitch();
+    void applyScheme(qint16 kind);
+    bool cmdSaveBitmap();
+    QString periodText() const;
+    void fillTemplateList();
+    // The eleven lines of a template of the current settings.
+    QStringList templateLines();
 
     std::array<ButtonAction, 42> butbarAction_{};
 
