@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QToolButton>
 
+Q_DECLARE_METATYPE(TechChart::Rgb)
+
 namespace {
 
 using TechChart::Rgb;
@@ -319,7 +321,6 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(TechChart::Rgb)
 
 QTEST_MAIN(TestChartColours)
 #include "tst_chartcolours.moc"
