@@ -4,7 +4,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTableWidget>
 
 QString LimitedClipText(const QString& text)
@@ -69,4 +72,40 @@ void InstallGridClip(QTableWidget* grid, const bool* filling)
         MManager::GridClipText = LimitedClipText(SelectionClipText(*grid));
         QApplication::clipboard()->setText(MManager::GridClipText);
     });
+}
+
+QRect TwipsRect(int x, int y, int w, int h)
+{
+    return {x / 15, y / 15, w / 15, h / 15};
+}
+
+QGroupBox* AnalysisFrame(QWidget* parent, const QString& title, const QColor& colour, const QRect& at)
+{
+    auto* frame = new QGroupBox(title, parent);
+    frame->setGeometry(at);
+    QFont bold(QStringLiteral("Arial"));
+    bold.setPointSizeF(8.25);
+    bold.setBold(true);
+    frame->setFont(bold);
+    frame->setStyleSheet(QStringLiteral("QGroupBox { color: %1; }").arg(colour.name()));
+    return frame;
+}
+
+QLineEdit* AnalysisField(QWidget* parent, const QRect& at)
+{
+    auto* f = new QLineEdit(parent);
+    f->setReadOnly(true);
+    f->setGeometry(at);
+    f->setFont(QApplication::font());
+    QPalette pal = f->palette();
+    pal.setColor(QPalette::Base, pal.color(QPalette::ToolTipBase));
+    f->setPalette(pal);
+    return f;
+}
+
+QLabel* AnalysisCaption(QWidget* parent, const QString& text, const QRect& at)
+{
+    auto* l = new QLabel(text, parent);
+    l->move(at.topLeft());
+    return l;
 }

@@ -23,3 +23,24 @@ void SetGridCell(QTableWidget* grid, int row, int column, const QString& text, c
 // Copies the selection to GridClipText and the clipboard whenever it changes, except while
 // `*filling` is true.
 void InstallGridClip(QTableWidget* grid, const bool* filling);
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+// The grids' colours.
+namespace GridColour {
+inline const QColor Blue(0, 0, 128);
+inline const QColor White(255, 255, 255);
+inline const QColor Cream(255, 255, 230);
+inline const QColor DeepCream(255, 255, 185);
+} // namespace GridColour
+
+// A place laid out in twips, at 15 twips a pixel.
+QRect TwipsRect(int x, int y, int w, int h);
+// A frame with its bold coloured title.
+QGroupBox* AnalysisFrame(QWidget* parent, const QString& title, const QColor& colour, const QRect& at);
+// A bordered read-only field on the tooltip background, and its caption.
+QLineEdit* AnalysisField(QWidget* parent, const QRect& at);
+QLabel* AnalysisCaption(QWidget* parent, const QString& text, const QRect& at);

@@ -19,34 +19,10 @@
 #include <QTableWidget>
 #include <cmath>
 
+using namespace GridColour;
+
 namespace {
-
-QRect Twips(int x, int y, int w, int h) { return {x / 15, y / 15, w / 15, h / 15}; }
-
-const QColor kBlue(0, 0, 128);
-const QColor kWhite(255, 255, 255);
-const QColor kCream(255, 255, 230);
-const QColor kDeepCream(255, 255, 185);
 const QColor kHeader;  // the grid's own look
-
-QLineEdit* Field(QWidget* parent, const QRect& at)
-{
-    auto* f = new QLineEdit(parent);
-    f->setReadOnly(true);
-    f->setGeometry(at);
-    QPalette pal = f->palette();
-    pal.setColor(QPalette::Base, pal.color(QPalette::ToolTipBase));
-    f->setPalette(pal);
-    return f;
-}
-
-QLabel* Caption(QWidget* parent, const QString& text, const QPoint& at)
-{
-    auto* l = new QLabel(text, parent);
-    l->move(at);
-    return l;
-}
-
 } // namespace
 
 f_anap::f_anap(QWidget* parent) : QWidget(parent)
@@ -54,49 +30,37 @@ f_anap::f_anap(QWidget* parent) : QWidget(parent)
     setObjectName(QLatin1String(PortfolioNames::ReturnsAnalysis));
     setWindowTitle(QStringLiteral("Analisi dei Rendimenti dei Titoli del Portafoglio Corrente ..."));
     setFixedSize(11715 / 15, 6930 / 15);
-    QFont bold(QStringLiteral("Arial"));
-    bold.setPointSizeF(8.25);
-    bold.setBold(true);
-
-    auto* frame1 = new QGroupBox(QStringLiteral("Dati Portafoglio:"), this);
-    frame1->setGeometry(Twips(30, 0, 11655, 1035));
-    frame1->setFont(bold);
-    frame1->setStyleSheet(QStringLiteral("QGroupBox { color: rgb(0,0,192); }"));
-    Caption(frame1, QStringLiteral("Gestore:"), Twips(120, 360, 0, 0).topLeft());
-    Caption(frame1, QStringLiteral("Tipo:"), Twips(120, 660, 0, 0).topLeft());
-    Caption(frame1, QStringLiteral("Nome:"), Twips(5340, 480, 0, 0).topLeft());
-    QFont plain(font());
-    l_gestp_ = Field(frame1, Twips(900, 300, 4300, 285));
-    l_tipop_ = Field(frame1, Twips(900, 600, 4300, 285));
-    l_nomep_ = Field(frame1, Twips(5940, 420, 3855, 285));
-    for (auto* f : {l_gestp_, l_tipop_, l_nomep_})
-        f->setFont(plain);
+    auto* frame1 = AnalysisFrame(this, QStringLiteral("Dati Portafoglio:"), QColor(0, 0, 192), TwipsRect(30, 0, 11655, 1035));
+    AnalysisCaption(frame1, QStringLiteral("Gestore:"), TwipsRect(120, 360, 0, 0));
+    AnalysisCaption(frame1, QStringLiteral("Tipo:"), TwipsRect(120, 660, 0, 0));
+    AnalysisCaption(frame1, QStringLiteral("Nome:"), TwipsRect(5340, 480, 0, 0));
+    l_gestp_ = AnalysisField(frame1, TwipsRect(900, 300, 4300, 285));
+    l_tipop_ = AnalysisField(frame1, TwipsRect(900, 600, 4300, 285));
+    l_nomep_ = AnalysisField(frame1, TwipsRect(5940, 420, 3855, 285));
+    const QFont plain = l_gestp_->font();
     auto* analisi = new QPushButton(QStringLiteral("       &Analisi Composizione"), frame1);
-    analisi->setGeometry(Twips(10020, 300, 1455, 585));
+    analisi->setGeometry(TwipsRect(10020, 300, 1455, 585));
     analisi->setToolTip(QStringLiteral("Apertura della Finestra di Analisi della Composizione del Portafoglio"));
     connect(analisi, &QPushButton::clicked, this, &f_anap::analisi_Click);
     analisi->setEnabled(WindowRegistry::hasWindow(QLatin1String(PortfolioNames::CompositionAnalysis)));
 
-    auto* frame2 = new QGroupBox(QStringLiteral("Statistiche:"), this);
-    frame2->setGeometry(Twips(30, 1065, 11655, 5805));
-    frame2->setFont(bold);
-    frame2->setStyleSheet(QStringLiteral("QGroupBox { color: rgb(192,0,0); }"));
+    auto* frame2 = AnalysisFrame(this, QStringLiteral("Statistiche:"), QColor(192, 0, 0), TwipsRect(30, 1065, 11655, 5805));
     fgrid_ = new QTableWidget(frame2);
     fgrid_->setFont(plain);
-    fgrid_->setGeometry(Twips(60, 180, 11535, 2325));
+    fgrid_->setGeometry(TwipsRect(60, 180, 11535, 2325));
     fgrid_->setToolTip(QStringLiteral("Griglia delle Statistiche sui Titoli Posseduti"));
     SetUpAnalysisGrid(fgrid_, {300, 800, 3600, 1250, 1000, 1250, 1250, 850, 850, 1}, true);
     InstallGridClip(fgrid_, &filling_);
 
     // The centre chart overlaps both side charts, as laid out; the side charts stay on top.
     grafico_ = new AnalysisChart(AnalysisChartData::Kind::Pie3D, QStringLiteral("Composizione Investimento (€)"), frame2);
-    grafico_->setGeometry(Twips(1440, 2535, 8745, 3195));
+    grafico_->setGeometry(TwipsRect(1440, 2535, 8745, 3195));
     grafico_->setToolTip(QStringLiteral("Grafico della Composizione del Capitale del Portafoglio"));
     grafico3_ = new AnalysisChart(AnalysisChartData::Kind::Pie, QStringLiteral("Composizione Investimento (%)"), frame2);
-    grafico3_->setGeometry(Twips(60, 2535, 3405, 3195));
+    grafico3_->setGeometry(TwipsRect(60, 2535, 3405, 3195));
     grafico3_->setToolTip(QStringLiteral("Grafico della Composizione Percentuale del Capitale del Portafoglio"));
     grafico2_ = new AnalysisChart(AnalysisChartData::Kind::Bars, QStringLiteral("Rendimenti Medi Annui (%)"), frame2);
-    grafico2_->setGeometry(Twips(8190, 2535, 3405, 3195));
+    grafico2_->setGeometry(TwipsRect(8190, 2535, 3405, 3195));
     grafico2_->setToolTip(QStringLiteral("Grafico dei Rendimenti Annui Medi dei Titoli"));
     for (auto* c : {grafico_, grafico2_, grafico3_}) {
         c->setFont(plain);
@@ -147,29 +111,29 @@ void f_anap::compute()
         const auto& r = report.rows[i];
         const int row = i + 1;
         SetGridCell(fgrid_, row, 0, QString::number(row), Qt::black, kHeader, Qt::AlignLeft);
-        SetGridCell(fgrid_, row, 1, ShortDateText(r.firstDay), kBlue, kWhite, Qt::AlignHCenter);
-        SetGridCell(fgrid_, row, 2, r.title, kBlue, kWhite, Qt::AlignLeft);
-        SetGridCell(fgrid_, row, 3, GroupedText3(r.sums.amount()), kBlue, kWhite, right);
-        SetGridCell(fgrid_, row, 4, PlainText3(r.sums.units()), kBlue, kWhite, right);
+        SetGridCell(fgrid_, row, 1, ShortDateText(r.firstDay), Blue, White, Qt::AlignHCenter);
+        SetGridCell(fgrid_, row, 2, r.title, Blue, White, Qt::AlignLeft);
+        SetGridCell(fgrid_, row, 3, GroupedText3(r.sums.amount()), Blue, White, right);
+        SetGridCell(fgrid_, row, 4, PlainText3(r.sums.units()), Blue, White, right);
         if (r.sums.hasQuote()) {
-            SetGridCell(fgrid_, row, 5, GroupedText3(r.sums.margin()), SignColour(r.sums.margin()), kWhite, right);
-            SetGridCell(fgrid_, row, 6, GroupedText3(r.sums.capital()), kBlue, kCream, right);
-            writeMean(row, 7, r.sums.meanTotal(), r.sums.totalSum(), kWhite);
-            writeMean(row, 8, r.sums.meanAnnual(), r.sums.annualSum(), kCream);
+            SetGridCell(fgrid_, row, 5, GroupedText3(r.sums.margin()), SignColour(r.sums.margin()), White, right);
+            SetGridCell(fgrid_, row, 6, GroupedText3(r.sums.capital()), Blue, Cream, right);
+            writeMean(row, 7, r.sums.meanTotal(), r.sums.totalSum(), White);
+            writeMean(row, 8, r.sums.meanAnnual(), r.sums.annualSum(), Cream);
         }
     }
     const int last = n + 1;
     const auto& t = report.totals;
     fgrid_->setRowHeight(last, 280 / 15);
-    SetGridCell(fgrid_, last, 0, QStringLiteral(" "), kBlue, kHeader, Qt::AlignLeft);
-    SetGridCell(fgrid_, last, 1, ShortDateText(Seams::clock().today()), kBlue, kCream, Qt::AlignHCenter);
-    SetGridCell(fgrid_, last, 2, QStringLiteral("VALORI TOTALI (€):"), kBlue, kCream, Qt::AlignLeft);
-    SetGridCell(fgrid_, last, 3, GroupedText3(t.amount()), kBlue, kCream, right);
-    SetGridCell(fgrid_, last, 4, GroupedText3(t.units()), kBlue, kCream, right);
-    SetGridCell(fgrid_, last, 5, GroupedText3(t.margin()), SignColour(t.margin()), kCream, right);
-    SetGridCell(fgrid_, last, 6, GroupedText3(t.capital()), kBlue, kDeepCream, right);
-    writeMean(last, 7, t.meanTotal(), t.totalSum(), kCream);
-    writeMean(last, 8, t.meanAnnual(), t.annualSum(), kDeepCream);
+    SetGridCell(fgrid_, last, 0, QStringLiteral(" "), Blue, kHeader, Qt::AlignLeft);
+    SetGridCell(fgrid_, last, 1, ShortDateText(Seams::clock().today()), Blue, Cream, Qt::AlignHCenter);
+    SetGridCell(fgrid_, last, 2, QStringLiteral("VALORI TOTALI (€):"), Blue, Cream, Qt::AlignLeft);
+    SetGridCell(fgrid_, last, 3, GroupedText3(t.amount()), Blue, Cream, right);
+    SetGridCell(fgrid_, last, 4, GroupedText3(t.units()), Blue, Cream, right);
+    SetGridCell(fgrid_, last, 5, GroupedText3(t.margin()), SignColour(t.margin()), Cream, right);
+    SetGridCell(fgrid_, last, 6, GroupedText3(t.capital()), Blue, DeepCream, right);
+    writeMean(last, 7, t.meanTotal(), t.totalSum(), Cream);
+    writeMean(last, 8, t.meanAnnual(), t.annualSum(), DeepCream);
     for (int row = 0; row <= last; ++row)
         if (auto* item = fgrid_->item(row, 0))
             item->setBackground(palette().button());

@@ -7,4 +7,5 @@ inline constexpr char SecuritiesList[] = "f_fondip";
 inline constexpr char OperationsList[] = "f_oper";
 inline constexpr char ReturnsAnalysis[] = "f_anap";
 inline constexpr char CompositionAnalysis[] = "f_anapp";
+inline constexpr char SecurityReturnsAnalysis[] = "f_anaf";
 } // namespace PortfolioNames

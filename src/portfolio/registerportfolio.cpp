@@ -1,4 +1,5 @@
 #include "portfolio/registerportfolio.h"
+#include "portfolio/f_anaf.h"
 #include "portfolio/f_anap.h"
 #include "portfolio/f_fondip.h"
 #include "portfolio/f_oper.h"
@@ -16,4 +17,6 @@ void RegisterPortfolio() {
         QLatin1String(PortfolioNames::OperationsList), [](QWidget* p) { return new f_oper(p); }, Show::Child);
     registerWindow(
         QLatin1String(PortfolioNames::ReturnsAnalysis), [](QWidget* p) { return new f_anap(p); }, Show::Child);
+    registerWindow(QLatin1String(PortfolioNames::SecurityReturnsAnalysis), [](QWidget* p) { return new f_anaf(p); },
+                   Show::Child);
 }

@@ -107,6 +107,23 @@ double AnalysisGridNumber(const QString& text)
     return LeadingNumber(CleanNumberText(text));
 }
 
+namespace {
+
+// The listed operations of one security in one portfolio, bound in that order.
+void PrepareOperations(QSqlQuery& ops)
+{
+    ops.prepare(QStringLiteral("SELECT Data, Importo, Quote, ValQuota, DtQuota, Descrizione FROM Operazioni "
+                               "WHERE RNPortafoglio = ? AND RNTitolo = ? AND Tipo IN ('A', 'S') "
+                               "AND RNOperazione = 0 ORDER BY Data, RN"));
+}
+
+OperationInput OperationOf(const QSqlQuery& ops)
+{
+    return {ops.value(3).toDouble(), ops.value(2).toDouble(), ops.value(1).toDouble(), DateFromDb(ops.value(4))};
+}
+
+} // namespace
+
 std::optional<LastQuote> ReadLastQuote(QSqlDatabase db, qint32 securityRN)
 {
     QSqlQuery q(db);
@@ -129,9 +146,7 @@ PortfolioReturnsReport LoadPortfolioReturns(QSqlDatabase db, qint32 portfolioRN)
     if (!securities.exec())
         return report;
     QSqlQuery ops(db);
-    ops.prepare(QStringLiteral("SELECT Data, Importo, Quote, ValQuota, DtQuota FROM Operazioni "
-                               "WHERE RNPortafoglio = ? AND RNTitolo = ? AND Tipo IN ('A', 'S') "
-                               "AND RNOperazione = 0 ORDER BY Data"));
+    PrepareOperations(ops);
     while (securities.next()) {
         SecurityReturnRow row;
         row.securityRN = securities.value(0).toInt();
@@ -145,8 +160,7 @@ PortfolioReturnsReport LoadPortfolioReturns(QSqlDatabase db, qint32 portfolioRN)
         while (ops.next()) {
             if (!row.firstDay.isValid())
                 row.firstDay = DateFromDb(ops.value(0));
-            const OperationInput op{ops.value(3).toDouble(), ops.value(2).toDouble(), ops.value(1).toDouble(),
-                                    DateFromDb(ops.value(4))};
+            const OperationInput op = OperationOf(ops);
             if (last)
                 row.sums.add(op, ComputeOperationReturn(op, last->close, last->day));
             else
@@ -156,4 +170,22 @@ PortfolioReturnsReport LoadPortfolioReturns(QSqlDatabase db, qint32 portfolioRN)
         report.rows << row;
     }
     return report;
+}
+
+QList<OperationReturnRow> LoadOperationReturns(QSqlDatabase db, qint32 portfolioRN, qint32 securityRN,
+                                               const LastQuote& last)
+{
+    QList<OperationReturnRow> rows;
+    QSqlQuery ops(db);
+    PrepareOperations(ops);
+    ops.addBindValue(portfolioRN);
+    ops.addBindValue(securityRN);
+    if (!ops.exec())
+        return rows;
+    while (ops.next()) {
+        const OperationInput op = OperationOf(ops);
+        rows << OperationReturnRow{DateFromDb(ops.value(0)), ops.value(5).toString(), op,
+                                   ComputeOperationReturn(op, last.close, last.day)};
+    }
+    return rows;
 }

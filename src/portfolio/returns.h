@@ -107,3 +107,16 @@ struct PortfolioReturnsReport {
 };
 
 PortfolioReturnsReport LoadPortfolioReturns(QSqlDatabase db, qint32 portfolioRN);
+
+// One row of the returns of one security by operation.
+struct OperationReturnRow {
+    QDate day;
+    QString description;
+    OperationInput input;
+    OperationReturn result;
+};
+
+// The purchases ('A' or 'S', not sub-operations) of a security in a portfolio, by date, computed
+// at the given last quote.
+QList<OperationReturnRow> LoadOperationReturns(QSqlDatabase db, qint32 portfolioRN, qint32 securityRN,
+                                               const LastQuote& last);

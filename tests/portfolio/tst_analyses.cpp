@@ -3,6 +3,7 @@
 
 #include "portfoliofixture.h"
 #include "portfolio/analysisgrid.h"
+#include "portfolio/f_anaf.h"
 #include "portfolio/f_anap.h"
 #include "portfolio/portfolionames.h"
 #include "widgets/analysischart.h"
@@ -108,6 +109,42 @@ private Q_SLOTS:
         QVERIFY(!w.grid()->item(0, 0));
         for (int c = 1; c <= 3; ++c)
             QVERIFY(w.chart(c)->isHidden());
+    }
+
+    void securityReturnsByOperation() {
+        PortfolioFixture f;
+        f.home.clock().current = QDateTime(QDate(2002, 6, 1), QTime(12, 0));
+        addPortfolio(1, "Pensione");
+        addShare(10, "Alfa");
+        addShare(20, "Beta");  // no quotes
+        const QDate last(2002, 3, 14);
+        addQuote(10, last, 12);
+        addPurchase(1, 1, 10, 12, 1, 12, last);
+        addPurchase(2, 1, 10, 10, 1, 10, last.addDays(-730), "S");
+        addPurchase(3, 1, 10, 0, 1, 5, last.addDays(-10));
+        MManager::ActivePortfolioRN = 1;
+        MManager::CurrentSecurityRN = 10;
+        f_anaf w;
+        auto* g = w.grid();
+        QCOMPARE(g->rowCount(), 5);
+        QCOMPARE(w.windowTitle(), QString("Analisi Statistica delle Quote del Titolo Selezionato ...   [Portafoglio: Pensione]"));
+        QCOMPARE(g->item(1, 0)->text(), QString("14/03/00"));
+        QCOMPARE(g->item(1, 9)->text(), QString("20.00"));
+        QCOMPARE(g->item(1, 10)->text(), QString("10.00"));
+        QCOMPARE(g->item(2, 9)->text(), QString(""));  // bought at 0: no percentage
+        QCOMPARE(g->item(2, 8)->text(), QString("12.000"));
+        QCOMPARE(g->item(3, 10)->text(), QString("0.00"));
+        QCOMPARE(g->item(3, 10)->foreground().color(), QColor(128, 0, 0));
+        QCOMPARE(g->item(4, 0)->text(), QString("01/06/02"));
+        QCOMPARE(g->item(4, 8)->text(), QString("36.000"));
+        QCOMPARE(g->item(4, 9)->text(), QString("10.00"));
+        QCOMPARE(g->item(4, 10)->text(), QString("5.00"));
+
+        // A security without quotes changes the labels, not the grid.
+        MManager::CurrentSecurityRN = 20;
+        w.CalcQuoteFondo();
+        QCOMPARE(g->rowCount(), 5);
+        QCOMPARE(g->item(4, 10)->text(), QString("5.00"));
     }
 
     void clipLimit() {
