@@ -1,5 +1,6 @@
 #include "portfolio/analysisgrid.h"
 
+#include "core/database.h"
 #include "core/mmanager.h"
 
 #include <QApplication>
@@ -8,6 +9,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSqlQuery>
+#include <QVariant>
 #include <QTableWidget>
 
 QString LimitedClipText(const QString& text)
@@ -108,4 +111,26 @@ QLabel* AnalysisCaption(QWidget* parent, const QString& text, const QRect& at)
     auto* l = new QLabel(text, parent);
     l->move(at.topLeft());
     return l;
+}
+
+void SecurityFields::create(QWidget* frame, int fieldWidthTwips, int rowTwips)
+{
+    const QStringList captions{QStringLiteral("Nome:"), QStringLiteral("Paniere:"), QStringLiteral("Tipo:")};
+    QLineEdit** fields[] = {&nome, &paniere, &tipo};
+    for (int i = 0; i < 3; ++i) {
+        AnalysisCaption(frame, captions[i], TwipsRect(120, 300 + i * rowTwips, 0, 0));
+        *fields[i] = AnalysisField(frame, TwipsRect(930, 255 + i * rowTwips, fieldWidthTwips, 285));
+    }
+}
+
+void SecurityFields::show(qint32 securityRN)
+{
+    QSqlQuery q(DataDatabase());
+    q.prepare(QStringLiteral("SELECT Nome, Paniere, Tipo FROM Titoli WHERE RN = ?"));
+    q.addBindValue(securityRN);
+    if (q.exec() && q.next()) {
+        nome->setText(q.value(0).toString());
+        paniere->setText(q.value(1).toString());
+        tipo->setText(q.value(2).toString());
+    }
 }

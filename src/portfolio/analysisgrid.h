@@ -44,3 +44,14 @@ QGroupBox* AnalysisFrame(QWidget* parent, const QString& title, const QColor& co
 // A bordered read-only field on the tooltip background, and its caption.
 QLineEdit* AnalysisField(QWidget* parent, const QRect& at);
 QLabel* AnalysisCaption(QWidget* parent, const QString& text, const QRect& at);
+
+// The security's Nome, Paniere and Tipo, one field under the other beside their captions.
+struct SecurityFields {
+    QLineEdit* nome = nullptr;
+    QLineEdit* paniere = nullptr;
+    QLineEdit* tipo = nullptr;
+
+    void create(QWidget* frame, int fieldWidthTwips, int rowTwips);
+    // Fills the fields from the security's row; they keep their texts when there is none.
+    void show(qint32 securityRN);
+};

@@ -25,12 +25,7 @@ f_anaf::f_anaf(QWidget* parent) : QWidget(parent)
     setFixedSize(11760 / 15, 4095 / 15);
 
     auto* frame1 = AnalysisFrame(this, QStringLiteral("Dati Titolo:"), QColor(0, 0, 192), TwipsRect(30, 0, 11700, 1155));
-    AnalysisCaption(frame1, QStringLiteral("Nome:"), TwipsRect(120, 300, 0, 0));
-    AnalysisCaption(frame1, QStringLiteral("Paniere:"), TwipsRect(120, 570, 0, 0));
-    AnalysisCaption(frame1, QStringLiteral("Tipo:"), TwipsRect(120, 840, 0, 0));
-    l_nomef_ = AnalysisField(frame1, TwipsRect(960, 255, 4200, 270));
-    l_gestf_ = AnalysisField(frame1, TwipsRect(960, 525, 4200, 270));
-    l_tipof_ = AnalysisField(frame1, TwipsRect(960, 795, 4200, 270));
+    fields_.create(frame1, 4200, 270);
     AnalysisCaption(frame1, QStringLiteral("Ultima Quotazione del Titolo:"), TwipsRect(5700, 300, 0, 0));
     AnalysisCaption(frame1, QStringLiteral("Data:"), TwipsRect(5700, 600, 0, 0));
     AnalysisCaption(frame1, QStringLiteral("Valore:"), TwipsRect(5700, 870, 0, 0));
@@ -44,7 +39,7 @@ f_anaf::f_anaf(QWidget* parent) : QWidget(parent)
     auto* frame2 = AnalysisFrame(this, QStringLiteral("Statistiche sulle Quote Possedute:"), QColor(192, 0, 0),
                                  TwipsRect(30, 1170, 11700, 2880));
     fgrid_ = new QTableWidget(frame2);
-    fgrid_->setFont(l_nomef_->font());
+    fgrid_->setFont(fields_.nome->font());
     fgrid_->setGeometry(TwipsRect(60, 240, 11580, 2550));
     fgrid_->setToolTip(QStringLiteral("Griglia delle Statistiche sulle Quote Possedute"));
     SetUpAnalysisGrid(fgrid_, {900, 2000, 1400, 1000, 900, 1, 1, 1200, 1300, 1200, 1200, 1}, false);
@@ -73,13 +68,7 @@ void f_anaf::CalcQuoteFondo()
     if (q.exec() && q.next())
         setWindowTitle(QStringLiteral("Analisi Statistica delle Quote del Titolo Selezionato ...   [Portafoglio: ") +
                        q.value(0).toString() + QLatin1Char(']'));
-    q.prepare(QStringLiteral("SELECT Nome, Paniere, Tipo FROM Titoli WHERE RN = ?"));
-    q.addBindValue(security);
-    if (q.exec() && q.next()) {
-        l_nomef_->setText(q.value(0).toString());
-        l_gestf_->setText(q.value(1).toString());
-        l_tipof_->setText(q.value(2).toString());
-    }
+    fields_.show(security);
     const auto last = ReadLastQuote(db, security);
     if (!last)
         return;  // the grid keeps the previous security's figures

@@ -1,6 +1,8 @@
 #pragma once
 // The returns of each purchase of one security in the active portfolio. Read-only.
 
+#include "portfolio/analysisgrid.h"
+
 #include <QWidget>
 
 class QLineEdit;
@@ -18,9 +20,7 @@ public:
 private:
     void scegli_Click();
 
-    QLineEdit* l_nomef_ = nullptr;
-    QLineEdit* l_gestf_ = nullptr;
-    QLineEdit* l_tipof_ = nullptr;
+    SecurityFields fields_;
     QLineEdit* l_ultdata_ = nullptr;
     QLineEdit* l_ultquota_ = nullptr;
     QTableWidget* fgrid_ = nullptr;

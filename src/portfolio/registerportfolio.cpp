@@ -1,5 +1,6 @@
 #include "portfolio/registerportfolio.h"
 #include "portfolio/f_anaf.h"
+#include "portfolio/f_anafp.h"
 #include "portfolio/f_anap.h"
 #include "portfolio/f_fondip.h"
 #include "portfolio/f_oper.h"
@@ -18,5 +19,7 @@ void RegisterPortfolio() {
     registerWindow(
         QLatin1String(PortfolioNames::ReturnsAnalysis), [](QWidget* p) { return new f_anap(p); }, Show::Child);
     registerWindow(QLatin1String(PortfolioNames::SecurityReturnsAnalysis), [](QWidget* p) { return new f_anaf(p); },
+                   Show::Child);
+    registerWindow(QLatin1String(PortfolioNames::PerformanceAnalysis), [](QWidget* p) { return new f_anafp(p); },
                    Show::Child);
 }

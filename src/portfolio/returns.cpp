@@ -91,8 +91,9 @@ QLocale GroupingLocale()
 
 } // namespace
 
-QString GroupedText3(double v) { return GroupingLocale().toString(v, 'f', 3); }
-QString GroupedText0(double v) { return GroupingLocale().toString(v, 'f', 0); }
+QString GroupedText(double v, int decimals) { return GroupingLocale().toString(v, 'f', decimals); }
+QString GroupedText3(double v) { return GroupedText(v, 3); }
+QString GroupedText0(double v) { return GroupedText(v, 0); }
 QString PlainText3(double v) { return QString::number(v, 'f', 3); }
 QString PlainText2(double v) { return QString::number(v, 'f', 2); }
 QString ShortDateText(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yy")); }

@@ -73,6 +73,7 @@ public:
 
 // Number texts of the analysis grids: point and comma whatever the user's locale, since the
 // composition analysis reads them back.
+QString GroupedText(double v, int decimals);  // "#,##0" with that many decimals
 QString GroupedText3(double v);   // "#,##0.000"
 QString GroupedText0(double v);   // "#,##0"
 QString PlainText3(double v);     // "0.000"

@@ -4,12 +4,17 @@
 #include "portfoliofixture.h"
 #include "portfolio/analysisgrid.h"
 #include "portfolio/f_anaf.h"
+#include "portfolio/f_anafp.h"
 #include "portfolio/f_anap.h"
+#include "widgets/dialgauge.h"
 #include "portfolio/portfolionames.h"
 #include "widgets/analysischart.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QTableWidget>
 
 namespace {
@@ -145,6 +150,50 @@ private Q_SLOTS:
         w.CalcQuoteFondo();
         QCOMPARE(g->rowCount(), 5);
         QCOMPARE(g->item(4, 10)->text(), QString("5.00"));
+    }
+
+    void performance() {
+        PortfolioFixture f;
+        f.home.clock().current = QDateTime(QDate(2002, 6, 4), QTime(12, 0));
+        addShare(10, "Alfa");
+        const QDate d1(2001, 6, 4);
+        sql(QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Chiusura, Differenza) VALUES (10, ?, 10, 1), "
+                           "(10, ?, 10.5, 6), (10, ?, 9.5, -7), (10, ?, 11, 0)"),
+            {DbDate(d1), DbDate(d1.addDays(100)), DbDate(d1.addDays(200)), DbDate(d1.addDays(365))});
+        MManager::CurrentSecurityRN = 10;
+        f_anafp w;
+        // The default period: a year back to today.
+        QCOMPARE(w.t_dt1->text(), QString("04/06/2001"));
+        QCOMPARE(w.t_dt2->text(), QString("04/06/2002"));
+        QCOMPARE(w.lab1->text(), QString("10.00"));
+        QCOMPARE(w.lab2->text(), QString("11.00"));
+        QCOMPARE(w.lab3->text(), QString("365"));
+        QCOMPARE(w.vu1->caption(3), QString("10.00 %"));
+        QCOMPARE(w.vu1->caption(5), QString("9.89 %"));
+        QCOMPARE(w.vu2->caption(3), QString("6.00 %"));
+        QCOMPARE(w.vu3->caption(3), QString("7.00 %"));
+        QCOMPARE(w.vu2->toolTip(), QString("Indicatore della Variazione Media Positiva Giornaliera del Titolo: 3.50"));
+        QCOMPARE(w.vu3->toolTip(), QString("Indicatore della Variazione Media Negativa Giornaliera del Titolo: -7.00"));
+        QCOMPARE(w.vu2->needleValue(), 3.5);
+        QCOMPARE(w.vu3->needleValue(), 5.4);
+
+        // One quote: no days, an undefined yearly figure at 0; no fall: the tip ends at the colon.
+        w.t_dt1->setText("12/09/2001");
+        w.t_dt2->setText("12/09/2001");
+        w.calc_Click();
+        QCOMPARE(w.lab3->text(), QString("0"));
+        QCOMPARE(w.vu1->caption(5), QString("0.00 %"));
+        QCOMPARE(w.vu1->needleValue(), 0.0);
+        QCOMPARE(w.vu3->toolTip(), QString("Indicatore della Variazione Media Negativa Giornaliera del Titolo: "));
+
+        // A start after the end: the message, the typed dates stay.
+        w.t_dt1->setText("01/01/2002");
+        w.t_dt2->setText("01/01/2001");
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        w.calc_Click();
+        QVERIFY(f.home.dialogs().shown.last().text.startsWith("Valori non presenti per le Date selezionate"));
+        QCOMPARE(w.t_dt1->text(), QString("01/01/2002"));
+        QCOMPARE(w.lab1->text(), QString("0.0"));
     }
 
     void clipLimit() {

@@ -1,5 +1,6 @@
 // The returns calculator of the portfolio analyses and the grids' number texts.
 
+#include "portfolio/performance.h"
 #include "portfolio/returns.h"
 
 #include <QTest>
@@ -103,6 +104,22 @@ private Q_SLOTS:
         const auto s = Security({{12, 1, 12, kLast}, {10, 1, 10, kLast.addDays(-730)}}, 12, kLast);
         QCOMPARE(PlainText2(*s.meanTotal()), QString("10.00"));
         QCOMPARE(PlainText2(*s.meanAnnual()), QString("5.00"));
+    }
+
+    void performanceTexts() {
+        QCOMPARE(PerformanceCloseText(9.99, 1234.5), QString("1,234.500"));
+        QCOMPARE(PerformanceCloseText(-1, 2), QString("2.000"));
+        QCOMPARE(PerformanceCloseText(10, 9.5), QString("9.50"));
+        QCOMPARE(PerformanceCloseText(999.99, 999.99), QString("999.99"));
+        QCOMPARE(PerformanceCloseText(1000, 1000), QString("1,000.0"));
+        QCOMPARE(PerformanceCloseText(10000, 12345.6), QString("12,346"));
+        QCOMPARE(PerformanceCloseText(100000, 123456.7), QString("123,457"));
+        QCOMPARE(CappedNeedle(150, kYearlyNeedleCap), 97.0);
+        QCOMPARE(CappedNeedle(-30, kYearlyNeedleCap), -30.0);
+        QCOMPARE(CappedNeedle(6.2, kDailyNeedleCap), 5.4);
+        QCOMPARE(PercentCaption(150), QString("150.00 %"));
+        QCOMPARE(ReadPeriodDate("05/03/2002"), QDate(2002, 3, 5));
+        QVERIFY(!ReadPeriodDate("2002-03-05").isValid());
     }
 
     void texts() {
