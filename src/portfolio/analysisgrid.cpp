@@ -52,6 +52,16 @@ void SetUpAnalysisGrid(QTableWidget* grid, const QList<int>& widthsTwips, bool f
     Q_UNUSED(fixedFirstColumn);
 }
 
+void FitGridColumns(QTableWidget* grid, const QList<int>& widthsTwips)
+{
+    for (int c = 0; c < widthsTwips.size(); ++c) {
+        if (widthsTwips[c] <= 15)
+            continue;
+        grid->resizeColumnToContents(c);
+        grid->setColumnWidth(c, std::max(grid->columnWidth(c) + 4, widthsTwips[c] / 15));
+    }
+}
+
 void SetGridCell(QTableWidget* grid, int row, int column, const QString& text, const QColor& colour,
                  const QColor& background, Qt::Alignment alignment)
 {

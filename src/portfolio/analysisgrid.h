@@ -17,6 +17,8 @@ QString SelectionClipText(const QTableWidget& grid);
 // An analysis grid: no editing, a fixed first row (and first column when asked), widths in
 // twips as the layout gives them.
 void SetUpAnalysisGrid(QTableWidget* grid, const QList<int>& widthsTwips, bool fixedFirstColumn);
+// Widens the columns wider than a twip to show their texts whole, never below the layout's width.
+void FitGridColumns(QTableWidget* grid, const QList<int>& widthsTwips);
 void SetGridCell(QTableWidget* grid, int row, int column, const QString& text, const QColor& colour,
                  const QColor& background, Qt::Alignment alignment);
 

@@ -18,6 +18,11 @@
 
 using namespace GridColour;
 
+namespace {
+const QList<int> kWidths{900, 2000, 1400, 1000, 900, 1, 1, 1200, 1300, 1200, 1200, 1};
+}
+
+
 f_anaf::f_anaf(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QLatin1String(PortfolioNames::SecurityReturnsAnalysis));
@@ -42,7 +47,7 @@ f_anaf::f_anaf(QWidget* parent) : QWidget(parent)
     fgrid_->setFont(fields_.nome->font());
     fgrid_->setGeometry(TwipsRect(60, 240, 11580, 2550));
     fgrid_->setToolTip(QStringLiteral("Griglia delle Statistiche sulle Quote Possedute"));
-    SetUpAnalysisGrid(fgrid_, {900, 2000, 1400, 1000, 900, 1, 1, 1200, 1300, 1200, 1200, 1}, false);
+    SetUpAnalysisGrid(fgrid_, kWidths, false);
     InstallGridClip(fgrid_, &filling_);
 
     TrackWindowOpen(this, MManager::SecurityStatsWindowOpen);
@@ -118,5 +123,6 @@ void f_anaf::CalcQuoteFondo()
         SetGridCell(fgrid_, last, 10, sums.meanAnnual() ? PlainText2(*sums.meanAnnual()) : QString(),
                     SignColour(sums.annualSum()), DeepCream, right);
     }
+    FitGridColumns(fgrid_, kWidths);
     filling_ = false;
 }

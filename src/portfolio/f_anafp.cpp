@@ -111,14 +111,14 @@ f_anafp::f_anafp(QWidget* parent) : QWidget(parent)
         l->setStyleSheet(l->styleSheet() + QStringLiteral(" border: none;"));
 
     const QList<QPointF> small{{0.5, 0.3}, {0.5, 0.4}, {0.5, 0.72}, {0.5, 0.82}};
-    vu1 = Dial(panel, TwipsRect(4050, 60, 5400, 4380), 90, 22, 0,
+    vu1 = Dial(panel, TwipsRect(4050, 60, 5400, 4380), 90, 11, 0,
                QStringLiteral("Indicatore delle Performance del Titolo o Indice su Base Annua"),
                {"Rendimento", "%", "Performance Totale:", "0.00 %", "Performance Annua:", "0.00 %", "Annuo"},
-               {{0.5, 0.3}, {0.5, 0.36}, {0.5, 0.64}, {0.5, 0.7}, {0.5, 0.77}, {0.5, 0.83}, {0.5, 0.42}});
-    vu2 = Dial(panel, TwipsRect(60, 1650, 1950, 2790), 5, 10, 1,
+               {{0.5, 0.32}, {0.5, 0.38}, {0.5, 0.64}, {0.5, 0.7}, {0.5, 0.76}, {0.5, 0.82}, {0.5, 0.44}});
+    vu2 = Dial(panel, TwipsRect(60, 1650, 1950, 2790), 5, 5, 0,
                QStringLiteral("Indicatore della Variazione Media Positiva Giornaliera del Titolo o Indice"),
                {"Avg +", "%", "Variaz. Max + :", "0.00 %"}, small);
-    vu3 = Dial(panel, TwipsRect(2040, 1650, 1950, 2790), 5, 10, 1,
+    vu3 = Dial(panel, TwipsRect(2040, 1650, 1950, 2790), 5, 5, 0,
                QStringLiteral("Indicatore della Variazione Media Negativa Giornaliera del Titolo o Indice"),
                {"Avg -", "%", "Variaz. Max - :", "0.00 %"}, small);
     for (auto* g : {vu1, vu2, vu3})

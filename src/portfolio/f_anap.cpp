@@ -22,6 +22,11 @@
 using namespace GridColour;
 
 namespace {
+const QList<int> kWidths{300, 800, 3600, 1250, 1000, 1250, 1250, 850, 850, 1};
+}
+
+
+namespace {
 const QColor kHeader;  // the grid's own look
 } // namespace
 
@@ -49,7 +54,7 @@ f_anap::f_anap(QWidget* parent) : QWidget(parent)
     fgrid_->setFont(plain);
     fgrid_->setGeometry(TwipsRect(60, 180, 11535, 2325));
     fgrid_->setToolTip(QStringLiteral("Griglia delle Statistiche sui Titoli Posseduti"));
-    SetUpAnalysisGrid(fgrid_, {300, 800, 3600, 1250, 1000, 1250, 1250, 850, 850, 1}, true);
+    SetUpAnalysisGrid(fgrid_, kWidths, true);
     InstallGridClip(fgrid_, &filling_);
 
     // The centre chart overlaps both side charts, as laid out; the side charts stay on top.
@@ -95,7 +100,8 @@ void f_anap::compute()
     fgrid_->setRowCount(1);
     const int n = int(report.rows.size());
     if (n == 0) {
-        filling_ = false;
+        FitGridColumns(fgrid_, kWidths);
+    filling_ = false;
         return;
     }
     const QStringList captions{"N.", "Inizio", "Titolo", "Importo (€)", "N. Quote", "Margine (€)", "Capitale (€)",
@@ -139,6 +145,7 @@ void f_anap::compute()
             item->setBackground(palette().button());
     for (int c = 0; c < captions.size(); ++c)
         fgrid_->item(0, c)->setBackground(palette().button());
+    FitGridColumns(fgrid_, kWidths);
     filling_ = false;
     fillCharts(n);
 }

@@ -93,9 +93,11 @@ void AnalysisChart::drawPie(QPainter& p, const QRectF& area, bool threeD)
         total += v && *v > 0 ? *v : 0;
     if (total <= 0)
         return;
-    const double legendWidth = area.width() * 0.35;
+    const double legendWidth = std::min(area.width() * 0.35, 110.0);
     const double side = std::min(area.width() - legendWidth, area.height());
-    QRectF pie(area.left(), area.top() + (area.height() - side) / 2, side, threeD ? side * 0.6 : side);
+    // Pie and legend centred together, so a chart partly covered by its neighbours still shows them.
+    const double left = area.left() + (area.width() - side - legendWidth) / 2;
+    QRectF pie(left, area.top() + (area.height() - side) / 2, side, threeD ? side * 0.6 : side);
     const double depth = threeD ? side * 0.1 : 0;
     if (threeD)
         pie.moveTop(area.top() + (area.height() - pie.height() - depth) / 2);
@@ -121,7 +123,7 @@ void AnalysisChart::drawPie(QPainter& p, const QRectF& area, bool threeD)
     // Legend: the point labels with their share.
     const QFontMetrics fm = p.fontMetrics();
     double y = area.top();
-    const double x = area.right() - legendWidth + 4;
+    const double x = left + side + 4;
     for (int i = 0; i < values.size() && y + fm.height() <= area.bottom(); ++i) {
         if (!values[i])
             continue;

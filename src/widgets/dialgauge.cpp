@@ -130,7 +130,7 @@ void DialGauge::paintEvent(QPaintEvent*)
 
     // Ticks and their numbers.
     QFont f = font();
-    f.setPointSizeF(std::max(5.0, r / 10));
+    f.setPointSizeF(std::max(5.0, r / 14));
     p.setFont(f);
     const int minorSteps = majorCount_ * (minorPerMajor_ + 1);
     for (int i = 0; i <= minorSteps; ++i) {
@@ -146,6 +146,8 @@ void DialGauge::paintEvent(QPaintEvent*)
         }
     }
 
+    f.setPointSizeF(std::max(5.0, r / 15));
+    p.setFont(f);
     for (const auto& cap : captions_) {
         if (cap.text.isEmpty())
             continue;
