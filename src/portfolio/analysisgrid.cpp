@@ -42,6 +42,7 @@ void SetUpAnalysisGrid(QTableWidget* grid, const QList<int>& widthsTwips, bool f
     grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
     grid->verticalHeader()->setVisible(false);
     grid->horizontalHeader()->setVisible(false);
+    grid->horizontalHeader()->setMinimumSectionSize(1);  // the layout's empty one-twip columns
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 4);
     grid->setColumnCount(int(widthsTwips.size()));
     for (int c = 0; c < widthsTwips.size(); ++c)

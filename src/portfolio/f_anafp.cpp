@@ -65,13 +65,13 @@ f_anafp::f_anafp(QWidget* parent) : QWidget(parent)
     setFixedSize(9825 / 15, 6270 / 15);
 
     auto* frame1 = AnalysisFrame(this, QStringLiteral("Dati Titolo:"), QColor(0, 0, 192), TwipsRect(30, 0, 9765, 1335));
-    fields_.create(frame1, 3900, 300);
-    AnalysisCaption(frame1, QStringLiteral("Data Primo Valore:"), TwipsRect(5000, 300, 0, 0));
-    AnalysisCaption(frame1, QStringLiteral("Data Ultimo Valore:"), TwipsRect(5000, 750, 0, 0));
+    fields_.create(frame1, 3800, 300);
+    AnalysisCaption(frame1, QStringLiteral("Data Primo Valore:"), TwipsRect(4880, 300, 0, 0));
+    AnalysisCaption(frame1, QStringLiteral("Data Ultimo Valore:"), TwipsRect(4880, 750, 0, 0));
     t_dt1 = new QLineEdit(frame1);
     t_dt2 = new QLineEdit(frame1);
-    t_dt1->setGeometry(TwipsRect(6500, 255, 1350, 300));
-    t_dt2->setGeometry(TwipsRect(6500, 705, 1350, 300));
+    t_dt1->setGeometry(TwipsRect(6780, 255, 1230, 300));
+    t_dt2->setGeometry(TwipsRect(6780, 705, 1230, 300));
     t_dt1->setToolTip(QStringLiteral("Data di Inizio per l'Analisi del Titolo o Indice (Doppio Click per Aprire il Calendario)"));
     t_dt2->setToolTip(QStringLiteral("Data di Fine per l'Analisi del Titolo o Indice (Doppio Click per Aprire il Calendario)"));
     for (auto* box : {t_dt1, t_dt2}) {
