@@ -69,6 +69,7 @@
     X(qint16, CompositionWindowOpen, 0)                                                             \
     X(qint16, SecurityStatsWindowOpen, 0)                                                           \
     X(qint16, PerformanceWindowOpen, 0)                                                             \
+    X(QString, GridClipText, ) /* the selection last copied from an analysis grid */                 \
     X(qint16, SignalsWindowOpen, 0)                                                                 \
     X(qint16, AdvancedChartWindowOpen, 0)                                                           \
     X(bool, GeneticWindowOpen, false)                                                               \

@@ -5,4 +5,8 @@ namespace PortfolioNames {
 inline constexpr char Archive[] = "f_port";
 inline constexpr char SecuritiesList[] = "f_fondip";
 inline constexpr char OperationsList[] = "f_oper";
+inline constexpr char ReturnsAnalysis[] = "f_anap";
+inline constexpr char CompositionAnalysis[] = "f_anapp";
+inline constexpr char SecurityReturnsAnalysis[] = "f_anaf";
+inline constexpr char PerformanceAnalysis[] = "f_anafp";
 } // namespace PortfolioNames

@@ -1,0 +1,147 @@
+#include "portfolio/analysisgrid.h"
+
+#include "core/database.h"
+#include "core/mmanager.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QVariant>
+#include <QTableWidget>
+
+QString LimitedClipText(const QString& text)
+{
+    return text.size() > kGridClipLimit ? QString() : text;
+}
+
+QString SelectionClipText(const QTableWidget& grid)
+{
+    const auto ranges = grid.selectedRanges();
+    if (ranges.isEmpty())
+        return {};
+    const auto& r = ranges.first();
+    QStringList lines;
+    for (int row = r.topRow(); row <= r.bottomRow(); ++row) {
+        QStringList cells;
+        for (int col = r.leftColumn(); col <= r.rightColumn(); ++col) {
+            const auto* item = grid.item(row, col);
+            cells << (item ? item->text() : QString());
+        }
+        lines << cells.join(QLatin1Char('\t'));
+    }
+    return lines.join(QLatin1Char('\r'));
+}
+
+void SetUpAnalysisGrid(QTableWidget* grid, const QList<int>& widthsTwips, bool fixedFirstColumn)
+{
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    grid->verticalHeader()->setVisible(false);
+    grid->horizontalHeader()->setVisible(false);
+    grid->horizontalHeader()->setMinimumSectionSize(1);  // the layout's empty one-twip columns
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 4);
+    grid->setColumnCount(int(widthsTwips.size()));
+    for (int c = 0; c < widthsTwips.size(); ++c)
+        grid->setColumnWidth(c, std::max(1, widthsTwips[c] / 15));
+    grid->setRowCount(1);
+    // The caption row and column take the header's look; they are cells so that they print
+    // and copy like the rest.
+    Q_UNUSED(fixedFirstColumn);
+}
+
+void FitGridColumns(QTableWidget* grid, const QList<int>& widthsTwips)
+{
+    for (int c = 0; c < widthsTwips.size(); ++c) {
+        if (widthsTwips[c] <= 15)
+            continue;
+        grid->resizeColumnToContents(c);
+        grid->setColumnWidth(c, std::max(grid->columnWidth(c) + 4, widthsTwips[c] / 15));
+    }
+}
+
+void SetGridCell(QTableWidget* grid, int row, int column, const QString& text, const QColor& colour,
+                 const QColor& background, Qt::Alignment alignment)
+{
+    auto* item = grid->item(row, column);
+    if (!item) {
+        item = new QTableWidgetItem;
+        grid->setItem(row, column, item);
+    }
+    item->setText(text);
+    item->setForeground(colour);
+    if (background.isValid())
+        item->setBackground(background);
+    item->setTextAlignment(alignment | Qt::AlignVCenter);
+}
+
+void InstallGridClip(QTableWidget* grid, const bool* filling)
+{
+    QObject::connect(grid, &QTableWidget::itemSelectionChanged, grid, [grid, filling] {
+        if (*filling)
+            return;
+        MManager::GridClipText = LimitedClipText(SelectionClipText(*grid));
+        QApplication::clipboard()->setText(MManager::GridClipText);
+    });
+}
+
+QRect TwipsRect(int x, int y, int w, int h)
+{
+    return {x / 15, y / 15, w / 15, h / 15};
+}
+
+QGroupBox* AnalysisFrame(QWidget* parent, const QString& title, const QColor& colour, const QRect& at)
+{
+    auto* frame = new QGroupBox(title, parent);
+    frame->setGeometry(at);
+    QFont bold(QStringLiteral("Arial"));
+    bold.setPointSizeF(8.25);
+    bold.setBold(true);
+    frame->setFont(bold);
+    frame->setStyleSheet(QStringLiteral("QGroupBox { color: %1; }").arg(colour.name()));
+    return frame;
+}
+
+QLineEdit* AnalysisField(QWidget* parent, const QRect& at)
+{
+    auto* f = new QLineEdit(parent);
+    f->setReadOnly(true);
+    f->setGeometry(at);
+    f->setFont(QApplication::font());
+    QPalette pal = f->palette();
+    pal.setColor(QPalette::Base, pal.color(QPalette::ToolTipBase));
+    f->setPalette(pal);
+    return f;
+}
+
+QLabel* AnalysisCaption(QWidget* parent, const QString& text, const QRect& at)
+{
+    auto* l = new QLabel(text, parent);
+    l->move(at.topLeft());
+    return l;
+}
+
+void SecurityFields::create(QWidget* frame, int fieldWidthTwips, int rowTwips)
+{
+    const QStringList captions{QStringLiteral("Nome:"), QStringLiteral("Paniere:"), QStringLiteral("Tipo:")};
+    QLineEdit** fields[] = {&nome, &paniere, &tipo};
+    for (int i = 0; i < 3; ++i) {
+        AnalysisCaption(frame, captions[i], TwipsRect(120, 300 + i * rowTwips, 0, 0));
+        *fields[i] = AnalysisField(frame, TwipsRect(930, 255 + i * rowTwips, fieldWidthTwips, 285));
+    }
+}
+
+void SecurityFields::show(qint32 securityRN)
+{
+    QSqlQuery q(DataDatabase());
+    q.prepare(QStringLiteral("SELECT Nome, Paniere, Tipo FROM Titoli WHERE RN = ?"));
+    q.addBindValue(securityRN);
+    if (q.exec() && q.next()) {
+        nome->setText(q.value(0).toString());
+        paniere->setText(q.value(1).toString());
+        tipo->setText(q.value(2).toString());
+    }
+}

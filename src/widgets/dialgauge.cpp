@@ -1,0 +1,173 @@
+#include "widgets/dialgauge.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QtMath>
+#include <algorithm>
+
+DialGauge::DialGauge(QWidget* parent) : QWidget(parent)
+{
+    setMinimumSize(80, 80);
+}
+
+void DialGauge::setScale(double minimum, double maximum, double startAngle, double sweep)
+{
+    minimum_ = minimum;
+    maximum_ = maximum > minimum ? maximum : minimum + 1;
+    startAngle_ = startAngle;
+    sweep_ = sweep;
+    update();
+}
+
+void DialGauge::setTicks(int majorCount, int minorPerMajor, int decimals)
+{
+    majorCount_ = std::max(1, majorCount);
+    minorPerMajor_ = std::max(0, minorPerMajor);
+    decimals_ = std::max(0, decimals);
+    update();
+}
+
+void DialGauge::setBands(const QList<Band>& bands)
+{
+    bands_ = bands;
+    update();
+}
+
+void DialGauge::setDialColour(const QColor& face, const QColor& rim)
+{
+    face_ = face;
+    rim_ = rim;
+    update();
+}
+
+void DialGauge::setNeedleCount(int count)
+{
+    count = std::max(1, count);
+    while (needles_.size() < count) {
+        needles_ << minimum_;
+        needleColours_ << QColor(0, 0, 0);
+    }
+    needles_.resize(count);
+    needleColours_.resize(count);
+    update();
+}
+
+void DialGauge::setNeedleColour(int needle, const QColor& colour)
+{
+    if (needle >= 0 && needle < needleColours_.size()) {
+        needleColours_[needle] = colour;
+        update();
+    }
+}
+
+void DialGauge::setNeedleValue(int needle, double value)
+{
+    if (needle >= 0 && needle < needles_.size()) {
+        needles_[needle] = value;
+        update();
+    }
+}
+
+double DialGauge::needleValue(int needle) const
+{
+    return needle >= 0 && needle < needles_.size() ? needles_[needle] : 0;
+}
+
+double DialGauge::angleOf(double value) const
+{
+    const double v = std::clamp(value, minimum_, maximum_);
+    return startAngle_ - sweep_ * (v - minimum_) / (maximum_ - minimum_);
+}
+
+double DialGauge::needleAngle(int needle) const
+{
+    return angleOf(needleValue(needle));
+}
+
+void DialGauge::addCaption(const QPointF& at, const QColor& colour)
+{
+    captions_ << Caption{QString(), at, colour};
+    update();
+}
+
+void DialGauge::setCaption(int number, const QString& text)
+{
+    if (number >= 0 && number < captions_.size()) {
+        captions_[number].text = text;
+        update();
+    }
+}
+
+QString DialGauge::caption(int number) const
+{
+    return number >= 0 && number < captions_.size() ? captions_[number].text : QString();
+}
+
+void DialGauge::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double side = std::min(width(), height()) - 4;
+    const QPointF c(width() / 2.0, height() / 2.0);
+    const double r = side / 2;
+    const auto polar = [&](double angleDeg, double radius) {
+        const double a = qDegreesToRadians(angleDeg);
+        return QPointF(c.x() + radius * std::cos(a), c.y() - radius * std::sin(a));
+    };
+
+    p.setPen(QPen(rim_, 2));
+    p.setBrush(face_);
+    p.drawEllipse(c, r, r);
+
+    // Bands as arcs just inside the rim.
+    const QRectF arcRect(c.x() - r * 0.82, c.y() - r * 0.82, r * 1.64, r * 1.64);
+    for (const auto& band : bands_) {
+        const double a0 = angleOf(band.from), a1 = angleOf(band.to);
+        p.setPen(QPen(band.colour, r * 0.1, Qt::SolidLine, Qt::FlatCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(arcRect, int(a0 * 16), int((a1 - a0) * 16));
+    }
+
+    // Ticks and their numbers.
+    QFont f = font();
+    f.setPointSizeF(std::max(5.0, r / 14));
+    p.setFont(f);
+    const int minorSteps = majorCount_ * (minorPerMajor_ + 1);
+    for (int i = 0; i <= minorSteps; ++i) {
+        const double v = minimum_ + (maximum_ - minimum_) * i / minorSteps;
+        const double a = angleOf(v);
+        const bool major = i % (minorPerMajor_ + 1) == 0;
+        p.setPen(QPen(rim_, major ? 2 : 1));
+        p.drawLine(polar(a, r * (major ? 0.72 : 0.78)), polar(a, r * 0.86));
+        if (major) {
+            const QPointF at = polar(a, r * 0.58);
+            const QString text = QString::number(v, 'f', decimals_);
+            p.drawText(QRectF(at.x() - r * 0.25, at.y() - r * 0.1, r * 0.5, r * 0.2), Qt::AlignCenter, text);
+        }
+    }
+
+    f.setPointSizeF(std::max(5.0, r / 15));
+    p.setFont(f);
+    for (const auto& cap : captions_) {
+        if (cap.text.isEmpty())
+            continue;
+        p.setPen(cap.colour);
+        const QPointF at(cap.at.x() * width(), cap.at.y() * height());
+        p.drawText(QRectF(at.x() - r, at.y() - r * 0.12, 2 * r, r * 0.24), Qt::AlignCenter, cap.text);
+    }
+
+    for (int i = int(needles_.size()) - 1; i >= 0; --i) {
+        const double a = needleAngle(i);
+        QPainterPath path;
+        path.moveTo(polar(a, r * 0.8));
+        path.lineTo(polar(a + 90, r * 0.04));
+        path.lineTo(polar(a + 180, r * 0.12));
+        path.lineTo(polar(a - 90, r * 0.04));
+        path.closeSubpath();
+        p.setPen(Qt::NoPen);
+        p.setBrush(needleColours_[i]);
+        p.drawPath(path);
+    }
+    p.setBrush(rim_);
+    p.drawEllipse(c, r * 0.06, r * 0.06);
+}

@@ -1,0 +1,64 @@
+#pragma once
+// A round dial: a scale with major and minor ticks and their numbers, coloured bands, numbered
+// captions, one or more needles and a tip. The portfolio analyses and the signals grid share it.
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class DialGauge : public QWidget {
+    Q_OBJECT
+public:
+    struct Band {
+        double from = 0;
+        double to = 0;
+        QColor colour;
+    };
+    struct Caption {
+        QString text;
+        QPointF at;   // centre, as fractions of the widget's width and height
+        QColor colour = Qt::black;
+    };
+
+    explicit DialGauge(QWidget* parent = nullptr);
+
+    // Scale from `minimum` to `maximum`, swept clockwise from `startAngle` over `sweep` degrees
+    // (0 degrees at three o'clock, counter-clockwise positive, as QPainter counts).
+    void setScale(double minimum, double maximum, double startAngle = 225, double sweep = 270);
+    void setTicks(int majorCount, int minorPerMajor = 0, int decimals = 0);
+    void setBands(const QList<Band>& bands);
+    void setDialColour(const QColor& face, const QColor& rim);
+
+    void setNeedleCount(int count);
+    void setNeedleColour(int needle, const QColor& colour);
+    void setValue(double value) { setNeedleValue(0, value); }
+    void setNeedleValue(int needle, double value);
+    double needleValue(int needle = 0) const;
+    // Where the needle is drawn: a value beyond the scale stands at its end.
+    double needleAngle(int needle = 0) const;
+
+    // Captions by number, placed at design.
+    void addCaption(const QPointF& at, const QColor& colour = Qt::black);
+    void setCaption(int number, const QString& text);
+    QString caption(int number) const;
+    int captionCount() const { return int(captions_.size()); }
+
+    double minimum() const { return minimum_; }
+    double maximum() const { return maximum_; }
+    QSize sizeHint() const override { return {160, 160}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    double angleOf(double value) const;
+
+    double minimum_ = 0, maximum_ = 100, startAngle_ = 225, sweep_ = 270;
+    int majorCount_ = 10, minorPerMajor_ = 0, decimals_ = 0;
+    QList<Band> bands_;
+    QColor face_ = QColor(250, 250, 240), rim_ = QColor(64, 64, 64);
+    QList<double> needles_{0};
+    QList<QColor> needleColours_{QColor(192, 0, 0)};
+    QList<Caption> captions_;
+};

@@ -1,0 +1,206 @@
+// The analysis windows over a small portfolio: what their grids and charts show, and the copy
+// of a grid selection.
+
+#include "portfoliofixture.h"
+#include "portfolio/analysisgrid.h"
+#include "portfolio/f_anaf.h"
+#include "portfolio/f_anafp.h"
+#include "portfolio/f_anap.h"
+#include "widgets/dialgauge.h"
+#include "portfolio/portfolionames.h"
+#include "widgets/analysischart.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTableWidget>
+
+namespace {
+
+void addQuote(qint32 security, const QDate& day, double close)
+{
+    sql(QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Chiusura) VALUES (?, ?, ?)"), {security, DbDate(day), close});
+}
+
+void addPurchase(qint32 rn, qint32 portfolio, qint32 security, double valQuota, double units, double paid,
+                 const QDate& quoteDay, const QString& tipo = QStringLiteral("A"))
+{
+    sql(QStringLiteral("INSERT INTO Operazioni (RN, Data, RNPortafoglio, RNTitolo, Tipo, Descrizione, Importo, Quote, "
+                       "ValQuota, DtQuota, RNOperazione) VALUES (?, ?, ?, ?, ?, 'ACQUISTO QUOTE', ?, ?, ?, ?, 0)"),
+        {rn, DbDate(quoteDay), portfolio, security, tipo, paid, units, valQuota, DbDate(quoteDay)});
+}
+
+QStringList RowTexts(const QTableWidget* grid, int row)
+{
+    QStringList out;
+    for (int c = 0; c < 9; ++c)
+        out << (grid->item(row, c) ? grid->item(row, c)->text() : QString());
+    return out;
+}
+
+} // namespace
+
+class TestAnalyses : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void portfolioReturns() {
+        PortfolioFixture f;
+        f.home.clock().current = QDateTime(QDate(2002, 6, 1), QTime(12, 0));
+        addPortfolio(1, "Pensione");
+        addShare(10, "Alfa");
+        addShare(20, "Beta");
+        addShare(30, "Gamma");  // no quotes
+        addShare(40, "Delta");  // only a sub-operation: no row
+        const QDate last(2002, 3, 14);
+        addQuote(10, last.addDays(-1), 11);
+        addQuote(10, last, 12);
+        addQuote(20, QDate(2002, 5, 2), 22);
+        addPurchase(1, 1, 10, 10, 10, 100, QDate(2001, 3, 14));
+        addPurchase(2, 1, 10, 12, 5, 60, last, "S");
+        addPurchase(3, 1, 10, 8, 2.5, 20, QDate(2000, 3, 14));
+        addPurchase(4, 1, 20, 20, 100, 2000, QDate(2001, 5, 2));
+        addPurchase(5, 1, 30, 5, 3, 15, QDate(2001, 5, 2));
+        sql(QStringLiteral("INSERT INTO Operazioni (RN, RNPortafoglio, RNTitolo, Tipo, RNOperazione) VALUES (6, 1, 40, 'A', 3)"));
+        MManager::ActivePortfolioRN = 1;
+
+        f_anap w;
+        auto* g = w.grid();
+        QCOMPARE(g->rowCount(), 5);
+        QCOMPARE(RowTexts(g, 1), QStringList({"1", "14/03/00", "Alfa      (Mib 30)", "180.000", "17.500", "30.000",
+                                               "210.000", "23.33", "15.00"}));
+        QCOMPARE(RowTexts(g, 2), QStringList({"2", "02/05/01", "Beta      (Mib 30)", "2,000.000", "100.000",
+                                               "200.000", "2,200.000", "10.00", "10.00"}));
+        QCOMPARE(RowTexts(g, 3), QStringList({"3", "02/05/01", "Gamma      (Mib 30)", "15.000", "3.000", "", "", "", ""}));
+        QCOMPARE(RowTexts(g, 4), QStringList({" ", "01/06/02", "VALORI TOTALI (€):", "2,195.000", "120.500",
+                                               "230.000", "2,410.000", "16.67", "12.50"}));
+        QCOMPARE(g->item(2, 5)->foreground().color(), QColor(0, 0, 128));
+        QCOMPARE(MManager::PortfolioStatsWindowOpen, qint16(0));  // not shown yet
+        QCOMPARE(MManager::GridClipText, QString());             // filling copies nothing
+
+        const auto& pie3d = w.chart(1)->data();
+        QCOMPARE(pie3d.pointCount, 3);
+        QCOMPARE(pie3d.series[0][1], std::optional<double>(2200));
+        QCOMPARE(w.chart(2)->data().labels, QStringList({"1", "2", "3"}));
+        QCOMPARE(w.chart(2)->data().series[0][0], std::optional<double>(15));
+
+        g->setRangeSelected(QTableWidgetSelectionRange(1, 3, 2, 4), true);
+        QCOMPARE(MManager::GridClipText, QString("180.000\t17.500\r2,000.000\t100.000"));
+        QCOMPARE(QApplication::clipboard()->text(), MManager::GridClipText);
+    }
+
+    void oneSecurityHasTwoChartPoints() {
+        PortfolioFixture f;
+        addPortfolio(1, "Solo");
+        addShare(10, "Alfa");
+        addQuote(10, QDate(2002, 3, 14), 12.5);
+        addPurchase(1, 1, 10, 10, 1, 10, QDate(2002, 3, 14));
+        MManager::ActivePortfolioRN = 1;
+        f_anap w;
+        QCOMPARE(w.grid()->rowCount(), 3);
+        const auto& data = w.chart(1)->data();
+        QCOMPARE(data.pointCount, 2);
+        QCOMPARE(data.series[0][0], std::optional<double>(12));  // 12.5 rounds to even
+        QVERIFY(!data.series[0][1]);
+    }
+
+    void emptyPortfolio() {
+        PortfolioFixture f;
+        addPortfolio(1, "Vuoto", "Banca X");
+        MManager::ActivePortfolioRN = 1;
+        f_anap w;
+        QCOMPARE(w.grid()->rowCount(), 1);
+        QVERIFY(!w.grid()->item(0, 0));
+        for (int c = 1; c <= 3; ++c)
+            QVERIFY(w.chart(c)->isHidden());
+    }
+
+    void securityReturnsByOperation() {
+        PortfolioFixture f;
+        f.home.clock().current = QDateTime(QDate(2002, 6, 1), QTime(12, 0));
+        addPortfolio(1, "Pensione");
+        addShare(10, "Alfa");
+        addShare(20, "Beta");  // no quotes
+        const QDate last(2002, 3, 14);
+        addQuote(10, last, 12);
+        addPurchase(1, 1, 10, 12, 1, 12, last);
+        addPurchase(2, 1, 10, 10, 1, 10, last.addDays(-730), "S");
+        addPurchase(3, 1, 10, 0, 1, 5, last.addDays(-10));
+        MManager::ActivePortfolioRN = 1;
+        MManager::CurrentSecurityRN = 10;
+        f_anaf w;
+        auto* g = w.grid();
+        QCOMPARE(g->rowCount(), 5);
+        QCOMPARE(w.windowTitle(), QString("Analisi Statistica delle Quote del Titolo Selezionato ...   [Portafoglio: Pensione]"));
+        QCOMPARE(g->item(1, 0)->text(), QString("14/03/00"));
+        QCOMPARE(g->item(1, 9)->text(), QString("20.00"));
+        QCOMPARE(g->item(1, 10)->text(), QString("10.00"));
+        QCOMPARE(g->item(2, 9)->text(), QString(""));  // bought at 0: no percentage
+        QCOMPARE(g->item(2, 8)->text(), QString("12.000"));
+        QCOMPARE(g->item(3, 10)->text(), QString("0.00"));
+        QCOMPARE(g->item(3, 10)->foreground().color(), QColor(128, 0, 0));
+        QCOMPARE(g->item(4, 0)->text(), QString("01/06/02"));
+        QCOMPARE(g->item(4, 8)->text(), QString("36.000"));
+        QCOMPARE(g->item(4, 9)->text(), QString("10.00"));
+        QCOMPARE(g->item(4, 10)->text(), QString("5.00"));
+
+        // A security without quotes changes the labels, not the grid.
+        MManager::CurrentSecurityRN = 20;
+        w.CalcQuoteFondo();
+        QCOMPARE(g->rowCount(), 5);
+        QCOMPARE(g->item(4, 10)->text(), QString("5.00"));
+    }
+
+    void performance() {
+        PortfolioFixture f;
+        f.home.clock().current = QDateTime(QDate(2002, 6, 4), QTime(12, 0));
+        addShare(10, "Alfa");
+        const QDate d1(2001, 6, 4);
+        sql(QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Chiusura, Differenza) VALUES (10, ?, 10, 1), "
+                           "(10, ?, 10.5, 6), (10, ?, 9.5, -7), (10, ?, 11, 0)"),
+            {DbDate(d1), DbDate(d1.addDays(100)), DbDate(d1.addDays(200)), DbDate(d1.addDays(365))});
+        MManager::CurrentSecurityRN = 10;
+        f_anafp w;
+        // The default period: a year back to today.
+        QCOMPARE(w.t_dt1->text(), QString("04/06/2001"));
+        QCOMPARE(w.t_dt2->text(), QString("04/06/2002"));
+        QCOMPARE(w.lab1->text(), QString("10.00"));
+        QCOMPARE(w.lab2->text(), QString("11.00"));
+        QCOMPARE(w.lab3->text(), QString("365"));
+        QCOMPARE(w.vu1->caption(3), QString("10.00 %"));
+        QCOMPARE(w.vu1->caption(5), QString("9.89 %"));
+        QCOMPARE(w.vu2->caption(3), QString("6.00 %"));
+        QCOMPARE(w.vu3->caption(3), QString("7.00 %"));
+        QCOMPARE(w.vu2->toolTip(), QString("Indicatore della Variazione Media Positiva Giornaliera del Titolo: 3.50"));
+        QCOMPARE(w.vu3->toolTip(), QString("Indicatore della Variazione Media Negativa Giornaliera del Titolo: -7.00"));
+        QCOMPARE(w.vu2->needleValue(), 3.5);
+        QCOMPARE(w.vu3->needleValue(), 5.4);
+
+        // One quote: no days, an undefined yearly figure at 0; no fall: the tip ends at the colon.
+        w.t_dt1->setText("12/09/2001");
+        w.t_dt2->setText("12/09/2001");
+        w.calc_Click();
+        QCOMPARE(w.lab3->text(), QString("0"));
+        QCOMPARE(w.vu1->caption(5), QString("0.00 %"));
+        QCOMPARE(w.vu1->needleValue(), 0.0);
+        QCOMPARE(w.vu3->toolTip(), QString("Indicatore della Variazione Media Negativa Giornaliera del Titolo: "));
+
+        // A start after the end: the message, the typed dates stay.
+        w.t_dt1->setText("01/01/2002");
+        w.t_dt2->setText("01/01/2001");
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        w.calc_Click();
+        QVERIFY(f.home.dialogs().shown.last().text.startsWith("Valori non presenti per le Date selezionate"));
+        QCOMPARE(w.t_dt1->text(), QString("01/01/2002"));
+        QCOMPARE(w.lab1->text(), QString("0.0"));
+    }
+
+    void clipLimit() {
+        QCOMPARE(LimitedClipText(QString(64000, 'x')).size(), 64000);
+        QCOMPARE(LimitedClipText(QString(64001, 'x')), QString());
+    }
+};
+
+QTEST_MAIN(TestAnalyses)
+#include "tst_analyses.moc"
