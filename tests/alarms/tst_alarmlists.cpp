@@ -92,6 +92,7 @@ private Q_SLOTS:
         addAlarm(1, QStringLiteral("10:00:00"), 7);
         addAlarm(1, QStringLiteral("09:00:00"), 9);
         auto* w = new f_alist;
+        w->show(); // a list without a new-record button lays out its bar
         DataGridModel* m = w->model();
         QCOMPARE(column(m, 6), (QStringList{"7", "4", "5", "9"}));
         QVERIFY(w->grdDataGrid->isColumnHidden(8));
