@@ -57,6 +57,9 @@ QLabel* coloured(const QString& text, const char* colour, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(colour)));
     l->setTextFormat(Qt::PlainText);
+    QFont small = l->font();
+    small.setPointSizeF(7); // the whole legend fits the dialog's fixed width
+    l->setFont(small);
     return l;
 }
 } // namespace
@@ -103,6 +106,7 @@ f_gridsl::f_gridsl(QWidget* parent) : QDialog(parent) {
     auto* frame = new QVBoxLayout;
     frame->addWidget(grid, 1);
     auto* legend = new QGridLayout;
+    legend->setVerticalSpacing(1);
     const auto group = [&](const char* heading, QStringList lines) {
         const int top = legend->rowCount();
         legend->addWidget(coloured(QString::fromUtf8(heading), "#c00000", this), top, 0, Qt::AlignTop);
@@ -127,9 +131,9 @@ f_gridsl::f_gridsl(QWidget* parent) : QDialog(parent) {
                        "premere CANC  Per creare un nuovo Record digitare in corrispondenza dell'asterisco"),
         "#0000c0", this);
     hint->setWordWrap(true);
-    QFont small = hint->font();
-    small.setPointSizeF(6.75);
-    hint->setFont(small);
+    QFont smaller = hint->font();
+    smaller.setPointSizeF(6.75);
+    hint->setFont(smaller);
     frame->addWidget(hint);
 
     QHBoxLayout* buttons = DialogButtonRow(
