@@ -6,10 +6,29 @@
 #include "alarmsfixture.h"
 #include "archive/datagridview.h"
 
+#include "core/names.h"
+
+#include <QDialog>
 #include <QPushButton>
+#include <QTimer>
 #include <QTableView>
 
 namespace {
+// The chooser, cancelled as soon as it shows.
+class CancellingChooser : public QDialog {
+public:
+    explicit CancellingChooser(QWidget* parent) : QDialog(parent) {}
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        QTimer::singleShot(0, this, [this] {
+            MManager::CurrentSecurityRN = 0;
+            reject();
+        });
+        QDialog::showEvent(e);
+    }
+};
+
 QStringList column(DataGridModel* m, int c) {
     QStringList out;
     for (int r = 0; r < m->rowCount(); ++r)
@@ -80,6 +99,16 @@ private Q_SLOTS:
         // Set back to not fired, the level fires again.
         TestStopLossTakeProfit();
         QCOMPARE(f.raised.size(), 1);
+
+        // "Nuovo &Segnale" answered No, or with the chooser cancelled, stores nothing.
+        f.home.dialogs().expectMessage(QMessageBox::No);
+        w->newrec_Click();
+        WindowRegistry::registerWindow(
+            QLatin1String(Names::SecurityChooser), [](QWidget* p) { return new CancellingChooser(p); },
+            WindowRegistry::Show::Kept);
+        f.home.dialogs().expectMessage(QMessageBox::Yes);
+        w->newrec_Click();
+        QCOMPARE(count("SLeTP"), 1);
         delete w;
     }
 
