@@ -40,7 +40,9 @@ QList<GridColumn> columns() {
     attivo.digits = scattato.digits = true;
     GridColumn key = column("ID", "", 0, ColumnKind::Number);
     key.locked = key.hidden = true;
-    return {column("Tipo", "Tipo:", 600), rn, valore, column("Note", "Note:", 3800), attivo, scattato, key};
+    GridColumn tipo = column("Tipo", "Tipo:", 600);
+    tipo.centred = true;
+    return {tipo, rn, valore, column("Note", "Note:", 3800), attivo, scattato, key};
 }
 
 GridQuery query() {

@@ -493,6 +493,8 @@ QVariant DataGridModel::data(const QModelIndex& index, int role) const {
             return v.toInt() != 0 ? Qt::Checked : Qt::Unchecked;
         return {};
     case Qt::TextAlignmentRole:
+        if (column.centred)
+            return QVariant::fromValue(Qt::AlignCenter);
         if (column.kind == ColumnKind::Number)
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
         return {};

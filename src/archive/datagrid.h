@@ -28,6 +28,7 @@ struct GridColumn {
     bool hidden = false;
     // A yes/no column shown and typed as 1 and 0 (stored -1 and 0) in place of a check box.
     bool digits = false;
+    bool centred = false; // text centred in its cell
     // Where an edit of the column goes: UPDATE table SET column = ? WHERE keyColumn = the row's value
     // of the result column keyField (keyColumn empty: the same name). Empty table: not editable.
     QString table;
