@@ -350,6 +350,8 @@ Result DataGridModel::insertNewRow(const QHash<int, QVariant>& edits) {
     for (auto it = edits.constBegin(); it != edits.constEnd(); ++it)
         if (columns_[it.key()].table == insertTable_)
             values.insert(columns_[it.key()].column, it.value());
+    if (insertCheck_ && !insertCheck_(values))
+        return Result::failure(QString()); // told already
     QStringList names, marks;
     for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
         names << quoted(it.key());
@@ -438,6 +440,8 @@ QString DataGridModel::displayText(const GridColumn& column, const QVariant& v) 
         return QString();
     switch (column.kind) {
     case ColumnKind::Number:
+        if (column.format == QLatin1String("G7")) // a single-precision value, as it was typed
+            return QString::number(v.toDouble(), 'g', 7);
         if (!column.format.isEmpty()) {
             const qsizetype point = column.format.indexOf(QLatin1Char('.'));
             const int decimals = point < 0 ? 0 : static_cast<int>(column.format.size() - point - 1);
@@ -468,12 +472,16 @@ QVariant DataGridModel::data(const QModelIndex& index, int role) const {
     const QVariant v = value(index.row(), index.column());
     switch (role) {
     case Qt::DisplayRole:
+        if (column.kind == ColumnKind::YesNo && column.digits)
+            return v.isNull() ? QString() : QString::number(v.toInt() != 0 ? 1 : 0);
         if (column.kind == ColumnKind::YesNo)
             return {};
         return displayText(column, v);
     case Qt::EditRole:
         if (v.isNull())
             return QString();
+        if (column.kind == ColumnKind::YesNo && column.digits)
+            return QString::number(v.toInt() != 0 ? 1 : 0);
         if (column.kind == ColumnKind::Date) {
             // Typed back day first, whatever the display format.
             const QDate d = DateFromDb(v);
@@ -481,10 +489,12 @@ QVariant DataGridModel::data(const QModelIndex& index, int role) const {
         }
         return v.toString();
     case Qt::CheckStateRole:
-        if (column.kind == ColumnKind::YesNo)
+        if (column.kind == ColumnKind::YesNo && !column.digits)
             return v.toInt() != 0 ? Qt::Checked : Qt::Unchecked;
         return {};
     case Qt::TextAlignmentRole:
+        if (column.centred)
+            return QVariant::fromValue(Qt::AlignCenter);
         if (column.kind == ColumnKind::Number)
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
         return {};
@@ -505,7 +515,9 @@ QVariant DataGridModel::headerData(int section, Qt::Orientation orientation, int
 Qt::ItemFlags DataGridModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
     if (index.isValid() && columns_[index.column()].editable())
-        f |= columns_[index.column()].kind == ColumnKind::YesNo ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
+        f |= columns_[index.column()].kind == ColumnKind::YesNo && !columns_[index.column()].digits
+                 ? Qt::ItemIsUserCheckable
+                 : Qt::ItemIsEditable;
     return f;
 }
 
@@ -516,7 +528,11 @@ bool DataGridModel::setData(const QModelIndex& index, const QVariant& value, int
     std::optional<QVariant> stored;
     if (role == Qt::CheckStateRole && column.kind == ColumnKind::YesNo)
         stored = QVariant(value.toInt() == Qt::Checked ? -1 : 0);
-    else if (role == Qt::EditRole)
+    else if (role == Qt::EditRole && column.digits) {
+        const QString typed = value.toString().trimmed();
+        if (typed == QLatin1String("1") || typed == QLatin1String("0"))
+            stored = QVariant(typed == QLatin1String("1") ? -1 : 0);
+    } else if (role == Qt::EditRole)
         stored = storedValue(column.kind, value.toString());
     else
         return false;
@@ -524,6 +540,8 @@ bool DataGridModel::setData(const QModelIndex& index, const QVariant& value, int
         Q_EMIT refused(mismatch(column.field, value.toString()).error());
         return false;
     }
+    if (editCheck_ && !editCheck_(index.row(), index.column(), *stored))
+        return false;
     if (index.row() == newRecordRow())
         startNewRow();
     edits_[index.row()][index.column()] = *stored;

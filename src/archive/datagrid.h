@@ -26,6 +26,9 @@ struct GridColumn {
     ColumnKind kind = ColumnKind::Text;
     bool locked = false;
     bool hidden = false;
+    // A yes/no column shown and typed as 1 and 0 (stored -1 and 0) in place of a check box.
+    bool digits = false;
+    bool centred = false; // text centred in its cell
     // Where an edit of the column goes: UPDATE table SET column = ? WHERE keyColumn = the row's value
     // of the result column keyField (keyColumn empty: the same name). Empty table: not editable.
     QString table;
@@ -104,6 +107,12 @@ public:
     void setWhereValues(QVariantList values) { query_.whereValues = std::move(values); }
     // Runs after a cell is changed (row, column), before the row is written.
     void setAfterEdit(std::function<void(int, int)> hook) { afterEdit_ = std::move(hook); }
+    // Runs before a typed value is kept (row, column, the value as the column stores it): it may change
+    // the value; false refuses it, the hook having told the user, and the cell keeps its value.
+    void setEditCheck(std::function<bool(int, int, QVariant&)> hook) { editCheck_ = std::move(hook); }
+    // Runs before a new record is added (table column to value): false drops the record, the hook
+    // having told the user.
+    void setInsertCheck(std::function<bool(const QVariantMap&)> hook) { insertCheck_ = std::move(hook); }
 
     // The stored value of a cell (the pending edit, when there is one).
     QVariant value(int row, int column) const;
@@ -143,6 +152,8 @@ private:
     QString deleteKeyColumn_;
     QString deleteKey_;
     std::function<void(int, int)> afterEdit_;
+    std::function<bool(int, int, QVariant&)> editCheck_;
+    std::function<bool(const QVariantMap&)> insertCheck_;
     int newRow_ = -1; // the started record, while it is not stored
     QVariantMap pendingDefaults_;
     Result insertNewRow(const QHash<int, QVariant>& edits);

@@ -91,7 +91,7 @@ void DataGridView::ShowGridError(const QString& text) {
 }
 
 void DataGridView::report(const Result& r, Failure kind) {
-    if (r)
+    if (r || r.error().isEmpty()) // an empty text: the refusal was told already
         return;
     if (reporter_)
         reporter_(kind, r.error());

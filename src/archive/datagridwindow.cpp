@@ -47,6 +47,8 @@ DataGridWindow::DataGridWindow(DataGridWindowSetup setup, QWidget* parent)
                 QStringLiteral("Annulla il Filtro sui Record dell'Archivio"), false, "CmdCFilt"},
                {&newrec, setup.newRecordCaption, setup.newRecordTip, false, "newrec"}});
     if (setup.newRecordCaption.isEmpty()) {
+        // The row is not on the window yet, so it would keep an item for the deleted button.
+        bar->removeWidget(newrec);
         delete newrec;
         newrec = nullptr;
     }

@@ -1,0 +1,171 @@
+#include "alarms/f_gridsl.h"
+#include "alarms/alarmlists.h"
+#include "archive/datagridview.h"
+#include "core/database.h"
+#include "core/dialogbuttons.h"
+#include "core/helpers.h"
+#include "core/leveloperator.h"
+#include "core/mmanager.h"
+#include "core/openflag.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+enum Column { Tipo, RNTitolo, Valore, Note, Attivo, Scattato, Key };
+
+GridColumn column(const char* field, const char* caption, int twips, ColumnKind kind = ColumnKind::Text) {
+    GridColumn c;
+    c.field = QLatin1String(field);
+    c.caption = QLatin1String(caption);
+    c.width = twips / 15;
+    c.kind = kind;
+    c.table = QStringLiteral("SLeTP");
+    c.column = c.field;
+    c.keyField = c.keyColumn = QStringLiteral("ID");
+    return c;
+}
+
+QList<GridColumn> columns() {
+    GridColumn rn = column("RNTitolo", "RN Titolo:", 300, ColumnKind::Number);
+    rn.locked = rn.hidden = true;
+    GridColumn valore = column("Valore", "Valore:", 900, ColumnKind::Number);
+    valore.format = QStringLiteral("G7");
+    GridColumn attivo = column("Attivo", "Attivo:", 600, ColumnKind::YesNo);
+    GridColumn scattato = column("Scattato", "Scattato:", 750, ColumnKind::YesNo);
+    attivo.digits = scattato.digits = true;
+    GridColumn key = column("ID", "", 0, ColumnKind::Number);
+    key.locked = key.hidden = true;
+    GridColumn tipo = column("Tipo", "Tipo:", 600);
+    tipo.centred = true;
+    return {tipo, rn, valore, column("Note", "Note:", 3800), attivo, scattato, key};
+}
+
+GridQuery query() {
+    GridQuery q;
+    q.select = QStringLiteral("SELECT Tipo, RNTitolo, Valore, Note, Attivo, Scattato, ID FROM SLeTP");
+    q.where = QStringLiteral("RNTitolo = ?");
+    q.whereValues = {MManager::CurrentSecurityRN};
+    // Among levels of equal value: active first (-1 before 0), then fired.
+    q.defaultOrder = QStringLiteral("Valore DESC, Attivo, Scattato");
+    return q;
+}
+
+QLabel* coloured(const QString& text, const char* colour, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(colour)));
+    l->setTextFormat(Qt::PlainText);
+    QFont small = l->font();
+    small.setPointSizeF(7); // the whole legend fits the dialog's fixed width
+    l->setFont(small);
+    return l;
+}
+} // namespace
+
+QString NoteForOperator(const QString& op) {
+    if (op == QLatin1String(">"))
+        return QStringLiteral("Perforazione al Rialzo della Resistenza");
+    if (op == QLatin1String(">="))
+        return QStringLiteral("Raggiungimento o Superamento della Resistenza");
+    if (op == QLatin1String("<"))
+        return QStringLiteral("Perforazione al Ribasso del Supporto");
+    if (op == QLatin1String("<="))
+        return QStringLiteral("Raggiungimento o Rottura del Supporto");
+    return {};
+}
+
+f_gridsl::f_gridsl(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("f_gridsl"));
+    setWindowTitle(QStringLiteral("Modifica/Inserimento degli Stop Loss e Take Profit del Titolo ..."));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+    TrackWindowOpen(this, MManager::ChildWindowOpen);
+
+    auto* m = new DataGridModel(DataDatabase(), query(), columns());
+    m->setDelete(QStringLiteral("SLeTP"), QStringLiteral("ID"), QStringLiteral("ID"));
+    // A new level belongs to the security open now and is armed, as one added from the list.
+    m->setInsert(QStringLiteral("SLeTP"), [] {
+        return QVariantMap{{QStringLiteral("RNTitolo"), MManager::CurrentSecurityRN},
+                           {QStringLiteral("Attivo"), -1},
+                           {QStringLiteral("Scattato"), 0}};
+    });
+    m->setInsertCheck([](const QVariantMap& values) {
+        if (LevelOperator(values.value(QStringLiteral("Tipo")).toString()))
+            return true;
+        ShowRefusal(QLatin1String(LevelOperatorRefusal));
+        return false;
+    });
+    CheckLevelCells(m, Tipo, Valore);
+    m->setAfterEdit([this](int row, int column) { grdDataGrid_AfterColEdit(row, column); });
+    grid = new DataGridView(m, this);
+    grdDataGrid = grid->grdDataGrid;
+    grdDataGrid->setMinimumSize(7305 / 15, 3645 / 15);
+
+    auto* frame = new QVBoxLayout;
+    frame->addWidget(grid, 1);
+    auto* legend = new QGridLayout;
+    legend->setVerticalSpacing(1);
+    const auto group = [&](const char* heading, QStringList lines) {
+        const int top = legend->rowCount();
+        legend->addWidget(coloured(QString::fromUtf8(heading), "#c00000", this), top, 0, Qt::AlignTop);
+        for (int i = 0; i < lines.size(); ++i)
+            legend->addWidget(coloured(lines[i], "#0000c0", this), top + i, 1);
+    };
+    group("Tipo di Allarme:",
+          {QStringLiteral("<     --->  Allarme Stop Loss se il Prezzo è minore del Valore impostato"),
+           QStringLiteral("<=   --->  Allarme Stop Loss se il Prezzo è minore o uguale al Valore impostato"),
+           QStringLiteral(">     --->  Allarme Take Profit se il Prezzo è maggiore del Valore impostato"),
+           QStringLiteral(">=   --->  Allarme Take Profit se il Prezzo è maggiore o uguale al Valore impostato")});
+    group("Allarme Attivo:",
+          {QStringLiteral("0     --->  Allarme disattivato (digitare 1 per attivare l'Allarme)"),
+           QStringLiteral("1     --->  Allarme attivo (digitare 0 per disattivare l'Allarme)")});
+    group("Allarme Scattato:",
+          {QStringLiteral("0     --->  Allarme non ancora scattato"),
+           QStringLiteral("1     --->  Allarme già scattato (digitare 0 per ripristinare l'Allarme)")});
+    frame->addLayout(legend);
+    auto* hint = coloured(
+        QStringLiteral("Per Ordinare cliccare sulla Testata della Colonna (insieme a MAIUSC per l'ordine decrescente)"
+                       "     Per eliminare un Record selezionare tutta la Riga cliccando sulla testata grigia e "
+                       "premere CANC  Per creare un nuovo Record digitare in corrispondenza dell'asterisco"),
+        "#0000c0", this);
+    hint->setWordWrap(true);
+    QFont smaller = hint->font();
+    smaller.setPointSizeF(6.75);
+    hint->setFont(smaller);
+    frame->addWidget(hint);
+
+    QHBoxLayout* buttons = DialogButtonRow(
+        this, {{&cmdChiudi, QStringLiteral("&Chiudi"), QStringLiteral("Salvataggio delle modifiche ed uscita"), true,
+                "cmdChiudi"}});
+    connect(cmdChiudi, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(frame, 1);
+    layout->addLayout(buttons);
+    setFixedSize(7605 / 15, 7245 / 15);
+
+    if (const Result r = m->select(); !r)
+        DataGridView::ShowGridError(r.error());
+    grdDataGrid->setFocus();
+}
+
+DataGridModel* f_gridsl::model() const {
+    return grid->model();
+}
+
+void f_gridsl::done(int result) {
+    // "&Chiudi", Esc and the close box all store what is pending.
+    grid->commitPending();
+    QDialog::done(result);
+}
+
+void f_gridsl::grdDataGrid_AfterColEdit(int row, int column) {
+    if (column != Tipo)
+        return;
+    if (const QString note = NoteForOperator(model()->value(row, Tipo).toString()); !note.isEmpty())
+        model()->setStoredValue(row, Note, note);
+}

@@ -1,0 +1,186 @@
+// The lists of levels and alarms: their orders, the checked cells, deletes by key, emptying the log
+// and the one security's editor.
+
+#include "alarms/alarmlists.h"
+#include "alarms/f_gridsl.h"
+#include "alarmsfixture.h"
+#include "archive/datagridview.h"
+
+#include "core/names.h"
+
+#include <QDialog>
+#include <QPushButton>
+#include <QTimer>
+#include <QTableView>
+
+namespace {
+// The chooser, cancelled as soon as it shows.
+class CancellingChooser : public QDialog {
+public:
+    explicit CancellingChooser(QWidget* parent) : QDialog(parent) {}
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        QTimer::singleShot(0, this, [this] {
+            MManager::CurrentSecurityRN = 0;
+            reject();
+        });
+        QDialog::showEvent(e);
+    }
+};
+
+QStringList column(DataGridModel* m, int c) {
+    QStringList out;
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (r != m->newRecordRow())
+            out << m->data(m->index(r, c)).toString();
+    return out;
+}
+
+bool type(DataGridModel* m, int row, int c, const QString& text) {
+    return m->setData(m->index(row, c), text, Qt::EditRole);
+}
+
+int count(const char* table) {
+    return rows(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).value(0).value(0).toInt();
+}
+
+void addAlarm(qint32 security, const QString& ora, double valore) {
+    sql(QStringLiteral("INSERT INTO Allarmi (Data, Ora, Tipo, RNTitolo, Valore, Note) VALUES "
+                       "('2035-01-02', ?, 'SL', ?, ?, 'n')"),
+        {ora, security, valore});
+}
+} // namespace
+
+class TestAlarmLists : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void levelOrderAndFlags() {
+        AlarmsFixture f;
+        addSecurity(1, QStringLiteral("ALFA"));
+        addLevel(1, "<", 10, "a", -1, -1);
+        addLevel(1, "<", 10, "b", -1, 0);
+        addLevel(1, "<", 10, "c", 0, -1);
+        addLevel(1, "<", 10, "d", 0, 0);
+        addLevel(1, ">", 12.5, "e");
+        addLevel(99, ">", 1, "orphan"); // no security: not listed
+        auto* w = new f_sletp;
+        QCOMPARE(column(w->model(), 5), (QStringList{"e", "d", "c", "b", "a"}));
+        QCOMPARE(column(w->model(), 6), (QStringList{"1", "0", "0", "1", "1"}));
+        QVERIFY(w->grdDataGrid->isColumnHidden(8));
+        QCOMPARE(column(w->model(), 4).first(), QStringLiteral("12.5"));
+        delete w;
+
+        MManager::CurrentSecurityRN = 1;
+        f_gridsl d;
+        QCOMPARE(column(d.model(), 3), (QStringList{"e", "a", "b", "c", "d"}));
+    }
+
+    void levelEdits() {
+        AlarmsFixture f;
+        addSecurity(1, QStringLiteral("ALFA"));
+        addLevel(1, "<", 10, "nota", -1, -1);
+        addQuote(1, QDate(2035, 1, 2), 9);
+        auto* w = new f_sletp;
+        DataGridModel* m = w->model();
+        QVERIFY(!type(m, 0, 2, QStringLiteral("X"))); // the security stays
+        for (const char* bad : {"xx", "=<"}) {
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+            QVERIFY(!type(m, 0, 3, QLatin1String(bad)));
+        }
+        QCOMPARE(f.home.dialogs().shown.last().text, QStringLiteral("Operatore non valido: usare <, <=, > o >="));
+        QVERIFY(type(m, 0, 3, QStringLiteral(" <= ")));
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        QVERIFY(!type(m, 0, 7, QStringLiteral("2")));
+        QVERIFY(type(m, 0, 7, QStringLiteral("0")));
+        QVERIFY(m->commitRow(0).ok());
+        QCOMPARE(rows(QStringLiteral("SELECT Tipo, Note, Scattato FROM SLeTP")).value(0),
+                 (QVariantList{"<=", "nota", 0}));
+        // Set back to not fired, the level fires again.
+        TestStopLossTakeProfit();
+        QCOMPARE(f.raised.size(), 1);
+
+        // "Nuovo &Segnale" answered No, or with the chooser cancelled, stores nothing.
+        f.home.dialogs().expectMessage(QMessageBox::No);
+        w->newrec_Click();
+        WindowRegistry::registerWindow(
+            QLatin1String(Names::SecurityChooser), [](QWidget* p) { return new CancellingChooser(p); },
+            WindowRegistry::Show::Kept);
+        f.home.dialogs().expectMessage(QMessageBox::Yes);
+        w->newrec_Click();
+        QCOMPARE(count("SLeTP"), 1);
+        delete w;
+    }
+
+    void deletesAndEmptying() {
+        AlarmsFixture f;
+        addSecurity(1, QStringLiteral("ALFA"));
+        addSecurity(2, QStringLiteral("BETA"));
+        addAlarm(2, QStringLiteral("10:00:00"), 5);
+        addAlarm(1, QStringLiteral("10:00:00"), 4);
+        addAlarm(1, QStringLiteral("10:00:00"), 7);
+        addAlarm(1, QStringLiteral("09:00:00"), 9);
+        auto* w = new f_alist;
+        w->show(); // a list without a new-record button lays out its bar
+        DataGridModel* m = w->model();
+        QCOMPARE(column(m, 6), (QStringList{"7", "4", "5", "9"}));
+        QVERIFY(w->grdDataGrid->isColumnHidden(8));
+        QVERIFY(!(m->flags(m->index(0, 7)) & Qt::ItemIsEditable));
+        QVERIFY(m->deleteRecord(0).ok());
+        QCOMPARE(count("Allarmi"), 3);
+        QCOMPARE(count("Titoli"), 2);
+
+        // Cancelled, then No: the log stays.
+        f.home.dialogs().expectMessage(QMessageBox::No);
+        w->eliminaall_Click();
+        QCOMPARE(count("Allarmi"), 3);
+        QVERIFY(m->addFilter({{QString(), QStringLiteral("Nome"), QStringLiteral("="), QStringLiteral("BETA")}}).ok());
+        f.home.dialogs().expectMessage(QMessageBox::Yes);
+        w->eliminaall_Click();
+        QCOMPARE(count("Allarmi"), 0);
+        QCOMPARE(m->rowCount(), 0);
+        w->CmdCFilt_Click();
+        QCOMPARE(m->rowCount(), 0);
+        delete w;
+    }
+
+    void oneSecurityEditor() {
+        AlarmsFixture f;
+        addSecurity(1, QStringLiteral("ALFA"));
+        addSecurity(2, QStringLiteral("BETA"));
+        addLevel(2, "<", 3, "altro");
+        addQuote(1, QDate(2035, 1, 2), 20);
+        MManager::CurrentSecurityRN = 1;
+        auto* d = new f_gridsl;
+        DataGridModel* m = d->model();
+        QCOMPARE(m->rowCount(), 1); // the new-row line only
+        d->grdDataGrid->setCurrentIndex(m->index(0, 0));
+        QVERIFY(type(m, 0, 0, QStringLiteral(">=")));
+        QCOMPARE(m->value(0, 3).toString(), QStringLiteral("Raggiungimento o Superamento della Resistenza"));
+        QVERIFY(type(m, 0, 0, QStringLiteral("<=")));
+        QCOMPARE(m->value(0, 3).toString(), QStringLiteral("Raggiungimento o Rottura del Supporto"));
+        QVERIFY(type(m, 0, 3, QStringLiteral("mia")));
+        QVERIFY(type(m, 0, 2, QStringLiteral("25")));
+        d->accept(); // "&Chiudi" stores the pending row
+        QCOMPARE(rows(QStringLiteral("SELECT RNTitolo, Tipo, Valore, Note, Attivo, Scattato FROM SLeTP WHERE "
+                                     "RNTitolo = 1")),
+                 (QList<QVariantList>{{1, "<=", 25.0, "mia", -1, 0}}));
+        TestStopLossTakeProfit();
+        QCOMPARE(f.raised.size(), 1);
+        delete d;
+
+        // A new row without an operator is dropped, with the refusal.
+        d = new f_gridsl;
+        m = d->model();
+        QCOMPARE(column(m, 3), QStringList{"mia"});
+        d->grdDataGrid->setCurrentIndex(m->index(1, 0));
+        QVERIFY(type(m, 1, 2, QStringLiteral("30")));
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        d->reject(); // the close box
+        QCOMPARE(count("SLeTP"), 2);
+        delete d;
+    }
+};
+
+QTEST_MAIN(TestAlarmLists)
+#include "tst_alarmlists.moc"
