@@ -3,6 +3,7 @@
 
 #include "chartwindowfixture.h"
 #include "core/mmanager.h"
+#include "techchart/draw/drawgraph.h"
 #include "techchart/window/area.h"
 #include "techchart/window/chartfiles.h"
 #include "techchart/window/swatch.h"
@@ -11,6 +12,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 
@@ -185,7 +187,7 @@ private slots:
         home.dialogs().expectFiles({path});
         const int draws = c.w->drawCount();
         QTest::mouseClick(c.w->salvamod, Qt::LeftButton);
-        QCOMPARE(ReadFile(path), QByteArray("\r\nLineare\r\n0\r\n1\r\n1\r\n1\r\n0\r\n0\r\n0\r\n0\r\n16711680\r\n"));
+        QCOMPARE(ReadFile(path), QByteArray("6 Mesi\r\nLineare\r\n0\r\n1\r\n1\r\n1\r\n0\r\n0\r\n0\r\n0\r\n16711680\r\n"));
         QCOMPARE(c.w->drawCount(), draws);
         QCOMPARE(Entries(c.w->combo4), (QStringList{QStringLiteral(" "), QStringLiteral("Fondi blu")}));
         QCOMPARE(c.w->combo4->currentIndex(), 0);
@@ -193,6 +195,7 @@ private slots:
         // Back to the securities scheme, then the template again: one draw, funds colours on blue.
         c.press(23);
         c.w->check1->setChecked(false);
+        c.w->combo2->setCurrentText(QStringLiteral("2 Anni"));
         const int before = c.w->drawCount();
         c.w->combo4->setCurrentIndex(1);
         c.w->combo4_Click();
@@ -202,6 +205,8 @@ private slots:
         QCOMPARE(c.w->butbarFace[31], (Rgb{0, 0, 255}));
         QCOMPARE(c.areaPixel(), qRgb(0, 0, 255));
         QCOMPARE(c.w->combo3->currentText(), QStringLiteral("Lineare"));
+        QCOMPARE(c.w->combo2->currentText(), QStringLiteral("6 Mesi"));
+        QCOMPARE(TechChart::ChartDate(c.w->t_data1->text()), TechChart::ChartDate(c.w->t_data2->text()).addMonths(-6));
         QVERIFY(c.w->check1->isChecked());
         QCOMPARE(c.w->frame.ChartReady, qint16(-1));
     }

@@ -1,9 +1,11 @@
-// The advanced chart window offscreen: its load, its panes, its switches and its activation.
+// The advanced chart window offscreen: its load, its panes, its switches, its periods and its
+// activation.
 
 #include "chartwindowfixture.h"
 #include "core/advancedchart.h"
 #include "core/names.h"
 #include "core/windowregistry.h"
+#include "techchart/draw/drawgraph.h"
 #include "techchart/window/area.h"
 #include "techchart/window/f_grafse.h"
 #include "techchart/window/registertechchart.h"
@@ -14,6 +16,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -194,6 +197,114 @@ private slots:
         QTest::mouseDClick(w->t_data2, Qt::LeftButton);
         QCOMPARE(PickerStandIn::code, 20);
         QCOMPARE(PickerStandIn::target, w->t_data2);
+    }
+
+    void periodListAndShiftsMoveTheDatesBeforeTheFirstChart() {
+        TestHome home;
+        QVERIFY(home.openDatabases());
+        AddSecurities();
+        UseSecurity(1);
+        MManager::HelpLevels.FlagLivello3 = true;
+        MManager::CurrentSecurityRN = 0; // no quotes, so no chart stands
+        f_grafse* w = OpenChart();
+        QVERIFY(w);
+        QTest::qWait(100);
+        QCOMPARE(w->frame.ChartReady, 0);
+        QCOMPARE(w->combo2->count(), 18);
+        QCOMPARE(w->combo2->itemText(10), QStringLiteral("1 Anno"));
+        QCOMPARE(w->combo2->itemText(16), QStringLiteral("8 Anni"));
+        QCOMPARE(w->combo2->currentText(), QStringLiteral("6 Mesi"));
+        QCOMPARE(w->t_data1->text(),
+                 TechChart::ChartDate(w->t_data2->text()).addMonths(-6).toString(QStringLiteral("dd/MM/yyyy")));
+
+        const auto choose = [w](const char* period, const char* end) {
+            w->t_data2->setText(QLatin1String(end));
+            w->combo2->setCurrentText(QLatin1String(period));
+            emit w->combo2->activated(w->combo2->currentIndex());
+        };
+        const auto dates = [w] { return w->t_data1->text() + QLatin1Char('-') + w->t_data2->text(); };
+        const int draws = w->drawCount();
+        MManager::TipResult = 7;
+
+        // Month ends clamp, and back then forward does not restore them.
+        choose("1 Mese", "15/03/2002");
+        QCOMPARE(dates(), QStringLiteral("15/02/2002-15/03/2002"));
+        w->Shift_Click(0);
+        QCOMPARE(dates(), QStringLiteral("01/02/2002-01/03/2002"));
+        choose("1 Mese", "15/03/2002");
+        w->Shift_Click(1);
+        QCOMPARE(dates(), QStringLiteral("28/02/2002-29/03/2002"));
+        choose("2 Mesi", "31/03/2002");
+        w->Shift_Click(0);
+        QCOMPARE(dates(), QStringLiteral("28/12/2001-28/02/2002"));
+        w->Shift_Click(1);
+        QCOMPARE(dates(), QStringLiteral("28/01/2002-28/03/2002"));
+        choose("6 Mesi", "31/08/2002");
+        QCOMPARE(dates(), QStringLiteral("28/02/2002-31/08/2002"));
+        w->Shift_Click(0);
+        QCOMPARE(dates(), QStringLiteral("30/11/2001-31/05/2002"));
+        choose("6 Mesi", "31/08/2002");
+        w->Shift_Click(1);
+        QCOMPARE(dates(), QStringLiteral("30/05/2002-30/11/2002"));
+        choose("1 Anno", "29/02/2004");
+        QCOMPARE(dates(), QStringLiteral("28/02/2003-29/02/2004"));
+        w->Shift_Click(0);
+        QCOMPARE(dates(), QStringLiteral("29/08/2002-29/08/2003"));
+        choose("4 Anni", "29/02/2008");
+        w->Shift_Click(1);
+        QCOMPARE(dates(), QStringLiteral("28/02/2006-28/02/2010"));
+        choose("10 Anni", "5/6/2010"); // read as day/month/year, written back in full
+        QCOMPARE(dates(), QStringLiteral("05/06/2000-5/6/2010"));
+        w->Shift_Click(0);
+        QCOMPARE(dates(), QStringLiteral("05/06/1995-05/06/2005"));
+
+        // A start set by hand gives way to the next shift; an end that is no date leaves both.
+        w->t_data1->setText(QStringLiteral("01/01/1990"));
+        w->Shift_Click(1);
+        QCOMPARE(dates(), QStringLiteral("05/06/2000-05/06/2010"));
+        w->t_data2->setText(QStringLiteral("31/02/2010"));
+        w->Shift_Click(0);
+        choose("2 Anni", "31/02/2010");
+        QCOMPARE(dates(), QStringLiteral("05/06/2000-31/02/2010"));
+
+        // Before the first chart nothing asks a tip or draws.
+        QCOMPARE(MManager::TipResult, 7);
+        QCOMPARE(w->drawCount(), draws);
+        MManager::HelpLevels.FlagLivello3 = false;
+    }
+
+    void periodListAndShiftsRedrawOnceAChartStands() {
+        TestHome home;
+        f_grafse* w = ChartOnAlfa(home);
+        QVERIFY(w);
+        QCOMPARE(w->Shift[0]->toolTip(), QStringLiteral("Sposta la visualizzazione di mezzo grafico indietro"));
+
+        // The period counts back from a moved end date, and the chart follows.
+        int draws = w->drawCount();
+        w->combo2->setCurrentText(QStringLiteral("3 Mesi"));
+        QTest::mouseClick(w->Shift[0], Qt::LeftButton);
+        QCOMPARE(w->drawCount(), ++draws);
+        const QDate end = TechChart::ChartDate(w->t_data2->text());
+        w->combo2->setCurrentText(QStringLiteral("1 Mese"));
+        emit w->combo2->activated(0);
+        QCOMPARE(w->drawCount(), ++draws);
+        QCOMPARE(TechChart::ChartDate(w->t_data1->text()), end.addMonths(-1));
+
+        // A cancelled period tip changes nothing but the list; a cancelled shift tip keeps the moved
+        // dates.
+        const QString before = w->t_data1->text() + w->t_data2->text();
+        CancelOnlyTip("06.03.01.00");
+        w->combo2->setCurrentText(QStringLiteral("2 Anni"));
+        emit w->combo2->activated(11);
+        QCOMPARE(w->t_data1->text() + w->t_data2->text(), before);
+        QCOMPARE(w->drawCount(), draws);
+        CancelOnlyTip("06.03.24.00");
+        w->Shift_Click(1);
+        QCOMPARE(TechChart::ChartDate(w->t_data2->text()), end.addYears(1));
+        QCOMPARE(TechChart::ChartDate(w->t_data1->text()), end.addYears(1).addMonths(-24));
+        QCOMPARE(w->drawCount(), draws);
+        VERIFY_DIALOGS_DONE(home);
+        MManager::HelpLevels.FlagLivello3 = false;
     }
 
     void aPeriodWithoutQuotesLeavesTheAreaCleared() {

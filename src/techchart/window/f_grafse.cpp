@@ -11,6 +11,7 @@
 #include "techchart/draw/drawgraph.h"
 #include "techchart/draw/entitydrawing.h"
 #include "techchart/window/area.h"
+#include "techchart/window/chartperiods.h"
 #include "techchart/window/swatch.h"
 
 #include <QApplication>
@@ -89,13 +90,27 @@ f_grafse::f_grafse(QWidget* parent) : QWidget(parent, Qt::Window) {
                       QStringLiteral("Data di Inizio per il Grafico del Titolo (Doppio Click per Aprire il Calendario)"));
     t_data2 = dateBox(QStringLiteral("t_data2"),
                       QStringLiteral("Data di Fine per il Grafico del Titolo (Doppio Click per Aprire il Calendario)"));
+    combo2 = new QComboBox(Picture1);
+    combo2->setObjectName(QStringLiteral("combo2"));
+    combo2->setToolTip(QStringLiteral("Impostazione dell'intervallo per il Grafico a ritroso dalla Data di Fine"));
+    const std::pair<const char*, const char*> shifts[] = {
+        {"go-previous", "Sposta la visualizzazione di mezzo grafico indietro"},
+        {"go-next", "Sposta la visualizzazione di mezzo grafico avanti"}};
+    for (int i = 0; i < 2; ++i) {
+        Shift[i] = new QToolButton(Picture1);
+        Shift[i]->setObjectName(QStringLiteral("Shift%1").arg(i));
+        Shift[i]->setToolTip(QString::fromUtf8(shifts[i].second));
+        Shift[i]->setIcon(ThemeIcon(shifts[i].first));
+        Shift[i]->setAutoRaise(true);
+        Shift[i]->setFixedSize(StripControlHeight + 2, StripControlHeight);
+    }
     combo3 = new QComboBox(Picture1);
     combo3->setObjectName(QStringLiteral("combo3"));
     combo3->setToolTip(QStringLiteral("Impostazione del Tipo di Rappresentazione"));
     combo1 = new QComboBox(Picture1);
     combo1->setObjectName(QStringLiteral("combo1"));
     combo1->setToolTip(QStringLiteral("Impostazione dell'Indicatore con la sua Media Mobile Smoothing"));
-    for (QComboBox* combo : {combo3, combo1})
+    for (QComboBox* combo : {combo2, combo3, combo1})
         combo->setFixedHeight(StripControlHeight);
     combo1->setMinimumContentsLength(16);
     check7 = switchBox(QStringLiteral("check7"), QStringLiteral("Bollinger Bands"),
@@ -119,6 +134,10 @@ f_grafse::f_grafse(QWidget* parent) : QWidget(parent, Qt::Window) {
     top->addWidget(t_data1);
     top->addWidget(stripLabel(QStringLiteral("Al:"), Picture1));
     top->addWidget(t_data2);
+    top->addWidget(stripLabel(QStringLiteral("<---"), Picture1));
+    top->addWidget(combo2);
+    top->addWidget(Shift[0]);
+    top->addWidget(Shift[1]);
     top->addSpacing(12);
     top->addWidget(stripLabel(QStringLiteral("Grafico:"), Picture1));
     top->addWidget(combo3);
@@ -178,6 +197,9 @@ f_grafse::f_grafse(QWidget* parent) : QWidget(parent, Qt::Window) {
     for (const auto& [box, handler] : switches)
         connect(box, &QCheckBox::toggled, this, [this, handler = handler] { (this->*handler)(); });
     connect(combo1, &QComboBox::activated, this, [this] { combo1_Click(); });
+    connect(combo2, &QComboBox::activated, this, [this] { combo2_click(); });
+    for (int i = 0; i < 2; ++i)
+        connect(Shift[i], &QToolButton::clicked, this, [this, i] { Shift_Click(i); });
     connect(combo3, &QComboBox::activated, this, [this] { combo3_Click(); });
     connect(combo4, &QComboBox::activated, this, [this] { combo4_Click(); });
     connect(salvamod, &QToolButton::clicked, this, [this] { salvamod_Click(); });
@@ -199,6 +221,10 @@ void f_grafse::Form_Load() {
     const QDate today = Seams::clock().today();
     t_data1->setText(today.addMonths(-6).toString(QStringLiteral("dd/MM/yyyy")));
     t_data2->setText(today.toString(QStringLiteral("dd/MM/yyyy")));
+
+    combo2->addItems(TechChart::PeriodNames());
+    combo2->setCurrentIndex(5);
+    combo2_click();
 
     combo3->addItems({QStringLiteral("Candlestick"), QStringLiteral("Lineare"), QStringLiteral("Barre")});
     combo3->setCurrentIndex(0);

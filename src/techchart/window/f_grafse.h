@@ -66,6 +66,10 @@ public:
     void combo3_Click();
     void combo4_Click();
     void salvamod_Click();
+    // The period list sets the start date back from the end date; the shift buttons (0 back,
+    // 1 forward) move the end date by half the period and rebuild the start from it.
+    void combo2_click();
+    void Shift_Click(int Index);
     void t_data1_DblClick();
     void t_data2_DblClick();
 
@@ -84,6 +88,8 @@ public:
     QLineEdit* t_data1 = nullptr;
     QLineEdit* t_data2 = nullptr;
     QComboBox* combo1 = nullptr;
+    QComboBox* combo2 = nullptr; // the period
+    std::array<QToolButton*, 2> Shift{};
     QComboBox* combo3 = nullptr;
     QComboBox* combo4 = nullptr; // the templates
     QToolButton* salvamod = nullptr;
