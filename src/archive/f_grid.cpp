@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -139,13 +138,7 @@ void f_grid::RefrCol() {
 }
 
 void f_grid::readArchive() {
-    archive_.clear();
-    QSqlQuery q(DataDatabase());
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT RN, Nome, Paniere, Tipo FROM Titoli ORDER BY ") + QLatin1String(ArchiveOrder)))
-        return;
-    while (q.next())
-        archive_.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
+    archive_ = ListArchiveSecurities(DataDatabase());
 }
 
 qint32 f_grid::currentRN() const {
@@ -155,7 +148,7 @@ qint32 f_grid::currentRN() const {
 void f_grid::datPrimaryRS_Reposition(int row) {
     unsetCursor();
     row_ = row;
-    const Security shown = row >= 0 && row < archive_.size() ? archive_[row] : Security{0, {}, {}, {}};
+    const ArchiveSecurity shown = row >= 0 && row < archive_.size() ? archive_[row] : ArchiveSecurity{};
     fields[0]->setText(shown.nome);
     fields[1]->setText(shown.paniere);
     fields[2]->setText(shown.tipo);

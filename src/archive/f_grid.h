@@ -3,6 +3,8 @@
 // in a data grid, oldest first, positioned on the newest. A close edited recomputes that quote's
 // daily change; a new quote belongs to the security shown.
 
+#include "archive/securitycard.h"
+
 #include <QWidget>
 #include <array>
 
@@ -36,10 +38,6 @@ private:
     void RefrCol();
     int dateWidth() const;
 
-    struct Security {
-        qint32 rn;
-        QString nome, paniere, tipo;
-    };
-    QList<Security> archive_;
+    QList<ArchiveSecurity> archive_;
     int row_ = -1;
 };

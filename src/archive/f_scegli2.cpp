@@ -33,7 +33,7 @@ QIcon picture(int position) {
         {ChooserImage::ClosedGroup, QStringLiteral("group-closed")},
         {ChooserImage::Currency, QStringLiteral("currency")},
         {ChooserImage::Fund, QStringLiteral("fund")},
-        {ChooserImage::SpecialGroup, QStringLiteral("special-group")},
+        {ChooserImage::SpecialGroup, QStringLiteral("portfolio-group")},
     };
     static QHash<int, QIcon> cache;
     if (!cache.contains(position))

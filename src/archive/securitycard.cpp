@@ -107,3 +107,14 @@ QList<GridColumn> SecuritiesGridColumns(QSqlDatabase db) {
     }
     return columns;
 }
+
+QList<ArchiveSecurity> ListArchiveSecurities(QSqlDatabase db) {
+    QList<ArchiveSecurity> out;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT RN, Nome, Paniere, Tipo FROM Titoli ORDER BY ") + QLatin1String(ArchiveOrder)))
+        return out;
+    while (q.next())
+        out.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
+    return out;
+}

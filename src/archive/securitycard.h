@@ -14,6 +14,14 @@
 // The archive's order: kind, basket, name (and the key, so equal names keep one order).
 inline constexpr char ArchiveOrder[] = "Tipo, Paniere, Nome, RN";
 
+// One security of the archive as the quote editor steps through them.
+struct ArchiveSecurity {
+    qint32 rn = 0;
+    QString nome, paniere, tipo;
+};
+// Every security in the archive's order; empty when the table cannot be read.
+QList<ArchiveSecurity> ListArchiveSecurities(QSqlDatabase db);
+
 const QStringList& SecurityKinds();   // the four kinds, "TITOLO" first
 const QStringList& SecurityBaskets(); // the 39 baskets offered, "Mib 30" first
 
