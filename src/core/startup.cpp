@@ -1,5 +1,6 @@
 #include "core/startup.h"
 #include "core/database.h"
+#include "core/exportfolders.h"
 #include "core/files.h"
 #include "core/frmsplash.h"
 #include "core/helpers.h"
@@ -169,6 +170,8 @@ bool Main() {
     // The optimiser's run logs; a run without the folder goes on without its log.
     if (!QFileInfo::exists(AppFolder + QStringLiteral("LogGenetico")))
         (void)CreatePrivateFolder(AppFolder + QStringLiteral("LogGenetico/"));
+    // The notes export's templates and report folders; an export without them names what is missing.
+    (void)InstallExportFolders(AppFolder);
     DataDatabasePath = AppFolder + QStringLiteral("VlxDati.mdb");
     ConfigDatabasePath = AppFolder + QStringLiteral("Velantis.mdb");
 

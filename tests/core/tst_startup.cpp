@@ -96,8 +96,10 @@ private Q_SLOTS:
             QCOMPARE(modeOf(f.filePath()), f.isDir() ? 0700 : 0600);
         }
         made.sort();
-        QCOMPARE(made, QStringList({"Documenti", "Dwnlpage.cfg", "LogGenetico", "Temp", "Velantis.INI", "Velantis.mdb",
-                                    "VelantisV7.pdf", "VlxDati.mdb", "ding.wav", "index.htm"}));
+        QCOMPARE(made, QStringList({"Documenti", "Dwnlpage.cfg", "Export", "Html", "LogGenetico", "THtml1.txt",
+                                    "THtml2.txt", "THtml3.txt", "THtml4.txt", "Temp", "Template", "Txt",
+                                    "Velantis.INI", "Velantis.mdb", "VelantisV7.pdf", "VlxDati.mdb", "ding.wav",
+                                    "index.htm"}));
         QCOMPARE(MManager::MainCaption, QStringLiteral("Velantis  v7"));
         QCOMPARE(MManager::AppFolder, home.path());
         QCOMPARE(MManager::MetaStockBufferCapacity, 2500);
