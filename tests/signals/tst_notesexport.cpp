@@ -138,9 +138,8 @@ private Q_SLOTS:
         const QList<QByteArray> reports = h.reports();
         QStringList seen;
         for (const QString& line : crlfLines(reports[1]))
-            if (line.startsWith(QLatin1Char('T')) || line.trimmed() == QLatin1String("<tr>"))
-                seen << (line.startsWith(QLatin1Char('T')) ? line : QStringLiteral("row"));
-        seen.removeAll(QStringLiteral("row"));
+            if (line.startsWith(QLatin1Char('T')))
+                seen << line;
         QCOMPARE(seen, templates);
         // The published report gets the same template lines at the same places.
         const QStringList html = crlfLines(reports[1]), published = crlfLines(reports[2]);
