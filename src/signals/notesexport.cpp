@@ -97,11 +97,9 @@ QStringList notesRow(const ExportedSecurity& s, const RowTexts& t, const Signals
     return lines;
 }
 
-QString pictureLine(const QString& picture, int size) {
+QString pictureLine(const QString& picture, int width, int height) {
     return QStringLiteral("<p style=\"") + kPara + QStringLiteral("\"><img border=\"0\" src=\"images/") + picture +
-           QStringLiteral("\" align=\"middle\" width=\"%1\" height=\"%2\"></td>")
-               .arg(size == 16 ? 16 : 11)
-               .arg(size == 16 ? 16 : 12);
+           QStringLiteral("\" align=\"middle\" width=\"%1\" height=\"%2\"></td>").arg(width).arg(height);
 }
 
 QString publishedLinkLine(const QString& operativita) {
@@ -213,14 +211,14 @@ std::optional<QString> ChartLinkLine(const QString& tipo, const QString& ticker1
 QString SignalPictureLine(int column, int slot) {
     if (column >= 33 && column <= 36) {
         if (slot == 24 || slot == 20)
-            return pictureLine(QStringLiteral("so_tss1.gif"), 11);
+            return pictureLine(QStringLiteral("so_tss1.gif"), 11, 12);
         if (slot == 23 || slot == 19)
-            return pictureLine(QStringLiteral("so_tss2.gif"), 11);
+            return pictureLine(QStringLiteral("so_tss2.gif"), 11, 12);
     } else if (column == 37) {
         if (slot == 22)
-            return pictureLine(QStringLiteral("so_tsa1.gif"), 16);
+            return pictureLine(QStringLiteral("so_tsa1.gif"), 16, 16);
         if (slot == 21)
-            return pictureLine(QStringLiteral("so_tsv1.gif"), 16);
+            return pictureLine(QStringLiteral("so_tsv1.gif"), 16, 16);
     }
     return kEmptyParagraph;
 }
