@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,6 +47,27 @@ QList<CompositionSecurity> ReturnsGridSecurities() {
     return out;
 }
 
+// The seven rows fill the grid's height, in a smaller font when they must; the category column
+// gives up the room the number columns need, never below its own texts.
+void FitCompositionGrid(QTableWidget* g) {
+    const int inner = 2 * g->frameWidth();
+    const int rowHeight = (g->height() - inner) / g->rowCount();
+    QFont font = g->font();
+    while (QFontMetrics(font).height() + 2 > rowHeight && font.pointSizeF() > 6)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    g->setFont(font);
+    g->verticalHeader()->setMinimumSectionSize(1);
+    for (int row = 0; row < g->rowCount(); ++row)
+        g->setRowHeight(row, rowHeight);
+    FitGridColumns(g, kWidths);
+    int others = 0;
+    for (int col = 0; col < g->columnCount(); ++col)
+        if (col != 1)
+            others += g->columnWidth(col);
+    g->resizeColumnToContents(1);
+    g->setColumnWidth(1, std::max(g->columnWidth(1) + 4, g->width() - inner - others));
+}
+
 void SetUpGauge(DialGauge* g) {
     g->setScale(CompositionScaleLow, CompositionScaleHigh);
     // One major tick at each band limit of the type words.
@@ -64,7 +86,7 @@ void SetUpGauge(DialGauge* g) {
         bands.append({CompositionScaleLow + band * i, CompositionScaleLow + band * (i + 1), colours[i]});
     g->setBands(bands);
     const QStringList captions{"Asset Allocation Corrente", "Tipologia", "Attuale"};
-    const QList<QPointF> places{{0.5, 0.4}, {0.5, 0.68}, {0.5, 0.76}};
+    const QList<QPointF> places{{0.5, 0.32}, {0.5, 0.64}, {0.5, 0.73}};
     for (int i = 0; i < captions.size(); ++i) {
         g->addCaption(places[i], i == 0 ? QColor(0, 0, 128) : QColor(128, 0, 0));
         g->setCaption(i, captions[i]);
@@ -169,7 +191,7 @@ void f_anapp::Form_Load() {
         SetGridCell(fgrid_, row, 5, PlainText2(c.differences[i]), off ? kDarkRed : Blue, Cream,
                     Qt::AlignRight);
     }
-    FitGridColumns(fgrid_, kWidths);
+    FitCompositionGrid(fgrid_);
     filling_ = false;
 
     vu1_->setValue(CompositionNeedle(c.score));

@@ -152,9 +152,13 @@ void DialGauge::paintEvent(QPaintEvent*)
         }
     }
 
+    // Words are longer than numbers: a smaller font, a little further out.
+    QFont small = f;
+    small.setPointSizeF(std::max(4.5, r / 17));
+    p.setFont(small);
     p.setPen(rim_);
     for (const auto& t : scaleTexts_) {
-        const QPointF at = polar(angleOf(t.value), r * 0.56);
+        const QPointF at = polar(angleOf(t.value), r * 0.6);
         p.drawText(QRectF(at.x() - r * 0.4, at.y() - r * 0.1, r * 0.8, r * 0.2), Qt::AlignCenter, t.text);
     }
 
