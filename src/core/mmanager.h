@@ -67,6 +67,7 @@
     X(qint16, MultiChartWindowOpen, 0)                                                              \
     X(qint16, PortfolioStatsWindowOpen, 0)                                                          \
     X(qint16, CompositionWindowOpen, 0)                                                             \
+    X(float, CompositionTolerance, 0) /* the composition's differences beyond it show dark red */   \
     X(qint16, SecurityStatsWindowOpen, 0)                                                           \
     X(qint16, PerformanceWindowOpen, 0)                                                             \
     X(QString, GridClipText, ) /* the selection last copied from an analysis grid */                 \

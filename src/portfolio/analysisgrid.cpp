@@ -63,6 +63,12 @@ void FitGridColumns(QTableWidget* grid, const QList<int>& widthsTwips)
     }
 }
 
+QString GridCellText(const QTableWidget* grid, int row, int column)
+{
+    const auto* item = grid->item(row, column);
+    return item ? item->text() : QString();
+}
+
 void SetGridCell(QTableWidget* grid, int row, int column, const QString& text, const QColor& colour,
                  const QColor& background, Qt::Alignment alignment)
 {

@@ -19,6 +19,8 @@ QString SelectionClipText(const QTableWidget& grid);
 void SetUpAnalysisGrid(QTableWidget* grid, const QList<int>& widthsTwips, bool fixedFirstColumn);
 // Widens the columns wider than a twip to show their texts whole, never below the layout's width.
 void FitGridColumns(QTableWidget* grid, const QList<int>& widthsTwips);
+// A cell's text; empty for a cell never written.
+QString GridCellText(const QTableWidget* grid, int row, int column);
 void SetGridCell(QTableWidget* grid, int row, int column, const QString& text, const QColor& colour,
                  const QColor& background, Qt::Alignment alignment);
 

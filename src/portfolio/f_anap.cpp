@@ -153,10 +153,7 @@ void f_anap::compute()
 void f_anap::fillCharts(int n)
 {
     const int points = n < 2 ? 2 : n;
-    const auto cell = [this](int row, int col) {
-        const auto* item = fgrid_->item(row, col);
-        return item ? item->text() : QString();
-    };
+    const auto cell = [this](int row, int col) { return GridCellText(fgrid_, row, col); };
     for (auto* c : {grafico_, grafico2_, grafico3_}) {
         c->show();
         c->clear();

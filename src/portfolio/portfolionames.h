@@ -7,6 +7,7 @@ inline constexpr char SecuritiesList[] = "f_fondip";
 inline constexpr char OperationsList[] = "f_oper";
 inline constexpr char ReturnsAnalysis[] = "f_anap";
 inline constexpr char CompositionAnalysis[] = "f_anapp";
+inline constexpr char Advisor[] = "frmTip";
 inline constexpr char SecurityReturnsAnalysis[] = "f_anaf";
 inline constexpr char PerformanceAnalysis[] = "f_anafp";
 } // namespace PortfolioNames

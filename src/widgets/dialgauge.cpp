@@ -33,6 +33,12 @@ void DialGauge::setBands(const QList<Band>& bands)
     update();
 }
 
+void DialGauge::setScaleTexts(const QList<ScaleText>& texts)
+{
+    scaleTexts_ = texts;
+    update();
+}
+
 void DialGauge::setDialColour(const QColor& face, const QColor& rim)
 {
     face_ = face;
@@ -139,11 +145,21 @@ void DialGauge::paintEvent(QPaintEvent*)
         const bool major = i % (minorPerMajor_ + 1) == 0;
         p.setPen(QPen(rim_, major ? 2 : 1));
         p.drawLine(polar(a, r * (major ? 0.72 : 0.78)), polar(a, r * 0.86));
-        if (major) {
+        if (major && scaleTexts_.isEmpty()) {
             const QPointF at = polar(a, r * 0.58);
             const QString text = QString::number(v, 'f', decimals_);
             p.drawText(QRectF(at.x() - r * 0.25, at.y() - r * 0.1, r * 0.5, r * 0.2), Qt::AlignCenter, text);
         }
+    }
+
+    // Words are longer than numbers: a smaller font, a little further out.
+    QFont small = f;
+    small.setPointSizeF(std::max(4.5, r / 17));
+    p.setFont(small);
+    p.setPen(rim_);
+    for (const auto& t : scaleTexts_) {
+        const QPointF at = polar(angleOf(t.value), r * 0.6);
+        p.drawText(QRectF(at.x() - r * 0.4, at.y() - r * 0.1, r * 0.8, r * 0.2), Qt::AlignCenter, t.text);
     }
 
     f.setPointSizeF(std::max(5.0, r / 15));

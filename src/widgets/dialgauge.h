@@ -15,6 +15,11 @@ public:
         double to = 0;
         QColor colour;
     };
+    // A text set on the scale at a value, where the tick numbers stand.
+    struct ScaleText {
+        double value = 0;
+        QString text;
+    };
     struct Caption {
         QString text;
         QPointF at;   // centre, as fractions of the widget's width and height
@@ -28,6 +33,9 @@ public:
     void setScale(double minimum, double maximum, double startAngle = 225, double sweep = 270);
     void setTicks(int majorCount, int minorPerMajor = 0, int decimals = 0);
     void setBands(const QList<Band>& bands);
+    // Texts on the scale in place of the major ticks' numbers; none shows the numbers.
+    void setScaleTexts(const QList<ScaleText>& texts);
+    const QList<ScaleText>& scaleTexts() const { return scaleTexts_; }
     void setDialColour(const QColor& face, const QColor& rim);
 
     void setNeedleCount(int count);
@@ -57,6 +65,7 @@ private:
     double minimum_ = 0, maximum_ = 100, startAngle_ = 225, sweep_ = 270;
     int majorCount_ = 10, minorPerMajor_ = 0, decimals_ = 0;
     QList<Band> bands_;
+    QList<ScaleText> scaleTexts_;
     QColor face_ = QColor(250, 250, 240), rim_ = QColor(64, 64, 64);
     QList<double> needles_{0};
     QList<QColor> needleColours_{QColor(192, 0, 0)};
