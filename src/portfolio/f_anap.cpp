@@ -4,6 +4,7 @@
 #include "portfolio/portfolionames.h"
 #include "portfolio/returns.h"
 #include "widgets/analysischart.h"
+#include "widgets/wrapbutton.h"
 #include "core/commandtip.h"
 #include "core/database.h"
 #include "core/mmanager.h"
@@ -43,7 +44,7 @@ f_anap::f_anap(QWidget* parent) : QWidget(parent)
     l_tipop_ = AnalysisField(frame1, TwipsRect(900, 600, 4300, 285));
     l_nomep_ = AnalysisField(frame1, TwipsRect(5940, 420, 3855, 285));
     const QFont plain = l_gestp_->font();
-    auto* analisi = new QPushButton(QStringLiteral("       &Analisi Composizione"), frame1);
+    auto* analisi = new WrapButton(QStringLiteral("       &Analisi Composizione"), frame1);
     analisi->setGeometry(TwipsRect(10020, 300, 1455, 585));
     analisi->setToolTip(QStringLiteral("Apertura della Finestra di Analisi della Composizione del Portafoglio"));
     connect(analisi, &QPushButton::clicked, this, &f_anap::analisi_Click);
