@@ -1,4 +1,5 @@
 #include "archive/datagridview.h"
+#include "core/waitpointer.h"
 #include "core/mmanager.h"
 #include "core/names.h"
 #include "core/seams.h"
@@ -12,15 +13,6 @@
 #include <QVBoxLayout>
 
 namespace {
-// The busy pointer for the length of a query, on every way out.
-class BusyPointer {
-public:
-    BusyPointer() { QApplication::setOverrideCursor(Qt::BusyCursor); }
-    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-};
-
 // The table, able to end an edit in progress (the editor has the focus while it is open).
 class GridTable : public QTableView {
 public:
@@ -140,7 +132,7 @@ void DataGridView::cmdFilter_Click() {
         return;
     Result r = Result::success();
     {
-        BusyPointer busy;
+        const WaitPointer busy(Qt::BusyCursor);
         r = model_->addFilter(conditions);
     }
     report(r);
@@ -165,7 +157,7 @@ void DataGridView::cmdSort_Click() {
     commitPending();
     Result r = Result::success();
     {
-        BusyPointer busy;
+        const WaitPointer busy(Qt::BusyCursor);
         r = model_->sortBy(field, descending);
     }
     report(r);

@@ -1,4 +1,5 @@
 #include "archive/f_scegli2.h"
+#include "core/waitpointer.h"
 #include "archive/chooserreturn.h"
 #include "archive/choosertree.h"
 #include "core/chooser.h"
@@ -41,10 +42,6 @@ QIcon picture(int position) {
     return cache.value(position);
 }
 
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 } // namespace
 
 f_scegli2::f_scegli2(QWidget* parent) : QDialog(parent) {
@@ -105,7 +102,7 @@ void f_scegli2::Form_Load() {
 }
 
 void f_scegli2::BuildChooserTree() {
-    WaitCursor wait;
+    const WaitPointer wait;
     tree->clear();
     items_.clear();
     const QList<ChooserNode> nodes = ::BuildChooserTree(DataDatabase(), MManager::ActivePortfolioRN);

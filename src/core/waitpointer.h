@@ -1,14 +1,16 @@
 #pragma once
-// The hourglass pointer over every window of the program for the length of a scope, put back on
-// every way out. Set only when no other pointer is forced already, so guards never stack.
+// A busy pointer (the hourglass unless told) over every window of the program for the length of a
+// scope, put back on every way out. Set only when no other pointer is forced already, so guards never stack.
 
+#include <QCursor>
 #include <QGuiApplication>
 
 class WaitPointer {
 public:
-    WaitPointer() : set_(QGuiApplication::overrideCursor() == nullptr) {
+    explicit WaitPointer(Qt::CursorShape shape = Qt::WaitCursor)
+        : set_(QGuiApplication::overrideCursor() == nullptr) {
         if (set_)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+            QGuiApplication::setOverrideCursor(shape);
     }
     ~WaitPointer() {
         if (set_)

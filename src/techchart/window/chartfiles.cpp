@@ -1,6 +1,7 @@
 // The chart's bitmap export and its templates.
 
 #include "techchart/window/chartfiles.h"
+#include "core/waitpointer.h"
 
 #include "core/commandtip.h"
 #include "core/converters.h"
@@ -53,14 +54,6 @@ QString ProposedBitmapName(const QString& ticker, const QString& periodText) {
 
 namespace {
 
-// The hourglass for the length of a write, given back on every way out.
-struct WaitPointer {
-    WaitPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitPointer() { QApplication::restoreOverrideCursor(); }
-    WaitPointer(const WaitPointer&) = delete;
-    WaitPointer& operator=(const WaitPointer&) = delete;
-};
-
 } // namespace
 
 QString f_grafse::periodText() const {
@@ -77,7 +70,7 @@ bool f_grafse::cmdSaveBitmap() {
         QStringLiteral("File Bitmap (*.bmp);;Tutti i File (*)"));
     if (path.isEmpty())
         return false;
-    WaitPointer busy;
+    const WaitPointer busy;
     QImageWriter writer(path, "BMP");
     if (!writer.write(area->image()))
         ShowError(writer.errorString());

@@ -1,4 +1,5 @@
 #include "techchart/window/f_grafse.h"
+#include "core/waitpointer.h"
 
 #include "core/commandtip.h"
 #include "core/mmanager.h"
@@ -32,14 +33,6 @@ const QStringList IndicatorNames{QStringLiteral("RSI"),           QStringLiteral
                                  QStringLiteral("MACD"),          QStringLiteral("Pista Ciclica"),
                                  QStringLiteral("Stocastico"),    QStringLiteral("OBV"),
                                  QStringLiteral("Volatilit\u00e0 Storica")};
-
-// The arrow-with-hourglass pointer for the length of a draw, given back on every way out.
-struct BusyPointer {
-    BusyPointer() { QApplication::setOverrideCursor(Qt::BusyCursor); }
-    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-};
 
 // The strips are as tall as the chart leaves them, so their controls are small.
 constexpr int StripControlHeight = 19;
@@ -356,7 +349,7 @@ void f_grafse::DrawGraph() {
     if (MManager::CurrentSecurityRN == 0)
         return;
 
-    BusyPointer busy;
+    const WaitPointer busy(Qt::BusyCursor);
     ++drawCount_;
     TechChart::DrawRequest request;
     request.securityRN = MManager::CurrentSecurityRN;
