@@ -195,12 +195,13 @@ private slots:
         QVERIFY(flipped > 0);
         if (pixels >= 0)
             QCOMPARE(flipped, pixels);
-        // The strips follow the shape instead of covering its bounding box.
+        // The strips follow the shape instead of covering its bounding box: none is more than a few
+        // dozen pixels both wide and high.
         int stripArea = 0;
         for (const QRect& r : strips)
             stripArea += r.width() * r.height();
         if (kind != 2)
-            QVERIFY2(stripArea <= 20 * flipped, qPrintable(QStringLiteral("%1 for %2").arg(stripArea).arg(flipped)));
+            QVERIFY2(stripArea <= 40 * flipped, qPrintable(QStringLiteral("%1 for %2").arg(stripArea).arg(flipped)));
         std::vector<QRect> again;
         draw(again);
         QCOMPARE(image, before);
@@ -208,25 +209,24 @@ private slots:
 
     void theAreaUsesTheScanLineExclusiveOrAndRepaintsStrips() {
         ChartArea area;
-        area.resize(300, 200);
-        area.resizeImage(300, 200);
-        area.line(0, 100, 299, 100, {0, 0, 0});
+        area.resize(1000, 600);
+        area.resizeImage(1000, 600);
+        area.line(0, 300, 999, 300, {0, 0, 0});
         area.present();
         QCOMPARE(area.lastRepaint(), QRegion(area.rect()));
         const QImage base = area.image();
         area.setXorMode(true);
-        area.line(10, 10, 290, 190, {255, 255, 255});
+        area.line(10, 10, 990, 590, {255, 255, 255});
         area.setXorMode(false);
         area.present();
-        QVERIFY(!area.lastRepaint().isEmpty());
-        QVERIFY(area.lastRepaint().boundingRect().height() > 150);
+        QVERIFY(area.lastRepaint().boundingRect().height() > 500);
         int repainted = 0;
         for (const QRect& r : area.lastRepaint())
             repainted += r.width() * r.height();
-        QVERIFY2(repainted < 300 * 200 / 10, qPrintable(QString::number(repainted)));
-        QCOMPARE(Differing(area.image(), base), 281);
+        QVERIFY2(repainted < 1000 * 600 / 10, qPrintable(QString::number(repainted)));
+        QCOMPARE(Differing(area.image(), base), 981);
         area.setXorMode(true);
-        area.line(10, 10, 290, 190, {255, 255, 255});
+        area.line(10, 10, 990, 590, {255, 255, 255});
         area.setXorMode(false);
         QCOMPARE(area.image(), base);
     }

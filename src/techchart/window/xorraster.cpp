@@ -6,11 +6,6 @@
 namespace XorRaster {
 namespace {
 
-// A repaint rectangle gathers at most this many spans, and stops growing once it is this many
-// pixels both wide and high, so it follows a slanted or curved shape closely.
-constexpr int StripSpans = 32;
-constexpr int StripSide = 16;
-
 // The image's pixels and the bits a flip changes.
 struct Surface {
     uchar* bits;
@@ -24,6 +19,11 @@ struct Surface {
     QRgb* row(int y) const { return reinterpret_cast<QRgb*>(bits + y * bytesPerLine); }
 };
 
+// A repaint rectangle gathers at most this many spans, and stops growing once it is this many
+// pixels both wide and high, so it follows a slanted or curved shape closely with few rectangles.
+constexpr int StripSpans = 64;
+constexpr int StripSide = 32;
+
 // Gathers the flipped spans of up to two runs (the left and right side of a ring, or the spans
 // along a line) into strips.
 class Strips {
@@ -36,14 +36,23 @@ public:
     void add(int side, const QRect& r) {
         Run& run = runs_[side];
         if (run.count > 0) {
-            const QRect united = run.rect.united(r);
-            if (united.width() > StripSide && united.height() > StripSide)
+            const int left = std::min(run.left, r.left()), right = std::max(run.right, r.right());
+            const int top = std::min(run.top, r.top()), bottom = std::max(run.bottom, r.bottom());
+            if (right - left >= StripSide && bottom - top >= StripSide) {
                 flush(run);
-            else
-                run.rect = united;
+            } else {
+                run.left = left;
+                run.right = right;
+                run.top = top;
+                run.bottom = bottom;
+            }
         }
-        if (run.count == 0)
-            run.rect = r;
+        if (run.count == 0) {
+            run.left = r.left();
+            run.right = r.right();
+            run.top = r.top();
+            run.bottom = r.bottom();
+        }
         if (++run.count == StripSpans)
             flush(run);
     }
@@ -54,12 +63,12 @@ public:
 
 private:
     struct Run {
-        QRect rect;
+        int left = 0, top = 0, right = 0, bottom = 0;
         int count = 0;
     };
     void flush(Run& run) {
         if (run.count > 0)
-            out_.push_back(run.rect);
+            out_.emplace_back(QPoint(run.left, run.top), QPoint(run.right, run.bottom));
         run.count = 0;
     }
     std::vector<QRect>& out_;
@@ -142,6 +151,14 @@ void Line(QImage& image, int x1, int y1, int x2, int y2, QRgb pen, int width, st
         const int left = std::min(x1, x2), right = std::max(x1, x2);
         for (int y = y1 - before; y <= y1 + after; ++y)
             if (FlipRow(s, y, left, right, flipped))
+                strips.add(0, flipped);
+        return;
+    }
+    if (x1 == x2) {
+        // Upright: whole columns, one strip.
+        const int top = std::min(y1, y2), bottom = std::max(y1, y2);
+        for (int x = x1 - before; x <= x1 + after; ++x)
+            if (FlipColumn(s, x, top, bottom, flipped))
                 strips.add(0, flipped);
         return;
     }
