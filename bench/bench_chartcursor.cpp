@@ -4,6 +4,7 @@
 // the picture's size as the paint event draws them. Against one full repaint of the same picture
 // into the same target, measured in the same run.
 
+#include "benchtiming.h"
 #include "core/mmanager.h"
 #include "techchart/chartfixture.h"
 #include "techchart/draw/chartscale.h"
@@ -18,15 +19,6 @@
 #include <cstdio>
 #include <functional>
 #include <vector>
-
-namespace {
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-} // namespace
 
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
