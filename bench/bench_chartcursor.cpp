@@ -70,9 +70,7 @@ int main(int argc, char* argv[]) {
     };
 
     const int drawsBefore = w.drawCount();
-    const double crossHair = timeMoves(1, [&] {
-        w.area_MouseDown(1, 0, 600, g.PricePaneBottom + 100);
-    });
+    const double crossHair = timeMoves(1, [&] { w.area_MouseDown(1, 0, 600, g.PricePaneBottom + 100); });
     w.area_MouseUp(1, 0, 600, g.PricePaneBottom + 100);
     const double preview = timeMoves(0, [&] {
         w.ClearVarGraph();

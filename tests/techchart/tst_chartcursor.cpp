@@ -80,22 +80,27 @@ private slots:
         // x 435 is bar 2 + 4 = 6, the fourth shown; x 1335 is bar 15, in the right margin.
         const QString day = c + QStringLiteral("06/01/25   ");
         QTest::newRow("price pane") << 435.f << 140.f << 0.f << false << 90.0 << day + "Valore:  100,000";
-        QTest::newRow("right margin, no date") << 1335.f << 140.f << 0.f << false << 90.0 << c + "Valore:  100,000";
-        QTest::newRow("left of the bars, no date") << 20.f << 140.f << 0.f << false << 90.0 << c + "Valore:  100,000";
+        QTest::newRow("right margin, no date")
+            << 1335.f << 140.f << 0.f << false << 90.0 << c + "Valore:  100,000";
+        QTest::newRow("left of the bars, no date")
+            << 20.f << 140.f << 0.f << false << 90.0 << c + "Valore:  100,000";
         QTest::newRow("gap between panes: title alone") << 435.f << 110.f << 0.f << false << 90.0 << t;
         QTest::newRow("above the indicator pane") << 435.f << 700.f << 0.f << false << 90.0 << t;
-        QTest::newRow("volume pane's bottom edge") << 435.f << 5.f << 0.f << false << 90.0 << day + "Volume:  ";
+        QTest::newRow("volume pane's bottom edge")
+            << 435.f << 5.f << 0.f << false << 90.0 << day + "Volume:  ";
         QTest::newRow("volume grouped") << 435.f << 17.f << 0.f << false << 90.0 << day + "Volume:  12.000";
-        QTest::newRow("indicator pane") << 435.f << 600.f << 0.f << false << 90.0 << day + "Indicatore:  50,000";
+        QTest::newRow("indicator pane")
+            << 435.f << 600.f << 0.f << false << 90.0 << day + "Indicatore:  50,000";
         QTest::newRow("drag from 100 to 102.5")
             << 435.f << 145.f << 140.f << true << 90.0 << day + "Valore:  102,500   Diff.:  2,50 %";
         QTest::newRow("drag back below the press")
             << 435.f << 138.f << 140.f << true << 90.0 << day + "Valore:  99,000   Diff.:  -1,00 %";
-        QTest::newRow("at the press height: no Diff") << 435.f << 145.f << 145.f << true << 90.0
-                                                       << day + "Valore:  102,500";
-        QTest::newRow("no cross-hair: no Diff") << 435.f << 145.f << 140.f << false << 90.0 << day + "Valore:  102,500";
-        QTest::newRow("drag over the volume pane") << 435.f << 17.f << 140.f << true << 90.0
-                                                    << day + "Volume:  12.000";
+        QTest::newRow("at the press height: no Diff")
+            << 435.f << 145.f << 145.f << true << 90.0 << day + "Valore:  102,500";
+        QTest::newRow("no cross-hair: no Diff")
+            << 435.f << 145.f << 140.f << false << 90.0 << day + "Valore:  102,500";
+        QTest::newRow("drag over the volume pane")
+            << 435.f << 17.f << 140.f << true << 90.0 << day + "Volume:  12.000";
         // A press in the volume pane measures on the price scale continued down there.
         QTest::newRow("press below the price pane")
             << 435.f << 140.f << 100.f << true << 90.0 << day + "Valore:  100,000   Diff.:  25,00 %";
@@ -121,17 +126,19 @@ private slots:
         QCOMPARE(Caption(s, 435, 17, 0, false, german),
                  QStringLiteral("Titolo:  Alfa  [Prova]     Cursore:  06.01.25   Volume:  12.000.000"));
         QCOMPARE(Caption(s, 435, 145, 140, true, QLocale(QLocale::English, QLocale::UnitedStates)),
-                 QStringLiteral("Titolo:  Alfa  [Prova]     Cursore:  06/01/25   Valore:  102.500   Diff.:  2.50 %"));
+                 QStringLiteral(
+                     "Titolo:  Alfa  [Prova]     Cursore:  06/01/25   Valore:  102.500   Diff.:  2.50 %"));
         s.f.PriceLow = 1000;
-        QCOMPARE(Caption(s, 435, 140), QStringLiteral("Titolo:  Alfa  [Prova]     Cursore:  06/01/25   Valore:  1010,000"));
+        QCOMPARE(Caption(s, 435, 140),
+                 QStringLiteral("Titolo:  Alfa  [Prova]     Cursore:  06/01/25   Valore:  1010,000"));
 
         // Before any draw: one slot, no bars, no scales; nothing is indexed that is not there.
         TechChart::ChartFrame empty;
         const Scene geometryOnly;
         QVERIFY(TechChart::CursorReadable(empty));
         for (const float x : {-50.f, 0.f, 35.f, 500.f, 5000.f})
-            QCOMPARE(TechChart::CursorCaption({empty, geometryOnly.g, 0, 0}, QString(), QString(), x, 140, 0, false,
-                                              QLocale::c()),
+            QCOMPARE(TechChart::CursorCaption({empty, geometryOnly.g, 0, 0}, QString(), QString(), x, 140, 0,
+                                              false, QLocale::c()),
                      QStringLiteral("Titolo:    []     Cursore:  Valore:  0.000"));
         // An empty draw after a chart keeps the margin of the last one.
         empty.RightMarginBars = 5;
@@ -151,7 +158,8 @@ private slots:
         QTest::newRow("one point") << 0 << QRect(QPoint(50, 50), QPoint(50, 50)) << 1 << 1;
         QTest::newRow("clipped far outside") << 0 << QRect(QPoint(30, 40), QPoint(20000, -19000)) << 1 << -1;
         QTest::newRow("outline") << 1 << QRect(QPoint(20, 20), QPoint(60, 50)) << 1 << 2 * 41 + 2 * 29;
-        QTest::newRow("thick outline") << 1 << QRect(QPoint(20, 20), QPoint(60, 50)) << 2 << 42 * 32 - 38 * 28;
+        QTest::newRow("thick outline")
+            << 1 << QRect(QPoint(20, 20), QPoint(60, 50)) << 2 << 42 * 32 - 38 * 28;
         QTest::newRow("filled") << 2 << QRect(QPoint(20, 20), QPoint(29, 24)) << 1 << 50;
         QTest::newRow("circle") << 3 << QRect(QPoint(100, 50), QPoint(130, 50)) << 1 << -1;
         QTest::newRow("thick circle past the edge") << 3 << QRect(QPoint(10, 50), QPoint(70, 50)) << 2 << -1;
@@ -201,7 +209,8 @@ private slots:
         for (const QRect& r : strips)
             stripArea += r.width() * r.height();
         if (kind != 2)
-            QVERIFY2(stripArea <= 40 * flipped, qPrintable(QStringLiteral("%1 for %2").arg(stripArea).arg(flipped)));
+            QVERIFY2(stripArea <= 40 * flipped,
+                     qPrintable(QStringLiteral("%1 for %2").arg(stripArea).arg(flipped)));
         std::vector<QRect> again;
         draw(again);
         QCOMPARE(image, before);
@@ -375,7 +384,8 @@ private slots:
             w->DrawingToolMode = 8;
             w->area_MouseMove(0, 0, 500, y);
             const QImage& image = w->area->image();
-            QCOMPARE(image.pixel(g.PricePaneLeft + g.PlotWidth - 3, image.height() - qRound(y)), qRgb(255, 0, 0));
+            QCOMPARE(image.pixel(g.PricePaneLeft + g.PlotWidth - 3, image.height() - qRound(y)),
+                     qRgb(255, 0, 0));
         }
     }
 

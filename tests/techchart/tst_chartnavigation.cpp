@@ -18,11 +18,15 @@ namespace {
 // Portfolio 7 lists Gamma, Alfa, Beta twice in a row, then Delta, by position; the rows are
 // written out of that order.
 void AddPortfolio() {
-    AddChartSecurity(3, QStringLiteral("Gamma"), QDate(2026, 1, 2), QDate(2026, 12, 11), 80, QStringLiteral("Nessuno"));
-    AddChartSecurity(4, QStringLiteral("Delta"), QDate(2026, 1, 2), QDate(2026, 12, 11), 30, QStringLiteral("OBV"));
+    AddChartSecurity(3, QStringLiteral("Gamma"), QDate(2026, 1, 2), QDate(2026, 12, 11), 80,
+                     QStringLiteral("Nessuno"));
+    AddChartSecurity(4, QStringLiteral("Delta"), QDate(2026, 1, 2), QDate(2026, 12, 11), 30,
+                     QStringLiteral("OBV"));
     sql(QStringLiteral("INSERT INTO Portafogli (RN, Nome) VALUES (7, 'Prova'), (8, 'Vuoto')"));
-    for (const auto& [np, rn] : std::initializer_list<std::pair<int, int>>{{5, 4}, {2, 1}, {4, 2}, {1, 3}, {3, 2}})
-        sql(QStringLiteral("INSERT INTO TitoliPortafoglio (RNPortafoglio, RNTitolo, NP) VALUES (7, ?, ?)"), {rn, np});
+    for (const auto& [np, rn] :
+         std::initializer_list<std::pair<int, int>>{{5, 4}, {2, 1}, {4, 2}, {1, 3}, {3, 2}})
+        sql(QStringLiteral("INSERT INTO TitoliPortafoglio (RNPortafoglio, RNTitolo, NP) VALUES (7, ?, ?)"),
+            {rn, np});
 }
 
 QString Caption(const QString& nome) {
@@ -61,8 +65,8 @@ private slots:
             {"10 Anni", "31/08/1994", "31/08/1999", "31/08/2009"},
         };
         for (const auto& r : rows)
-            QTest::newRow(r[0]) << QString::fromLatin1(r[0]) << QString::fromLatin1(r[1]) << QString::fromLatin1(r[2])
-                                << QString::fromLatin1(r[3]);
+            QTest::newRow(r[0]) << QString::fromLatin1(r[0]) << QString::fromLatin1(r[1])
+                                << QString::fromLatin1(r[2]) << QString::fromLatin1(r[3]);
     }
     void everyPeriodReachesBackAndShifts() {
         QFETCH(QString, period);
@@ -94,15 +98,16 @@ private slots:
         const Case cases[] = {
             {7, 3, false, 0}, // the first has none before it
             {7, 3, true, 1},  {7, 1, false, 3}, {7, 1, true, 2},
-            {7, 2, true, 2},  // listed twice in a row: the next is itself
-            {7, 2, false, 1}, {7, 4, false, 2},
-            {7, 4, true, 0},  // the last has none after it
-            {7, 99, true, 0}, // not a member
-            {8, 1, true, 0},  // an empty list
+            {7, 2, true, 2},                                     // listed twice in a row: the next is itself
+            {7, 2, false, 1}, {7, 4, false, 2}, {7, 4, true, 0}, // the last has none after it
+            {7, 99, true, 0},                                    // not a member
+            {8, 1, true, 0},                                     // an empty list
         };
         for (const Case& c : cases)
-            QVERIFY2(TechChart::PortfolioNeighbour(DataDatabase(), c.portfolio, c.current, c.forward) == c.expected,
-                     qPrintable(QStringLiteral("%1 from %2").arg(c.forward ? "next" : "previous").arg(c.current)));
+            QVERIFY2(
+                TechChart::PortfolioNeighbour(DataDatabase(), c.portfolio, c.current, c.forward) ==
+                    c.expected,
+                qPrintable(QStringLiteral("%1 from %2").arg(c.forward ? "next" : "previous").arg(c.current)));
     }
 
     void theTreeNeighbourStopsAtItsGroup() {

@@ -25,7 +25,9 @@ enum Mode : qint16 {
     RestyleTool = 19,
 };
 
-bool Set(float x, float y) { return x != 0 || y != 0; }
+bool Set(float x, float y) {
+    return x != 0 || y != 0;
+}
 
 QChar DateSeparator(const QLocale& locale) {
     for (const QChar c : locale.dateFormat(QLocale::ShortFormat))
@@ -62,8 +64,9 @@ QString PaneValueText(const HeightValue& value, const QLocale& locale) {
     case Pane::Volume: {
         // Whole units with grouping; no volume shows as nothing.
         const double units = std::round(static_cast<double>(value.value));
-        return QStringLiteral("Volume:  ") +
-               (units == 0 || !std::isfinite(units) ? QString() : locale.toString(static_cast<qint64>(units)));
+        return QStringLiteral("Volume:  ") + (units == 0 || !std::isfinite(units)
+                                                  ? QString()
+                                                  : locale.toString(static_cast<qint64>(units)));
     }
     case Pane::Price:
         return QStringLiteral("Valore:  ") + FixedDecimals(value.value, 3, locale);
@@ -106,18 +109,20 @@ bool CrossHairFollows(int button, const PendingPoints& points, qint16 mode) {
 
 std::array<CursorShape, 2> CrossHairAt(const ChartGeometry& g, float x, float y) {
     return {Segment(g.PricePaneLeft, y, static_cast<float>(g.PricePaneLeft + g.PlotWidth), y),
-            Segment(x, g.VolumePaneBottom, x, static_cast<float>(g.IndicatorMidY) + g.IndicatorPaneHeight / 2.0f)};
+            Segment(x, g.VolumePaneBottom, x,
+                    static_cast<float>(g.IndicatorMidY) + g.IndicatorPaneHeight / 2.0f)};
 }
 
 bool ModeHasPreview(qint16 mode) {
-    for (const qint16 m : {Line, TrendBothEnds, Parallels, TrendToPoint, TrendTotal, Horizontal, Vertical, Rectangle,
-                           Circle, FullWidth, FullHeight})
+    for (const qint16 m : {Line, TrendBothEnds, Parallels, TrendToPoint, TrendTotal, Horizontal, Vertical,
+                           Rectangle, Circle, FullWidth, FullHeight})
         if (mode == m)
             return true;
     return false;
 }
 
-std::optional<CursorShape> PreviewAt(qint16 mode, const PendingPoints& p, const ChartGeometry& g, float u, float v) {
+std::optional<CursorShape> PreviewAt(qint16 mode, const PendingPoints& p, const ChartGeometry& g, float u,
+                                     float v) {
     if (mode == FullWidth)
         return Segment(g.PricePaneLeft, v, static_cast<float>(g.PricePaneLeft + g.PlotWidth), v);
     if (mode == FullHeight)

@@ -58,8 +58,8 @@ std::array<CursorShape, 2> CrossHairAt(const ChartGeometry& g, float x, float y)
 bool ModeHasPreview(qint16 mode);
 // The shape the tool of `mode` shows for the pointer (u, v), or nothing while it has none to
 // show (no first click yet, or a three-click tool past its second).
-std::optional<CursorShape> PreviewAt(qint16 mode, const PendingPoints& points, const ChartGeometry& g, float u,
-                                     float v);
+std::optional<CursorShape> PreviewAt(qint16 mode, const PendingPoints& points, const ChartGeometry& g,
+                                     float u, float v);
 // The preview's pen: on the white scheme (kind 1) the complement of the active colour, which the
 // exclusive-or turns back into that colour on white; on the black scheme the colour itself.
 Rgb PreviewPen(Rgb active, qint16 paletteKind);

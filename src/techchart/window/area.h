@@ -61,8 +61,8 @@ private:
     int penWidth_ = 1;
     int painterWidth_ = -1;
     bool xor_ = false;
-    bool wholeChanged_ = false;       // drawn through the painter or cleared since the last present()
-    std::vector<QRect> xorStrips_;    // what the exclusive-or shapes changed since then
+    bool wholeChanged_ = false; // drawn through the painter or cleared since the last present()
+    std::vector<QRect> xorStrips_; // what the exclusive-or shapes changed since then
     QRegion lastRepaint_;
     QFont font_;
     int ascent_ = 0;

@@ -17,7 +17,9 @@
 namespace {
 
 // The cursor height as it is remembered: the nearest whole pixel, halves to even.
-qint32 RememberedY(float y) { return static_cast<qint32>(std::nearbyint(std::clamp(y, -1e9f, 1e9f))); }
+qint32 RememberedY(float y) {
+    return static_cast<qint32>(std::nearbyint(std::clamp(y, -1e9f, 1e9f)));
+}
 
 } // namespace
 

@@ -14,9 +14,10 @@ namespace TechChart {
 qint32 PortfolioNeighbour(QSqlDatabase db, qint32 portfolioRN, qint32 current, bool forward) {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT TitoliPortafoglio.RNTitolo FROM Titoli INNER JOIN TitoliPortafoglio ON "
-                             "Titoli.RN = TitoliPortafoglio.RNTitolo WHERE TitoliPortafoglio.RNPortafoglio = ? "
-                             "ORDER BY TitoliPortafoglio.NP, TitoliPortafoglio.RN"));
+    q.prepare(
+        QStringLiteral("SELECT TitoliPortafoglio.RNTitolo FROM Titoli INNER JOIN TitoliPortafoglio ON "
+                       "Titoli.RN = TitoliPortafoglio.RNTitolo WHERE TitoliPortafoglio.RNPortafoglio = ? "
+                       "ORDER BY TitoliPortafoglio.NP, TitoliPortafoglio.RN"));
     q.addBindValue(portfolioRN);
     if (!q.exec())
         return 0;
@@ -53,8 +54,8 @@ void f_grafse::cmbtskip_MouseUp(int Index, int, int, float, float) {
     if (MManager::ChosenNodeIndex == 0) {
         // Not picked in the chooser: the active portfolio's list, when there is one.
         if (MManager::ActivePortfolioRN != 0)
-            if (const qint32 rn = TechChart::PortfolioNeighbour(DataDatabase(), MManager::ActivePortfolioRN, before,
-                                                                forward))
+            if (const qint32 rn = TechChart::PortfolioNeighbour(DataDatabase(), MManager::ActivePortfolioRN,
+                                                                before, forward))
                 MManager::CurrentSecurityRN = rn;
     } else {
         // The chooser's own tree, loaded hidden when it is not; a rebuilt tree takes the index as it is.

@@ -14,8 +14,8 @@ struct Surface {
     QRgb mask;
 
     Surface(QImage& image, QRgb pen)
-        : bits(image.bits()), bytesPerLine(image.bytesPerLine()), width(image.width()), height(image.height()),
-          mask(pen & 0x00ffffffu) {}
+        : bits(image.bits()), bytesPerLine(image.bytesPerLine()), width(image.width()),
+          height(image.height()), mask(pen & 0x00ffffffu) {}
     QRgb* row(int y) const { return reinterpret_cast<QRgb*>(bits + y * bytesPerLine); }
 };
 
@@ -113,8 +113,12 @@ long long RoundedDivision(long long a, long long b) {
 }
 
 // How far a thick stroke reaches before and after its centre pixel.
-int Before(int width) { return (std::max(width, 1) - 1) / 2; }
-int After(int width) { return std::max(width, 1) / 2; }
+int Before(int width) {
+    return (std::max(width, 1) - 1) / 2;
+}
+int After(int width) {
+    return std::max(width, 1) / 2;
+}
 
 // The rows of a ring or box: each row has one span, or two (left and right side).
 struct RowSpans {
@@ -174,12 +178,14 @@ void Line(QImage& image, int x1, int y1, int x2, int y2, QRgb pen, int width, st
     const int last = (xMajor ? s.width : s.height) - 1;
     for (int a = std::max(a1, 0); a <= std::min(a2, last); ++a) {
         const int b = b1 + static_cast<int>(RoundedDivision((a - a1) * rise, run));
-        if (xMajor ? FlipColumn(s, a, b - before, b + after, flipped) : FlipRow(s, a, b - before, b + after, flipped))
+        if (xMajor ? FlipColumn(s, a, b - before, b + after, flipped)
+                   : FlipRow(s, a, b - before, b + after, flipped))
             strips.add(0, flipped);
     }
 }
 
-void Box(QImage& image, int x1, int y1, int x2, int y2, QRgb pen, int width, bool filled, std::vector<QRect>& dirty) {
+void Box(QImage& image, int x1, int y1, int x2, int y2, QRgb pen, int width, bool filled,
+         std::vector<QRect>& dirty) {
     const Surface s(image, pen);
     int left = std::min(x1, x2), right = std::max(x1, x2), top = std::min(y1, y2), bottom = std::max(y1, y2);
     const int w = std::max(width, 1);

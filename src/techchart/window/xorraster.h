@@ -16,7 +16,8 @@ namespace XorRaster {
 // A segment (Bresenham's walk for slanted ones), `width` pixels thick across its major axis.
 void Line(QImage& image, int x1, int y1, int x2, int y2, QRgb pen, int width, std::vector<QRect>& dirty);
 // A rectangle between two corners: its outline `width` pixels thick, or the whole of it.
-void Box(QImage& image, int x1, int y1, int x2, int y2, QRgb pen, int width, bool filled, std::vector<QRect>& dirty);
+void Box(QImage& image, int x1, int y1, int x2, int y2, QRgb pen, int width, bool filled,
+         std::vector<QRect>& dirty);
 // The ring of pixels whose centre lies within width / 2 of the circle.
 void Circle(QImage& image, int cx, int cy, double radius, QRgb pen, int width, std::vector<QRect>& dirty);
 
