@@ -2,6 +2,7 @@
 // offscreen picture with every switch on, for each indicator in turn; against filling the same
 // picture with one QPainter::fillRect per bar, measured in the same run.
 
+#include "benchtiming.h"
 #include "core/mmanager.h"
 #include "techchart/draw/chartscale.h"
 #include "techchart/draw/drawgraph.h"
@@ -15,13 +16,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
-
-namespace {
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-} // namespace
 
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -13,6 +13,12 @@ inline double threadMs() {
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+// The middle value of a run of timings.
+inline double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 inline double medianMs(int repeats, const std::function<void()>& work) {
     std::vector<double> ms;
     work(); // warm the page cache and the statement cache once

@@ -19,7 +19,8 @@ public:
     virtual Rgb foreColour() const = 0;
     virtual void setPenWidth(int width) = 0;
     virtual int penWidth() const = 0;
-    // On: every primitive inverts what lies under it, so drawing it twice restores the surface.
+    // On: every line, box and circle inverts what lies under it, so drawing it twice restores the
+    // surface; text is printed plainly.
     virtual void setXorMode(bool on) = 0;
     virtual void line(float x1, float y1, float x2, float y2, Rgb colour) = 0;
     // A box between two corners, its outline or filled with the colour.

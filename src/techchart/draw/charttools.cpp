@@ -1,9 +1,9 @@
 #include "techchart/draw/charttools.h"
 
+#include "techchart/draw/cursorreadout.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
-
-#include <cmath>
 
 namespace TechChart {
 
@@ -42,28 +42,13 @@ QString LevelNoteFor(const QString& typedOperator) {
 }
 
 QString ReadOutText(const EntityChart& chart, float x, float y, const QLocale& locale) {
-    const HeightValue value = ValueAtHeight(chart, y);
-    QString text;
-    switch (value.pane) {
-    case Pane::None:
-        return QString();
-    case Pane::Volume: {
-        // Whole units with grouping; no volume shows as nothing.
-        const qint64 units = std::llround(static_cast<double>(value.value));
-        text = QStringLiteral("Volume:  ") + (units == 0 ? QString() : locale.toString(units));
-        break;
-    }
-    case Pane::Price:
-        text = QStringLiteral("Valore:  ") + locale.toString(static_cast<double>(value.value), 'f', 3);
-        break;
-    case Pane::Indicator:
-        text = QStringLiteral("Indicatore:  ") + locale.toString(static_cast<double>(value.value), 'f', 3);
-        break;
-    }
+    const QString text = PaneValueText(ValueAtHeight(chart, y), locale);
+    if (text.isEmpty())
+        return text;
     const BarUnderX bar = BarAtX(chart, x);
     if (bar.place != BarPlace::Shown)
         return text;
-    return chart.barDate(bar.index).toString(QStringLiteral("dd/MM/yy")) + QStringLiteral("   ") + text;
+    return ReadOutDate(chart.barDate(bar.index), locale) + QStringLiteral("   ") + text;
 }
 
 } // namespace TechChart

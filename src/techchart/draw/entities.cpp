@@ -109,12 +109,16 @@ QDate DateAtX(const EntityChart& chart, float x, BarRule rule) {
     return ZeroDate();
 }
 
+float EntityChart::priceAt(float y) const {
+    return static_cast<float>(frame.PriceLow) + frame.PricePerPixel * (y - geometry.PricePaneBottom);
+}
+
 std::optional<float> PriceAtHeight(const EntityChart& chart, float y) {
     const ChartGeometry& g = chart.geometry;
     const float bottom = g.PricePaneBottom;
     if (y < bottom || y > bottom + g.PricePaneHeight)
         return std::nullopt;
-    return static_cast<float>(chart.frame.PriceLow) + chart.frame.PricePerPixel * (y - bottom);
+    return chart.priceAt(y);
 }
 
 HeightValue ValueAtHeight(const EntityChart& chart, float y) {

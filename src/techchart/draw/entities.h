@@ -27,6 +27,8 @@ struct EntityChart {
     float barX(qint32 i) const;
     // The height of a price on the price pane's scale, unclamped.
     float priceY(float value) const;
+    // The price a height stands for on the price pane's scale, unclamped.
+    float priceAt(float y) const;
 };
 
 // Where an x falls among the bars: bar F + k, k the integer nearest to

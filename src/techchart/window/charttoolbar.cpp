@@ -93,10 +93,10 @@ const std::pair<int, TechChart::Rgb> kButtonFaces[] = {
     {21, {255, 0, 0}},   {22, {0, 0, 255}},     {33, {255, 128, 0}}, {32, {0, 192, 0}}, {35, {255, 0, 255}},
     {34, {0, 255, 255}}, {38, {255, 255, 0}},   {39, {0, 0, 0}},     {31, {255, 255, 255}}};
 
-// The column, top to bottom: a pair shares a row, -1 on the right makes the left one wide, and a
-// row of two -1 is a separator.
+// The column, top to bottom: a pair shares a row, -1 on the right makes the left one wide, a
+// row of two -1 is a separator and a row of two -2 the previous/next-security arrows.
 const std::pair<int, int> kLayout[] = {
-    {8, -1},  {-1, -1}, {23, -1}, {-1, -1}, {0, 10},  {9, 24},  {3, 25},  {26, 30}, {-1, -1}, {2, 41},
+    {8, -1},  {-2, -2}, {-1, -1}, {23, -1}, {-1, -1}, {0, 10},  {9, 24},  {3, 25},  {26, 30}, {-1, -1}, {2, 41},
     {-1, -1}, {16, -1}, {1, 7},   {15, 18}, {4, 5},   {13, 12}, {27, 29}, {14, 6},  {-1, -1}, {20, 40},
     {17, 19}, {-1, -1}, {37, 36}, {21, 22}, {33, 32}, {35, 34}, {38, 39}, {31, -1}};
 // Buttons that share their place with the one named, shown in turn.
@@ -146,7 +146,26 @@ void f_grafse::buildToolbar(QWidget* strip) {
     grid->setHorizontalSpacing(1);
     grid->setVerticalSpacing(1);
     int row = 0;
+    const std::pair<const char*, const char*> arrows[] = {{"go-up", "Vai al Titolo precedente del Raggruppamento"},
+                                                           {"go-down", "Vai al Titolo successivo del Raggruppamento"}};
+    for (int i = 0; i < 2; ++i) {
+        auto* arrow = new QToolButton(strip);
+        arrow->setObjectName(QStringLiteral("cmbtskip_%1").arg(i));
+        arrow->setToolTip(QString::fromUtf8(arrows[i].second));
+        arrow->setIcon(ThemeIcon(arrows[i].first));
+        arrow->setAutoRaise(true);
+        arrow->setFixedSize(ButtonSide, ButtonSide);
+        arrow->setIconSize(QSize(16, 16));
+        // Its release runs the step (the window's event filter), whatever the button.
+        arrow->installEventFilter(this);
+        cmbtskip[i] = arrow;
+    }
     for (const auto& [left, right] : kLayout) {
+        if (left == -2) {
+            grid->addWidget(cmbtskip[0], row, 0);
+            grid->addWidget(cmbtskip[1], row++, 1);
+            continue;
+        }
         if (left < 0) {
             grid->addWidget(Separator(strip), row++, 0, 1, 2);
             continue;
@@ -281,6 +300,11 @@ bool f_grafse::cmdAnotherSecurity() {
         MManager::CurrentSecurityRN = before;
         return true;
     }
+    showNewSecurity();
+    return true;
+}
+
+void f_grafse::showNewSecurity() {
     LoadSecurityParams();
     setCaption();
     const int drawsBefore = drawCount_;
@@ -292,7 +316,6 @@ bool f_grafse::cmdAnotherSecurity() {
     }
     if (drawCount_ == drawsBefore)
         Redraw();
-    return true;
 }
 
 bool f_grafse::cmdAutomaticRedraw(bool on) {

@@ -118,23 +118,6 @@ void f_grafse::area_MouseDown(int Button, int, float, float Y) {
         PressY = Y;
 }
 
-void f_grafse::eraseCrossHair() {
-    if (CrossHairShown == 0)
-        return;
-    const TechChart::ChartGeometry& g = geometry;
-    area->setXorMode(true);
-    area->setPenWidth(1);
-    const TechChart::Rgb white{255, 255, 255};
-    area->line(g.PricePaneLeft, static_cast<float>(LastCursorY), static_cast<float>(g.PricePaneLeft + g.PlotWidth),
-               static_cast<float>(LastCursorY), white);
-    area->line(LastCursorX, g.VolumePaneBottom, LastCursorX,
-               static_cast<float>(g.IndicatorMidY) + g.IndicatorPaneHeight / 2.0f, white);
-    area->setXorMode(false);
-    area->setPenWidth(pict1->lineWidth);
-    area->present();
-    CrossHairShown = 0;
-}
-
 void f_grafse::area_MouseUp(int Button, int, float X, float Y) {
     if (Button == 2) {
         // The tool stays armed; only its prompt gives way to the read-out.

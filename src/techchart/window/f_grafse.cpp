@@ -173,6 +173,8 @@ f_grafse::f_grafse(QWidget* parent) : QWidget(parent, Qt::Window) {
         swatch->setFixedSize(35, 15);
     buildToolbar(Picture4);
     area->installEventFilter(this);
+    // Moves arrive with no button held too: the read-out and the armed tool follow the pointer.
+    area->setMouseTracking(true);
 
     timer1 = new QTimer(this);
     timer1->setInterval(60000);
@@ -432,17 +434,31 @@ void f_grafse::combo3_Click() {
 }
 
 bool f_grafse::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == area && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease)) {
+    if (watched == area && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease ||
+                            e->type() == QEvent::MouseMove)) {
         // Qt's rows grow downward; the chart's y grows upward from the bottom edge.
         const auto* mouse = static_cast<QMouseEvent*>(e);
         const int button = mouse->button() == Qt::LeftButton ? 1 : mouse->button() == Qt::RightButton ? 2 : 0;
         const auto x = static_cast<float>(mouse->position().x());
         const auto y = static_cast<float>(area->height() - mouse->position().y());
-        if (e->type() == QEvent::MouseButtonPress)
+        if (e->type() == QEvent::MouseMove) {
+            const Qt::MouseButtons held = mouse->buttons();
+            area_MouseMove((held & Qt::LeftButton ? 1 : 0) | (held & Qt::RightButton ? 2 : 0) |
+                               (held & Qt::MiddleButton ? 4 : 0),
+                           0, x, y);
+        } else if (e->type() == QEvent::MouseButtonPress) {
             area_MouseDown(button, 0, x, y);
-        else
+        } else {
             area_MouseUp(button, 0, x, y);
+        }
         return true;
+    }
+    if (e->type() == QEvent::MouseButtonRelease) {
+        for (int i = 0; i < 2; ++i)
+            if (cmbtskip[i] == watched) {
+                cmbtskip_MouseUp(i, 0, 0, 0, 0);
+                return false;
+            }
     }
     if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::RightButton) {
         for (int i = 0; i < static_cast<int>(butbar.size()); ++i)

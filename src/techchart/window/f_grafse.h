@@ -12,6 +12,10 @@
 #include <array>
 #include <functional>
 
+namespace TechChart {
+struct CursorShape;
+}
+
 class ChartArea;
 class QCheckBox;
 class QComboBox;
@@ -82,6 +86,13 @@ public:
     // Mouse buttons on the picture (1 left, 2 right), X and Y in its y-up pixels.
     void area_MouseDown(int Button, int Shift, float X, float Y);
     void area_MouseUp(int Button, int Shift, float X, float Y);
+    // A move over the picture (Button: the buttons held, 1 left, 2 right, 4 middle): the read-out
+    // in the caption, the cross-hair of a left drag and the armed tool's preview, drawn in
+    // exclusive-or mode; the chart itself is never drawn again for it.
+    void area_MouseMove(int Button, int Shift, float X, float Y);
+    // A mouse-button release on an arrow (0 previous, 1 next): the neighbouring security of the
+    // active portfolio or of the chooser's group the security was picked in.
+    void cmbtskip_MouseUp(int Index, int Button, int Shift, float X, float Y);
 
     // Controls, named as the chart's handlers name them.
     ChartArea* area = nullptr;
@@ -103,6 +114,7 @@ public:
     Swatch* pict1 = nullptr; // the active thickness
     Swatch* pict2 = nullptr; // the active colour
     std::array<QToolButton*, 42> butbar{};
+    std::array<QToolButton*, 2> cmbtskip{};
     QTimer* timer1 = nullptr;
     QWidget* Picture1 = nullptr; // top strip
     QWidget* Picture3 = nullptr; // bottom strip
@@ -140,7 +152,14 @@ private:
     // Sets the picture's tool tip and shows it at the pointer at once.
     void showAreaTip(const QString& text);
     qint32 activeColour() const;
+    // The cross-hair's two lines at (x, y) in exclusive-or white: drawn or, drawn again, gone.
+    void drawCrossHair(float x, float y);
     void eraseCrossHair();
+    // Draws a feedback shape in exclusive-or mode; drawn again, it is gone.
+    void drawXorShape(const TechChart::CursorShape& shape, TechChart::Rgb pen);
+    // The chart of the security now current: its parameters, caption, preferred indicator through
+    // combo1's own handler, and a draw when that handler drew none.
+    void showNewSecurity();
     void entityToolClick(float X, float Y);
     void editingToolClick(float X, float Y);
     void levelFromPoint(float Y);

@@ -1,0 +1,97 @@
+// One mouse move over an advanced chart of 8,000 shown bars in a 1850 x 1000 picture: the
+// window's own handler (the cross-hair of a left drag, or the line tool's preview after its first
+// click; the caption's read-out) and the repaint of the strips it changed, drawn into a target of
+// the picture's size as the paint event draws them. Against one full repaint of the same picture
+// into the same target, measured in the same run.
+
+#include "benchtiming.h"
+#include "core/mmanager.h"
+#include "techchart/chartfixture.h"
+#include "techchart/draw/chartscale.h"
+#include "techchart/window/area.h"
+#include "techchart/window/f_grafse.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+int main(int argc, char* argv[]) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    const int moves = argc > 1 ? std::max(10, atoi(argv[1])) : 2000;
+
+    TestHome home;
+    home.openDatabases();
+    AddChartSecurity(1, QStringLiteral("Bench"), QDate(1990, 1, 1), QDate(2024, 12, 31));
+    UseSecurity(1);
+
+    f_grafse w;
+    w.resize(1850 + TechChart::AreaLeftInset, 1000 + TechChart::AreaHeightInset);
+    w.Form_Resize();
+    w.t_data1->setText(QStringLiteral("13/05/1994"));
+    w.t_data2->setText(QStringLiteral("31/12/2024"));
+    w.Redraw();
+    ChartArea& area = *w.area;
+    const TechChart::ChartGeometry& g = w.geometry;
+    std::printf("picture %d x %d, %d bars shown\n", area.image().width(), area.image().height(),
+                w.frame.VisibleBarCount);
+
+    QImage target(area.image().size(), QImage::Format_RGB32);
+    const auto repaint = [&](const QRegion& region) {
+        QPainter p(&target);
+        area.paintRegion(p, region);
+    };
+
+    // The pointer sweeps the price pane back and forth, a few pixels a move.
+    const auto at = [&](int k, float& x, float& y) {
+        const int span = g.PlotWidth - 10, step = (k * 7) % (2 * span);
+        x = static_cast<float>(g.PricePaneLeft + 5 + (step < span ? step : 2 * span - step));
+        y = g.PricePaneBottom + 20 + static_cast<float>((k * 3) % static_cast<int>(g.PricePaneHeight - 40));
+    };
+    const auto timeMoves = [&](int button, const std::function<void()>& arm) {
+        arm();
+        std::vector<double> us;
+        for (int k = 0; k < moves; ++k) {
+            float x = 0, y = 0;
+            at(k, x, y);
+            QElapsedTimer t;
+            t.start();
+            w.area_MouseMove(button, 0, x, y);
+            repaint(area.lastRepaint());
+            us.push_back(t.nsecsElapsed() / 1e3);
+        }
+        return Median(us);
+    };
+
+    const int drawsBefore = w.drawCount();
+    const double crossHair = timeMoves(1, [&] { w.area_MouseDown(1, 0, 600, g.PricePaneBottom + 100); });
+    w.area_MouseUp(1, 0, 600, g.PricePaneBottom + 100);
+    const double preview = timeMoves(0, [&] {
+        w.ClearVarGraph();
+        w.DrawingToolMode = 1;
+        w.PointX1 = static_cast<float>(g.PricePaneLeft + 10);
+        w.PointY1 = g.PricePaneBottom + 10;
+    });
+    if (w.drawCount() != drawsBefore)
+        std::printf("a move drew the chart\n");
+
+    std::vector<double> full;
+    for (int k = 0; k < std::max(50, moves / 10); ++k) {
+        QElapsedTimer t;
+        t.start();
+        repaint(QRegion(area.rect()));
+        full.push_back(t.nsecsElapsed() / 1e3);
+    }
+    const double whole = Median(full);
+    std::printf("mouse move, cross-hair: median %.1f us\n", crossHair);
+    std::printf("mouse move, line preview: median %.1f us\n", preview);
+    std::printf("reference (whole picture repainted): median %.1f us\n", whole);
+    std::printf("ratio: cross-hair %.3f, line preview %.3f\n", crossHair / whole, preview / whole);
+    return 0;
+}

@@ -1,0 +1,242 @@
+#include "techchart/window/xorraster.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace XorRaster {
+namespace {
+
+// The image's pixels and the bits a flip changes.
+struct Surface {
+    uchar* bits;
+    qsizetype bytesPerLine;
+    int width, height;
+    QRgb mask;
+
+    Surface(QImage& image, QRgb pen)
+        : bits(image.bits()), bytesPerLine(image.bytesPerLine()), width(image.width()),
+          height(image.height()), mask(pen & 0x00ffffffu) {}
+    QRgb* row(int y) const { return reinterpret_cast<QRgb*>(bits + y * bytesPerLine); }
+};
+
+// A repaint rectangle gathers at most this many spans, and stops growing once it is this many
+// pixels both wide and high, so it follows a slanted or curved shape closely with few rectangles.
+constexpr int StripSpans = 64;
+constexpr int StripSide = 32;
+
+// Gathers the flipped spans of up to two runs (the left and right side of a ring, or the spans
+// along a line) into strips.
+class Strips {
+public:
+    explicit Strips(std::vector<QRect>& out) : out_(out) {}
+    ~Strips() { flush(); }
+    Strips(const Strips&) = delete;
+    Strips& operator=(const Strips&) = delete;
+
+    void add(int side, const QRect& r) {
+        Run& run = runs_[side];
+        if (run.count > 0) {
+            const int left = std::min(run.left, r.left()), right = std::max(run.right, r.right());
+            const int top = std::min(run.top, r.top()), bottom = std::max(run.bottom, r.bottom());
+            if (right - left >= StripSide && bottom - top >= StripSide) {
+                flush(run);
+            } else {
+                run.left = left;
+                run.right = right;
+                run.top = top;
+                run.bottom = bottom;
+            }
+        }
+        if (run.count == 0) {
+            run.left = r.left();
+            run.right = r.right();
+            run.top = r.top();
+            run.bottom = r.bottom();
+        }
+        if (++run.count == StripSpans)
+            flush(run);
+    }
+    void flush() {
+        for (Run& run : runs_)
+            flush(run);
+    }
+
+private:
+    struct Run {
+        int left = 0, top = 0, right = 0, bottom = 0;
+        int count = 0;
+    };
+    void flush(Run& run) {
+        if (run.count > 0)
+            out_.emplace_back(QPoint(run.left, run.top), QPoint(run.right, run.bottom));
+        run.count = 0;
+    }
+    std::vector<QRect>& out_;
+    Run runs_[2];
+};
+
+// Flips row y from xa to xb (inclusive), clipped; false when nothing of it is on the image.
+bool FlipRow(const Surface& s, int y, int xa, int xb, QRect& flipped) {
+    if (y < 0 || y >= s.height)
+        return false;
+    xa = std::max(xa, 0);
+    xb = std::min(xb, s.width - 1);
+    if (xa > xb)
+        return false;
+    QRgb* p = s.row(y);
+    for (int x = xa; x <= xb; ++x)
+        p[x] ^= s.mask;
+    flipped = QRect(QPoint(xa, y), QPoint(xb, y));
+    return true;
+}
+
+bool FlipColumn(const Surface& s, int x, int ya, int yb, QRect& flipped) {
+    if (x < 0 || x >= s.width)
+        return false;
+    ya = std::max(ya, 0);
+    yb = std::min(yb, s.height - 1);
+    if (ya > yb)
+        return false;
+    for (int y = ya; y <= yb; ++y)
+        s.row(y)[x] ^= s.mask;
+    flipped = QRect(QPoint(x, ya), QPoint(x, yb));
+    return true;
+}
+
+// a / b rounded to the nearest integer, halves upward; b > 0.
+long long RoundedDivision(long long a, long long b) {
+    const long long n = 2 * a + b, d = 2 * b;
+    long long q = n / d;
+    if (n % d != 0 && n < 0)
+        --q;
+    return q;
+}
+
+// How far a thick stroke reaches before and after its centre pixel.
+int Before(int width) {
+    return (std::max(width, 1) - 1) / 2;
+}
+int After(int width) {
+    return std::max(width, 1) / 2;
+}
+
+// The rows of a ring or box: each row has one span, or two (left and right side).
+struct RowSpans {
+    int count = 0;
+    int a1 = 0, b1 = 0, a2 = 0, b2 = 0;
+};
+
+void FlipRows(const Surface& s, int top, int bottom, const auto& spansOf, std::vector<QRect>& dirty) {
+    Strips strips(dirty);
+    int lastCount = -1;
+    for (int y = std::max(top, 0); y <= std::min(bottom, s.height - 1); ++y) {
+        const RowSpans spans = spansOf(y);
+        // A ring's one-span rows (its top and bottom) and two-span rows go into separate strips.
+        if (spans.count != lastCount)
+            strips.flush();
+        lastCount = spans.count;
+        QRect flipped;
+        if (spans.count >= 1 && FlipRow(s, y, spans.a1, spans.b1, flipped))
+            strips.add(0, flipped);
+        if (spans.count == 2 && FlipRow(s, y, spans.a2, spans.b2, flipped))
+            strips.add(1, flipped);
+    }
+}
+
+} // namespace
+
+void Line(QImage& image, int x1, int y1, int x2, int y2, QRgb pen, int width, std::vector<QRect>& dirty) {
+    const Surface s(image, pen);
+    const int before = Before(width), after = After(width);
+    Strips strips(dirty);
+    QRect flipped;
+    if (y1 == y2) {
+        // Level (or a single point): whole rows.
+        const int left = std::min(x1, x2), right = std::max(x1, x2);
+        for (int y = y1 - before; y <= y1 + after; ++y)
+            if (FlipRow(s, y, left, right, flipped))
+                strips.add(0, flipped);
+        return;
+    }
+    if (x1 == x2) {
+        // Upright: whole columns, one strip.
+        const int top = std::min(y1, y2), bottom = std::max(y1, y2);
+        for (int x = x1 - before; x <= x1 + after; ++x)
+            if (FlipColumn(s, x, top, bottom, flipped))
+                strips.add(0, flipped);
+        return;
+    }
+    // One pixel (or one short run across) per step along the major axis, the walk always from the
+    // end where that axis is lower, so a shape drawn again flips the very same pixels.
+    const bool xMajor = std::abs(x2 - x1) >= std::abs(y2 - y1);
+    int a1 = xMajor ? x1 : y1, b1 = xMajor ? y1 : x1, a2 = xMajor ? x2 : y2, b2 = xMajor ? y2 : x2;
+    if (a2 < a1) {
+        std::swap(a1, a2);
+        std::swap(b1, b2);
+    }
+    const long long run = a2 - a1, rise = b2 - b1;
+    const int last = (xMajor ? s.width : s.height) - 1;
+    for (int a = std::max(a1, 0); a <= std::min(a2, last); ++a) {
+        const int b = b1 + static_cast<int>(RoundedDivision((a - a1) * rise, run));
+        if (xMajor ? FlipColumn(s, a, b - before, b + after, flipped)
+                   : FlipRow(s, a, b - before, b + after, flipped))
+            strips.add(0, flipped);
+    }
+}
+
+void Box(QImage& image, int x1, int y1, int x2, int y2, QRgb pen, int width, bool filled,
+         std::vector<QRect>& dirty) {
+    const Surface s(image, pen);
+    int left = std::min(x1, x2), right = std::max(x1, x2), top = std::min(y1, y2), bottom = std::max(y1, y2);
+    const int w = std::max(width, 1);
+    if (!filled) {
+        left -= Before(w);
+        top -= Before(w);
+        right += After(w);
+        bottom += After(w);
+    }
+    // An outline as thick as the box is small fills it.
+    const bool solid = filled || right - left + 1 <= 2 * w || bottom - top + 1 <= 2 * w;
+    FlipRows(
+        s, top, bottom,
+        [&](int y) {
+            if (solid || y < top + w || y > bottom - w)
+                return RowSpans{1, left, right};
+            return RowSpans{2, left, left + w - 1, right - w + 1, right};
+        },
+        dirty);
+}
+
+void Circle(QImage& image, int cx, int cy, double radius, QRgb pen, int width, std::vector<QRect>& dirty) {
+    const Surface s(image, pen);
+    const double half = std::max(width, 1) / 2.0;
+    const double outer = std::fabs(radius) + half, inner = std::max(0.0, std::fabs(radius) - half);
+    const double outer2 = outer * outer, inner2 = inner * inner;
+    // The largest whole d with d * d below `limit` (limit > 0).
+    const auto reach = [](double limit) {
+        auto d = static_cast<long long>(std::floor(std::sqrt(limit)));
+        while (d > 0 && static_cast<double>(d * d) >= limit)
+            --d;
+        return d;
+    };
+    const auto extent = static_cast<int>(std::min(std::ceil(outer), 1e6));
+    FlipRows(
+        s, cy - extent, cy + extent,
+        [&](int y) {
+            const double dy = y - cy;
+            const double a2 = outer2 - dy * dy;
+            if (a2 <= 0)
+                return RowSpans{};
+            const int a = static_cast<int>(reach(a2));
+            const double b2 = inner2 - dy * dy;
+            if (b2 <= 0)
+                return RowSpans{1, cx - a, cx + a};
+            const int b = static_cast<int>(reach(b2));
+            if (b >= a)
+                return RowSpans{};
+            return RowSpans{2, cx - a, cx - b - 1, cx + b + 1, cx + a};
+        },
+        dirty);
+}
+
+} // namespace XorRaster

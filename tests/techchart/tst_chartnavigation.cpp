@@ -1,0 +1,239 @@
+// The advanced chart's periods and its previous/next-security arrows: every entry of the period
+// list, the neighbour in the active portfolio and in the chooser's tree, and the window's step.
+
+#include "archive/choosertree.h"
+#include "archive/registerarchive.h"
+#include "chartwindowfixture.h"
+#include "core/chooser.h"
+#include "techchart/window/chartneighbours.h"
+#include "techchart/window/chartperiods.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+// Portfolio 7 lists Gamma, Alfa, Beta twice in a row, then Delta, by position; the rows are
+// written out of that order.
+void AddPortfolio() {
+    AddChartSecurity(3, QStringLiteral("Gamma"), QDate(2026, 1, 2), QDate(2026, 12, 11), 80,
+                     QStringLiteral("Nessuno"));
+    AddChartSecurity(4, QStringLiteral("Delta"), QDate(2026, 1, 2), QDate(2026, 12, 11), 30,
+                     QStringLiteral("OBV"));
+    sql(QStringLiteral("INSERT INTO Portafogli (RN, Nome) VALUES (7, 'Prova'), (8, 'Vuoto')"));
+    for (const auto& [np, rn] :
+         std::initializer_list<std::pair<int, int>>{{5, 4}, {2, 1}, {4, 2}, {1, 3}, {3, 2}})
+        sql(QStringLiteral("INSERT INTO TitoliPortafoglio (RNPortafoglio, RNTitolo, NP) VALUES (7, ?, ?)"),
+            {rn, np});
+}
+
+QString Caption(const QString& nome) {
+    return QStringLiteral("Analisi Tecnica Avanzata del Titolo  ") + nome + QStringLiteral("  [Prova]");
+}
+
+} // namespace
+
+class TestChartNavigation : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyPeriodReachesBackAndShifts_data() {
+        QTest::addColumn<QString>("period");
+        QTest::addColumn<QString>("start");   // from the end 31/08/2004
+        QTest::addColumn<QString>("back");    // the end moved back
+        QTest::addColumn<QString>("forward"); // the end moved forward
+        const char* const rows[][4] = {
+            {"1 Mese", "31/07/2004", "17/08/2004", "14/09/2004"},
+            {"2 Mesi", "30/06/2004", "31/07/2004", "30/09/2004"},
+            {"3 Mesi", "31/05/2004", "31/07/2004", "30/09/2004"},
+            {"4 Mesi", "30/04/2004", "30/06/2004", "31/10/2004"},
+            {"5 Mesi", "31/03/2004", "30/06/2004", "31/10/2004"},
+            {"6 Mesi", "29/02/2004", "31/05/2004", "30/11/2004"},
+            {"7 Mesi", "31/01/2004", "31/05/2004", "30/11/2004"},
+            {"8 Mesi", "31/12/2003", "30/04/2004", "31/12/2004"},
+            {"9 Mesi", "30/11/2003", "30/04/2004", "31/12/2004"},
+            {"10 Mesi", "31/10/2003", "31/03/2004", "31/01/2005"},
+            {"1 Anno", "31/08/2003", "29/02/2004", "28/02/2005"},
+            {"2 Anni", "31/08/2002", "31/08/2003", "31/08/2005"},
+            {"3 Anni", "31/08/2001", "31/08/2003", "31/08/2005"},
+            {"4 Anni", "31/08/2000", "31/08/2002", "31/08/2006"},
+            {"5 Anni", "31/08/1999", "31/08/2002", "31/08/2006"},
+            {"6 Anni", "31/08/1998", "31/08/2001", "31/08/2007"},
+            {"8 Anni", "31/08/1996", "31/08/2000", "31/08/2008"},
+            {"10 Anni", "31/08/1994", "31/08/1999", "31/08/2009"},
+        };
+        for (const auto& r : rows)
+            QTest::newRow(r[0]) << QString::fromLatin1(r[0]) << QString::fromLatin1(r[1])
+                                << QString::fromLatin1(r[2]) << QString::fromLatin1(r[3]);
+    }
+    void everyPeriodReachesBackAndShifts() {
+        QFETCH(QString, period);
+        QFETCH(QString, start);
+        QFETCH(QString, back);
+        QFETCH(QString, forward);
+        QVERIFY(TechChart::PeriodNames().contains(period));
+        const QDate end(2004, 8, 31);
+        const auto text = [](const std::optional<QDate>& d) {
+            return d ? d->toString(QStringLiteral("dd/MM/yyyy")) : QString();
+        };
+        QCOMPARE(text(TechChart::PeriodStart(period, end)), start);
+        QCOMPARE(text(TechChart::ShiftedEnd(period, end, false)), back);
+        QCOMPARE(text(TechChart::ShiftedEnd(period, end, true)), forward);
+        QVERIFY(!TechChart::PeriodStart(period, QDate()));
+        QVERIFY(!TechChart::ShiftedEnd(period, QDate(), true));
+    }
+
+    void thePortfolioNeighbourFollowsThePositions() {
+        TestHome home;
+        QVERIFY(home.openDatabases());
+        AddSecurities();
+        AddPortfolio();
+        struct Case {
+            qint32 portfolio, current;
+            bool forward;
+            qint32 expected;
+        };
+        const Case cases[] = {
+            {7, 3, false, 0}, // the first has none before it
+            {7, 3, true, 1},  {7, 1, false, 3}, {7, 1, true, 2},
+            {7, 2, true, 2},                                     // listed twice in a row: the next is itself
+            {7, 2, false, 1}, {7, 4, false, 2}, {7, 4, true, 0}, // the last has none after it
+            {7, 99, true, 0},                                    // not a member
+            {8, 1, true, 0},                                     // an empty list
+        };
+        for (const Case& c : cases)
+            QVERIFY2(
+                TechChart::PortfolioNeighbour(DataDatabase(), c.portfolio, c.current, c.forward) ==
+                    c.expected,
+                qPrintable(QStringLiteral("%1 from %2").arg(c.forward ? "next" : "previous").arg(c.current)));
+    }
+
+    void theTreeNeighbourStopsAtItsGroup() {
+        const QList<ChooserNode> nodes{{{}, QStringLiteral("a"), QStringLiteral("A"), 0, 0},
+                                       {QStringLiteral("a"), {}, QStringLiteral("x"), 0, 5},
+                                       {QStringLiteral("a"), {}, QStringLiteral("y"), 0, 6},
+                                       {{}, QStringLiteral("b"), QStringLiteral("B"), 0, 0},
+                                       {QStringLiteral("b"), {}, QStringLiteral("z"), 0, 7}};
+        const auto step = [&nodes](qint32 index, bool forward) {
+            const auto s = TechChart::TreeNeighbour(nodes, index, forward);
+            return s ? QStringLiteral("%1@%2").arg(s->rn).arg(s->index) : QStringLiteral("none");
+        };
+        QCOMPARE(step(2, true), QStringLiteral("6@3"));
+        QCOMPARE(step(3, false), QStringLiteral("5@2"));
+        QCOMPARE(step(2, false), QStringLiteral("none")); // its own header
+        QCOMPARE(step(3, true), QStringLiteral("none"));  // the next group's header
+        QCOMPARE(step(5, true), QStringLiteral("none"));  // past the end
+        QCOMPARE(step(1, false), QStringLiteral("none")); // before the first
+        QCOMPARE(step(9, true), QStringLiteral("none"));
+        QCOMPARE(TechChart::TreeNeighbour({}, 1, true).has_value(), false);
+    }
+
+    void theArrowsStepThroughTheActivePortfolio() {
+        TestHome home;
+        f_grafse* w = ChartOnAlfa(home);
+        QVERIFY(w);
+        AddPortfolio();
+        MManager::HelpLevels.FlagLivello3 = false;
+        MManager::ActivePortfolioRN = 7;
+        MManager::ChosenNodeIndex = 0;
+        QCOMPARE(w->cmbtskip[0]->toolTip(), QStringLiteral("Vai al Titolo precedente del Raggruppamento"));
+        QCOMPARE(w->cmbtskip[1]->toolTip(), QStringLiteral("Vai al Titolo successivo del Raggruppamento"));
+        int draws = w->drawCount();
+        const auto step = [w](int index, Qt::MouseButton button = Qt::LeftButton) {
+            w->combo2->setFocus();
+            QTest::mouseClick(w->cmbtskip[index], button);
+            return w->focusWidget() == w->t_data1;
+        };
+
+        // Next: Beta, its caption, its preferred indicator and one draw.
+        QVERIFY(step(1));
+        QCOMPARE(MManager::CurrentSecurityRN, 2);
+        QCOMPARE(w->windowTitle(), Caption(QStringLiteral("Beta")));
+        QCOMPARE(w->combo1->currentText(), QStringLiteral("MACD"));
+        QCOMPARE(w->drawCount(), ++draws);
+        QCOMPARE(w->DrawnSecurityRN, 2);
+        // Beta is listed twice in a row: the step finds itself and nothing is drawn.
+        QVERIFY(step(1, Qt::RightButton));
+        QCOMPARE(MManager::CurrentSecurityRN, 2);
+        QCOMPARE(w->drawCount(), draws);
+        // Back to Alfa, then Gamma, whose preferred indicator is none of the list's.
+        QVERIFY(step(0));
+        QVERIFY(step(0));
+        QCOMPARE(MManager::CurrentSecurityRN, 3);
+        QCOMPARE(w->windowTitle(), Caption(QStringLiteral("Gamma")));
+        QCOMPARE(w->combo1->currentText(), QStringLiteral("RSI"));
+        draws += 2;
+        QCOMPARE(w->drawCount(), draws);
+        // The first stays, yet the focus moves; the chooser's index is never touched.
+        QVERIFY(step(0));
+        QCOMPARE(MManager::CurrentSecurityRN, 3);
+        QCOMPARE(w->drawCount(), draws);
+        QCOMPARE(MManager::ChosenNodeIndex, 0);
+
+        // A security not listed, or no active portfolio: nothing changes.
+        MManager::CurrentSecurityRN = 99;
+        QVERIFY(step(1));
+        QCOMPARE(MManager::CurrentSecurityRN, 99);
+        MManager::CurrentSecurityRN = 3;
+        MManager::ActivePortfolioRN = 0;
+        QVERIFY(step(1));
+        QCOMPARE(MManager::CurrentSecurityRN, 3);
+        QCOMPARE(w->drawCount(), draws);
+
+        // A cancelled tip: nothing at all, the focus stays.
+        MManager::ActivePortfolioRN = 7;
+        CancelOnlyTip("06.03.11.00");
+        QVERIFY(!step(1));
+        QCOMPARE(MManager::CurrentSecurityRN, 3);
+        QCOMPARE(w->drawCount(), draws);
+        VERIFY_DIALOGS_DONE(home);
+        MManager::HelpLevels.FlagLivello3 = false;
+    }
+
+    void theArrowsStepThroughTheChoosersTree() {
+        TestHome home;
+        f_grafse* w = ChartOnAlfa(home);
+        QVERIFY(w);
+        AddPortfolio();
+        RegisterArchive();
+        MManager::HelpLevels.FlagLivello3 = false;
+        MManager::ActivePortfolioRN = 7;
+        // Alfa where a group starts with it: its header before it, a security after it.
+        const QList<ChooserNode> tree = BuildChooserTree(DataDatabase(), 7);
+        qint32 alfa = 0;
+        for (qsizetype i = 1; i + 1 < tree.size() && alfa == 0; ++i)
+            if (tree[i].tag == 1 && tree[i - 1].tag == 0 && tree[i + 1].tag != 0)
+                alfa = static_cast<qint32>(i + 1);
+        QVERIFY(alfa > 0);
+        DiscardSecurityChooser();
+        QVERIFY(!MManager::ChooserLoaded);
+        MManager::ChosenNodeIndex = alfa;
+        const int draws = w->drawCount();
+
+        // The tree is built for the step, hidden; the index follows the security.
+        w->cmbtskip_MouseUp(1, 1, 0, 0, 0);
+        QVERIFY(MManager::ChooserLoaded);
+        QVERIFY(ChooserNodes() == tree);
+        QCOMPARE(MManager::ChosenNodeIndex, alfa + 1);
+        QCOMPARE(MManager::CurrentSecurityRN, tree[alfa].tag);
+        QCOMPARE(w->drawCount(), draws + 1);
+        QWidget* chooser = OpenRegisteredWindow(QLatin1String(Names::SecurityChooser));
+        QVERIFY(chooser && !chooser->isVisible());
+
+        // Back to Alfa, then its group's header stops the step.
+        w->cmbtskip_MouseUp(0, 1, 0, 0, 0);
+        QCOMPARE(MManager::ChosenNodeIndex, alfa);
+        QCOMPARE(MManager::CurrentSecurityRN, 1);
+        w->cmbtskip_MouseUp(0, 2, 0, 0, 0);
+        QCOMPARE(MManager::ChosenNodeIndex, alfa);
+        QCOMPARE(MManager::CurrentSecurityRN, 1);
+        QCOMPARE(w->drawCount(), draws + 2);
+        QCOMPARE(w->focusWidget(), w->t_data1);
+        DiscardSecurityChooser();
+    }
+};
+
+QTEST_MAIN(TestChartNavigation)
+#include "tst_chartnavigation.moc"
