@@ -1,5 +1,6 @@
 #include "signals/signalsgrid.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
@@ -99,9 +100,16 @@ public:
             painter->fillRect(option.rect, back.value<QBrush>());
         // A picture on the right keeps the cell's text clear of it.
         QStyleOptionViewItem textOption = option;
-        if (align & Qt::AlignRight)
+        initStyleOption(&textOption, index);
+        if (align & Qt::AlignRight) {
             textOption.rect.adjust(0, 0, -(PicturePx + 2), 0);
-        QStyledItemDelegate::paint(painter, textOption, index);
+            // The blanks that make room for the picture in the text are made by the rect here.
+            while (textOption.text.endsWith(QLatin1Char(' ')))
+                textOption.text.chop(1);
+        }
+        const QWidget* view = option.widget;
+        QStyle* style = view ? view->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &textOption, painter, view);
         const QRect r = option.rect;
         int x = r.left() + 1;
         if (align & Qt::AlignRight)
