@@ -18,6 +18,8 @@
 
 #include <QLabel>
 #include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -274,6 +276,27 @@ private Q_SLOTS:
         QTest::keyRelease(w->grid(), Qt::Key_Shift);
         QCOMPARE(w->valueLabel("lb4")->text(), Cell(w, 4, ColTrack));
         w->close();
+    }
+
+    // Inside the frame: becoming the active child again reselects row 1 and fills the gauges.
+    void activationInTheFrame() {
+        SignalsFixture f;
+        QMdiArea area;
+        auto* w = new f_segf;
+        QMdiSubWindow* sub = area.addSubWindow(w);
+        QMdiSubWindow* other = area.addSubWindow(new QWidget);
+        area.show();
+        sub->show();
+        other->show();
+        QTRY_VERIFY(!w->building());
+        area.setActiveSubWindow(other);
+        w->grid()->setGridCell(3, 4);
+        w->fgrid_Click();
+        QCOMPARE(w->valueLabel("lb1")->text(), Cell(w, 3, ColRsi));
+        area.setActiveSubWindow(sub);
+        QCOMPARE(w->grid()->gridRow(), 1);
+        QCOMPARE(w->grid()->gridCol(), 1);
+        QCOMPARE(w->valueLabel("lb1")->text(), Cell(w, 1, ColRsi));
     }
 
     void headerOnlyGridLeavesThePanel() {
