@@ -124,6 +124,8 @@ f_segf::f_segf(QWidget* parent) : QWidget(parent) {
     };
     l_gestp = field(180);
     l_nomep = field(450);
+    l_gestp->setObjectName(QStringLiteral("l_gestp"));
+    l_nomep->setObjectName(QStringLiteral("l_nomep"));
     const auto pushButton = [&](const QString& text, const QString& tip, const QRect& at) {
         auto* b = new QPushButton(text, frame1);
         b->setGeometry(at);

@@ -33,7 +33,7 @@ public:
     bool building() const { return building_; }
     DialGauge* dial(int n) const;  // aga1 .. aga4
     QProgressBar* barGauge() const { return gauge; }
-    QLabel* valueLabel(const char* name) const;  // lb1..lb4, lbv, lbvmi, lbvma
+    QLabel* valueLabel(const char* name) const;  // lb1..lb4, lbv, lbvmi, lbvma, l_nomep, l_gestp
     QPushButton* button(const char* name) const; // scegli, aggiorna, esporta
 
     void LoadGrid();

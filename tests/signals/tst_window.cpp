@@ -93,6 +93,8 @@ struct SignalsFixture {
         sql(QStringLiteral("UPDATE Valori SET Chiusura = 0 WHERE RNTitolo = 14 AND Data = ?"),
             {kToday.addDays(-20).toString(Qt::ISODate)});
         addQuote(14, kToday.addDays(-50), 990.5);
+        sql(QStringLiteral("UPDATE Valori SET Chiusura = 999.01 WHERE RNTitolo = 14 AND Data = ?"),
+            {kToday.toString(Qt::ISODate)});
         addSeries(15, 30, 20);
 
         MManager::ActivePortfolioRN = 1;
@@ -132,6 +134,8 @@ private Q_SLOTS:
         QCOMPARE(g->horizontalHeaderItem(30)->text(), QStringLiteral(" valmin"));
         QVERIFY(g->isColumnHidden(2) && g->isColumnHidden(12) && g->isColumnHidden(32) && !g->isColumnHidden(33));
         QCOMPARE(w->valueLabel("lb1")->parentWidget()->objectName(), QStringLiteral("SSPanel1"));
+        QCOMPARE(w->valueLabel("l_nomep")->text(), QStringLiteral("Crescita"));
+        QCOMPARE(w->valueLabel("l_gestp")->text(), QStringLiteral("Banca Uno"));
 
         const QStringList nps{"1", "2", "3", "4", "5"}, rns{"11", "12", "13", "14", "15"};
         for (int r = 1; r <= 5; ++r) {
@@ -169,8 +173,7 @@ private Q_SLOTS:
         QCOMPARE(g->item(2, ColRsiSignal)->background().color(), QColor(200, 255, 255));
 
         // Delta: above 999 one decimal; its close of 0 never becomes the lowest.
-        QVERIFY(Cell(w, 4, ColValue).endsWith(QStringLiteral("       ")));
-        QCOMPARE(Cell(w, 4, ColValue).trimmed().section(QLatin1Char(','), 1).size(), 1);
+        QCOMPARE(Cell(w, 4, ColValue), QStringLiteral("999,0       "));
         QCOMPARE(Cell(w, 4, ColLowest), QStringLiteral("990,50"));
         QVERIFY(!Cell(w, 4, ColRoc).isEmpty());
 
@@ -180,6 +183,21 @@ private Q_SLOTS:
         for (int i = 0; i < 5; ++i)
             QCOMPARE(rows[0].imageSlots[size_t(i)], g->slot(1, ColRsiSignal + i));
         QCOMPARE(MManager::CurrentSecurityRN, 15);
+        w->close();
+    }
+
+    // A quote query that fails counts as no quotes, and the build says so once.
+    void failingQueryReportedOnce() {
+        SignalsFixture f;
+        sql(QStringLiteral("DROP TABLE Valori"));
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        f_segf* w = f.open();
+        QVERIFY(w);
+        QCOMPARE(f.home.dialogs().shown.size(), 1);
+        QVERIFY(f.home.dialogs().shown[0].text.startsWith(QStringLiteral("Errore: ")));
+        QCOMPARE(w->grid()->rows(), 6);
+        QCOMPARE(Cell(w, 5, ColRN), QStringLiteral("15"));
+        QVERIFY(Cell(w, 5, ColDate).isEmpty());
         w->close();
     }
 
@@ -205,7 +223,8 @@ private Q_SLOTS:
         w->button("scegli")->click();
         QTRY_VERIFY(!w->building());
         QCOMPARE(MManager::ActivePortfolioRN, 0);
-        QVERIFY(w->findChildren<QLabel*>().size() > 0);
+        QVERIFY(w->valueLabel("l_nomep")->text().isEmpty());
+        QVERIFY(w->valueLabel("l_gestp")->text().isEmpty());
         QCOMPARE(w->grid()->rows(), 2);
         QVERIFY(Cell(w, 1, ColRN).isEmpty());
         QVERIFY(w->button("esporta")->isEnabled());
