@@ -208,6 +208,8 @@ SignalsGrid::SignalsGrid(QWidget* parent) : QTableWidget(parent) {
     verticalHeader()->hide();
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setHighlightSections(false);
+    // The header row is fixed: a click on it selects nothing.
+    horizontalHeader()->setSectionsClickable(false);
     setWordWrap(false);
     clearGrid();
 }
