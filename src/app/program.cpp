@@ -11,6 +11,7 @@
 #include "mainwindow/printcommands.h"
 #include "optimiser/registeroptimiser.h"
 #include "portfolio/registerportfolio.h"
+#include "signals/registersignals.h"
 #include "techchart/window/registertechchart.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@ int RunProgram() {
     RegisterImport();
     RegisterArchive();
     RegisterPortfolio();
+    RegisterSignals();
     RegisterAlarms();
     RegisterTechChart();
     RegisterLineCharts();

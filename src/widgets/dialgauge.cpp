@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <QtMath>
 #include <algorithm>
+#include <cmath>
 
 DialGauge::DialGauge(QWidget* parent) : QWidget(parent)
 {
@@ -24,7 +25,40 @@ void DialGauge::setTicks(int majorCount, int minorPerMajor, int decimals)
     majorCount_ = std::max(1, majorCount);
     minorPerMajor_ = std::max(0, minorPerMajor);
     decimals_ = std::max(0, decimals);
+    byInterval_ = false;
     update();
+}
+
+void DialGauge::setTickIntervals(double major, double minor, int decimals)
+{
+    majorInterval_ = major;
+    minorInterval_ = minor;
+    decimals_ = std::max(0, decimals);
+    byInterval_ = true;
+    update();
+}
+
+QList<double> DialGauge::tickValues(bool major) const
+{
+    QList<double> values;
+    if (!byInterval_) {
+        const int minorSteps = majorCount_ * (minorPerMajor_ + 1);
+        for (int i = 0; i <= minorSteps; ++i)
+            if ((i % (minorPerMajor_ + 1) == 0) == major)
+                values << minimum_ + (maximum_ - minimum_) * i / minorSteps;
+        return values;
+    }
+    double step = major ? majorInterval_ : minorInterval_;
+    const double span = maximum_ - minimum_;
+    if (!(step > 0) || !(span > 0) || !std::isfinite(step) || !std::isfinite(span))
+        return values;
+    const double count = std::floor(span / step + 1e-9);
+    if (count > MaxTicks)
+        step *= std::ceil(count / MaxTicks);
+    const int n = int(std::floor(span / step + 1e-9));
+    for (int i = 0; i <= n; ++i)
+        values << minimum_ + step * i;
+    return values;
 }
 
 void DialGauge::setBands(const QList<Band>& bands)
@@ -138,17 +172,16 @@ void DialGauge::paintEvent(QPaintEvent*)
     QFont f = font();
     f.setPointSizeF(std::max(5.0, r / 14));
     p.setFont(f);
-    const int minorSteps = majorCount_ * (minorPerMajor_ + 1);
-    for (int i = 0; i <= minorSteps; ++i) {
-        const double v = minimum_ + (maximum_ - minimum_) * i / minorSteps;
-        const double a = angleOf(v);
-        const bool major = i % (minorPerMajor_ + 1) == 0;
-        p.setPen(QPen(rim_, major ? 2 : 1));
-        p.drawLine(polar(a, r * (major ? 0.72 : 0.78)), polar(a, r * 0.86));
-        if (major && scaleTexts_.isEmpty()) {
-            const QPointF at = polar(a, r * 0.58);
-            const QString text = QString::number(v, 'f', decimals_);
-            p.drawText(QRectF(at.x() - r * 0.25, at.y() - r * 0.1, r * 0.5, r * 0.2), Qt::AlignCenter, text);
+    for (const bool major : {false, true}) {
+        for (const double v : tickValues(major)) {
+            const double a = angleOf(v);
+            p.setPen(QPen(rim_, major ? 2 : 1));
+            p.drawLine(polar(a, r * (major ? 0.72 : 0.78)), polar(a, r * 0.86));
+            if (major && scaleTexts_.isEmpty()) {
+                const QPointF at = polar(a, r * 0.58);
+                const QString text = QString::number(v, 'f', decimals_);
+                p.drawText(QRectF(at.x() - r * 0.25, at.y() - r * 0.1, r * 0.5, r * 0.2), Qt::AlignCenter, text);
+            }
         }
     }
 

@@ -32,6 +32,13 @@ public:
     // (0 degrees at three o'clock, counter-clockwise positive, as QPainter counts).
     void setScale(double minimum, double maximum, double startAngle = 225, double sweep = 270);
     void setTicks(int majorCount, int minorPerMajor = 0, int decimals = 0);
+    // Ticks every `major` and every `minor` scale units from the minimum instead of a count. An
+    // interval of 0 or below, or an empty scale, draws no ticks of that kind; a step so small that
+    // more than MaxTicks would be drawn is widened to a multiple of itself.
+    void setTickIntervals(double major, double minor, int decimals = 0);
+    static constexpr int MaxTicks = 120;
+    // The scale values at which ticks are drawn (major or minor ones).
+    QList<double> tickValues(bool major) const;
     void setBands(const QList<Band>& bands);
     // Texts on the scale in place of the major ticks' numbers; none shows the numbers.
     void setScaleTexts(const QList<ScaleText>& texts);
@@ -64,6 +71,8 @@ private:
 
     double minimum_ = 0, maximum_ = 100, startAngle_ = 225, sweep_ = 270;
     int majorCount_ = 10, minorPerMajor_ = 0, decimals_ = 0;
+    bool byInterval_ = false;
+    double majorInterval_ = 0, minorInterval_ = 0;
     QList<Band> bands_;
     QList<ScaleText> scaleTexts_;
     QColor face_ = QColor(250, 250, 240), rim_ = QColor(64, 64, 64);

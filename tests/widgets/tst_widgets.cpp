@@ -39,6 +39,38 @@ private Q_SLOTS:
         g.render(&image);  // paints without a screen
     }
 
+    // Ticks by interval: none for an interval of 0 or below or an empty scale, never more than the
+    // cap however small the step; a degenerate dial still paints.
+    void ticksByInterval() {
+        DialGauge g;
+        g.setScale(-12.3, 20.5);
+        g.setTickIntervals(2.7, 1.35, 1);
+        const QList<double> major = g.tickValues(true);
+        QCOMPARE(major.size(), 13);
+        QCOMPARE(major.first(), -12.3);
+        QVERIFY(qAbs(major.last() - (-12.3 + 12 * 2.7)) < 1e-9);
+        QCOMPARE(g.tickValues(false).size(), 25);
+        g.setTickIntervals(0, -1);
+        QVERIFY(g.tickValues(true).isEmpty() && g.tickValues(false).isEmpty());
+        g.setScale(0, 100000000);
+        g.setTickIntervals(0.001, 0.0005);
+        QVERIFY(g.tickValues(true).size() <= DialGauge::MaxTicks + 1);
+        QVERIFY(g.tickValues(false).size() <= DialGauge::MaxTicks + 1);
+        // The scale of a row whose indicator had no value but 0: 100000000 down to 0.
+        g.setScale(100000000, 0);
+        g.setTickIntervals(-8333333.3, -4166666.65);
+        QVERIFY(g.tickValues(true).isEmpty());
+        g.setBands({{100000000, 75000000, Qt::red}, {0, 0, Qt::green}});
+        g.setNeedleCount(2);
+        g.setNeedleValue(1, 0);
+        g.resize(157, 157);
+        QImage image(g.size(), QImage::Format_ARGB32);
+        g.render(&image);
+        g.setScale(0, 0);
+        g.setTickIntervals(0, 0);
+        g.render(&image);
+    }
+
     void chartModel() {
         AnalysisChart c(AnalysisChartData::Kind::Bars, "Rendimenti");
         c.setSeriesCount(1);

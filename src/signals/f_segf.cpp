@@ -1,0 +1,420 @@
+#include "signals/f_segf.h"
+
+#include "signals/gaugefill.h"
+#include "signals/notesexportcommand.h"
+#include "signals/signalsgrid.h"
+#include "widgets/dialgauge.h"
+#include "core/advancedchart.h"
+#include "core/database.h"
+#include "core/helpers.h"
+#include "core/mmanager.h"
+#include "core/names.h"
+#include "core/openflag.h"
+#include "core/seams.h"
+#include "core/securityparams.h"
+#include "core/windowregistry.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace Signals;
+
+namespace {
+QRect Twips(int x, int y, int w, int h) {
+    return QRect(x / 15, y / 15, w / 15, h / 15);
+}
+
+QFont ArialFont(double points, bool bold = false) {
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    return f;
+}
+
+// The arrow with the hourglass for the length of a build, restored on every way out.
+struct BuildPointer {
+    BuildPointer() { QApplication::setOverrideCursor(Qt::BusyCursor); }
+    ~BuildPointer() { QApplication::restoreOverrideCursor(); }
+    BuildPointer(const BuildPointer&) = delete;
+    BuildPointer& operator=(const BuildPointer&) = delete;
+};
+
+QLabel* PanelLabel(QWidget* parent, const QString& text, const QRect& at, const QColor& colour, double points,
+                   Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
+    auto* l = new QLabel(text, parent);
+    l->setGeometry(at);
+    l->setFont(ArialFont(points));
+    l->setAlignment(align);
+    l->setStyleSheet(QStringLiteral("background: black; color: %1;").arg(colour.name()));
+    return l;
+}
+
+void PanelLine(QWidget* parent, const QRect& at) {
+    auto* line = new QFrame(parent);
+    line->setGeometry(at);
+    line->setStyleSheet(QStringLiteral("background: rgb(0,255,255);"));
+}
+
+const QColor kRed(255, 0, 0), kYellow(255, 255, 0), kGreen(0, 128, 0);
+
+// Bands 0 to 4 as the panel colours them: red at both ends, yellow next, green in the middle.
+QList<DialGauge::Band> Bands(const std::array<std::array<double, 2>, 5>& b) {
+    const QColor colours[5] = {kRed, kYellow, kGreen, kYellow, kRed};
+    QList<DialGauge::Band> bands;
+    for (int i = 0; i < 5; ++i)
+        bands << DialGauge::Band{b[i][0], b[i][1], colours[i]};
+    return bands;
+}
+
+DialGauge* MakeDial(QWidget* parent, const QRect& at, const QString& caption) {
+    auto* g = new DialGauge(parent);
+    g->setGeometry(at);
+    g->setDialColour(QColor(0, 0, 0), QColor(255, 255, 255));
+    g->setNeedleCount(2);
+    g->setNeedleColour(0, QColor(192, 0, 192));
+    g->setNeedleColour(1, QColor(255, 255, 0));
+    g->addCaption({0.5, 0.72}, QColor(0, 255, 255));
+    g->setCaption(0, caption);
+    return g;
+}
+
+void ApplyDial(DialGauge* g, QLabel* label, const DialFill& d, int decimals) {
+    g->setScale(d.minimum, d.maximum);
+    g->setBands(Bands(d.bands));
+    g->setTickIntervals(d.majorInterval, d.minorInterval, decimals);
+    g->setNeedleValue(1, d.needle1);
+    label->setText(d.label);
+    g->setNeedleValue(0, d.needle0);
+}
+} // namespace
+
+f_segf::f_segf(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("f_segf"));
+    setWindowTitle(QStringLiteral("Sistema Esperto per l'Analisi Avanzata dei Titoli del Portafoglio ..."));
+    setFixedSize(13185 / 15, 8835 / 15);
+
+    auto* frame1 = new QFrame(this);
+    frame1->setFrameShape(QFrame::StyledPanel);
+    frame1->setGeometry(Twips(30, 30, 13125, 825));
+    const auto caption = [&](const QString& text, int y) {
+        auto* l = new QLabel(text, frame1);
+        l->setGeometry(Twips(120, y, 1500, 285));
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setFont(ArialFont(8.25, true));
+    };
+    caption(QStringLiteral("Gestore:"), 180);
+    caption(QStringLiteral("Nome Portafoglio:"), 510);
+    const auto field = [&](int y) {
+        auto* l = new QLabel(frame1);
+        l->setGeometry(Twips(1680, y, 4500, 285));
+        l->setFrameShape(QFrame::Box);
+        l->setAutoFillBackground(true);
+        QPalette p = l->palette();
+        p.setColor(QPalette::Window, p.color(QPalette::ToolTipBase));
+        p.setColor(QPalette::WindowText, p.color(QPalette::ToolTipText));
+        l->setPalette(p);
+        return l;
+    };
+    l_gestp = field(180);
+    l_nomep = field(450);
+    l_gestp->setObjectName(QStringLiteral("l_gestp"));
+    l_nomep->setObjectName(QStringLiteral("l_nomep"));
+    const auto pushButton = [&](const QString& text, const QString& tip, const QRect& at) {
+        auto* b = new QPushButton(text, frame1);
+        b->setGeometry(at);
+        b->setToolTip(tip);
+        b->setFont(ArialFont(8.25, true));
+        return b;
+    };
+    scegli = pushButton(QStringLiteral("Apri un altro &Portafoglio"),
+                        QStringLiteral("Scelta di un altro Portafoglio da Analizzare"), Twips(6390, 300, 2475, 345));
+    aggiorna = pushButton(QStringLiteral("&Riaggiorna"), QStringLiteral("Riaggiorna l'Analisi con i Dati correnti"),
+                          Twips(9180, 300, 1395, 345));
+    esporta = pushButton(QStringLiteral("&Esporta Note"),
+                         QStringLiteral("Esporta le Annotazioni per il Trading su TXT e HTML"),
+                         Twips(11400, 300, 1485, 345));
+    scegli->setObjectName(QStringLiteral("scegli"));
+    aggiorna->setObjectName(QStringLiteral("aggiorna"));
+    esporta->setObjectName(QStringLiteral("esporta"));
+    connect(scegli, &QPushButton::clicked, this, &f_segf::scegli_Click);
+    connect(aggiorna, &QPushButton::clicked, this, &f_segf::aggiorna_Click);
+    connect(esporta, &QPushButton::clicked, this, &f_segf::esporta_Click);
+
+    auto* frame2 = new QFrame(this);
+    frame2->setFrameShape(QFrame::StyledPanel);
+    frame2->setGeometry(Twips(30, 810, 13125, 5565));
+    const auto heading = [&](const QString& text, const QRect& at) {
+        auto* l = new QLabel(text, frame2);
+        l->setGeometry(at);
+        l->setFrameStyle(QFrame::Panel | QFrame::Raised);
+        l->setAlignment(Qt::AlignCenter);
+        l->setFont(ArialFont(8.25, true));
+    };
+    heading(QStringLiteral("Dati dei Titoli"), Twips(90, 150, 5565, 270));
+    heading(QStringLiteral("Dati degli Indicatori"), Twips(5670, 150, 4605, 255));
+    heading(QStringLiteral("Trading Systems"), Twips(10290, 150, 2475, 255));
+    fgrid = new SignalsGrid(frame2);
+    fgrid->setObjectName(QStringLiteral("fgrid"));
+    fgrid->setFont(ArialFont(7.5));
+    fgrid->setTextElideMode(Qt::ElideNone);
+    fgrid->horizontalHeader()->setFont(ArialFont(8));
+    fgrid->setGeometry(Twips(60, 390, 13005, 5115));
+    connect(fgrid, &QTableWidget::cellClicked, this, [this] { fgrid_Click(); });
+    connect(fgrid, &QTableWidget::cellDoubleClicked, this, [this] { fgrid_DblClick(); });
+    connect(fgrid, &SignalsGrid::keyReleased, this, [this] { fgrid_Click(); });
+
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("SSPanel1"));
+    panel->setGeometry(Twips(30, 6390, 13125, 2415));
+    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    panel->setStyleSheet(QStringLiteral("QFrame#SSPanel1 { background: black; }"));
+    panel->setToolTip(QStringLiteral("Indicatori Tecnici del Titolo o Indice"));
+    buildPanel(panel);
+
+    TrackWindowOpen(this, MManager::SignalsWindowOpen);
+    setBuilding(true);
+    // The grid is built once the window stands in the frame, so it fills in view and a second
+    // command finds this window instead of making another.
+    QTimer::singleShot(0, this, &f_segf::Form_Load);
+}
+
+void f_segf::buildPanel(QWidget* panel) {
+    const QColor cyan(0, 255, 255), green(0, 255, 0), red(255, 0, 0), magenta(255, 0, 255);
+    const auto right = Qt::AlignRight | Qt::AlignVCenter;
+    const char* captions[4] = {"RSI:", "ROC:", "MACD:", "Pista C.:"};
+    for (int i = 0; i < 4; ++i) {
+        PanelLabel(panel, QString::fromUtf8(captions[i]), Twips(30, 180 + 480 * i, 825, 210), cyan, 9.75, right);
+        lb[i] = PanelLabel(panel, QStringLiteral("0.00"), Twips(840, 90 + 480 * i, 1410, 405), green, 20.25, right);
+    }
+    PanelLabel(panel, QStringLiteral("(Valore Media Mobile)"), Twips(270, 2070, 1935, 240), magenta, 9);
+    PanelLine(panel, Twips(2340, 30, 15, 2340));
+    PanelLabel(panel, QStringLiteral("Val.:"), Twips(2400, 90, 405, 270), cyan, 9.75);
+    lbv = PanelLabel(panel, QStringLiteral("000.00"), Twips(2880, 90, 720, 285), green, 12, right);
+    lbvma = PanelLabel(panel, QStringLiteral("255"), Twips(2400, 420, 600, 225), red, 8.25, right);
+    PanelLabel(panel, QStringLiteral("(Max)"), Twips(2550, 630, 435, 240), magenta, 9);
+    lbvmi = PanelLabel(panel, QStringLiteral("0"), Twips(2400, 2130, 600, 210), red, 8.25, right);
+    gauge = new QProgressBar(panel);
+    gauge->setOrientation(Qt::Vertical);
+    gauge->setRange(0, 255);
+    gauge->setValue(0);
+    gauge->setTextVisible(false);
+    gauge->setGeometry(Twips(3240, 450, 375, 1875));
+    for (int y : {720, 930, 1170, 1590, 1800, 2040})
+        PanelLine(panel, Twips(3105, y, 60, 15));
+    for (int y : {1380, 2250})
+        PanelLine(panel, Twips(3045, y, 120, 15));
+    PanelLine(panel, Twips(3060, 510, 120, 15));
+    PanelLine(panel, Twips(3705, 30, 15, 2340));
+
+    const char* names[4] = {"RSI", "ROC", "MACD", "PC"};
+    for (int i = 0; i < 4; ++i)
+        aga[i] = MakeDial(panel, Twips(3720 + 2340 * i, 30, 2355, 2355), QString::fromUtf8(names[i]));
+    // The RSI dial keeps this design for good; the others until the first fill.
+    aga[0]->setScale(0, 100);
+    aga[0]->setBands({{80, 100, kRed}, {70, 80, kYellow}, {30, 70, kGreen}, {20, 30, kYellow}, {0, 20, kRed}});
+    aga[0]->setTickIntervals(10, 5);
+    for (int i = 1; i < 4; ++i) {
+        aga[i]->setScale(-10, 10);
+        aga[i]->setBands({{8, 10, kRed}, {7, 8, kYellow}, {-7, 7, kGreen}, {-8, -7, kYellow}, {-10, -8, kRed}});
+        aga[i]->setTickIntervals(2, 1);
+    }
+    for (int i = 0; i < 4; ++i) {
+        const double middle = i == 0 ? 50 : 0;
+        aga[i]->setNeedleValue(0, middle);
+        aga[i]->setNeedleValue(1, middle);
+    }
+    lb[0]->setObjectName(QStringLiteral("lb1"));
+    lb[1]->setObjectName(QStringLiteral("lb2"));
+    lb[2]->setObjectName(QStringLiteral("lb3"));
+    lb[3]->setObjectName(QStringLiteral("lb4"));
+    lbv->setObjectName(QStringLiteral("lbv"));
+    lbvmi->setObjectName(QStringLiteral("lbvmi"));
+    lbvma->setObjectName(QStringLiteral("lbvma"));
+}
+
+DialGauge* f_segf::dial(int n) const {
+    return n >= 1 && n <= 4 ? aga[n - 1] : nullptr;
+}
+
+QLabel* f_segf::valueLabel(const char* name) const {
+    return findChild<QLabel*>(QLatin1String(name));
+}
+
+QPushButton* f_segf::button(const char* name) const {
+    return findChild<QPushButton*>(QLatin1String(name));
+}
+
+std::vector<SignalsExportRow> f_segf::exportRows() const {
+    std::vector<SignalsExportRow> rows;
+    for (int r = 1; r < fgrid->rows(); ++r) {
+        SignalsExportRow row;
+        row.rnText = fgrid->text(r, ColRN);
+        for (int i = 0; i < 5; ++i)
+            row.imageSlots[i] = fgrid->slot(r, ColRsiSignal + i);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+void f_segf::setBuilding(bool on) {
+    building_ = on;
+    for (QPushButton* b : {scegli, aggiorna, esporta})
+        b->setEnabled(!on);
+}
+
+void f_segf::Form_Load() {
+    if (closing_)
+        return;
+    QPointer<f_segf> self(this);
+    LoadGrid();
+    if (!self || closing_)
+        return;
+    loaded_ = true;
+    Form_Activate();
+}
+
+void f_segf::LoadGrid() {
+    if (building_ && loaded_)
+        return;
+    setBuilding(true);
+    QPointer<f_segf> self(this);
+    BuildPointer pointer;
+    QString firstError;
+    const auto note = [&firstError](const Result& r) {
+        if (!r && firstError.isEmpty())
+            firstError = r.error();
+    };
+
+    l_nomep->setText(MManager::ActivePortfolioName);
+    l_gestp->setText(MManager::ActivePortfolioManager);
+    fgrid->clearGrid();
+    const PortfolioMembers portfolio = LoadPortfolioMembers(DataDatabase(), MManager::ActivePortfolioRN);
+    note(portfolio.result);
+    const int count = int(portfolio.members.size());
+    fgrid->setDataRows(std::max(1, count));
+    for (int i = 0; i < count; ++i) {
+        const PortfolioMember& member = portfolio.members[size_t(i)];
+        MManager::CurrentSecurityRN = member.rnTitolo;
+        const QuoteWindow quotes = LoadQuoteWindow(DataDatabase(), member.rnTitolo, Seams::clock().today());
+        note(quotes.result);
+        LoadSecurityParams();
+        fgrid->writeRow(i + 1, BuildSecurityRow(member, quotes, MManager::SecurityParams, series_));
+        QCoreApplication::processEvents();
+        // The window may have been closed meanwhile: the build ends with it.
+        if (!self || self->closing_) {
+            if (!firstError.isEmpty())
+                ShowError(firstError);
+            return;
+        }
+    }
+    setBuilding(false);
+    if (!firstError.isEmpty())
+        ShowError(firstError);
+}
+
+void f_segf::Form_Activate() {
+    if (fgrid->rows() < 2)
+        return;
+    if (isActiveChild())
+        fgrid->setFocus();
+    fgrid->setGridCell(1, 1);
+    fgrid_Click();
+    fgrid->viewport()->update();
+}
+
+void f_segf::fgrid_Click() {
+    fillGauges(3);
+}
+
+void f_segf::fillGauges(int macdDecimals) {
+    if (fgrid->rows() < 2)
+        return;
+    const int row = std::max(1, fgrid->gridRow());
+    const GaugePanelFill f = FillGauges([&](int c) { return fgrid->text(row, c); }, macdDecimals);
+    lbvma->setText(f.lbvma);
+    lbvmi->setText(f.lbvmi);
+    lbv->setText(f.lbv);
+    gauge->setValue(std::clamp(f.bar, 0, 255));
+    aga[0]->setNeedleValue(1, f.rsi);
+    lb[0]->setText(f.lb1);
+    aga[0]->setNeedleValue(0, f.rsiAverage);
+    ApplyDial(aga[1], lb[1], f.roc, 1);
+    ApplyDial(aga[2], lb[2], f.macd, 2);
+    ApplyDial(aga[3], lb[3], f.track, 1);
+}
+
+void f_segf::fgrid_DblClick() {
+    if (fgrid->gridCol() != ColChart)
+        return;
+    fillGauges(2);
+    const int row = std::max(1, fgrid->gridRow());
+    // The empty row of a portfolio without securities holds no security: nothing opens.
+    const qint32 rn = fgrid->text(row, ColRN).trimmed().toInt();
+    if (rn != 0) {
+        MManager::CurrentSecurityRN = rn;
+        MManager::ChosenNodeIndex = 0;
+        LoadSecurityParams();
+        (void)OpenAdvancedChart(rn, ChartIndicatorOf(MManager::SecurityParams.PreferenzaTS));
+    }
+    if (fgrid->rows() >= 2)
+        fgrid->setGridCell(std::max(1, fgrid->gridRow()), ColChart);
+}
+
+void f_segf::aggiorna_Click() {
+    if (building_)
+        return;
+    LoadGrid();
+}
+
+void f_segf::scegli_Click() {
+    if (building_)
+        return;
+    QPointer<f_segf> self(this);
+    ExecRegisteredWindow(QLatin1String(Names::PortfolioOpener));
+    // Rebuilt whatever was chosen: a cancel leaves no active portfolio and an empty grid.
+    if (self && !closing_)
+        aggiorna_Click();
+}
+
+void f_segf::esporta_Click() {
+    RunTradingNotesExport(exportRows());
+}
+
+bool f_segf::isActiveChild() const {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        return sub->windowState() & Qt::WindowActive;
+    return isActiveWindow();
+}
+
+void f_segf::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (activationHooked_)
+        return;
+    activationHooked_ = true;
+    // Inside the frame the window is activated as a child, which its own window never hears of.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
+            if (!(before & Qt::WindowActive) && (now & Qt::WindowActive) && loaded_)
+                Form_Activate();
+        });
+    }
+}
+
+bool f_segf::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate && isWindow() && loaded_)
+        Form_Activate();
+    return QWidget::event(e);
+}
+
+void f_segf::closeEvent(QCloseEvent* e) {
+    closing_ = true;
+    e->accept();
+}

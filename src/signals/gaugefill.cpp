@@ -1,0 +1,55 @@
+#include "signals/gaugefill.h"
+
+#include "signals/signalrules.h"
+
+#include <cmath>
+
+namespace Signals {
+
+double RoundHalfAway(double x, int decimals) {
+    const double scale = std::pow(10.0, decimals);
+    return std::round(x * scale) / scale;
+}
+
+namespace {
+DialFill Dial(const std::function<QString(int)>& cell, int value, int min, int max, int average, int decimals,
+              bool roundNeedles) {
+    const auto R = [decimals](double x) { return RoundHalfAway(x, decimals); };
+    const double m = CellNumber(cell(min)), M = CellNumber(cell(max));
+    DialFill d;
+    d.minimum = R(m);
+    d.bands[4] = {R(m), R(m * 3 / 4)};
+    d.bands[3] = {R(m * 3 / 4), R(m * 2 / 3)};
+    d.majorInterval = R((M - m) / 12);
+    d.minorInterval = d.majorInterval / 2;
+    d.maximum = R(M);
+    d.bands[0] = {R(M), R(M * 3 / 4)};
+    d.bands[1] = {R(M * 3 / 4), R(M * 2 / 3)};
+    d.bands[2] = {R(m * 2 / 3), R(M * 2 / 3)};
+    const QString text = cell(value);
+    d.label = text;
+    d.needle1 = roundNeedles ? R(CellNumber(text)) : CellNumber(text);
+    d.needle0 = roundNeedles ? R(CellNumber(cell(average))) : CellNumber(cell(average));
+    return d;
+}
+} // namespace
+
+GaugePanelFill FillGauges(const std::function<QString(int)>& cell, int macdDecimals) {
+    GaugePanelFill f;
+    const double H = CellNumber(cell(ColHighest)), L = CellNumber(cell(ColLowest)), C = CellNumber(cell(ColLast));
+    // The pattern rests on the highest close alone.
+    const int decimals = H < 1000 ? 2 : 0;
+    f.lbvma = Grouped(H, decimals);
+    f.lbvmi = Grouped(L, decimals);
+    f.lbv = Grouped(C, decimals);
+    f.bar = C - L == 0 || H - L == 0 ? 0 : int(std::nearbyint(255 * (C - L) / (H - L)));
+    f.lb1 = cell(ColRsi);
+    f.rsi = CellNumber(f.lb1);
+    f.rsiAverage = CellNumber(cell(ColRsiAverage));
+    f.roc = Dial(cell, ColRoc, ColRocMin, ColRocMax, ColRocAverage, 1, false);
+    f.macd = Dial(cell, ColMacd, ColMacdMin, ColMacdMax, ColMacdAverage, macdDecimals, true);
+    f.track = Dial(cell, ColTrack, ColTrackMin, ColTrackMax, ColTrackAverage, 1, false);
+    return f;
+}
+
+} // namespace Signals

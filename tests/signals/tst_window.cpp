@@ -1,0 +1,387 @@
+// The signals window over one fixture portfolio: the rows a build writes, what a rebuild, another
+// portfolio or a close mid-build do, the gauges of a row and the chart opened from a row.
+
+#include "signals/f_segf.h"
+#include "signals/gaugefill.h"
+#include "signals/registersignals.h"
+#include "signals/signalsgrid.h"
+#include "widgets/dialgauge.h"
+#include "mainwindow/f_open.h"
+#include "mainwindow/pickers.h"
+#include "core/advancedchart.h"
+#include "core/database.h"
+#include "core/exportfolders.h"
+#include "core/mmanager.h"
+#include "core/names.h"
+#include "core/windowregistry.h"
+#include "support/datarows.h"
+#include "support/testsupport.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+
+using namespace Signals;
+
+namespace {
+const QDate kToday(2026, 12, 11);
+
+void addSecurity(qint32 rn, const QString& nome, int flagTrading = 0, const QString& preferred = QStringLiteral("RSI")) {
+    sql(QStringLiteral("INSERT INTO Titoli (RN, Nome, Tipo, Paniere, FlagTrading, PreferenzaTS, AttivazioneTSSec) "
+                       "VALUES (?, ?, 'TITOLO', 'Mib 30', ?, ?, -1)"),
+        {rn, nome, flagTrading, preferred});
+}
+void addQuote(qint32 rn, const QDate& day, double close, double change = 0) {
+    sql(QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Chiusura, Differenza) VALUES (?, ?, ?, ?)"),
+        {rn, day.toString(Qt::ISODate), close, change});
+}
+// Daily quotes ending today, a gentle wave around `level`.
+void addSeries(qint32 rn, int days, double level) {
+    for (int i = 0; i < days; ++i)
+        addQuote(rn, kToday.addDays(i - days + 1), level + 5 * std::sin(i / 4.0) + i * 0.05, 0.5);
+}
+
+class ChartStandIn : public QWidget {};
+
+struct Opened {
+    qint32 rn;
+    int indicator;
+};
+QList<Opened> opened;
+
+// A portfolio of five members inserted out of NP order: a security with quotes exactly three years
+// back, one before that and one tomorrow; one without quotes; one with a single quote; one with a
+// close of 0; one with the trading flag. A second, empty portfolio.
+struct SignalsFixture {
+    TestHome home;
+    SignalsFixture() {
+        QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+        if (!home.openDatabases())
+            qFatal("databases");
+        home.clock().current = QDateTime(kToday, QTime(20, 0));
+        WindowRegistry::clear();
+        RegisterPickers();
+        RegisterSignals();
+        WindowRegistry::registerWindow(QLatin1String(Names::AdvancedChart), [](QWidget*) { return new ChartStandIn; },
+                                       WindowRegistry::Show::TopLevel);
+        opened.clear();
+        InstallAdvancedChartOpener([](qint32 rn, int indicator) { opened.append({rn, indicator}); });
+
+        sql(QStringLiteral("INSERT INTO Portafogli (RN, Nome, Gestore) VALUES (1, 'Crescita', 'Banca Uno'), "
+                           "(2, 'Vuoto', 'Banca Due')"));
+        addSecurity(11, QStringLiteral("Alfa"), 0, QStringLiteral("MACD"));
+        addSecurity(12, QStringLiteral("Beta"));
+        addSecurity(13, QStringLiteral("Gamma"), 0, QStringLiteral("Stocastico"));
+        addSecurity(14, QStringLiteral("Delta"));
+        addSecurity(15, QStringLiteral("Epsilon"), -1);
+        for (const auto& [np, rn] : {std::pair{3, 13}, {1, 11}, {5, 15}, {2, 12}, {4, 14}})
+            sql(QStringLiteral("INSERT INTO TitoliPortafoglio (RNPortafoglio, NP, RNTitolo) VALUES (1, ?, ?)"), {np, rn});
+
+        addSeries(11, 80, 50);
+        addQuote(11, kToday.addYears(-3), 5);            // the window's first day: the lowest close
+        addQuote(11, kToday.addYears(-3).addDays(-1), 1); // before the window
+        addQuote(11, kToday.addDays(1), 500);             // tomorrow
+        addQuote(13, kToday.addDays(-2), 999, 1.25);
+        addSeries(14, 40, 1000);
+        sql(QStringLiteral("UPDATE Valori SET Chiusura = 0 WHERE RNTitolo = 14 AND Data = ?"),
+            {kToday.addDays(-20).toString(Qt::ISODate)});
+        addQuote(14, kToday.addDays(-50), 990.5);
+        sql(QStringLiteral("UPDATE Valori SET Chiusura = 999.01 WHERE RNTitolo = 14 AND Data = ?"),
+            {kToday.toString(Qt::ISODate)});
+        addSeries(15, 30, 20);
+
+        MManager::ActivePortfolioRN = 1;
+        MManager::ActivePortfolioName = QStringLiteral("Crescita");
+        MManager::ActivePortfolioManager = QStringLiteral("Banca Uno");
+    }
+    ~SignalsFixture() { WindowRegistry::clear(); }
+
+    // Opens the window as the menu does and waits for its first build.
+    f_segf* open() {
+        if (ExecRegisteredWindow(QStringLiteral("f_segf")) < 0)
+            return nullptr;
+        auto* w = qobject_cast<f_segf*>(OpenRegisteredWindow(QStringLiteral("f_segf")));
+        if (w && !QTest::qWaitFor([w] { return !w->building(); }, 5000))
+            return nullptr;
+        return w;
+    }
+};
+
+QString Cell(f_segf* w, int row, int col) {
+    return w->grid()->text(row, col);
+}
+} // namespace
+
+class TestSignalsWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void rowsOfThePortfolio() {
+        SignalsFixture f;
+        f_segf* w = f.open();
+        QVERIFY(w);
+        QCOMPARE(w->objectName(), QStringLiteral("f_segf"));
+        QCOMPARE(MManager::SignalsWindowOpen, qint16(1));
+        SignalsGrid* g = w->grid();
+        QCOMPARE(g->rows(), 6);
+        QCOMPARE(g->horizontalHeaderItem(1)->text(), QStringLiteral("Titolo  -  Paniere"));
+        QCOMPARE(g->horizontalHeaderItem(30)->text(), QStringLiteral(" valmin"));
+        QVERIFY(g->isColumnHidden(2) && g->isColumnHidden(12) && g->isColumnHidden(32) && !g->isColumnHidden(33));
+        QCOMPARE(w->valueLabel("lb1")->parentWidget()->objectName(), QStringLiteral("SSPanel1"));
+        QCOMPARE(w->valueLabel("l_nomep")->text(), QStringLiteral("Crescita"));
+        QCOMPARE(w->valueLabel("l_gestp")->text(), QStringLiteral("Banca Uno"));
+
+        const QStringList nps{"1", "2", "3", "4", "5"}, rns{"11", "12", "13", "14", "15"};
+        for (int r = 1; r <= 5; ++r) {
+            QCOMPARE(Cell(w, r, ColNP), nps[r - 1]);
+            QCOMPARE(Cell(w, r, ColRN), rns[r - 1]);
+            QCOMPARE(g->slot(r, ColChart), int(ChartSlot));
+            QVERIFY(Cell(w, r, 11).isEmpty());
+        }
+        QCOMPARE(Cell(w, 1, ColTitle), QStringLiteral("Alfa   (Mib 30)"));
+        QCOMPARE(g->item(0, ColTitle)->background().color(), QColor(255, 255, 230));
+        QCOMPARE(g->item(4, ColTitle)->background().color(), QColor(187, 255, 187));
+
+        // Alfa: three years back to today, both included; column 30 the highest, 31 the lowest.
+        QCOMPARE(Cell(w, 1, ColDate), QStringLiteral("11/12/26"));
+        QCOMPARE(Cell(w, 1, ColLowest), QStringLiteral("5,00"));
+        QVERIFY(CellNumber(Cell(w, 1, ColHighest)) < 100);
+        QVERIFY(!Cell(w, 1, ColRsiWord).isEmpty());
+        QCOMPARE(Cell(w, 1, 13), QStringLiteral("0,00"));
+
+        // Beta has no quotes: identity cells and the chart cell, nothing of a neighbour's.
+        QCOMPARE(Cell(w, 2, ColTitle), QStringLiteral("Beta   (Mib 30)"));
+        for (int col : {int(ColDate), int(ColValue), int(ColRsiWord), 13, int(ColRsi), int(ColHighest), int(ColLowest),
+                        int(ColLast)})
+            QVERIFY2(Cell(w, 2, col).isEmpty(), qPrintable(QString::number(col)));
+        for (int col = ColRsiSignal; col <= ColPrimarySignal; ++col)
+            QCOMPARE(g->slot(2, col), int(NoPicture));
+
+        // Gamma's single quote: three decimals up to 999, seven blanks, no pictures of direction.
+        QCOMPARE(Cell(w, 3, ColValue), QStringLiteral("999,000       "));
+        QCOMPARE(g->slot(3, ColValue), int(NoPicture));
+        QCOMPARE(Cell(w, 3, ColChange), QStringLiteral("1,25 %"));
+        QCOMPARE(g->slot(3, ColRsiWord), int(NoPicture));
+        QCOMPARE(Cell(w, 3, ColRsiWord), QStringLiteral("Ipervenduto"));
+        QVERIFY(Cell(w, 3, ColMacdWord) == QStringLiteral("Ribassista"));
+        QCOMPARE(g->item(2, ColRsiSignal)->background().color(), QColor(200, 255, 255));
+
+        // Delta: above 999 one decimal; its close of 0 never becomes the lowest.
+        QCOMPARE(Cell(w, 4, ColValue), QStringLiteral("999,0       "));
+        QCOMPARE(Cell(w, 4, ColLowest), QStringLiteral("990,50"));
+        QVERIFY(!Cell(w, 4, ColRoc).isEmpty());
+
+        const std::vector<SignalsExportRow> rows = w->exportRows();
+        QCOMPARE(int(rows.size()), 5);
+        QCOMPARE(rows[2].rnText, QStringLiteral("13"));
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(rows[0].imageSlots[size_t(i)], g->slot(1, ColRsiSignal + i));
+        QCOMPARE(MManager::CurrentSecurityRN, 15);
+        w->close();
+    }
+
+    // A quote query that fails counts as no quotes, and the build says so once.
+    void failingQueryReportedOnce() {
+        SignalsFixture f;
+        sql(QStringLiteral("DROP TABLE Valori"));
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        f_segf* w = f.open();
+        QVERIFY(w);
+        QCOMPARE(f.home.dialogs().shown.size(), 1);
+        QVERIFY(f.home.dialogs().shown[0].text.startsWith(QStringLiteral("Errore: ")));
+        QCOMPARE(w->grid()->rows(), 6);
+        QCOMPARE(Cell(w, 5, ColRN), QStringLiteral("15"));
+        QVERIFY(Cell(w, 5, ColDate).isEmpty());
+        w->close();
+    }
+
+    void menuCommandDoesNotRebuild() {
+        SignalsFixture f;
+        f_segf* w = f.open();
+        QVERIFY(w);
+        w->grid()->item(0, ColTitle)->setText(QStringLiteral("kept"));
+        QCOMPARE(ExecRegisteredWindow(QStringLiteral("f_segf")), int(QDialog::Accepted));
+        QCOMPARE(OpenRegisteredWindow(QStringLiteral("f_segf")), w);
+        QTest::qWait(20);
+        QCOMPARE(Cell(w, 1, ColTitle), QStringLiteral("kept"));
+        w->aggiorna_Click();
+        QCOMPARE(Cell(w, 1, ColTitle), QStringLiteral("Alfa   (Mib 30)"));
+        w->close();
+    }
+
+    void anotherPortfolioCancelled() {
+        SignalsFixture f;
+        f_segf* w = f.open();
+        QVERIFY(w);
+        WhenModalShows([](QWidget* d) { qobject_cast<f_open*>(d)->annulla->click(); });
+        w->button("scegli")->click();
+        QTRY_VERIFY(!w->building());
+        QCOMPARE(MManager::ActivePortfolioRN, 0);
+        QVERIFY(w->valueLabel("l_nomep")->text().isEmpty());
+        QVERIFY(w->valueLabel("l_gestp")->text().isEmpty());
+        QCOMPARE(w->grid()->rows(), 2);
+        QVERIFY(Cell(w, 1, ColRN).isEmpty());
+        QVERIFY(w->button("esporta")->isEnabled());
+        // The empty row fills the gauges with zeros, and a double-click on it opens nothing.
+        const qint32 before = MManager::CurrentSecurityRN;
+        w->grid()->setGridCell(1, ColChart);
+        w->fgrid_DblClick();
+        QVERIFY(opened.isEmpty());
+        QCOMPARE(MManager::CurrentSecurityRN, before);
+        QCOMPARE(w->valueLabel("lbv")->text(), QStringLiteral("0,00"));
+        QVERIFY(w->valueLabel("lb2")->text().isEmpty());
+        QCOMPARE(w->dial(2)->tickValues(true).size(), 0);
+        w->close();
+    }
+
+    void exportFromTheWindow() {
+        SignalsFixture f;
+        QVERIFY(InstallExportFolders(f.home.path()));
+        f_segf* w = f.open();
+        QVERIFY(w);
+        w->button("esporta")->click();
+        const QString txt = f.home.path() + QStringLiteral("Export/Txt/Crescita_20261211.txt");
+        QFile file(txt);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        // One block per security of the grid.
+        QCOMPARE(text.count("a Breve Termine --->"), 5);
+        for (const char* html : {"Export/Html/Crescita_20261211.htm", "Export/Html/Crescita_20261211_N.htm"})
+            QVERIFY(QFile::exists(f.home.path() + QLatin1String(html)));
+        w->close();
+    }
+
+    void aggiornaAndCloseMidBuild() {
+        SignalsFixture f;
+        f_segf* w = f.open();
+        QVERIFY(w);
+        bool disabledMidBuild = false;
+        QString secondRowMidBuild;
+        QTimer::singleShot(0, w, [&] {
+            disabledMidBuild = !w->button("aggiorna")->isEnabled() && !w->button("scegli")->isEnabled() &&
+                               !w->button("esporta")->isEnabled();
+            secondRowMidBuild = Cell(w, 2, ColRN);
+            w->aggiorna_Click(); // refused: no build inside a build
+            w->scegli_Click();   // refused as well: no portfolio opener shows
+        });
+        w->aggiorna_Click();
+        QVERIFY(disabledMidBuild);
+        QVERIFY(secondRowMidBuild.isEmpty());
+        QCOMPARE(Cell(w, 5, ColRN), QStringLiteral("15"));
+        QVERIFY(w->button("aggiorna")->isEnabled());
+
+        QPointer<f_segf> guard(w);
+        QTimer::singleShot(0, w, [w] { w->close(); });
+        w->aggiorna_Click();
+        QTRY_VERIFY(!guard);
+        QCOMPARE(MManager::SignalsWindowOpen, qint16(0));
+        QCOMPARE(MManager::CurrentSecurityRN, 11); // the build ended after its first security
+    }
+
+    void gaugesOfARow() {
+        SignalsFixture f;
+        f_segf* w = f.open();
+        QVERIFY(w);
+        // The activation after the first build shows row 1.
+        QCOMPARE(w->grid()->gridRow(), 1);
+        QCOMPARE(w->grid()->gridCol(), 1);
+        QCOMPARE(w->valueLabel("lb1")->text(), Cell(w, 1, ColRsi));
+        QCOMPARE(w->dial(1)->needleValue(1), CellNumber(Cell(w, 1, ColRsi)));
+
+        w->grid()->setGridCell(5, 4);
+        w->fgrid_Click();
+        QCOMPARE(w->grid()->gridCol(), 4);
+        QCOMPARE(w->valueLabel("lb2")->text(), Cell(w, 5, ColRoc));
+        QCOMPARE(w->valueLabel("lbvma")->text(), Cell(w, 5, ColHighest));
+        QCOMPARE(w->dial(2)->minimum(), RoundHalfAwayOf(Cell(w, 5, ColRocMin), 1));
+        const double H = CellNumber(Cell(w, 5, ColHighest)), L = CellNumber(Cell(w, 5, ColLowest)),
+                     C = CellNumber(Cell(w, 5, ColLast));
+        QCOMPARE(w->barGauge()->value(), int(std::nearbyint(255 * (C - L) / (H - L))));
+        // The RSI dial keeps its design whatever the row.
+        QCOMPARE(w->dial(1)->minimum(), 0.0);
+        QCOMPARE(w->dial(1)->maximum(), 100.0);
+
+        // A key released in the grid fills from the then current row.
+        w->grid()->setGridCell(4, 1);
+        QTest::keyRelease(w->grid(), Qt::Key_Shift);
+        QCOMPARE(w->valueLabel("lb4")->text(), Cell(w, 4, ColTrack));
+        w->close();
+    }
+
+    // Inside the frame: becoming the active child again reselects row 1 and fills the gauges.
+    void activationInTheFrame() {
+        SignalsFixture f;
+        QMdiArea area;
+        auto* w = new f_segf;
+        QMdiSubWindow* sub = area.addSubWindow(w);
+        QMdiSubWindow* other = area.addSubWindow(new QWidget);
+        area.show();
+        sub->show();
+        other->show();
+        QTRY_VERIFY(!w->building());
+        area.setActiveSubWindow(other);
+        w->grid()->setGridCell(3, 4);
+        w->fgrid_Click();
+        QCOMPARE(w->valueLabel("lb1")->text(), Cell(w, 3, ColRsi));
+        area.setActiveSubWindow(sub);
+        QCOMPARE(w->grid()->gridRow(), 1);
+        QCOMPARE(w->grid()->gridCol(), 1);
+        QCOMPARE(w->valueLabel("lb1")->text(), Cell(w, 1, ColRsi));
+    }
+
+    void headerOnlyGridLeavesThePanel() {
+        SignalsFixture f;
+        f_segf w; // not built yet: the header row alone
+        QCOMPARE(w.grid()->rows(), 1);
+        w.fgrid_Click();
+        w.fgrid_DblClick();
+        QCOMPARE(w.valueLabel("lb1")->text(), QStringLiteral("0.00"));
+        QCOMPARE(w.dial(2)->minimum(), -10.0);
+        QVERIFY(opened.isEmpty());
+    }
+
+    void chartFromARow() {
+        SignalsFixture f;
+        f_segf* w = f.open();
+        QVERIFY(w);
+        MManager::ChosenNodeIndex = 4;
+        w->grid()->setGridCell(1, ColValue);
+        w->fgrid_DblClick();
+        QVERIFY(opened.isEmpty());
+        QCOMPARE(MManager::ChosenNodeIndex, 4);
+
+        w->grid()->setGridCell(1, ColChart);
+        w->fgrid_DblClick();
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened[0].rn, 11);
+        QCOMPARE(opened[0].indicator, 2); // "MACD"
+        QCOMPARE(MManager::CurrentSecurityRN, 11);
+        QCOMPARE(MManager::ChosenNodeIndex, 0);
+        QCOMPARE(w->grid()->gridCol(), int(ColChart));
+        // The double-click rounds the MACD dial to two decimals.
+        QCOMPARE(w->dial(3)->minimum(), RoundHalfAwayOf(Cell(w, 1, ColMacdMin), 2));
+
+        w->grid()->setGridCell(3, ColChart);
+        w->fgrid_DblClick();
+        QCOMPARE(opened.size(), 2);
+        QCOMPARE(opened[1].rn, 13);
+        QCOMPARE(opened[1].indicator, -1); // "Stocastico": the chart keeps its own choice
+        w->close();
+    }
+
+private:
+    static double RoundHalfAwayOf(const QString& text, int decimals) {
+        return Signals::RoundHalfAway(CellNumber(text), decimals);
+    }
+};
+
+QTEST_MAIN(TestSignalsWindow)
+#include "tst_window.moc"
