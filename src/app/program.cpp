@@ -16,8 +16,7 @@
 
 #include <QApplication>
 
-int RunProgram() {
-    // Each library makes its windows and commands known before start-up runs.
+void RegisterProgram() {
     RegisterMainWindow();
     RegisterPickers();
     RegisterMaintenanceCommands();
@@ -31,6 +30,11 @@ int RunProgram() {
     RegisterLineCharts();
     RegisterOptimiser();
     RegisterDownload();
+}
+
+int RunProgram() {
+    // Each library makes its windows and commands known before start-up runs.
+    RegisterProgram();
 
     if (!MManager::Main())
         return ExitStartFailed;

@@ -6,5 +6,8 @@
 // be opened, or the password prompt left.
 constexpr int ExitStartFailed = 1;
 
+// Makes every library's windows and commands known to the registry.
+void RegisterProgram();
+
 // Runs the program and returns its exit status.
 int RunProgram();

@@ -339,6 +339,19 @@ private Q_SLOTS:
         m->mdiArea()->closeAllSubWindows();
     }
 
+    // The program as shipped registers something behind every menu entry and toolbar button.
+    void everyEntryReachesTheProgram() {
+        RegisterProgram();
+        frmMain* m = makeMain();
+        m->RefreshCommands();
+        for (const MainMenu::Entry& e : MainMenu::Entries())
+            if (e.kind == MainMenu::Kind::Command)
+                QVERIFY2(m->menuAction(QString::fromLatin1(e.name))->isEnabled(), e.name);
+        for (const MainMenu::ToolbarButton& b : MainMenu::Toolbar())
+            if (b.key && b.entry)
+                QVERIFY2(m->toolbarButton(QString::fromLatin1(b.key))->isEnabled(), b.key);
+    }
+
     void toolbarLayout() {
         frmMain* m = makeMain();
         auto* panel = m->findChild<ToolbarPanel*>();
