@@ -124,6 +124,17 @@ QSettings positionStore() {
                      QStringLiteral("Velantis"));
 }
 
+// Every menu entry and toolbar button of the main window is enabled.
+void verifyEverythingEnabled(frmMain* m) {
+    m->RefreshCommands();
+    for (const MainMenu::Entry& e : MainMenu::Entries())
+        if (e.kind == MainMenu::Kind::Command)
+            QVERIFY2(m->menuAction(QString::fromLatin1(e.name))->isEnabled(), e.name);
+    for (const MainMenu::ToolbarButton& b : MainMenu::Toolbar())
+        if (b.key && b.entry)
+            QVERIFY2(m->toolbarButton(QString::fromLatin1(b.key))->isEnabled(), b.key);
+}
+
 void setLevels(bool on) {
     MManager::HelpLevels.FlagLivello1 = MManager::HelpLevels.FlagLivello2 =
         MManager::HelpLevels.FlagLivello3 = on;
@@ -315,13 +326,9 @@ private Q_SLOTS:
     void registeredEntriesResolve() {
         registerStandIns();
         frmMain* m = makeMain();
-        m->RefreshCommands();
-        for (const MainMenu::Entry& e : MainMenu::Entries())
-            if (e.kind == MainMenu::Kind::Command)
-                QVERIFY2(m->menuAction(QString::fromLatin1(e.name))->isEnabled(), e.name);
-        for (const MainMenu::ToolbarButton& b : MainMenu::Toolbar())
-            if (b.key && b.entry)
-                QVERIFY2(m->toolbarButton(QString::fromLatin1(b.key))->isEnabled(), b.key);
+        verifyEverythingEnabled(m);
+        if (QTest::currentTestFailed())
+            return;
         seen.chooserAnswer = 5;
         seen.openerAnswer = 7;
         for (const MainMenu::Entry& e : MainMenu::Entries()) {
@@ -343,13 +350,7 @@ private Q_SLOTS:
     void everyEntryReachesTheProgram() {
         RegisterProgram();
         frmMain* m = makeMain();
-        m->RefreshCommands();
-        for (const MainMenu::Entry& e : MainMenu::Entries())
-            if (e.kind == MainMenu::Kind::Command)
-                QVERIFY2(m->menuAction(QString::fromLatin1(e.name))->isEnabled(), e.name);
-        for (const MainMenu::ToolbarButton& b : MainMenu::Toolbar())
-            if (b.key && b.entry)
-                QVERIFY2(m->toolbarButton(QString::fromLatin1(b.key))->isEnabled(), b.key);
+        verifyEverythingEnabled(m);
     }
 
     void toolbarLayout() {
