@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlQuery>
+#include <QStyle>
 #include <QVariant>
 #include <QTableWidget>
 
@@ -38,6 +39,10 @@ QString SelectionClipText(const QTableWidget& grid)
 
 void SetUpAnalysisGrid(QTableWidget* grid, const QList<int>& widthsTwips, bool fixedFirstColumn)
 {
+    // The grid's own small font, in which the layout's column widths hold their number texts.
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(8.25);
+    grid->setFont(font);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
     grid->verticalHeader()->setVisible(false);
@@ -55,11 +60,32 @@ void SetUpAnalysisGrid(QTableWidget* grid, const QList<int>& widthsTwips, bool f
 
 void FitGridColumns(QTableWidget* grid, const QList<int>& widthsTwips)
 {
+    // The columns take the layout's widths; those whose texts need more get it while the grid's
+    // width lasts, the smallest needs first, so no column ends up behind a scroll bar.
+    QList<int> base, need;
+    int total = 0;
     for (int c = 0; c < widthsTwips.size(); ++c) {
-        if (widthsTwips[c] <= 15)
-            continue;
-        grid->resizeColumnToContents(c);
-        grid->setColumnWidth(c, std::max(grid->columnWidth(c) + 4, widthsTwips[c] / 15));
+        base << std::max(1, widthsTwips[c] / 15);
+        int wanted = base[c];
+        if (widthsTwips[c] > 15) {
+            grid->resizeColumnToContents(c);
+            wanted = std::max(grid->columnWidth(c) + 4, base[c]);
+        }
+        need << wanted - base[c];
+        total += base[c];
+    }
+    int available = grid->maximumViewportSize().width();
+    if (grid->verticalHeader()->length() > grid->maximumViewportSize().height())
+        available -= grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
+    int room = std::max(0, available - total);
+    QList<int> order;
+    for (int c = 0; c < widthsTwips.size(); ++c)
+        order << c;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return need[a] < need[b]; });
+    for (const int c : order) {
+        const int extra = std::min(need[c], room);
+        room -= extra;
+        grid->setColumnWidth(c, base[c] + extra);
     }
 }
 
@@ -107,7 +133,10 @@ QGroupBox* AnalysisFrame(QWidget* parent, const QString& title, const QColor& co
     bold.setPointSizeF(8.25);
     bold.setBold(true);
     frame->setFont(bold);
-    frame->setStyleSheet(QStringLiteral("QGroupBox { color: %1; }").arg(colour.name()));
+    // The title stands at the frame's top edge, as the layout places its controls just under it.
+    frame->setStyleSheet(QStringLiteral("QGroupBox { color: %1; } QGroupBox::title { subcontrol-origin: margin; "
+                                        "subcontrol-position: top left; left: 6px; top: 0px; padding: 0px 2px; }")
+                             .arg(colour.name()));
     return frame;
 }
 

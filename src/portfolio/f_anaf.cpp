@@ -44,7 +44,6 @@ f_anaf::f_anaf(QWidget* parent) : QWidget(parent)
     auto* frame2 = AnalysisFrame(this, QStringLiteral("Statistiche sulle Quote Possedute:"), QColor(192, 0, 0),
                                  TwipsRect(30, 1170, 11700, 2880));
     fgrid_ = new QTableWidget(frame2);
-    fgrid_->setFont(fields_.nome->font());
     fgrid_->setGeometry(TwipsRect(60, 240, 11580, 2550));
     fgrid_->setToolTip(QStringLiteral("Griglia delle Statistiche sulle Quote Possedute"));
     SetUpAnalysisGrid(fgrid_, kWidths, false);

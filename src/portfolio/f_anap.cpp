@@ -52,7 +52,6 @@ f_anap::f_anap(QWidget* parent) : QWidget(parent)
 
     auto* frame2 = AnalysisFrame(this, QStringLiteral("Statistiche:"), QColor(192, 0, 0), TwipsRect(30, 1065, 11655, 5805));
     fgrid_ = new QTableWidget(frame2);
-    fgrid_->setFont(plain);
     fgrid_->setGeometry(TwipsRect(60, 180, 11535, 2325));
     fgrid_->setToolTip(QStringLiteral("Griglia delle Statistiche sui Titoli Posseduti"));
     SetUpAnalysisGrid(fgrid_, kWidths, true);

@@ -12,6 +12,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QGroupBox>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -30,6 +33,33 @@ void addPurchase(qint32 rn, qint32 portfolio, qint32 security, double valQuota, 
     sql(QStringLiteral("INSERT INTO Operazioni (RN, Data, RNPortafoglio, RNTitolo, Tipo, Descrizione, Importo, Quote, "
                        "ValQuota, DtQuota, RNOperazione) VALUES (?, ?, ?, ?, ?, 'ACQUISTO QUOTE', ?, ?, ?, ?, 0)"),
         {rn, DbDate(quoteDay), portfolio, security, tipo, paid, units, valQuota, DbDate(quoteDay)});
+}
+
+// Every control of each titled frame of the window stands below its title's letters, and the grid's
+// columns keep at least their layout widths and fit inside it, with no scroll bar.
+void CheckLayout(QWidget* window, const QTableWidget* grid, const QList<int>& widthsTwips)
+{
+    for (auto* box : window->findChildren<QGroupBox*>()) {
+        if (box->title().isEmpty())
+            continue;
+        QStyleOptionGroupBox opt;
+        opt.initFrom(box);
+        opt.text = box->title();
+        opt.lineWidth = 1;
+        opt.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+        const QRect label = box->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, box);
+        const int baseline = label.top() + QFontMetrics(box->font()).ascent();
+        for (auto* child : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            QVERIFY2(child->y() >= baseline, qPrintable(box->title() + " covered by " + child->metaObject()->className()));
+    }
+    if (!grid)
+        return;
+    int total = 0;
+    for (int c = 0; c < widthsTwips.size(); ++c) {
+        QVERIFY(grid->columnWidth(c) >= std::max(1, widthsTwips[c] / 15));
+        total += grid->columnWidth(c);
+    }
+    QVERIFY(total <= grid->maximumViewportSize().width());
 }
 
 QStringList RowTexts(const QTableWidget* grid, int row)
@@ -53,6 +83,7 @@ private Q_SLOTS:
         addShare(20, "Beta");
         addShare(30, "Gamma");  // no quotes
         addShare(40, "Delta");  // only a sub-operation: no row
+        sql(QStringLiteral("UPDATE Titoli SET Nome = 'Fondo Obbligazionario Euro a Lungo Termine' WHERE RN = 30"));
         const QDate last(2002, 3, 14);
         addQuote(10, last.addDays(-1), 11);
         addQuote(10, last, 12);
@@ -72,10 +103,12 @@ private Q_SLOTS:
                                                "210.000", "23.33", "15.00"}));
         QCOMPARE(RowTexts(g, 2), QStringList({"2", "02/05/01", "Beta      (Mib 30)", "2,000.000", "100.000",
                                                "200.000", "2,200.000", "10.00", "10.00"}));
-        QCOMPARE(RowTexts(g, 3), QStringList({"3", "02/05/01", "Gamma      (Mib 30)", "15.000", "3.000", "", "", "", ""}));
+        QCOMPARE(RowTexts(g, 3), QStringList({"3", "02/05/01", "Fondo Obbligazionario Euro a Lungo Termine      (Mib 30)",
+                                               "15.000", "3.000", "", "", "", ""}));
         QCOMPARE(RowTexts(g, 4), QStringList({" ", "01/06/02", "VALORI TOTALI (€):", "2,195.000", "120.500",
                                                "230.000", "2,410.000", "16.67", "12.50"}));
         QCOMPARE(g->item(2, 5)->foreground().color(), QColor(0, 0, 128));
+        CheckLayout(&w, g, {300, 800, 3600, 1250, 1000, 1250, 1250, 850, 850, 1});
         QCOMPARE(MManager::PortfolioStatsWindowOpen, qint16(0));  // not shown yet
         QCOMPARE(MManager::GridClipText, QString());             // filling copies nothing
 
@@ -144,6 +177,7 @@ private Q_SLOTS:
         QCOMPARE(g->item(4, 8)->text(), QString("36.000"));
         QCOMPARE(g->item(4, 9)->text(), QString("10.00"));
         QCOMPARE(g->item(4, 10)->text(), QString("5.00"));
+        CheckLayout(&w, g, {900, 2000, 1400, 1000, 900, 1, 1, 1200, 1300, 1200, 1200, 1});
 
         // A security without quotes changes the labels, not the grid.
         MManager::CurrentSecurityRN = 20;
@@ -162,6 +196,7 @@ private Q_SLOTS:
             {DbDate(d1), DbDate(d1.addDays(100)), DbDate(d1.addDays(200)), DbDate(d1.addDays(365))});
         MManager::CurrentSecurityRN = 10;
         f_anafp w;
+        CheckLayout(&w, nullptr, {});
         // The default period: a year back to today.
         QCOMPARE(w.t_dt1->text(), QString("04/06/2001"));
         QCOMPARE(w.t_dt2->text(), QString("04/06/2002"));
