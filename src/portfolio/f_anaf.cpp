@@ -77,7 +77,7 @@ void f_anaf::CalcQuoteFondo()
     if (!last)
         return;  // the grid keeps the previous security's figures
     l_ultdata_->setText(QLocale().toString(last->day, QLocale::ShortFormat));
-    l_ultquota_->setText(QString::number(last->close, 'g', 15));
+    l_ultquota_->setText(LastCloseText(last->close));
 
     const auto rows = LoadOperationReturns(db, MManager::ActivePortfolioRN, security, *last);
     filling_ = true;

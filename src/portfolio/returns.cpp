@@ -97,6 +97,7 @@ QString GroupedText0(double v) { return GroupedText(v, 0); }
 QString PlainText3(double v) { return QString::number(v, 'f', 3); }
 QString PlainText2(double v) { return QString::number(v, 'f', 2); }
 QString ShortDateText(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yy")); }
+QString LastCloseText(double close) { return QString::number(static_cast<float>(close), 'g', 7); }
 
 QColor SignColour(double v)
 {

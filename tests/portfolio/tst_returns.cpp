@@ -129,6 +129,10 @@ private Q_SLOTS:
         QCOMPARE(PlainText2(12.345678), QString("12.35"));
         QCOMPARE(PlainText3(1234.5), QString("1234.500"));
         QCOMPARE(ShortDateText(QDate(2002, 3, 4)), QString("04/03/02"));
+        // A close is shown as the single-precision value it is stored as.
+        QCOMPARE(LastCloseText(double(12.3f)), QString("12.3"));
+        QCOMPARE(LastCloseText(double(19.923944f)), QString("19.92394"));
+        QCOMPARE(LastCloseText(12), QString("12"));
         QCOMPARE(AnalysisGridNumber("2,410.000"), 2410.0);
         QCOMPARE(SignColour(0), QColor(128, 0, 0));
         QCOMPARE(SignColour(0.004), QColor(0, 0, 128));
