@@ -8,6 +8,7 @@
 #include "core/mmanager.h"
 #include "core/openflag.h"
 #include "core/seams.h"
+#include "core/waitpointer.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -65,6 +66,7 @@ void f_anaf::CalcQuoteFondo()
     const qint32 security = MManager::CurrentSecurityRN;
     if (security == 0)
         return;
+    const WaitPointer wait(Qt::BusyCursor);
     QSqlDatabase db = DataDatabase();
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT Nome FROM Portafogli WHERE RN = ?"));

@@ -10,6 +10,7 @@
 #include "core/mmanager.h"
 #include "core/openflag.h"
 #include "core/seams.h"
+#include "core/waitpointer.h"
 #include "core/windowregistry.h"
 
 #include <QGroupBox>
@@ -83,6 +84,7 @@ AnalysisChart* f_anap::chart(int which) const
 
 void f_anap::compute()
 {
+    const WaitPointer wait(Qt::BusyCursor);
     const qint32 portfolio = MManager::ActivePortfolioRN;
     QSqlQuery q(DataDatabase());
     q.prepare(QStringLiteral("SELECT Gestore, Nome, Tipologia FROM Portafogli WHERE RN = ?"));

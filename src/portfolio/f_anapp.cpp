@@ -4,6 +4,7 @@
 #include "core/mmanager.h"
 #include "core/openflag.h"
 #include "core/pictures.h"
+#include "core/waitpointer.h"
 #include "core/windowregistry.h"
 #include "portfolio/allocation.h"
 #include "portfolio/analysisgrid.h"
@@ -15,7 +16,6 @@
 #include "widgets/analysischart.h"
 #include "widgets/dialgauge.h"
 
-#include <QApplication>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -157,7 +157,7 @@ AnalysisChart* f_anapp::chart(int which) const {
 void f_anapp::Form_Load() {
     setWindowTitle(QStringLiteral("Analisi della Composizione del Portafoglio ") +
                    MManager::ActivePortfolioName + QStringLiteral(" ..."));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const WaitPointer wait;
 
     // Everything is read and computed first; the grid is then filled in one go.
     std::array<QString, 6> planned;
@@ -196,7 +196,6 @@ void f_anapp::Form_Load() {
 
     vu1_->setValue(CompositionNeedle(c.score));
     fillCharts();
-    QApplication::restoreOverrideCursor();
 }
 
 void f_anapp::fillCharts() {
