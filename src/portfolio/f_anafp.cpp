@@ -11,6 +11,7 @@
 #include "core/names.h"
 #include "core/openflag.h"
 #include "core/seams.h"
+#include "core/waitpointer.h"
 #include "portfolio/returns.h"
 #include "core/windowregistry.h"
 
@@ -176,6 +177,8 @@ void f_anafp::CalcPerfTitolo()
 {
     const qint32 security = MManager::CurrentSecurityRN;
     fields_.show(security);
+    std::optional<WaitPointer> wait;
+    wait.emplace(Qt::BusyCursor);
     const auto f = ComputePerformance(DataDatabase(), security, start_, end_);
     if (!f) {
         lab1->setText(QStringLiteral("0.0"));
@@ -187,6 +190,7 @@ void f_anafp::CalcPerfTitolo()
         }
         vu1->setCaption(5, PercentCaption(0));
         ShowRefusal(QStringLiteral(
+        wait.reset();  // the normal pointer over the message
             "Valori non presenti per le Date selezionate, cambiare le Date del Periodo da analizzare ..."));
         return;
     }
