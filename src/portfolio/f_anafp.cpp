@@ -111,7 +111,8 @@ f_anafp::f_anafp(QWidget* parent) : QWidget(parent)
     for (auto* l : {lab1, lab2, lab3})
         l->setStyleSheet(l->styleSheet() + QStringLiteral(" border: none;"));
 
-    const QList<QPointF> small{{0.5, 0.3}, {0.5, 0.4}, {0.5, 0.72}, {0.5, 0.82}};
+    // On the small dials the lower two captions stay inside the rim, below the scale's end numbers.
+    const QList<QPointF> small{{0.5, 0.3}, {0.5, 0.4}, {0.5, 0.69}, {0.5, 0.78}};
     vu1 = Dial(panel, TwipsRect(4050, 60, 5400, 4380), 90, 11, 0,
                QStringLiteral("Indicatore delle Performance del Titolo o Indice su Base Annua"),
                {"Rendimento", "%", "Performance Totale:", "0.00 %", "Performance Annua:", "0.00 %", "Annuo"},
@@ -176,9 +177,9 @@ void f_anafp::scegli_Click()
 void f_anafp::CalcPerfTitolo()
 {
     const qint32 security = MManager::CurrentSecurityRN;
-    fields_.show(security);
     std::optional<WaitPointer> wait;
     wait.emplace(Qt::BusyCursor);
+    fields_.show(security);
     const auto f = ComputePerformance(DataDatabase(), security, start_, end_);
     if (!f) {
         lab1->setText(QStringLiteral("0.0"));
@@ -189,8 +190,8 @@ void f_anafp::CalcPerfTitolo()
             g->setCaption(3, PercentCaption(0));
         }
         vu1->setCaption(5, PercentCaption(0));
-        ShowRefusal(QStringLiteral(
         wait.reset();  // the normal pointer over the message
+        ShowRefusal(QStringLiteral(
             "Valori non presenti per le Date selezionate, cambiare le Date del Periodo da analizzare ..."));
         return;
     }

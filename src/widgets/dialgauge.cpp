@@ -185,14 +185,20 @@ void DialGauge::paintEvent(QPaintEvent*)
         }
     }
 
-    // Words are longer than numbers: a smaller font, a little further out.
+    // Words are longer than numbers: a smaller font, each drawn whole and moved in from the ticks
+    // as far as its width and height ask.
     QFont small = f;
-    small.setPointSizeF(std::max(4.5, r / 17));
+    small.setPointSizeF(std::max(4.5, r / 18));
     p.setFont(small);
     p.setPen(rim_);
+    const QFontMetricsF words(small);
     for (const auto& t : scaleTexts_) {
-        const QPointF at = polar(angleOf(t.value), r * 0.6);
-        p.drawText(QRectF(at.x() - r * 0.4, at.y() - r * 0.1, r * 0.8, r * 0.2), Qt::AlignCenter, t.text);
+        const double a = angleOf(t.value);
+        const double w = words.horizontalAdvance(t.text), h = words.height();
+        const double reach = std::abs(std::cos(qDegreesToRadians(a))) * w / 2 +
+                             std::abs(std::sin(qDegreesToRadians(a))) * h / 2;
+        const QPointF at = polar(a, std::clamp(r * 0.7 - reach, r * 0.3, r * 0.6));
+        p.drawText(QRectF(at.x() - w / 2 - 1, at.y() - h / 2, w + 2, h), Qt::AlignCenter | Qt::TextDontClip, t.text);
     }
 
     f.setPointSizeF(std::max(5.0, r / 15));
