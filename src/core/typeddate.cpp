@@ -1,6 +1,7 @@
 #include "core/typeddate.h"
 #include "core/linefields.h"
 
+#include <QLocale>
 #include <QStringList>
 
 QDate ReadTypedDate(const QString& text) {
@@ -12,4 +13,11 @@ QDate ReadTypedDate(const QString& text) {
     if (yearDigits != 2 && yearDigits != 4)
         return {};
     return ReadDayFirstDate(text);
+}
+
+QChar LocaleDateSeparator(const QLocale& locale) {
+    for (const QChar c : locale.dateFormat(QLocale::ShortFormat))
+        if (!c.isLetterOrNumber() && !c.isSpace() && c != QLatin1Char('\''))
+            return c;
+    return QLatin1Char('/');
 }

@@ -8,3 +8,9 @@
 // for the year, blanks around the parts ignored); a two-digit year below 30 is 20xx, else 19xx,
 // as the text imports read it. Anything else, an impossible day included, is no date (invalid).
 QDate ReadTypedDate(const QString& text);
+
+class QLocale;
+
+// The separator the locale writes between the parts of its short date; "/" when it writes none
+// (only blanks or words, as the C locale does).
+QChar LocaleDateSeparator(const QLocale& locale);

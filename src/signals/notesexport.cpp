@@ -6,6 +6,7 @@
 #include "core/plainfilename.h"
 #include "core/productinfo.h"
 #include "core/textcodec.h"
+#include "core/typeddate.h"
 
 #include <QSaveFile>
 #include <QSqlError>
@@ -37,14 +38,7 @@ QString noteLine(const QString& text) {
 }
 
 QString dayMonth(const QDate& day, const QLocale& locale) {
-    // The locale's own separator: the first character of its short date that is not a field.
-    QString separator = QStringLiteral("/");
-    for (const QChar c : locale.dateFormat(QLocale::ShortFormat))
-        if (!c.isLetter() && c != QLatin1Char('\'')) {
-            separator = c;
-            break;
-        }
-    return day.toString(QStringLiteral("dd")) + separator + day.toString(QStringLiteral("MM"));
+    return day.toString(QStringLiteral("dd")) + LocaleDateSeparator(locale) + day.toString(QStringLiteral("MM"));
 }
 
 // What differs between the two reports' rows: the four note texts and the two chart lines.

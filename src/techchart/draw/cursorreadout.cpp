@@ -1,4 +1,5 @@
 #include "techchart/draw/cursorreadout.h"
+#include "core/typeddate.h"
 
 #include <cmath>
 
@@ -29,13 +30,6 @@ bool Set(float x, float y) {
     return x != 0 || y != 0;
 }
 
-QChar DateSeparator(const QLocale& locale) {
-    for (const QChar c : locale.dateFormat(QLocale::ShortFormat))
-        if (!c.isLetterOrNumber() && !c.isSpace() && c != QLatin1Char('\''))
-            return c;
-    return QLatin1Char('/');
-}
-
 CursorShape Segment(float x1, float y1, float x2, float y2) {
     return {CursorShape::Kind::Segment, x1, y1, x2, y2, 0};
 }
@@ -53,7 +47,7 @@ QString FixedDecimals(double value, int decimals, const QLocale& locale) {
 }
 
 QString ReadOutDate(const QDate& date, const QLocale& locale) {
-    const QString sep = DateSeparator(locale);
+    const QString sep = LocaleDateSeparator(locale);
     return date.toString(QStringLiteral("dd") + sep + QStringLiteral("MM") + sep + QStringLiteral("yy"));
 }
 
