@@ -367,6 +367,22 @@ private slots:
         }
     }
 
+    void aPreviewGrowsOnlyFromAPointWithBothCoordinates() {
+        const Scene s;
+        // A first point on the picture's left column or bottom row: no preview, and no cross-hair
+        // either, as a point is still pending.
+        for (const TechChart::PendingPoints p : {TechChart::PendingPoints{0, 200}, TechChart::PendingPoints{300, 0}}) {
+            for (const qint16 mode : {1, 4, 5, 7, 10, 11})
+                QVERIFY(!TechChart::PreviewAt(mode, p, s.g, 500, 300));
+            QVERIFY(!TechChart::CrossHairFollows(1, p, 1));
+            QVERIFY(TechChart::PreviewAt(8, p, s.g, 500, 300));
+        }
+        const auto shape = TechChart::PreviewAt(1, {300, 200}, s.g, 500, 300);
+        QVERIFY(shape);
+        QCOMPARE(shape->x1, 300.f);
+        QCOMPARE(shape->y2, 300.f);
+    }
+
     void thePreviewPenShowsTheActiveColourOnEitherScheme() {
         QCOMPARE(TechChart::PreviewPen({255, 0, 0}, 1), (TechChart::Rgb{0, 255, 255}));
         QCOMPARE(TechChart::PreviewPen({255, 0, 0}, 0), (TechChart::Rgb{255, 0, 0}));

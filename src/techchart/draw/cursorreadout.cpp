@@ -26,8 +26,13 @@ enum Mode : qint16 {
     RestyleTool = 19,
 };
 
+// A pending point stops the cross-hair when either coordinate is set; a preview grows only from a
+// point with both set (a first click on the picture's left edge shows none).
 bool Set(float x, float y) {
     return x != 0 || y != 0;
+}
+bool BothSet(float x, float y) {
+    return x != 0 && y != 0;
 }
 
 CursorShape Segment(float x1, float y1, float x2, float y2) {
@@ -121,7 +126,7 @@ std::optional<CursorShape> PreviewAt(qint16 mode, const PendingPoints& p, const 
         return Segment(g.PricePaneLeft, v, static_cast<float>(g.PricePaneLeft + g.PlotWidth), v);
     if (mode == FullHeight)
         return Segment(u, g.PricePaneBottom, u, g.PricePaneBottom + g.PricePaneHeight);
-    if (!ModeHasPreview(mode) || !Set(p.x1, p.y1))
+    if (!ModeHasPreview(mode) || !BothSet(p.x1, p.y1))
         return std::nullopt;
     if (mode == Line)
         return Segment(p.x1, p.y1, u, v);
