@@ -330,7 +330,11 @@ void frmMain::repaintStatus() {
 }
 
 void frmMain::addChildWindow(QWidget* window) {
-    QMdiSubWindow* sub = mdi_->addSubWindow(window);
+    // A window that names its own title-bar buttons keeps them as a child; others get the usual set.
+    Qt::WindowFlags flags;
+    if (window->windowFlags() & Qt::CustomizeWindowHint)
+        flags = (window->windowFlags() & ~Qt::WindowType_Mask) | Qt::SubWindow;
+    QMdiSubWindow* sub = mdi_->addSubWindow(window, flags);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->show();
 }

@@ -3,6 +3,7 @@
 #include "portfolio/analysisgrid.h"
 #include "portfolio/portfolionames.h"
 #include "portfolio/returns.h"
+#include "core/childwindow.h"
 #include "core/chooser.h"
 #include "core/database.h"
 #include "core/mmanager.h"
@@ -27,6 +28,7 @@ const QList<int> kWidths{900, 2000, 1400, 1000, 900, 1, 1, 1200, 1300, 1200, 120
 f_anaf::f_anaf(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QLatin1String(PortfolioNames::SecurityReturnsAnalysis));
+    setWindowFlags(FixedChildWindowFlags);
     setWindowTitle(QStringLiteral("Analisi dei Rendimenti delle Quote del Titolo Selezionato ..."));
     setFixedSize(11760 / 15, 4095 / 15);
 

@@ -4,6 +4,7 @@
 #include "portfolio/performance.h"
 #include "portfolio/portfolionames.h"
 #include "widgets/dialgauge.h"
+#include "core/childwindow.h"
 #include "core/chooser.h"
 #include "core/database.h"
 #include "core/helpers.h"
@@ -62,6 +63,7 @@ DialGauge* Dial(QWidget* parent, const QRect& at, double high, int majors, int d
 f_anafp::f_anafp(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QLatin1String(PortfolioNames::PerformanceAnalysis));
+    setWindowFlags(FixedChildWindowFlags);
     setWindowTitle(QStringLiteral("Analisi Avanzata delle Performance di un Titolo ..."));
     setFixedSize(9825 / 15, 6270 / 15);
 

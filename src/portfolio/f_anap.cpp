@@ -5,6 +5,7 @@
 #include "portfolio/returns.h"
 #include "widgets/analysischart.h"
 #include "widgets/wrapbutton.h"
+#include "core/childwindow.h"
 #include "core/commandtip.h"
 #include "core/database.h"
 #include "core/mmanager.h"
@@ -35,6 +36,7 @@ const QColor kHeader;  // the grid's own look
 f_anap::f_anap(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QLatin1String(PortfolioNames::ReturnsAnalysis));
+    setWindowFlags(FixedChildWindowFlags);
     setWindowTitle(QStringLiteral("Analisi dei Rendimenti dei Titoli del Portafoglio Corrente ..."));
     setFixedSize(11715 / 15, 6930 / 15);
     auto* frame1 = AnalysisFrame(this, QStringLiteral("Dati Portafoglio:"), QColor(0, 0, 192), TwipsRect(30, 0, 11655, 1035));

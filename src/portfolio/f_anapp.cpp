@@ -1,5 +1,6 @@
 #include "portfolio/f_anapp.h"
 
+#include "core/childwindow.h"
 #include "core/database.h"
 #include "core/mmanager.h"
 #include "core/openflag.h"
@@ -97,6 +98,7 @@ void SetUpGauge(DialGauge* g) {
 
 f_anapp::f_anapp(QWidget* parent) : QWidget(parent) {
     setObjectName(QLatin1String(PortfolioNames::CompositionAnalysis));
+    setWindowFlags(FixedChildWindowFlags);
     setFixedSize(11760 / 15, 6225 / 15);
     auto* frame = new QGroupBox(this);
     frame->setGeometry(TwipsRect(60, -60, 11655, 6255));

@@ -657,6 +657,30 @@ private Q_SLOTS:
                  qPrintable(titles.join(',')));
     }
 
+    // A child that names its own title-bar buttons keeps them in the frame; another gets the usual set.
+    void childWindowsKeepTheirButtons() {
+        registerStandIns();
+        WindowRegistry::registerWindow(
+            QStringLiteral("f_port"),
+            [](QWidget* parent) {
+                auto* w = new ChildStandIn(parent);
+                w->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                return w;
+            },
+            WindowRegistry::Show::Child);
+        frmMain* m = makeMain();
+        m->menuAction("m_aport")->trigger();
+        QCOMPARE(m->mdiArea()->subWindowList().size(), 1);
+        const Qt::WindowFlags own = m->mdiArea()->subWindowList().first()->windowFlags();
+        QVERIFY(own & Qt::WindowMinimizeButtonHint);
+        QVERIFY(!(own & Qt::WindowMaximizeButtonHint));
+        m->menuAction("m_anagf")->trigger();
+        QCOMPARE(m->mdiArea()->subWindowList().size(), 2);
+        QVERIFY(m->mdiArea()->subWindowList().last()->windowFlags() & Qt::WindowMaximizeButtonHint);
+        m->mdiArea()->closeAllSubWindows();
+    }
+
     // A modal window that deletes itself on closing, dialog or plain window.
     void selfDeletingModalWindows() {
         registerStandIns();
