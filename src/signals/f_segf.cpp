@@ -79,8 +79,13 @@ DialGauge* MakeDial(QWidget* parent, const QRect& at, const QString& caption) {
     g->setGeometry(at);
     g->setDialColour(QColor(0, 0, 0), QColor(255, 255, 255));
     g->setNeedleCount(2);
+    g->setOctagonalFrame(true);
+    g->setBandRing(0.70, 0.78);
+    g->setTickReach(0.70, 0.85, 0.70, 0.80);
     g->setNeedleColour(0, QColor(192, 0, 192));
+    g->setNeedleShape(0, 0.60, 0.05);
     g->setNeedleColour(1, QColor(255, 255, 0));
+    g->setNeedleShape(1, 0.65, 0.10);
     g->addCaption({0.5, 0.72}, QColor(0, 255, 255));
     g->setCaption(0, caption);
     return g;
