@@ -11,6 +11,7 @@
 #include "core/names.h"
 #include "core/openflag.h"
 #include "core/seams.h"
+#include "core/waitpointer.h"
 #include "core/securityparams.h"
 #include "core/windowregistry.h"
 
@@ -38,14 +39,6 @@ QFont ArialFont(double points, bool bold = false) {
     f.setBold(bold);
     return f;
 }
-
-// The arrow with the hourglass for the length of a build, restored on every way out.
-struct BuildPointer {
-    BuildPointer() { QApplication::setOverrideCursor(Qt::BusyCursor); }
-    ~BuildPointer() { QApplication::restoreOverrideCursor(); }
-    BuildPointer(const BuildPointer&) = delete;
-    BuildPointer& operator=(const BuildPointer&) = delete;
-};
 
 QLabel* PanelLabel(QWidget* parent, const QString& text, const QRect& at, const QColor& colour, double points,
                    Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
@@ -291,7 +284,7 @@ void f_segf::LoadGrid() {
         return;
     setBuilding(true);
     QPointer<f_segf> self(this);
-    BuildPointer pointer;
+    const WaitPointer pointer(Qt::BusyCursor); // the arrow with the hourglass
     QString firstError;
     const auto note = [&firstError](const Result& r) {
         if (!r && firstError.isEmpty())
