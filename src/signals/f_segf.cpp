@@ -199,6 +199,7 @@ void f_segf::buildPanel(QWidget* panel) {
     lbvma = PanelLabel(panel, QStringLiteral("255"), Twips(2400, 420, 600, 225), red, 8.25, right);
     PanelLabel(panel, QStringLiteral("(Max)"), Twips(2550, 630, 435, 240), magenta, 9);
     lbvmi = PanelLabel(panel, QStringLiteral("0"), Twips(2400, 2130, 600, 210), red, 8.25, right);
+    lbvmi->adjustSize(); // sized to its text, from its left edge
     gauge = new QProgressBar(panel);
     gauge->setOrientation(Qt::Vertical);
     gauge->setRange(0, 255);
@@ -339,6 +340,7 @@ void f_segf::fillGauges(int macdDecimals) {
     const GaugePanelFill f = FillGauges([&](int c) { return fgrid->text(row, c); }, macdDecimals);
     lbvma->setText(f.lbvma);
     lbvmi->setText(f.lbvmi);
+    lbvmi->adjustSize();
     lbv->setText(f.lbv);
     gauge->setValue(std::clamp(f.bar, 0, 255));
     aga[0]->setNeedleValue(1, f.rsi);
