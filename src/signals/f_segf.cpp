@@ -399,6 +399,8 @@ void f_segf::showEvent(QShowEvent* e) {
     if (activationHooked_)
         return;
     activationHooked_ = true;
+    if (placeInFrame_)
+        parentWidget()->move(Twips(45, 345, 0, 0).topLeft());
     // Inside the frame the window is activated as a child, which its own window never hears of.
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
         connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
@@ -409,6 +411,14 @@ void f_segf::showEvent(QShowEvent* e) {
 }
 
 bool f_segf::event(QEvent* e) {
+    // In the frame: a fixed border without a maximise button, at its place in the frame.
+    if (e->type() == QEvent::ParentChange) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && !sub->isVisible()) {
+            sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+            placeInFrame_ = true;
+        }
+    }
     if (e->type() == QEvent::WindowActivate && isWindow() && loaded_)
         Form_Activate();
     return QWidget::event(e);

@@ -327,6 +327,10 @@ private Q_SLOTS:
         sub->show();
         other->show();
         QTRY_VERIFY(!w->building());
+        // A fixed border without a maximise button, at its place in the frame.
+        QVERIFY(!(sub->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(sub->windowFlags() & Qt::WindowMinimizeButtonHint);
+        QCOMPARE(sub->pos(), QPoint(3, 23));
         area.setActiveSubWindow(other);
         w->grid()->setGridCell(3, 4);
         w->fgrid_Click();
