@@ -87,6 +87,10 @@ DialGauge* MakeDial(QWidget* parent, const QRect& at, const QString& caption) {
 void ApplyDial(DialGauge* g, QLabel* label, const DialFill& d, int decimals) {
     g->setScale(d.minimum, d.maximum);
     g->setBands(Bands(d.bands));
+    // The tick numbers without the decimals that would all be 0, so wide scales stay legible.
+    while (decimals > 0 && RoundHalfAway(d.minimum, decimals - 1) == d.minimum &&
+           RoundHalfAway(d.majorInterval, decimals - 1) == d.majorInterval)
+        --decimals;
     g->setTickIntervals(d.majorInterval, d.minorInterval, decimals);
     g->setNeedleValue(1, d.needle1);
     label->setText(d.label);
