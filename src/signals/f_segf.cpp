@@ -11,6 +11,7 @@
 #include "core/names.h"
 #include "core/openflag.h"
 #include "core/seams.h"
+#include "core/waitpointer.h"
 #include "core/securityparams.h"
 #include "core/windowregistry.h"
 
@@ -38,14 +39,6 @@ QFont ArialFont(double points, bool bold = false) {
     f.setBold(bold);
     return f;
 }
-
-// The arrow with the hourglass for the length of a build, restored on every way out.
-struct BuildPointer {
-    BuildPointer() { QApplication::setOverrideCursor(Qt::BusyCursor); }
-    ~BuildPointer() { QApplication::restoreOverrideCursor(); }
-    BuildPointer(const BuildPointer&) = delete;
-    BuildPointer& operator=(const BuildPointer&) = delete;
-};
 
 QLabel* PanelLabel(QWidget* parent, const QString& text, const QRect& at, const QColor& colour, double points,
                    Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
@@ -79,8 +72,13 @@ DialGauge* MakeDial(QWidget* parent, const QRect& at, const QString& caption) {
     g->setGeometry(at);
     g->setDialColour(QColor(0, 0, 0), QColor(255, 255, 255));
     g->setNeedleCount(2);
+    g->setOctagonalFrame(true);
+    g->setBandRing(0.70, 0.78);
+    g->setTickReach(0.70, 0.85, 0.70, 0.80);
     g->setNeedleColour(0, QColor(192, 0, 192));
+    g->setNeedleShape(0, 0.60, 0.05);
     g->setNeedleColour(1, QColor(255, 255, 0));
+    g->setNeedleShape(1, 0.65, 0.10);
     g->addCaption({0.5, 0.72}, QColor(0, 255, 255));
     g->setCaption(0, caption);
     return g;
@@ -89,6 +87,10 @@ DialGauge* MakeDial(QWidget* parent, const QRect& at, const QString& caption) {
 void ApplyDial(DialGauge* g, QLabel* label, const DialFill& d, int decimals) {
     g->setScale(d.minimum, d.maximum);
     g->setBands(Bands(d.bands));
+    // The tick numbers without the decimals that would all be 0, so wide scales stay legible.
+    while (decimals > 0 && RoundHalfAway(d.minimum, decimals - 1) == d.minimum &&
+           RoundHalfAway(d.majorInterval, decimals - 1) == d.majorInterval)
+        --decimals;
     g->setTickIntervals(d.majorInterval, d.minorInterval, decimals);
     g->setNeedleValue(1, d.needle1);
     label->setText(d.label);
@@ -201,6 +203,7 @@ void f_segf::buildPanel(QWidget* panel) {
     lbvma = PanelLabel(panel, QStringLiteral("255"), Twips(2400, 420, 600, 225), red, 8.25, right);
     PanelLabel(panel, QStringLiteral("(Max)"), Twips(2550, 630, 435, 240), magenta, 9);
     lbvmi = PanelLabel(panel, QStringLiteral("0"), Twips(2400, 2130, 600, 210), red, 8.25, right);
+    lbvmi->adjustSize(); // sized to its text, from its left edge
     gauge = new QProgressBar(panel);
     gauge->setOrientation(Qt::Vertical);
     gauge->setRange(0, 255);
@@ -286,7 +289,7 @@ void f_segf::LoadGrid() {
         return;
     setBuilding(true);
     QPointer<f_segf> self(this);
-    BuildPointer pointer;
+    const WaitPointer pointer(Qt::BusyCursor); // the arrow with the hourglass
     QString firstError;
     const auto note = [&firstError](const Result& r) {
         if (!r && firstError.isEmpty())
@@ -341,6 +344,7 @@ void f_segf::fillGauges(int macdDecimals) {
     const GaugePanelFill f = FillGauges([&](int c) { return fgrid->text(row, c); }, macdDecimals);
     lbvma->setText(f.lbvma);
     lbvmi->setText(f.lbvmi);
+    lbvmi->adjustSize();
     lbv->setText(f.lbv);
     gauge->setValue(std::clamp(f.bar, 0, 255));
     aga[0]->setNeedleValue(1, f.rsi);
@@ -399,6 +403,8 @@ void f_segf::showEvent(QShowEvent* e) {
     if (activationHooked_)
         return;
     activationHooked_ = true;
+    if (placeInFrame_)
+        parentWidget()->move(Twips(45, 345, 0, 0).topLeft());
     // Inside the frame the window is activated as a child, which its own window never hears of.
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
         connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
@@ -409,6 +415,15 @@ void f_segf::showEvent(QShowEvent* e) {
 }
 
 bool f_segf::event(QEvent* e) {
+    // In the frame: a fixed border without a maximise button, at its place in the frame.
+    if (e->type() == QEvent::ParentChange) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && !sub->isVisible()) {
+            sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                                Qt::MSWindowsFixedSizeDialogHint);
+            placeInFrame_ = true;
+        }
+    }
     if (e->type() == QEvent::WindowActivate && isWindow() && loaded_)
         Form_Activate();
     return QWidget::event(e);

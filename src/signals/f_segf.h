@@ -76,4 +76,5 @@ private:
     bool closing_ = false;
     bool loaded_ = false;
     bool activationHooked_ = false;
+    bool placeInFrame_ = false;
 };

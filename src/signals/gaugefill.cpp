@@ -3,12 +3,38 @@
 #include "signals/signalrules.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace Signals {
 
 double RoundHalfAway(double x, int decimals) {
-    const double scale = std::pow(10.0, decimals);
-    return std::round(x * scale) / scale;
+    if (!std::isfinite(x) || x == 0)
+        return x;
+    // Rounded as the number reads in decimal (15 significant digits): three quarters of 0.60 is
+    // 0.45, though the double holds 0.44999..., and its half goes away from zero to 0.5.
+    char text[32];
+    std::snprintf(text, sizeof text, "%.14e", std::fabs(x));
+    char digits[16];
+    digits[0] = text[0];
+    std::memcpy(digits + 1, text + 2, 14);
+    digits[15] = '\0';
+    const int exponent = std::atoi(text + 17);
+    const int keep = exponent + 1 + decimals; // digits before the first one dropped
+    if (keep >= 15)
+        return x;
+    if (keep < 0)
+        return 0;
+    long long kept = 0;
+    for (int i = 0; i < keep; ++i)
+        kept = kept * 10 + (digits[i] - '0');
+    if (digits[keep] >= '5')
+        ++kept;
+    if (kept == 0)
+        return 0;
+    const double r = double(kept) / std::pow(10.0, decimals);
+    return x < 0 ? -r : r;
 }
 
 namespace {

@@ -80,15 +80,47 @@ void DialGauge::setDialColour(const QColor& face, const QColor& rim)
     update();
 }
 
+void DialGauge::setBandRing(double inner, double outer)
+{
+    ringInner_ = inner;
+    ringOuter_ = outer;
+    update();
+}
+
+void DialGauge::setTickReach(double majorFrom, double majorTo, double minorFrom, double minorTo)
+{
+    majorFrom_ = majorFrom;
+    majorTo_ = majorTo;
+    minorFrom_ = minorFrom;
+    minorTo_ = minorTo;
+    update();
+}
+
+void DialGauge::setNeedleShape(int needle, double length, double width)
+{
+    if (needle >= 0 && needle < needleShapes_.size()) {
+        needleShapes_[needle] = {length, width};
+        update();
+    }
+}
+
+void DialGauge::setOctagonalFrame(bool on)
+{
+    octagon_ = on;
+    update();
+}
+
 void DialGauge::setNeedleCount(int count)
 {
     count = std::max(1, count);
     while (needles_.size() < count) {
         needles_ << minimum_;
         needleColours_ << QColor(0, 0, 0);
+        needleShapes_ << NeedleShape{};
     }
     needles_.resize(count);
     needleColours_.resize(count);
+    needleShapes_.resize(count);
     update();
 }
 
@@ -157,13 +189,24 @@ void DialGauge::paintEvent(QPaintEvent*)
 
     p.setPen(QPen(rim_, 2));
     p.setBrush(face_);
-    p.drawEllipse(c, r, r);
+    if (octagon_) {
+        const double cut = side / 10;
+        const QRectF sq(c.x() - r, c.y() - r, side, side);
+        const QPointF corners[] = {{sq.left() + cut, sq.top()},     {sq.right() - cut, sq.top()},
+                                   {sq.right(), sq.top() + cut},    {sq.right(), sq.bottom() - cut},
+                                   {sq.right() - cut, sq.bottom()}, {sq.left() + cut, sq.bottom()},
+                                   {sq.left(), sq.bottom() - cut},  {sq.left(), sq.top() + cut}};
+        p.drawPolygon(corners, 8);
+    } else {
+        p.drawEllipse(c, r, r);
+    }
 
-    // Bands as arcs just inside the rim.
-    const QRectF arcRect(c.x() - r * 0.82, c.y() - r * 0.82, r * 1.64, r * 1.64);
+    // Bands as a ring of arcs inside the rim.
+    const double ring = r * (ringInner_ + ringOuter_) / 2;
+    const QRectF arcRect(c.x() - ring, c.y() - ring, 2 * ring, 2 * ring);
     for (const auto& band : bands_) {
         const double a0 = angleOf(band.from), a1 = angleOf(band.to);
-        p.setPen(QPen(band.colour, r * 0.1, Qt::SolidLine, Qt::FlatCap));
+        p.setPen(QPen(band.colour, r * (ringOuter_ - ringInner_), Qt::SolidLine, Qt::FlatCap));
         p.setBrush(Qt::NoBrush);
         p.drawArc(arcRect, int(a0 * 16), int((a1 - a0) * 16));
     }
@@ -176,7 +219,7 @@ void DialGauge::paintEvent(QPaintEvent*)
         for (const double v : tickValues(major)) {
             const double a = angleOf(v);
             p.setPen(QPen(rim_, major ? 2 : 1));
-            p.drawLine(polar(a, r * (major ? 0.72 : 0.78)), polar(a, r * 0.86));
+            p.drawLine(polar(a, r * (major ? majorFrom_ : minorFrom_)), polar(a, r * (major ? majorTo_ : minorTo_)));
             if (major && scaleTexts_.isEmpty()) {
                 const QPointF at = polar(a, r * 0.58);
                 const QString text = QString::number(v, 'f', decimals_);
@@ -213,11 +256,12 @@ void DialGauge::paintEvent(QPaintEvent*)
 
     for (int i = int(needles_.size()) - 1; i >= 0; --i) {
         const double a = needleAngle(i);
+        const NeedleShape& shape = needleShapes_[i];
         QPainterPath path;
-        path.moveTo(polar(a, r * 0.8));
-        path.lineTo(polar(a + 90, r * 0.04));
+        path.moveTo(polar(a, r * shape.length));
+        path.lineTo(polar(a + 90, r * shape.width / 2));
         path.lineTo(polar(a + 180, r * 0.12));
-        path.lineTo(polar(a - 90, r * 0.04));
+        path.lineTo(polar(a - 90, r * shape.width / 2));
         path.closeSubpath();
         p.setPen(Qt::NoPen);
         p.setBrush(needleColours_[i]);

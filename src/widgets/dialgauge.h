@@ -44,6 +44,13 @@ public:
     void setScaleTexts(const QList<ScaleText>& texts);
     const QList<ScaleText>& scaleTexts() const { return scaleTexts_; }
     void setDialColour(const QColor& face, const QColor& rim);
+    // Where the bands, the ticks and a needle reach, as fractions of the dial's radius (a needle's
+    // width too); the defaults are the look the analyses use.
+    void setBandRing(double inner, double outer);
+    void setTickReach(double majorFrom, double majorTo, double minorFrom, double minorTo);
+    void setNeedleShape(int needle, double length, double width);
+    // A frame of a square whose corners are cut at a tenth of its side, in place of the round face.
+    void setOctagonalFrame(bool on);
 
     void setNeedleCount(int count);
     void setNeedleColour(int needle, const QColor& colour);
@@ -76,7 +83,14 @@ private:
     QList<Band> bands_;
     QList<ScaleText> scaleTexts_;
     QColor face_ = QColor(250, 250, 240), rim_ = QColor(64, 64, 64);
+    struct NeedleShape {
+        double length = 0.8, width = 0.08;
+    };
     QList<double> needles_{0};
     QList<QColor> needleColours_{QColor(192, 0, 0)};
+    QList<NeedleShape> needleShapes_{NeedleShape{}};
+    double ringInner_ = 0.77, ringOuter_ = 0.87;
+    double majorFrom_ = 0.72, majorTo_ = 0.86, minorFrom_ = 0.78, minorTo_ = 0.86;
+    bool octagon_ = false;
     QList<Caption> captions_;
 };

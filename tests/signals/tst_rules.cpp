@@ -268,6 +268,17 @@ private Q_SLOTS:
         QCOMPARE(RoundHalfAway(0.125, 2), 0.13);
         QCOMPARE(RoundHalfAway(2.5, 0), 3.0);
         QCOMPARE(RoundHalfAway(-2.5, 0), -3.0);
+        // Halves as the row's numbers read in decimal, though the doubles fall just short of them.
+        const QHash<int, QString> row{{ColRocMin, QStringLiteral("-29,40")}, {ColRocMax, QStringLiteral("0,60")},
+                                      {ColMacdMin, QStringLiteral("-0,06")}, {ColMacdMax, QStringLiteral("0,09")}};
+        const GaugePanelFill f = FillGauges([&](int c) { return row.value(c); });
+        QCOMPARE(f.roc.bands[4][1], -22.1); // three quarters of -29.40 is -22.05
+        QCOMPARE(f.roc.bands[3][0], -22.1);
+        QCOMPARE(f.roc.bands[0][1], 0.5);   // three quarters of 0.60 is 0.45
+        QCOMPARE(f.macd.majorInterval, 0.013); // a twelfth of 0.15 is 0.0125
+        QCOMPARE(RoundHalfAway(0.6 / 12, 1), 0.1);
+        QCOMPARE(RoundHalfAway(0.04, 1), 0.0);
+        QCOMPARE(RoundHalfAway(100000000, 1), 100000000.0);
     }
 };
 

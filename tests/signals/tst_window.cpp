@@ -22,6 +22,8 @@
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QApplication>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -320,6 +322,7 @@ private Q_SLOTS:
     void activationInTheFrame() {
         SignalsFixture f;
         QMdiArea area;
+        area.resize(1200, 900);
         auto* w = new f_segf;
         QMdiSubWindow* sub = area.addSubWindow(w);
         QMdiSubWindow* other = area.addSubWindow(new QWidget);
@@ -327,6 +330,22 @@ private Q_SLOTS:
         sub->show();
         other->show();
         QTRY_VERIFY(!w->building());
+        // A fixed border without a maximise button, at its place in the frame.
+        QVERIFY(!(sub->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(sub->windowFlags() & Qt::WindowMinimizeButtonHint);
+        QCOMPARE(sub->pos(), QPoint(3, 23));
+        // A drag on its corner leaves its size as it was.
+        const QSize size = sub->size();
+        const QPoint corner(sub->width() - 2, sub->height() - 2);
+        const auto send = [sub](QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons) {
+            QMouseEvent e(type, at, sub->mapToGlobal(at), Qt::LeftButton, buttons, {});
+            QApplication::sendEvent(sub, &e);
+        };
+        send(QEvent::MouseMove, corner, Qt::NoButton);
+        send(QEvent::MouseButtonPress, corner, Qt::LeftButton);
+        send(QEvent::MouseMove, corner + QPoint(60, 40), Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, corner + QPoint(60, 40), Qt::NoButton);
+        QCOMPARE(sub->size(), size);
         area.setActiveSubWindow(other);
         w->grid()->setGridCell(3, 4);
         w->fgrid_Click();
