@@ -1,9 +1,18 @@
 #pragma once
-// Title-bar buttons of a child window of the frame with a fixed border: minimise and close, no
-// maximise. The frame gives a child that names its own buttons those buttons.
+// A child window of the frame with a fixed border: minimise and close, no maximise, and no
+// resizing by its edges (the fixed-size hint is what keeps a sub-window's size). The frame gives a
+// child that names its own buttons those buttons.
 
-#include <Qt>
+#include <QWidget>
 
 inline constexpr Qt::WindowFlags FixedChildWindowFlags =
     Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+
+// The flags the frame gives the sub-window of `window`: its own buttons when it names them, else
+// none (the frame's usual set).
+inline Qt::WindowFlags ChildFrameFlags(const QWidget* window) {
+    if (!(window->windowFlags() & Qt::CustomizeWindowHint))
+        return {};
+    return (window->windowFlags() & ~Qt::WindowType_Mask) | Qt::SubWindow;
+}

@@ -1,4 +1,5 @@
 #include "mainwindow/frmmain.h"
+#include "core/childwindow.h"
 #include "core/chooser.h"
 #include "core/commandtip.h"
 #include "core/database.h"
@@ -330,11 +331,7 @@ void frmMain::repaintStatus() {
 }
 
 void frmMain::addChildWindow(QWidget* window) {
-    // A window that names its own title-bar buttons keeps them as a child; others get the usual set.
-    Qt::WindowFlags flags;
-    if (window->windowFlags() & Qt::CustomizeWindowHint)
-        flags = (window->windowFlags() & ~Qt::WindowType_Mask) | Qt::SubWindow;
-    QMdiSubWindow* sub = mdi_->addSubWindow(window, flags);
+    QMdiSubWindow* sub = mdi_->addSubWindow(window, ChildFrameFlags(window));
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->show();
 }

@@ -5,6 +5,7 @@
 #include "signals/signalsgrid.h"
 #include "widgets/dialgauge.h"
 #include "core/advancedchart.h"
+#include "core/childwindow.h"
 #include "core/database.h"
 #include "core/helpers.h"
 #include "core/mmanager.h"
@@ -101,6 +102,7 @@ void ApplyDial(DialGauge* g, QLabel* label, const DialFill& d, int decimals) {
 f_segf::f_segf(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("f_segf"));
     setWindowTitle(QStringLiteral("Sistema Esperto per l'Analisi Avanzata dei Titoli del Portafoglio ..."));
+    setWindowFlags(FixedChildWindowFlags);
     setFixedSize(13185 / 15, 8835 / 15);
 
     auto* frame1 = new QFrame(this);
@@ -415,14 +417,10 @@ void f_segf::showEvent(QShowEvent* e) {
 }
 
 bool f_segf::event(QEvent* e) {
-    // In the frame: a fixed border without a maximise button, at its place in the frame.
+    // In the frame the window has its own place.
     if (e->type() == QEvent::ParentChange) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && !sub->isVisible()) {
-            sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
-                                Qt::MSWindowsFixedSizeDialogHint);
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && !sub->isVisible())
             placeInFrame_ = true;
-        }
     }
     if (e->type() == QEvent::WindowActivate && isWindow() && loaded_)
         Form_Activate();

@@ -9,6 +9,7 @@
 #include "mainwindow/f_open.h"
 #include "mainwindow/pickers.h"
 #include "core/advancedchart.h"
+#include "core/childwindow.h"
 #include "core/database.h"
 #include "core/exportfolders.h"
 #include "core/mmanager.h"
@@ -324,7 +325,7 @@ private Q_SLOTS:
         QMdiArea area;
         area.resize(1200, 900);
         auto* w = new f_segf;
-        QMdiSubWindow* sub = area.addSubWindow(w);
+        QMdiSubWindow* sub = area.addSubWindow(w, ChildFrameFlags(w)); // as the frame adds it
         QMdiSubWindow* other = area.addSubWindow(new QWidget);
         area.show();
         sub->show();
