@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -180,4 +181,21 @@ void DataGridView::deleteCurrent() {
     if (beforeDelete_)
         beforeDelete_(row);
     report(model_->deleteRecord(row), Failure::Write);
+}
+
+QHBoxLayout* GridButtonRow(QWidget* parent, DataGridView* grid, QPushButton** cmdRefresh, QPushButton** cmdFilter,
+                           QPushButton** CmdCFilt, std::initializer_list<DialogButton> more) {
+    QList<DialogButton> buttons = {
+        {cmdRefresh, QStringLiteral("&Rileggi"), QStringLiteral("Rileggi l'Archivio e Riaggiorna la Griglia"), false,
+         "cmdRefresh"},
+        {cmdFilter, QStringLiteral("Crea &Filtro"), QStringLiteral("Apri la Finestra dei Filtri sull'Archivio"), false,
+         "cmdFilter"},
+        {CmdCFilt, QStringLiteral("&Annulla Filtro"), QStringLiteral("Annulla il Filtro sui Record dell'Archivio"),
+         false, "CmdCFilt"}};
+    buttons.append(QList<DialogButton>(more));
+    QHBoxLayout* row = DialogButtonRow(parent, buttons);
+    QObject::connect(*cmdRefresh, &QPushButton::clicked, grid, &DataGridView::cmdRefresh_Click);
+    QObject::connect(*cmdFilter, &QPushButton::clicked, grid, &DataGridView::cmdFilter_Click);
+    QObject::connect(*CmdCFilt, &QPushButton::clicked, grid, &DataGridView::CmdCFilt_Click);
+    return row;
 }

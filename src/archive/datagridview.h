@@ -6,10 +6,13 @@
 // as "Errore:" + number + " " + description, and the rows shown stay.
 
 #include "archive/datagrid.h"
+#include "core/dialogbuttons.h"
 
 #include <QWidget>
 #include <functional>
 
+class QHBoxLayout;
+class QPushButton;
 class QTableView;
 
 class DataGridView : public QWidget {
@@ -64,3 +67,8 @@ private:
     QString pendingSort_;
     bool pendingDescending_ = false;
 };
+
+// The button row of a grid window: "&Rileggi", "Crea &Filtro" and "&Annulla Filtro", wired to the
+// grid's operations, then the window's own buttons.
+QHBoxLayout* GridButtonRow(QWidget* parent, DataGridView* grid, QPushButton** cmdRefresh, QPushButton** cmdFilter,
+                           QPushButton** CmdCFilt, std::initializer_list<DialogButton> more = {});

@@ -2,7 +2,6 @@
 #include "archive/datagridview.h"
 #include "archive/dialogstyle.h"
 #include "core/database.h"
-#include "core/dialogbuttons.h"
 #include "core/mmanager.h"
 #include "core/openflag.h"
 #include "core/productinfo.h"
@@ -38,14 +37,8 @@ DataGridWindow::DataGridWindow(DataGridWindowSetup setup, QWidget* parent)
                                text);
     });
 
-    QHBoxLayout* bar = DialogButtonRow(
-        this, {{&cmdRefresh, QStringLiteral("&Rileggi"), QStringLiteral("Rileggi l'Archivio e Riaggiorna la Griglia"),
-                false, "cmdRefresh"},
-               {&cmdFilter, QStringLiteral("Crea &Filtro"), QStringLiteral("Apri la Finestra dei Filtri sull'Archivio"),
-                false, "cmdFilter"},
-               {&CmdCFilt, QStringLiteral("&Annulla Filtro"),
-                QStringLiteral("Annulla il Filtro sui Record dell'Archivio"), false, "CmdCFilt"},
-               {&newrec, setup.newRecordCaption, setup.newRecordTip, false, "newrec"}});
+    QHBoxLayout* bar = GridButtonRow(this, grid, &cmdRefresh, &cmdFilter, &CmdCFilt,
+                                     {{&newrec, setup.newRecordCaption, setup.newRecordTip, false, "newrec"}});
     if (setup.newRecordCaption.isEmpty()) {
         // The row is not on the window yet, so it would keep an item for the deleted button.
         bar->removeWidget(newrec);
@@ -79,9 +72,6 @@ DataGridWindow::DataGridWindow(DataGridWindowSetup setup, QWidget* parent)
     layout->addWidget(grid, 1);
     layout->addLayout(bar);
 
-    connect(cmdRefresh, &QPushButton::clicked, this, &DataGridWindow::cmdRefresh_Click);
-    connect(cmdFilter, &QPushButton::clicked, this, &DataGridWindow::cmdFilter_Click);
-    connect(CmdCFilt, &QPushButton::clicked, this, &DataGridWindow::CmdCFilt_Click);
     connect(cmdSort, &QPushButton::clicked, this, &DataGridWindow::cmdSort_Click);
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
     if (newrec)

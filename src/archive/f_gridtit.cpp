@@ -4,7 +4,6 @@
 #include "archive/frmtitoli.h"
 #include "archive/securitycard.h"
 #include "core/database.h"
-#include "core/dialogbuttons.h"
 #include "core/mmanager.h"
 #include "core/names.h"
 #include "core/openflag.h"
@@ -30,13 +29,7 @@ f_gridtit::f_gridtit(QWidget* parent) : QWidget(parent) {
     grid->setSortPrompt(QStringLiteral("Immettere il Nome della Colonna secondo cui Ordinare:"));
     grid->setLayoutHook([this] { RefrCol(); });
 
-    QHBoxLayout* buttons = DialogButtonRow(
-        this, {{&cmdRefresh, QStringLiteral("&Rileggi"), QStringLiteral("Rileggi l'Archivio e Riaggiorna la Griglia"),
-                false, "cmdRefresh"},
-               {&cmdFilter, QStringLiteral("Crea &Filtro"), QStringLiteral("Apri la Finestra dei Filtri sull'Archivio"),
-                false, "cmdFilter"},
-               {&CmdCFilt, QStringLiteral("&Annulla Filtro"),
-                QStringLiteral("Annulla il Filtro sui Record dell'Archivio"), false, "CmdCFilt"}});
+    QHBoxLayout* buttons = GridButtonRow(this, grid, &cmdRefresh, &cmdFilter, &CmdCFilt);
     QLabel* hint = SmallNote(
         QStringLiteral("Per Ordinare cliccare sulla Testata della Colonna (insieme a MAIUSC per l'ordine decrescente)"),
         this, true);
@@ -44,10 +37,6 @@ f_gridtit::f_gridtit(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grid, 1);
     layout->addLayout(buttons);
-
-    connect(cmdRefresh, &QPushButton::clicked, grid, &DataGridView::cmdRefresh_Click);
-    connect(cmdFilter, &QPushButton::clicked, grid, &DataGridView::cmdFilter_Click);
-    connect(CmdCFilt, &QPushButton::clicked, grid, &DataGridView::CmdCFilt_Click);
 
     if (const Result r = model->select(); !r)
         DataGridView::ShowGridError(r.error());

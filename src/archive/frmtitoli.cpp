@@ -9,7 +9,6 @@
 #include "core/helpers.h"
 #include "core/mmanager.h"
 #include "core/names.h"
-#include "core/openflag.h"
 #include "core/pictures.h"
 #include "core/seams.h"
 #include "core/windowregistry.h"
@@ -42,21 +41,10 @@ constexpr std::array<int, SecurityCardFields.size()> kTextIndex = {0, -1, -1, 3,
 
 } // namespace
 
-frmTitoli::frmTitoli(QWidget* parent) : QWidget(parent) {
-    setObjectName(QLatin1String(Names::SecuritiesArchive));
-    setWindowTitle(QStringLiteral("Archivio Titoli ..."));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setAttribute(Qt::WA_DeleteOnClose);
-    TrackWindowOpen(this, MManager::ChildWindowOpen);
+frmTitoli::frmTitoli(QWidget* parent)
+    : RecordWindow(QLatin1String(Names::SecuritiesArchive), QStringLiteral("Archivio Titoli ..."), parent) {
 
-    struct FieldRow {
-        int index;
-        int maxLength;
-        const char* label;
-        const char* tip;
-    };
-    const FieldRow fieldRows[] = {
+    const RecordFieldRow fieldRows[] = {
         {0, 40, "Nome:", "Nome Esteso del Titolo"},
         {3, 60, "Commento:", "Commento libero sul Titolo"},
         {4, 255, "Ticker 1   (MetaStock / ASCII Yahoo):", "Ticker 1"},
@@ -67,7 +55,7 @@ frmTitoli::frmTitoli(QWidget* parent) : QWidget(parent) {
         {2, 255, "Ticker 6   (ASCII Borsa Italiana / MetaStock ASCII):", "Ticker 6"},
     };
     // Created in the order they stand, which is the order Tab follows.
-    for (const FieldRow& f : fieldRows) {
+    for (const RecordFieldRow& f : fieldRows) {
         if (f.index == 3) {
             combo2 = new QComboBox(this);
             combo2->setObjectName(QStringLiteral("combo2"));
@@ -80,11 +68,7 @@ frmTitoli::frmTitoli(QWidget* parent) : QWidget(parent) {
                 c->setInsertPolicy(QComboBox::NoInsert);
             }
         }
-        auto* box = new QLineEdit(this);
-        box->setObjectName(QStringLiteral("txtFields%1").arg(f.index));
-        box->setMaxLength(f.maxLength);
-        box->setToolTip(QLatin1String(f.tip));
-        txtFields[f.index] = box;
+        txtFields[f.index] = RecordFieldBox(f, this);
     }
     auto* frame = new QGroupBox(this);
     auto* form = new QFormLayout(frame);
@@ -122,19 +106,12 @@ frmTitoli::frmTitoli(QWidget* parent) : QWidget(parent) {
 
     navigator = new RecordNavigator(this);
 
-    QHBoxLayout* buttons = DialogButtonRow(
-        this, {{&cmdAdd, QStringLiteral("&Nuovo"), QStringLiteral("Svuota Tutti i Campi per Inserire una Nuova Scheda"),
-                false, "cmdAdd"},
-               {&cmdDelete, QStringLiteral("&Elimina"), QStringLiteral("Elimina la Scheda Corrente"), false,
-                "cmdDelete"},
-               {&cmdUpdate, QStringLiteral("&Aggiorna"), QStringLiteral("Salva le Modifiche Apportate alla Scheda"),
-                false, "cmdUpdate"},
-               {&griglia, QStringLiteral("in &Griglia"), QStringLiteral("Apri l'Archivio Titoli in formato Griglia"),
-                false, "griglia"},
-               {&scegli, QStringLiteral("&Scegli Titolo"), QStringLiteral("Cerca un Titolo dalla Lista"), false,
-                "scegli"},
-               {&cmdClose, QStringLiteral("&Chiudi"), QStringLiteral("Esci dalla Finestra di Archivio Titoli"),
-                false, "cmdClose"}});
+    QHBoxLayout* buttons = recordButtonRow(
+        {{&griglia, QStringLiteral("in &Griglia"), QStringLiteral("Apri l'Archivio Titoli in formato Griglia"), false,
+          "griglia"},
+         {&scegli, QStringLiteral("&Scegli Titolo"), QStringLiteral("Cerca un Titolo dalla Lista"), false, "scegli"},
+         {&cmdClose, QStringLiteral("&Chiudi"), QStringLiteral("Esci dalla Finestra di Archivio Titoli"), false,
+          "cmdClose"}});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(frame);
     layout->addLayout(buttons);
@@ -164,44 +141,28 @@ frmTitoli::frmTitoli(QWidget* parent) : QWidget(parent) {
     parametri->setEnabled(WindowRegistry::hasWindow(QLatin1String(Names::SecurityParamsEditor)));
     note->setEnabled(WindowRegistry::hasWindow(QLatin1String(Names::TradingNotes)));
 
-    connect(cmdAdd, &QPushButton::clicked, this, &frmTitoli::cmdAdd_Click);
-    connect(cmdDelete, &QPushButton::clicked, this, &frmTitoli::cmdDelete_Click);
-    connect(cmdUpdate, &QPushButton::clicked, this, &frmTitoli::cmdUpdate_Click);
     connect(griglia, &QPushButton::clicked, this, &frmTitoli::griglia_Click);
     connect(scegli, &QPushButton::clicked, this, &frmTitoli::scegli_Click);
     connect(note, &QPushButton::clicked, this, &frmTitoli::note_Click);
     connect(parametri, &QPushButton::clicked, this, &frmTitoli::parametri_Click);
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
-    connect(navigator, &RecordNavigator::moveRequested, this, &frmTitoli::moveTo);
     // The chooser's pick moves this window to the security.
     RegisterChooserReturn(14, this, [this] { moveToSecurity(MManager::CurrentSecurityRN); });
 
-    model_->select();
-    fetchAll();
-    showRecord(recordCount() > 0 ? 0 : -1);
+    startRecords(navigator, {[this] { return readKeys(); }, [this](int row) { fillRecord(row); },
+                             [this] { return typedCard() != shown_; }, [this] { return store(typedCard()); },
+                             [this] { datPrimaryRS_Reposition(); }});
     FitCaption(this);
 }
 
-void frmTitoli::fetchAll() {
+QList<qint32> frmTitoli::readKeys() {
+    model_->select();
     while (model_->canFetchMore())
         model_->fetchMore();
-}
-
-int frmTitoli::recordCount() const {
-    return model_->rowCount();
-}
-
-qint32 frmTitoli::currentRN() const {
-    if (adding_ || row_ < 0)
-        return 0;
-    return model_->record(row_).value(QStringLiteral("RN")).toInt();
-}
-
-int frmTitoli::rowOf(qint32 rn) {
+    QList<qint32> keys;
     for (int r = 0; r < model_->rowCount(); ++r)
-        if (model_->record(r).value(QStringLiteral("RN")).toInt() == rn)
-            return r;
-    return -1;
+        keys << model_->record(r).value(QStringLiteral("RN")).toInt();
+    return keys;
 }
 
 SecurityCard frmTitoli::typedCard() const {
@@ -224,87 +185,45 @@ void frmTitoli::showCard(const SecurityCard& card) {
     }
 }
 
-void frmTitoli::showRecord(int row) {
-    adding_ = false;
-    row_ = row;
+void frmTitoli::fillRecord(int row) {
     if (row >= 0) {
         mapper_->setCurrentIndex(row);
     } else {
         showCard({});
     }
     shown_ = typedCard();
-    datPrimaryRS_Reposition();
 }
 
 void frmTitoli::datPrimaryRS_Reposition() {
     unsetCursor();
     if (const qint32 rn = currentRN(); rn != 0)
         MManager::CurrentSecurityRN = rn;
-    navigator->showPosition(row_, recordCount());
 }
 
 bool frmTitoli::store(const SecurityCard& card) {
     const StoredSecurity stored =
-        StoreSecurityCard(DataDatabase(), adding_ ? std::nullopt : std::optional<qint32>(currentRN()), card);
+        StoreSecurityCard(DataDatabase(), cursor_.adding() ? std::nullopt : std::optional<qint32>(currentRN()), card);
     if (!stored.result) {
         ShowDataError(stored.result.error());
         return false;
     }
-    model_->select();
-    fetchAll();
-    showRecord(rowOf(stored.rn));
+    cursor_.showStored(stored.rn);
     return true;
 }
 
-bool frmTitoli::storeIfChanged() {
-    const SecurityCard typed = typedCard();
-    if (typed == shown_ || (row_ < 0 && !adding_))
-        return true;
-    return store(typed);
-}
-
-bool frmTitoli::moveTo(int row) {
-    if (row < 0 || row >= recordCount())
-        return false;
-    const qint32 target = model_->record(row).value(QStringLiteral("RN")).toInt();
-    if (!storeIfChanged())
-        return false;
-    // A store reads the archive again; the record keeps its key.
-    const int at = rowOf(target);
-    showRecord(at >= 0 ? at : row_);
-    return at >= 0;
-}
-
 bool frmTitoli::moveToSecurity(qint32 rn) {
-    const int row = rowOf(rn);
+    const int row = cursor_.rowOf(rn);
     return row >= 0 && moveTo(row);
 }
 
 void frmTitoli::reread(qint32 rn) {
-    if (!storeIfChanged())
-        return;
-    model_->select();
-    fetchAll();
-    const int row = rowOf(rn);
-    showRecord(row >= 0 ? row : (recordCount() > 0 ? 0 : -1));
-}
-
-void frmTitoli::cmdAdd_Click() {
-    if (!storeIfChanged())
-        return;
-    adding_ = true;
-    showCard({});
-    shown_ = typedCard();
-    navigator->showPosition(recordCount(), recordCount());
-    txtFields[0]->setFocus();
+    cursor_.reread(rn);
 }
 
 void frmTitoli::cmdUpdate_Click() {
     const SecurityCard cleaned = CleanedSecurityCard(typedCard());
     showCard(cleaned);
-    if (row_ < 0 && !adding_)
-        adding_ = true; // an empty archive: what is typed becomes its first record
-    if (store(cleaned))
+    if (cursor_.update([&] { return store(cleaned); }))
         DiscardSecurityChooser();
 }
 
@@ -312,28 +231,18 @@ void frmTitoli::cmdDelete_Click() {
     if (!ConfirmDefaultNo(
             QStringLiteral("Il Titolo corrente sta per essere eliminato con tutta la sua Serie Storica. Continuare ?")))
         return;
-    if (adding_) {
-        // The new record was never stored: dropping it is the whole delete.
-        showRecord(row_ < recordCount() ? row_ : recordCount() - 1);
-        return;
-    }
-    const qint32 rn = currentRN();
-    if (rn == 0)
-        return;
-    if (const Result r = DeleteSecurityCascade(DataDatabase(), rn); !r) {
-        ShowError(r.error());
-        return;
-    }
-    DiscardSecurityChooser();
-    const int row = row_;
-    model_->select();
-    fetchAll();
-    // The record that followed, or the new last one.
-    showRecord(std::min(row, recordCount() - 1));
+    cursor_.removeCurrent([](qint32 rn) {
+        if (const Result r = DeleteSecurityCascade(DataDatabase(), rn); !r) {
+            ShowError(r.error());
+            return false;
+        }
+        DiscardSecurityChooser();
+        return true;
+    });
 }
 
 void frmTitoli::griglia_Click() {
-    if (!storeIfChanged())
+    if (!cursor_.storeIfChanged())
         return;
     ExecRegisteredWindow(QLatin1String(Names::SecuritiesGrid));
 }
@@ -360,7 +269,7 @@ void frmTitoli::scegli_Click() {
 
 void frmTitoli::closeEvent(QCloseEvent* event) {
     unsetCursor();
-    if (!storeIfChanged()) {
+    if (!cursor_.storeIfChanged()) {
         event->ignore();
         return;
     }

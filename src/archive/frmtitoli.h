@@ -3,9 +3,9 @@
 // kind, comment and six tickers. Moving to another record stores the controls as they stand;
 // "&Aggiorna" stores them cleaned. MManager::CurrentSecurityRN follows the record on screen.
 
+#include "archive/recordwindow.h"
 #include "archive/securitycard.h"
 
-#include <QWidget>
 #include <array>
 
 class QComboBox;
@@ -16,7 +16,7 @@ class QPushButton;
 class QSqlTableModel;
 class RecordNavigator;
 
-class frmTitoli : public QWidget {
+class frmTitoli : public RecordWindow {
     Q_OBJECT
 public:
     explicit frmTitoli(QWidget* parent = nullptr);
@@ -26,34 +26,22 @@ public:
     QComboBox* combo2 = nullptr; // Paniere
     QPushButton* parametri = nullptr;
     QPushButton* note = nullptr;
-    QPushButton* cmdAdd = nullptr;
-    QPushButton* cmdDelete = nullptr;
-    QPushButton* cmdUpdate = nullptr;
     QPushButton* griglia = nullptr;
     QPushButton* scegli = nullptr;
     QPushButton* cmdClose = nullptr;
     RecordNavigator* navigator = nullptr; // the data control's bar, "Record: n di m"
 
-    void cmdAdd_Click();
-    void cmdUpdate_Click();
-    void cmdDelete_Click();
+    void cmdUpdate_Click() override;
+    void cmdDelete_Click() override;
     void griglia_Click();
     void note_Click();
     void parametri_Click();
     void scegli_Click();
 
-    // Moves to a record (0 first); stores the changes of the record on screen first, and stays
-    // when that store is refused.
-    bool moveTo(int row);
     // Moves to the security; false when it is not among the records.
     bool moveToSecurity(qint32 rn);
     // Reads the archive again and shows the security (the first record when it is gone or 0).
     void reread(qint32 rn);
-
-    int currentRow() const { return row_; }
-    int recordCount() const;
-    // The RN of the record on screen; 0 for none or a new one.
-    qint32 currentRN() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -61,16 +49,12 @@ protected:
 private:
     SecurityCard typedCard() const;
     void showCard(const SecurityCard& card);
-    void showRecord(int row);
-    bool storeIfChanged();
+    void fillRecord(int row);
     bool store(const SecurityCard& card);
     void datPrimaryRS_Reposition();
-    void fetchAll();
-    int rowOf(qint32 rn);
+    QList<qint32> readKeys();
 
     QSqlTableModel* model_ = nullptr;
     QDataWidgetMapper* mapper_ = nullptr;
-    int row_ = -1;
-    bool adding_ = false;
     SecurityCard shown_; // the card as shown, to tell whether the user changed it
 };

@@ -6,6 +6,10 @@
 #include <QSpacerItem>
 
 QHBoxLayout* DialogButtonRow(QWidget* parent, std::initializer_list<DialogButton> buttons, QWidget* leading) {
+    return DialogButtonRow(parent, QList<DialogButton>(buttons), leading);
+}
+
+QHBoxLayout* DialogButtonRow(QWidget* parent, const QList<DialogButton>& buttons, QWidget* leading) {
     auto* row = new QHBoxLayout;
     if (leading)
         row->addWidget(leading, 1);

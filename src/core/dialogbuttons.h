@@ -2,6 +2,7 @@
 // The button row every dialog of the program shares: right-aligned, in the order the dialog
 // gives (Ok before Annulla, whatever the desktop's habit), the default button marked.
 
+#include <QList>
 #include <QString>
 #include <initializer_list>
 
@@ -20,6 +21,8 @@ struct DialogButton {
 // The row; `leading`, when given, takes the free space at its left (a check box, say).
 QHBoxLayout* DialogButtonRow(QWidget* parent, std::initializer_list<DialogButton> buttons,
                              QWidget* leading = nullptr);
+// The same from a list a window puts together (a family's buttons, then its own).
+QHBoxLayout* DialogButtonRow(QWidget* parent, const QList<DialogButton>& buttons, QWidget* leading = nullptr);
 
 // "&Ok" (default) and "&Annulla" with the usual tip of Annulla.
 QHBoxLayout* OkAnnullaRow(QWidget* parent, const QString& okTip, QPushButton** ok, QPushButton** annulla);

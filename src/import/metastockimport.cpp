@@ -4,6 +4,7 @@
 #include "core/quotestore.h"
 #include "core/sqlitestore.h"
 #include "import/metastockfiles.h"
+#include "import/quoteimport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -204,19 +205,17 @@ MetaStockFolderImport ImportMetaStockFolder(const QString& folder, const MetaSto
     if (!master.exists || master.headerCount == 0)
         return outcome;
     outcome.listed = master.headerCount;
-    QSqlDatabase db = DataDatabase();
-    Transaction transaction(db, QStringLiteral("metastock_folder"));
-    if (!transaction.begun().ok()) {
-        outcome.result = transaction.begun();
+    QuoteImport import(QStringLiteral("metastock_folder"));
+    if (!import.begun().ok()) {
+        outcome.result = import.begun();
         return outcome;
     }
-    QuoteStore store(db);
     const FolderFiles files(dir);
     const QString masterPath = files.find(QStringLiteral("Master"));
     if (master.headerCount > qsizetype(master.entries.size()))
         outcome.damagedFiles.append(masterPath);
-    const FolderRun run{
-        db, store, dir, files, options, showStatus, outcome.damagedFiles, outcome.skippedEntries, masterPath};
+    const FolderRun run{import.db, import.store, dir, files, options, showStatus,
+                        outcome.damagedFiles, outcome.skippedEntries, masterPath};
     QString failure;
     for (qsizetype i = 0; i < qsizetype(master.entries.size()); ++i) {
         try {
@@ -224,16 +223,12 @@ MetaStockFolderImport ImportMetaStockFolder(const QString& folder, const MetaSto
         } catch (const FolderError& e) {
             failure = e.text;
             if (e.undoFolder)
-                transaction.rollback();
+                import.transaction.rollback();
             break;
         }
         ProcessEventsThrottled();
     }
     // What was stored before an error stays: the folder's transaction commits either way.
-    const Result committed = transaction.commit();
-    if (!committed.ok())
-        outcome.result = committed;
-    else if (!failure.isEmpty())
-        outcome.result = Result::failure(failure);
+    outcome.result = import.finish(failure);
     return outcome;
 }

@@ -8,6 +8,7 @@
 #include "core/sqlitestore.h"
 #include "core/textcodec.h"
 #include "import/metastockimport.h"
+#include "import/quoteimport.h"
 
 #include <QFile>
 #include <QSet>
@@ -228,13 +229,12 @@ AsciiFileImport ImportAsciiFile(const QString& path, const WizardAsciiSettings& 
         return v.isEmpty() ? 0.0f : float(LeadingNumber(v));
     };
 
-    QSqlDatabase db = DataDatabase();
-    Transaction transaction(db, QStringLiteral("ascii_file"));
-    if (!transaction.begun().ok()) {
-        outcome.result = transaction.begun();
+    QuoteImport import(QStringLiteral("ascii_file"));
+    if (!import.begun().ok()) {
+        outcome.result = import.begun();
         return outcome;
     }
-    QuoteStore store(db);
+    QuoteStore& store = import.store;
     std::optional<SqliteSavepoint> block;
     QSet<qint32> preloaded;
     QString failure;
@@ -356,10 +356,6 @@ AsciiFileImport ImportAsciiFile(const QString& path, const WizardAsciiSettings& 
     if (progress)
         progress(100);
     // What was stored before an error stays.
-    const Result committed = transaction.commit();
-    if (!committed.ok())
-        outcome.result = committed;
-    else if (!failure.isEmpty())
-        outcome.result = Result::failure(failure);
+    outcome.result = import.finish(failure);
     return outcome;
 }

@@ -7,7 +7,6 @@
 #include "archive/dialogstyle.h"
 #include "archive/parameterrow.h"
 #include "core/database.h"
-#include "core/dialogbuttons.h"
 #include "core/helpers.h"
 #include "core/mmanager.h"
 #include "core/openflag.h"
@@ -29,19 +28,13 @@ frmDataGrid::frmDataGrid(QWidget* parent) : QDialog(parent) {
     model->setDelete(QStringLiteral("DatiGenetico"), QStringLiteral("ID"), QStringLiteral("ID"));
     grid = new DataGridView(model, this);
     grid->setLayoutHook([this] { RefrCol(); });
-    QHBoxLayout* buttons = DialogButtonRow(
-        this, {{&cmdRefresh, QStringLiteral("&Rileggi"), QStringLiteral("Rileggi l'Archivio e Riaggiorna la Griglia"),
-                false, "cmdRefresh"},
-               {&cmdFilter, QStringLiteral("Crea &Filtro"), QStringLiteral("Apri la Finestra dei Filtri sull'Archivio"),
-                false, "cmdFilter"},
-               {&CmdCFilt, QStringLiteral("&Annulla Filtro"),
-                QStringLiteral("Annulla il Filtro sui Record dell'Archivio"), false, "CmdCFilt"},
-               {&eliminaall, QStringLiteral("Elimina Tutti"), QStringLiteral("Elimina tutti i Record"), false,
-                "eliminaall"},
-               {&elimina, QStringLiteral("&Elimina Peggiori"),
-                QStringLiteral("Elimina i Record Peggiori lasciando i Migliori 10"), false, "elimina"},
-               {&scegli, QStringLiteral("&Seleziona"),
-                QStringLiteral("Scegli il Record Corrente per il TS corrente e Chiudi la Finestra"), false, "scegli"}});
+    QHBoxLayout* buttons = GridButtonRow(
+        this, grid, &cmdRefresh, &cmdFilter, &CmdCFilt,
+        {{&eliminaall, QStringLiteral("Elimina Tutti"), QStringLiteral("Elimina tutti i Record"), false, "eliminaall"},
+         {&elimina, QStringLiteral("&Elimina Peggiori"),
+          QStringLiteral("Elimina i Record Peggiori lasciando i Migliori 10"), false, "elimina"},
+         {&scegli, QStringLiteral("&Seleziona"),
+          QStringLiteral("Scegli il Record Corrente per il TS corrente e Chiudi la Finestra"), false, "scegli"}});
     QLabel* hint = SmallNote(
         QStringLiteral("Per Ordinare cliccare sulla Testata della Colonna (insieme a MAIUSC per decrescente)      "
                        "Per eliminare un Record selezionare tutta la Riga cliccando sulla testata e premere CANC"),
@@ -55,9 +48,6 @@ frmDataGrid::frmDataGrid(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grid, 1);
     layout->addLayout(buttons);
-    connect(cmdRefresh, &QPushButton::clicked, grid, &DataGridView::cmdRefresh_Click);
-    connect(cmdFilter, &QPushButton::clicked, grid, &DataGridView::cmdFilter_Click);
-    connect(CmdCFilt, &QPushButton::clicked, grid, &DataGridView::CmdCFilt_Click);
     connect(eliminaall, &QPushButton::clicked, this, &frmDataGrid::eliminaall_Click);
     connect(elimina, &QPushButton::clicked, this, &frmDataGrid::elimina_Click);
     connect(scegli, &QPushButton::clicked, this, &frmDataGrid::scegli_Click);

@@ -12,7 +12,6 @@
 #include "core/dialogbuttons.h"
 #include "core/helpers.h"
 #include "core/mmanager.h"
-#include "core/openflag.h"
 #include "core/pictures.h"
 #include "core/windowregistry.h"
 
@@ -36,31 +35,17 @@ QGroupBox* frame(const QString& caption, QWidget* parent) {
 }
 } // namespace
 
-f_port::f_port(QWidget* parent) : QWidget(parent) {
-    setObjectName(QLatin1String(PortfolioNames::Archive));
-    setWindowTitle(QStringLiteral("Archivio Portafogli Titoli ..."));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setAttribute(Qt::WA_DeleteOnClose);
-    TrackWindowOpen(this, MManager::ChildWindowOpen);
+f_port::f_port(QWidget* parent)
+    : RecordWindow(QLatin1String(PortfolioNames::Archive), QStringLiteral("Archivio Portafogli Titoli ..."), parent) {
 
-    struct TextRow {
-        int index;
-        int maxLength;
-        const char* label;
-        const char* tip;
-    };
-    const TextRow textRows[] = {{0, 30, "Portafoglio:", "Nome Esteso del Portafoglio"},
-                                {1, 50, "Gestore:", "Gestore del Portafoglio"},
-                                {3, 60, "Tipologia:", "Tipologia del Portafoglio"},
-                                {2, 60, "Commento:", "Commento Libero sul Portafoglio"}};
+    const RecordFieldRow textRows[] = {{0, 30, "Portafoglio:", "Nome Esteso del Portafoglio"},
+                                       {1, 50, "Gestore:", "Gestore del Portafoglio"},
+                                       {3, 60, "Tipologia:", "Tipologia del Portafoglio"},
+                                       {2, 60, "Commento:", "Commento Libero sul Portafoglio"}};
     QGroupBox* personal = frame(QStringLiteral("Dati Anagrafici:"), this);
     auto* personalForm = new QFormLayout(personal);
-    for (const TextRow& r : textRows) {
-        auto* box = new QLineEdit(personal);
-        box->setObjectName(QStringLiteral("txtFields%1").arg(r.index));
-        box->setMaxLength(r.maxLength);
-        box->setToolTip(QString::fromUtf8(r.tip));
+    for (const RecordFieldRow& r : textRows) {
+        QLineEdit* box = RecordFieldBox(r, personal);
         box->setMinimumWidth(360);
         box->setStyleSheet(QStringLiteral("QLineEdit { background: rgb(255, 224, 192); }"));
         txtFields[r.index] = box;
@@ -112,17 +97,11 @@ f_port::f_port(QWidget* parent) : QWidget(parent) {
     l_tipop->setForegroundRole(QPalette::ToolTipText);
     allocationForm->addRow(QStringLiteral("Tipologia dell'Asset Allocation Fondi Risultante:"), l_tipop);
 
-    QHBoxLayout* buttons = DialogButtonRow(
-        this, {{&cmdAdd, QStringLiteral("&Nuovo"), QStringLiteral("Svuota Tutti i Campi per Inserire una Nuova Scheda"),
-                false, "cmdAdd"},
-               {&cmdDelete, QStringLiteral("&Elimina"), QStringLiteral("Elimina la Scheda Corrente"), false,
-                "cmdDelete"},
-               {&cmdUpdate, QStringLiteral("&Aggiorna"), QStringLiteral("Salva le Modifiche Apportate alla Scheda"),
-                false, "cmdUpdate"},
-               {&scegli, QStringLiteral("Rendi A&ttivo"), QStringLiteral("Seleziona il Portafoglio Corrente come Attivo"),
-                false, "scegli"},
-               {&cmdClose, QStringLiteral("&Chiudi"), QStringLiteral("Esci dalla Finestra di Gestione Portafogli"),
-                false, "cmdClose"}});
+    QHBoxLayout* buttons = recordButtonRow(
+        {{&scegli, QStringLiteral("Rendi A&ttivo"), QStringLiteral("Seleziona il Portafoglio Corrente come Attivo"),
+          false, "scegli"},
+         {&cmdClose, QStringLiteral("&Chiudi"), QStringLiteral("Esci dalla Finestra di Gestione Portafogli"), false,
+          "cmdClose"}});
     datPrimaryRS = new RecordNavigator(this);
     datPrimaryRS->setObjectName(QStringLiteral("datPrimaryRS"));
     datPrimaryRS->setToolTip(
@@ -136,22 +115,15 @@ f_port::f_port(QWidget* parent) : QWidget(parent) {
     layout->setSizeConstraint(QLayout::SetFixedSize);
     setFocusProxy(txtFields[0]);
 
-    connect(cmdAdd, &QPushButton::clicked, this, &f_port::cmdAdd_Click);
-    connect(cmdDelete, &QPushButton::clicked, this, &f_port::cmdDelete_Click);
-    connect(cmdUpdate, &QPushButton::clicked, this, &f_port::cmdUpdate_Click);
     connect(scegli, &QPushButton::clicked, this, &f_port::scegli_Click);
     connect(lista, &QPushButton::clicked, this, &f_port::lista_Click);
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
-    connect(datPrimaryRS, &RecordNavigator::moveRequested, this, &f_port::moveTo);
 
     // Form_Load.
-    rns_ = ListPortfolioRNs(DataDatabase());
-    showRecord(rns_.isEmpty() ? -1 : 0);
+    startRecords(datPrimaryRS, {[] { return ListPortfolioRNs(DataDatabase()); }, [this](int row) { fillRecord(row); },
+                                [this] { return typed() != shown_; }, [this] { return store(); },
+                                [this] { datPrimaryRS_Reposition(); }});
     FitCaption(this);
-}
-
-qint32 f_port::currentRN() const {
-    return adding_ || row_ < 0 || row_ >= rns_.size() ? 0 : rns_[row_];
 }
 
 f_port::Typed f_port::typed() const {
@@ -176,13 +148,11 @@ void f_port::showCard(const PortfolioCard& card) {
     mask_Change();
 }
 
-void f_port::showRecord(int row) {
-    adding_ = false;
-    row_ = row;
-    const std::optional<PortfolioCard> card = row >= 0 ? ReadPortfolioCard(DataDatabase(), rns_[row]) : std::nullopt;
+void f_port::fillRecord(int row) {
+    const std::optional<PortfolioCard> card =
+        row >= 0 ? ReadPortfolioCard(DataDatabase(), cursor_.keyAt(row)) : std::nullopt;
     showCard(card.value_or(PortfolioCard{}));
     shown_ = typed();
-    datPrimaryRS_Reposition();
 }
 
 void f_port::datPrimaryRS_Reposition() {
@@ -192,10 +162,6 @@ void f_port::datPrimaryRS_Reposition() {
     // A record without a key names no portfolio to make active or to list.
     scegli->setEnabled(rn != 0);
     lista->setEnabled(rn != 0 && WindowRegistry::hasWindow(QLatin1String(PortfolioNames::SecuritiesList)));
-    if (adding_)
-        datPrimaryRS->showPosition(recordCount(), recordCount());
-    else
-        datPrimaryRS->showPosition(row_, recordCount());
 }
 
 void f_port::mask_Change() {
@@ -224,81 +190,39 @@ bool f_port::store() {
     }
     card.Analisi = t.analisi.isEmpty() ? QVariant() : QVariant(t.analisi);
     const StoredPortfolio stored =
-        StorePortfolioCard(DataDatabase(), adding_ ? std::nullopt : std::optional<qint32>(currentRN()), card);
+        StorePortfolioCard(DataDatabase(), cursor_.adding() ? std::nullopt : std::optional<qint32>(currentRN()), card);
     if (!stored.result) {
         DataGridWindow::ShowApplicationMessage(QStringLiteral("Data error event hit err:") + stored.result.error());
         return false;
     }
-    rns_ = ListPortfolioRNs(DataDatabase());
-    showRecord(static_cast<int>(rns_.indexOf(stored.rn)));
+    cursor_.showStored(stored.rn);
     return true;
-}
-
-bool f_port::storeIfChanged() {
-    if (row_ < 0 && !adding_)
-        return true;
-    if (typed() == shown_)
-        return true;
-    return store();
-}
-
-bool f_port::moveTo(int row) {
-    if (row < 0 || row >= recordCount())
-        return false;
-    const qint32 target = rns_[row];
-    if (!storeIfChanged())
-        return false;
-    // A store reads the archive again; the record keeps its key.
-    const int at = static_cast<int>(rns_.indexOf(target));
-    showRecord(at >= 0 ? at : row_);
-    return at >= 0;
-}
-
-void f_port::cmdAdd_Click() {
-    if (!storeIfChanged())
-        return;
-    adding_ = true;
-    showCard({});
-    shown_ = typed();
-    datPrimaryRS_Reposition();
-    txtFields[0]->setFocus();
 }
 
 void f_port::cmdUpdate_Click() {
     for (QLineEdit* box : txtFields)
         box->setText(ValueOrSpace(box->text()).toString());
-    if (row_ < 0 && !adding_)
-        adding_ = true; // an empty archive: what is typed becomes its first record
-    store();
+    cursor_.update([this] { return store(); });
 }
 
 void f_port::cmdDelete_Click() {
     if (!ConfirmDefaultNo(QStringLiteral("Il Portafoglio corrente sta per essere eliminato, Continuare ?")))
         return;
-    if (adding_) {
-        // Never stored: dropping it is the whole delete.
-        showRecord(row_ < recordCount() ? row_ : recordCount() - 1);
-        return;
-    }
-    const qint32 rn = currentRN();
-    if (rn == 0)
-        return;
-    if (const Result r = DeletePortfolioCascade(DataDatabase(), rn); !r) {
-        ShowError(r.error());
-        return;
-    }
-    if (rn == MManager::ActivePortfolioRN) {
-        // Its number may be given to the next new portfolio: nothing may go on naming it.
-        MManager::ActivePortfolioRN = 0;
-        MManager::ActivePortfolioName.clear();
-        MManager::ActivePortfolioManager.clear();
-        ShowStatus(NoPortfolioStatusText());
-        DiscardSecurityChooser();
-    }
-    const int row = row_;
-    rns_ = ListPortfolioRNs(DataDatabase());
-    // The record that followed, or the new last one.
-    showRecord(std::min(row, recordCount() - 1));
+    cursor_.removeCurrent([](qint32 rn) {
+        if (const Result r = DeletePortfolioCascade(DataDatabase(), rn); !r) {
+            ShowError(r.error());
+            return false;
+        }
+        if (rn == MManager::ActivePortfolioRN) {
+            // Its number may be given to the next new portfolio: nothing may go on naming it.
+            MManager::ActivePortfolioRN = 0;
+            MManager::ActivePortfolioName.clear();
+            MManager::ActivePortfolioManager.clear();
+            ShowStatus(NoPortfolioStatusText());
+            DiscardSecurityChooser();
+        }
+        return true;
+    });
 }
 
 void f_port::scegli_Click() {
@@ -322,7 +246,7 @@ void f_port::lista_Click() {
 
 void f_port::closeEvent(QCloseEvent* event) {
     unsetCursor();
-    if (!storeIfChanged()) {
+    if (!cursor_.storeIfChanged()) {
         event->ignore();
         return;
     }

@@ -4,9 +4,9 @@
 // and opens the list of its securities. Moving to another record stores the controls as they
 // stand; "&Aggiorna" stores them cleaned.
 
+#include "archive/recordwindow.h"
 #include "portfolio/portfoliocard.h"
 
-#include <QWidget>
 #include <array>
 
 class PercentBox;
@@ -15,7 +15,7 @@ class QLineEdit;
 class QPushButton;
 class RecordNavigator;
 
-class f_port : public QWidget {
+class f_port : public RecordWindow {
     Q_OBJECT
 public:
     explicit f_port(QWidget* parent = nullptr);
@@ -25,26 +25,15 @@ public:
     QLineEdit* t_rn = nullptr;              // hidden: the record's RN
     QLabel* l_tipop = nullptr;
     QPushButton* lista = nullptr;
-    QPushButton* cmdAdd = nullptr;
-    QPushButton* cmdDelete = nullptr;
-    QPushButton* cmdUpdate = nullptr;
     QPushButton* scegli = nullptr;
     QPushButton* cmdClose = nullptr;
     RecordNavigator* datPrimaryRS = nullptr;
 
-    void cmdAdd_Click();
-    void cmdUpdate_Click();
-    void cmdDelete_Click();
+    void cmdUpdate_Click() override;
+    void cmdDelete_Click() override;
     void scegli_Click();
     void lista_Click();
     void mask_Change();
-
-    // Moves to a record (0 first), storing the record on screen first; stays when that is refused.
-    bool moveTo(int row);
-    int currentRow() const { return row_; }
-    int recordCount() const { return static_cast<int>(rns_.size()); }
-    // The RN of the record on screen; 0 for none or a new one.
-    qint32 currentRN() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -57,14 +46,10 @@ private:
         bool operator==(const Typed&) const = default;
     };
     Typed typed() const;
-    void showRecord(int row);
+    void fillRecord(int row);
     void showCard(const PortfolioCard& card);
     bool store();
-    bool storeIfChanged();
     void datPrimaryRS_Reposition();
 
-    QList<qint32> rns_;
-    int row_ = -1;
-    bool adding_ = false;
     Typed shown_;
 };

@@ -3,6 +3,7 @@
 
 #include "core/database.h"
 #include "core/quotestore.h"
+#include "import/quoteimport.h"
 #include "support/testsupport.h"
 
 #include <cmath>
@@ -136,6 +137,27 @@ private Q_SLOTS:
         QuoteStore store(DataDatabase());
         QVERIFY(!store.store(7, QDate(2026, 3, 4), {1, 1, 1, 1, 1, 1}));
         QCOMPARE(store.lastError(), QStringLiteral("rifiutato"));
+    }
+
+    // An import that stops on an error keeps what it stored, with its own failure as the result; a
+    // commit that fails wins over that failure.
+    void importKeepsWhatItStored() {
+        TestHome home;
+        QVERIFY(home.openDatabases());
+        {
+            QuoteImport import(QStringLiteral("test_import"));
+            QVERIFY(import.begun().ok());
+            QVERIFY(import.store.store(7, QDate(2026, 3, 4), {1, 1, 1, 1, 1, 1}));
+            const Result r = import.finish(QStringLiteral("file danneggiato"));
+            QVERIFY(!r.ok());
+            QCOMPARE(r.error(), QStringLiteral("file danneggiato"));
+        }
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM Valori")), 1);
+        QuoteImport import(QStringLiteral("test_import"));
+        QVERIFY(import.finish(QString()).ok());
+        const Result again = import.finish(QStringLiteral("file danneggiato")); // the transaction has ended
+        QVERIFY(!again.ok());
+        QVERIFY(again.error() != QStringLiteral("file danneggiato"));
     }
 };
 

@@ -1,0 +1,51 @@
+#include "archive/recordwindow.h"
+#include "archive/recordnavigator.h"
+#include "core/mmanager.h"
+#include "core/openflag.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+QLineEdit* RecordFieldBox(const RecordFieldRow& row, QWidget* parent) {
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(QStringLiteral("txtFields%1").arg(row.index));
+    box->setMaxLength(row.maxLength);
+    box->setToolTip(QString::fromUtf8(row.tip));
+    return box;
+}
+
+RecordWindow::RecordWindow(QLatin1String name, const QString& title, QWidget* parent) : QWidget(parent) {
+    setObjectName(name);
+    setWindowTitle(title);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    TrackWindowOpen(this, MManager::ChildWindowOpen);
+}
+
+QHBoxLayout* RecordWindow::recordButtonRow(std::initializer_list<DialogButton> more) {
+    QList<DialogButton> buttons = {
+        {&cmdAdd, QStringLiteral("&Nuovo"), QStringLiteral("Svuota Tutti i Campi per Inserire una Nuova Scheda"), false,
+         "cmdAdd"},
+        {&cmdDelete, QStringLiteral("&Elimina"), QStringLiteral("Elimina la Scheda Corrente"), false, "cmdDelete"},
+        {&cmdUpdate, QStringLiteral("&Aggiorna"), QStringLiteral("Salva le Modifiche Apportate alla Scheda"), false,
+         "cmdUpdate"}};
+    buttons.append(QList<DialogButton>(more));
+    QHBoxLayout* row = DialogButtonRow(this, buttons);
+    connect(cmdAdd, &QPushButton::clicked, this, &RecordWindow::cmdAdd_Click);
+    connect(cmdDelete, &QPushButton::clicked, this, &RecordWindow::cmdDelete_Click);
+    connect(cmdUpdate, &QPushButton::clicked, this, &RecordWindow::cmdUpdate_Click);
+    return row;
+}
+
+void RecordWindow::startRecords(RecordNavigator* bar, RecordCursorHooks hooks) {
+    connect(bar, &RecordNavigator::moveRequested, this, &RecordWindow::moveTo);
+    cursor_ = RecordCursor(bar, std::move(hooks));
+    cursor_.start();
+}
+
+void RecordWindow::cmdAdd_Click() {
+    // The window's focus proxy is its first field.
+    if (cursor_.add())
+        setFocus();
+}

@@ -1,0 +1,13 @@
+#include "import/quoteimport.h"
+
+QuoteImport::QuoteImport(const QString& name) : db(DataDatabase()), transaction(db, name), store(db) {}
+
+Result QuoteImport::finish(const QString& failure) {
+    // What was stored before an error stays: the transaction commits either way.
+    const Result committed = transaction.commit();
+    if (!committed.ok())
+        return committed;
+    if (!failure.isEmpty())
+        return Result::failure(failure);
+    return Result::success();
+}
