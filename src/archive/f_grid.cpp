@@ -1,4 +1,5 @@
 #include "archive/f_grid.h"
+#include "core/childwindow.h"
 #include "archive/dialogstyle.h"
 #include "archive/datagridview.h"
 #include "archive/quoterules.h"
@@ -63,8 +64,7 @@ QList<GridColumn> quoteColumns() {
 f_grid::f_grid(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("f_grid"));
     setWindowTitle(QStringLiteral("Modifica/Inserimento di tutti i Valori ..."));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(FixedChildWindowFlags);
     setAttribute(Qt::WA_DeleteOnClose);
     TrackWindowOpen(this, MManager::ChildWindowOpen);
 

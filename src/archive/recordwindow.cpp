@@ -1,4 +1,5 @@
 #include "archive/recordwindow.h"
+#include "core/childwindow.h"
 #include "archive/recordnavigator.h"
 #include "core/mmanager.h"
 #include "core/openflag.h"
@@ -17,8 +18,7 @@ QLineEdit* RecordFieldBox(const RecordFieldRow& row, QWidget* parent) {
 RecordWindow::RecordWindow(QLatin1String name, const QString& title, QWidget* parent) : QWidget(parent) {
     setObjectName(name);
     setWindowTitle(title);
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(FixedChildWindowFlags);
     setAttribute(Qt::WA_DeleteOnClose);
     TrackWindowOpen(this, MManager::ChildWindowOpen);
 }
