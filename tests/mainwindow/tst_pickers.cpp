@@ -135,6 +135,17 @@ private Q_SLOTS:
         QVERIFY(empty.text().isEmpty());
     }
 
+    // The fixed-size picker is still wide enough for its caption in the title bar's bold font,
+    // beside the bar's icon and buttons.
+    void pickerShowsItsWholeCaption() {
+        TestHome home;
+        f_cale picker;
+        QFont title = picker.font();
+        title.setBold(true);
+        QVERIFY(picker.width() > QFontMetrics(title).horizontalAdvance(picker.windowTitle()) + 100);
+        QCOMPARE(picker.minimumSize(), picker.maximumSize());
+    }
+
     void enterChoosesTheSelectedDay() {
         TestHome home;
         QLineEdit box(QStringLiteral("15/03/2002"));
