@@ -180,6 +180,8 @@ frmTitoli::frmTitoli(QWidget* parent) : QWidget(parent) {
     fetchAll();
     showRecord(recordCount() > 0 ? 0 : -1);
     FitCaption(this);
+    // The frame gives the focus back to the window's own focus widget when it activates it.
+    txtFields[0]->setFocus();
 }
 
 void frmTitoli::fetchAll() {
