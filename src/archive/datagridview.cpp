@@ -5,6 +5,8 @@
 #include "core/seams.h"
 #include "core/windowregistry.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -94,8 +96,10 @@ void DataGridView::report(const Result& r, Failure kind) {
 void DataGridView::RefrCol() {
     const QList<GridColumn>& columns = model_->columns();
     for (int c = 0; c < columns.size(); ++c) {
+        // The stored width, widened where this font's caption would not fit it.
         if (columns[c].width > 0)
-            grdDataGrid->setColumnWidth(c, columns[c].width);
+            grdDataGrid->setColumnWidth(
+                c, std::max(columns[c].width, grdDataGrid->horizontalHeader()->sectionSizeHint(c)));
         grdDataGrid->setColumnHidden(c, columns[c].hidden);
     }
     if (layoutHook_)
