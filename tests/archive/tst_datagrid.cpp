@@ -127,7 +127,8 @@ private Q_SLOTS:
         }
     }
 
-    // A column keeps its stored width unless its caption would not fit it.
+    // A column keeps its stored width unless its caption, or a number it shows, would not fit it;
+    // a text (the name) keeps it.
     void columnsFitTheirCaptions() {
         ArchiveFixture f;
         addRows();
@@ -135,12 +136,17 @@ private Q_SLOTS:
         columns[1].caption = QStringLiteral("Scattato:");
         columns[1].width = 750 / 15;
         columns[2].width = 3000 / 15;
+        columns[5].width = 60 / 15; // Chiusura, captioned shorter than its values
+        columns[5].caption = QStringLiteral("C");
+        sql(QStringLiteral("UPDATE Valori SET Chiusura = 123456789.5"));
         DataGridView view(new DataGridModel(DataDatabase(), joinQuery(), columns));
         QVERIFY(view.model()->select().ok());
         QHeaderView* header = view.grdDataGrid->horizontalHeader();
         QVERIFY(header->sectionSizeHint(1) > 750 / 15);
         QCOMPARE(view.grdDataGrid->columnWidth(1), header->sectionSizeHint(1));
         QCOMPARE(view.grdDataGrid->columnWidth(2), 3000 / 15);
+        QVERIFY(view.grdDataGrid->columnWidth(5) >=
+                view.grdDataGrid->fontMetrics().horizontalAdvance(view.model()->data(view.model()->index(0, 5)).toString()));
     }
 
     // Through the window side: the filter dialog, stacked filters, header sorts, the typed sort,
