@@ -182,19 +182,17 @@ private Q_SLOTS:
     // The program's input box is wide enough for a long caption, and gives back what was typed.
     void inputBoxShowsItsWholeCaption() {
         const QString title = QStringLiteral("Test sulle perforazioni delle Trendline ...");
-        int width = 0;
-        QTimer::singleShot(0, [&width]() {
+        bool whole = false;
+        QTimer::singleShot(0, [&whole]() {
             auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
             QVERIFY(box);
-            width = box->width();
+            whole = ShowsWholeCaption(*box);
             box->setTextValue(QStringLiteral("30"));
             box->accept();
         });
         QtDialogs dialogs;
         QCOMPARE(dialogs.inputBox(QStringLiteral("Giorni:"), title, QStringLiteral("90")), QStringLiteral("30"));
-        QFont bold = QApplication::font();
-        bold.setBold(true);
-        QVERIFY(width > QFontMetrics(bold).horizontalAdvance(title) + 100);
+        QVERIFY(whole);
     }
 };
 

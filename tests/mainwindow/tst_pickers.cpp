@@ -135,14 +135,11 @@ private Q_SLOTS:
         QVERIFY(empty.text().isEmpty());
     }
 
-    // The fixed-size picker is still wide enough for its caption in the title bar's bold font,
-    // beside the bar's icon and buttons.
+    // The fixed-size picker is still wide enough for its caption.
     void pickerShowsItsWholeCaption() {
         TestHome home;
         f_cale picker;
-        QFont title = picker.font();
-        title.setBold(true);
-        QVERIFY(picker.width() > QFontMetrics(title).horizontalAdvance(picker.windowTitle()) + 100);
+        QVERIFY(ShowsWholeCaption(picker));
         QCOMPARE(picker.minimumSize(), picker.maximumSize());
     }
 
