@@ -5,6 +5,8 @@
 #include "core/seams.h"
 #include "core/windowregistry.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -95,8 +97,14 @@ void DataGridView::report(const Result& r, Failure kind) {
 void DataGridView::RefrCol() {
     const QList<GridColumn>& columns = model_->columns();
     for (int c = 0; c < columns.size(); ++c) {
-        if (columns[c].width > 0)
-            grdDataGrid->setColumnWidth(c, columns[c].width);
+        // The stored width, widened where this font's caption would not fit it, or a number, date or
+        // yes/no shown in it (a text is cut with an ellipsis, a number cut so would be unreadable).
+        if (columns[c].width > 0) {
+            int width = std::max(columns[c].width, grdDataGrid->horizontalHeader()->sectionSizeHint(c));
+            if (columns[c].kind != ColumnKind::Text)
+                width = std::max(width, static_cast<const QAbstractItemView*>(grdDataGrid)->sizeHintForColumn(c));
+            grdDataGrid->setColumnWidth(c, width);
+        }
         grdDataGrid->setColumnHidden(c, columns[c].hidden);
     }
     if (layoutHook_)

@@ -153,6 +153,8 @@ frmTitoli::frmTitoli(QWidget* parent)
                              [this] { return typedCard() != shown_; }, [this] { return store(typedCard()); },
                              [this] { datPrimaryRS_Reposition(); }});
     FitCaption(this);
+    // The frame gives the focus back to the window's own focus widget when it activates it.
+    txtFields[0]->setFocus();
 }
 
 QList<qint32> frmTitoli::readKeys() {

@@ -4,6 +4,8 @@
 #include "core/helpers.h"
 #include "core/password.h"
 
+#include <algorithm>
+
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,7 +37,8 @@ f_cha::f_cha(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
-    setFixedWidth(320);
+    FitCaption(this);
+    setFixedWidth(std::max(320, layout->sizeHint().width())); // the caption shown whole
 
     connect(ok, &QPushButton::clicked, this, &f_cha::ok_Click);
     connect(annulla, &QPushButton::clicked, this, &f_cha::annulla_Click);

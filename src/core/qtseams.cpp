@@ -1,4 +1,5 @@
 #include "core/qtseams.h"
+#include "core/dialogbuttons.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -38,12 +39,15 @@ QMessageBox::StandardButton QtDialogs::messageBox(const Message& m) {
 
 std::optional<QString> QtDialogs::inputBox(const QString& prompt, const QString& title,
                                            const QString& defaultText) {
-    bool ok = false;
-    const QString text =
-        QInputDialog::getText(dialogParent(), title, prompt, QLineEdit::Normal, defaultText, &ok);
-    if (!ok)
+    QInputDialog box(dialogParent());
+    box.setWindowTitle(title);
+    box.setLabelText(prompt);
+    box.setTextValue(defaultText);
+    (void)box.sizeHint(); // the dialog builds its layout on the first size question
+    FitCaption(&box);     // the long captions of the program's questions stay whole
+    if (box.exec() != QDialog::Accepted)
         return std::nullopt;
-    return text;
+    return box.textValue();
 }
 
 QStringList QtDialogs::openFiles(const QString& title, const QString& folder, const QString& filter,

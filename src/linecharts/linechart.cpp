@@ -226,11 +226,9 @@ void LineChart::paintEvent(QPaintEvent*) {
     for (double v : yValues)
         yLabels << numberText(v, labelStep);
     qreal yLabelWidth = 0, yLabelHeight = 0;
-    for (const QString& t : yLabels) {
-        for (QChar c : t)
-            yLabelWidth = std::max(yLabelWidth, yMetrics.horizontalAdvance(c));
-        yLabelHeight = std::max(yLabelHeight, yMetrics.height() * t.size());
-    }
+    for (const QString& t : yLabels)
+        yLabelWidth = std::max(yLabelWidth, yMetrics.horizontalAdvance(t));
+    yLabelHeight = yMetrics.height();
     qreal xLabelLength = 0;
     for (const QString& t : data.rowLabels)
         xLabelLength = std::max(xLabelLength, xMetrics.horizontalAdvance(t));
@@ -371,19 +369,16 @@ void LineChart::paintEvent(QPaintEvent*) {
         p.restore();
     }
 
-    // Y labels, their characters one above the other, centred on the division.
+    // Y labels, each on one line beside its division, right-aligned; where the divisions stand
+    // closer than a line, only every so many is labelled.
     p.setFont(yFont);
     p.setPen(toColour(look.y.fontColour));
     const qreal yLabelRight = plot.left() - outside(look.y) - 3;
     const qreal spacing = yValues.size() > 1 ? plot.height() / (yValues.size() - 1) : plot.height();
     const int yEvery = std::max(1, int(std::ceil(yLabelHeight / std::max<qreal>(1, spacing))));
     for (qsizetype k = 0; k < yValues.size(); k += yEvery) {
-        const QString& text = yLabels[k];
-        const qreal top = yOf(yValues[k]) - yMetrics.height() * text.size() / 2;
-        for (qsizetype c = 0; c < text.size(); ++c) {
-            const QRectF cell(yLabelRight - yLabelWidth, top + c * yMetrics.height(), yLabelWidth, yMetrics.height());
-            p.drawText(cell, Qt::AlignCenter, QString(text[c]));
-        }
+        const QRectF cell(yLabelRight - yLabelWidth, yOf(yValues[k]) - yLabelHeight / 2, yLabelWidth, yLabelHeight);
+        p.drawText(cell, Qt::AlignRight | Qt::AlignVCenter, yLabels[k]);
     }
 
     // Legend.

@@ -1,6 +1,6 @@
 #pragma once
 // The line chart widget: paints a LineChartModel (backdrop and frame, legend in any of its nine
-// places, category X axis with labels reading downward, value Y axis with stacked labels, tick
+// places, category X axis with labels reading downward, value Y axis with one-line labels, tick
 // marks, grid, series and their statistic lines). Drawings write the model and refresh; printing
 // recolours it for paper through PrintableChart.
 

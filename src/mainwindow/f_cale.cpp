@@ -1,4 +1,5 @@
 #include "mainwindow/f_cale.h"
+#include "core/dialogbuttons.h"
 #include "core/mmanager.h"
 #include "core/seams.h"
 #include "mainwindow/quotelookup.h"
@@ -65,8 +66,9 @@ f_cale::f_cale(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Calendar1);
-    // 4050 x 2715 twips at 4335, 2955; never smaller than the calendar needs.
-    setFixedSize(Calendar1->sizeHint().expandedTo(QSize(270, 181)));
+    // 4050 x 2715 twips at 4335, 2955; never smaller than the calendar or the caption needs.
+    FitCaption(this);
+    setFixedSize(layout->sizeHint().expandedTo(QSize(270, 181)));
     move(289, 197);
 
     // Double-click and Enter both choose the day.

@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
@@ -74,6 +76,26 @@ private Q_SLOTS:
         w.navigator->movePrevious->click();
         QCOMPARE(w.txtFields[0]->text(), QStringLiteral("Beta"));
         QCOMPARE(rows(QStringLiteral("SELECT Commento FROM Titoli WHERE RN = 9")), (QList<QVariantList>{{" nota "}}));
+    }
+
+    // Opened in the frame, the card starts in "Nome:" and Tab follows the boxes as they stand.
+    void firstFocusAndTabOrder() {
+        ArchiveFixture f;
+        addThree();
+        QMdiArea area;
+        auto* w = new frmTitoli;
+        area.addSubWindow(w)->show();
+        area.show();
+        QVERIFY(QTest::qWaitForWindowActive(&area));
+        area.setActiveSubWindow(area.subWindowList().first());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->txtFields[0]));
+        const QList<QWidget*> expected = {w->combo2,       w->combo1,       w->txtFields[3], w->txtFields[4],
+                                          w->txtFields[5], w->txtFields[1], w->txtFields[6], w->txtFields[7],
+                                          w->txtFields[2]};
+        for (QWidget* next : expected) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), next);
+        }
     }
 
     void save_data() {

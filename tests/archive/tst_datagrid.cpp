@@ -51,13 +51,15 @@ QList<GridColumn> joinColumns() {
     return columns;
 }
 
+GridQuery joinQuery() {
+    return {QStringLiteral("SELECT t.RN AS RN, t.Tipo AS Tipo, t.Nome AS Nome, v.ID AS VRN, "
+                           "v.Data AS Data, v.Chiusura AS Chiusura FROM Titoli t "
+                           "JOIN Valori v ON v.RNTitolo = t.RN"),
+            {}, {}, QStringLiteral("RN")};
+}
+
 DataGridModel* joinModel() {
-    return new DataGridModel(DataDatabase(),
-                             {QStringLiteral("SELECT t.RN AS RN, t.Tipo AS Tipo, t.Nome AS Nome, v.ID AS VRN, "
-                                             "v.Data AS Data, v.Chiusura AS Chiusura FROM Titoli t "
-                                             "JOIN Valori v ON v.RNTitolo = t.RN"),
-                              {}, {}, QStringLiteral("RN")},
-                             joinColumns());
+    return new DataGridModel(DataDatabase(), joinQuery(), joinColumns());
 }
 
 QList<int> shownRNs(const DataGridModel& m) {
@@ -123,6 +125,28 @@ private Q_SLOTS:
             QVERIFY2(r.error().startsWith(errorNumber + QLatin1Char(' ')), qPrintable(r.error()));
             QCOMPARE(shownRNs(*m).size(), 5); // the rows shown stay
         }
+    }
+
+    // A column keeps its stored width unless its caption, or a number it shows, would not fit it;
+    // a text (the name) keeps it.
+    void columnsFitTheirCaptions() {
+        ArchiveFixture f;
+        addRows();
+        QList<GridColumn> columns = joinColumns();
+        columns[1].caption = QStringLiteral("Scattato:");
+        columns[1].width = 750 / 15;
+        columns[2].width = 3000 / 15;
+        columns[5].width = 60 / 15; // Chiusura, captioned shorter than its values
+        columns[5].caption = QStringLiteral("C");
+        sql(QStringLiteral("UPDATE Valori SET Chiusura = 123456789.5"));
+        DataGridView view(new DataGridModel(DataDatabase(), joinQuery(), columns));
+        QVERIFY(view.model()->select().ok());
+        QHeaderView* header = view.grdDataGrid->horizontalHeader();
+        QVERIFY(header->sectionSizeHint(1) > 750 / 15);
+        QCOMPARE(view.grdDataGrid->columnWidth(1), header->sectionSizeHint(1));
+        QCOMPARE(view.grdDataGrid->columnWidth(2), 3000 / 15);
+        QVERIFY(view.grdDataGrid->columnWidth(5) >=
+                view.grdDataGrid->fontMetrics().horizontalAdvance(view.model()->data(view.model()->index(0, 5)).toString()));
     }
 
     // Through the window side: the filter dialog, stacked filters, header sorts, the typed sort,

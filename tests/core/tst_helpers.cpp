@@ -2,10 +2,14 @@
 
 #include "core/helpers.h"
 #include "core/mmanager.h"
+#include "core/qtseams.h"
 #include "core/textcodec.h"
 #include "support/testsupport.h"
 
+#include <QApplication>
+#include <QInputDialog>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -173,6 +177,22 @@ private Q_SLOTS:
         QFETCH(QString, in);
         QFETCH(QString, out);
         QCOMPARE(CleanNumberText(in), out);
+    }
+
+    // The program's input box is wide enough for a long caption, and gives back what was typed.
+    void inputBoxShowsItsWholeCaption() {
+        const QString title = QStringLiteral("Test sulle perforazioni delle Trendline ...");
+        bool whole = false;
+        QTimer::singleShot(0, [&whole]() {
+            auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            whole = ShowsWholeCaption(*box);
+            box->setTextValue(QStringLiteral("30"));
+            box->accept();
+        });
+        QtDialogs dialogs;
+        QCOMPARE(dialogs.inputBox(QStringLiteral("Giorni:"), title, QStringLiteral("90")), QStringLiteral("30"));
+        QVERIFY(whole);
     }
 };
 

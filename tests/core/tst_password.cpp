@@ -64,6 +64,12 @@ bool frameShown() {
 class TestPassword : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void changeDialogShowsItsWholeCaption() {
+        TestHome home;
+        f_cha dialog;
+        QVERIFY(ShowsWholeCaption(dialog));
+    }
+
     void promptRule_data() {
         QTest::addColumn<QString>("newPassword"); // as typed in the change dialog
         QTest::addColumn<QString>("entry");

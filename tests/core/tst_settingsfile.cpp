@@ -98,6 +98,15 @@ private Q_SLOTS:
         QVERIFY(golden.contains("Numero Giorni Media Mobile 1=20" + QByteArray(26, ' ') + ";numero"));
     }
 
+    // Out of the box the line charts' axis labels and legend text stand out from their backgrounds.
+    void shippedChartTextsAreReadable() {
+        const ChartStyleSettingsRecord& c = defaults(Today).Chart.ChartStyleSettings;
+        const auto luma = [](const RgbTriple& t) { return 0.299 * t.Red + 0.587 * t.Green + 0.114 * t.Blue; };
+        for (const RgbTriple& text : {c.ColoreAsseX, c.ColoreAsseY})
+            QVERIFY(std::abs(luma(text) - luma(c.ColoreStitoloGrafico)) > 128);
+        QVERIFY(std::abs(luma(c.ColoreBordoLegenda) - luma(c.ColoreStitoloLegenda)) > 128);
+    }
+
     // The shipped file is what the writer gives for the delivered settings before any day set the dates.
     void shippedDefaultIsTheWritersOwnOutput() {
         IniSettingsValues v = defaults(Today);

@@ -681,6 +681,22 @@ private Q_SLOTS:
         m->mdiArea()->closeAllSubWindows();
     }
 
+    // A child window closed by its own button leaves no empty frame behind, and opens anew.
+    void childClosingItselfTakesItsFrame() {
+        registerStandIns();
+        frmMain* m = makeMain();
+        m->menuAction("m_aport")->trigger();
+        m->menuAction("m_anagf")->trigger();
+        QCOMPARE(m->mdiArea()->subWindowList().size(), 2);
+        QWidget* port = OpenRegisteredWindow(QStringLiteral("f_port"));
+        QVERIFY(port);
+        port->close();
+        QTRY_COMPARE(m->mdiArea()->subWindowList().size(), 1);
+        QCOMPARE(m->mdiArea()->subWindowList().first()->widget()->objectName(), QStringLiteral("frmTitoli"));
+        m->menuAction("m_aport")->trigger();
+        QCOMPARE(m->mdiArea()->subWindowList().size(), 2);
+    }
+
     // A modal window that deletes itself on closing, dialog or plain window.
     void selfDeletingModalWindows() {
         registerStandIns();

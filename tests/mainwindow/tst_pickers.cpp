@@ -135,6 +135,14 @@ private Q_SLOTS:
         QVERIFY(empty.text().isEmpty());
     }
 
+    // The fixed-size picker is still wide enough for its caption.
+    void pickerShowsItsWholeCaption() {
+        TestHome home;
+        f_cale picker;
+        QVERIFY(ShowsWholeCaption(picker));
+        QCOMPARE(picker.minimumSize(), picker.maximumSize());
+    }
+
     void enterChoosesTheSelectedDay() {
         TestHome home;
         QLineEdit box(QStringLiteral("15/03/2002"));

@@ -360,6 +360,12 @@ void AnswerPasswordPrompt(std::source_location where) {
         5000, where);
 }
 
+bool ShowsWholeCaption(const QWidget& window) {
+    QFont title = window.font();
+    title.setBold(true);
+    return window.width() > QFontMetrics(title).horizontalAdvance(window.windowTitle()) + 100;
+}
+
 QString SourceDir() { return qEnvironmentVariable("VELANTIS_SOURCE_DIR"); }
 
 QString SharedDir() {

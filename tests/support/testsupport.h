@@ -158,6 +158,10 @@ void IsolateUserSettings();
 // shows it once and marks it loaded: the kept instance, for tests of what discards it.
 QWidget* OpenKeptChooserStandIn();
 
+// True when the window is wide enough for its caption in the title bar's bold font, beside the
+// bar's icon and buttons.
+bool ShowsWholeCaption(const QWidget& window);
+
 // The project's own checkout, for fixtures.
 QString SourceDir();
 // The shared folder beside the checkout (real sample files), or empty when absent.
