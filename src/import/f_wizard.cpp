@@ -110,8 +110,9 @@ f_wizard::f_wizard(QWidget* parent) : QWidget(parent) {
         pictframe[i] = new QWidget(pages);
         pages->addWidget(pictframe[i]);
     }
+    // The field lists and the example line use the window's small face.
     QFont small = font();
-    small.setPointSizeF(7.5);
+    small.setPointSizeF(6.75);
 
     // Page 1: welcome.
     {
