@@ -187,12 +187,12 @@ f_wizard::f_wizard(QWidget* parent) : QWidget(parent) {
             combo[size_t(i)] = new QComboBox(p);
             combo[size_t(i)]->addItems(WizardAscii::FieldItems());
             combo[size_t(i)]->setFont(small);
-            grid->addWidget(Label2[size_t(label)], i % 6, (i / 6) * 2);
-            grid->addWidget(combo[size_t(i)], i % 6, (i / 6) * 2 + 1);
+            grid->addWidget(Label2[size_t(label)], i, 0);
+            grid->addWidget(combo[size_t(i)], i, 1);
             connect(combo[size_t(i)], &QComboBox::activated, this, [this, i] { combo_Click(i); });
         }
         grid->setColumnStretch(1, 1);
-        grid->setColumnStretch(3, 1);
+        grid->setVerticalSpacing(2);
         v->addLayout(grid);
         l_head = new QLabel(p);
         l_head->setAlignment(Qt::AlignCenter);
