@@ -290,11 +290,14 @@ f_wizard::f_wizard(QWidget* parent) : QWidget(parent) {
     connect(avanti, &QPushButton::clicked, this, &f_wizard::avanti_Click);
     connect(annulla, &QPushButton::clicked, this, &f_wizard::annulla_Click);
     connect(help, &QPushButton::clicked, this, &f_wizard::help_Click);
-    // Enter goes on to the next page.
+    // Enter presses the button that has the focus, else goes on to the next page.
     for (QKeySequence key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
         auto* s = new QShortcut(key, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
         connect(s, &QShortcut::activated, this, [this] {
-            if (avanti->isEnabled())
+            auto* focused = qobject_cast<QPushButton*>(focusWidget());
+            if (focused && focused != avanti && focused->isEnabled())
+                focused->click();
+            else if (avanti->isEnabled())
                 avanti_Click();
         });
     }
