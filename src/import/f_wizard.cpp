@@ -110,8 +110,9 @@ f_wizard::f_wizard(QWidget* parent) : QWidget(parent) {
         pictframe[i] = new QWidget(pages);
         pages->addWidget(pictframe[i]);
     }
+    // The field lists and the example line use the window's small face.
     QFont small = font();
-    small.setPointSizeF(7.5);
+    small.setPointSizeF(6.75);
 
     // Page 1: welcome.
     {
@@ -186,12 +187,12 @@ f_wizard::f_wizard(QWidget* parent) : QWidget(parent) {
             combo[size_t(i)] = new QComboBox(p);
             combo[size_t(i)]->addItems(WizardAscii::FieldItems());
             combo[size_t(i)]->setFont(small);
-            grid->addWidget(Label2[size_t(label)], i % 6, (i / 6) * 2);
-            grid->addWidget(combo[size_t(i)], i % 6, (i / 6) * 2 + 1);
+            grid->addWidget(Label2[size_t(label)], i, 0);
+            grid->addWidget(combo[size_t(i)], i, 1);
             connect(combo[size_t(i)], &QComboBox::activated, this, [this, i] { combo_Click(i); });
         }
         grid->setColumnStretch(1, 1);
-        grid->setColumnStretch(3, 1);
+        grid->setVerticalSpacing(2);
         v->addLayout(grid);
         l_head = new QLabel(p);
         l_head->setAlignment(Qt::AlignCenter);
@@ -289,11 +290,14 @@ f_wizard::f_wizard(QWidget* parent) : QWidget(parent) {
     connect(avanti, &QPushButton::clicked, this, &f_wizard::avanti_Click);
     connect(annulla, &QPushButton::clicked, this, &f_wizard::annulla_Click);
     connect(help, &QPushButton::clicked, this, &f_wizard::help_Click);
-    // Enter goes on to the next page.
+    // Enter presses the button that has the focus, else goes on to the next page.
     for (QKeySequence key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
         auto* s = new QShortcut(key, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
         connect(s, &QShortcut::activated, this, [this] {
-            if (avanti->isEnabled())
+            auto* focused = qobject_cast<QPushButton*>(focusWidget());
+            if (focused && focused != avanti && focused->isEnabled())
+                focused->click();
+            else if (avanti->isEnabled())
                 avanti_Click();
         });
     }

@@ -212,6 +212,28 @@ private Q_SLOTS:
         QTRY_VERIFY(!OpenRegisteredWindow(QStringLiteral("f_wizard")));
     }
 
+    // Enter goes on to the next page, but presses a button that has the focus.
+    void enterKey() {
+        Fixture fx;
+        QCOMPARE(ExecRegisteredWindow(QStringLiteral("f_wizard")), int(QDialog::Accepted));
+        auto* w = qobject_cast<f_wizard*>(OpenRegisteredWindow(QStringLiteral("f_wizard")));
+        QVERIFY(w);
+        w->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w->window()));
+        w->avanti->setFocus();
+        QTest::keyClick(w->avanti, Qt::Key_Return);
+        QCOMPARE(w->pages->currentIndex(), 1);
+        w->help->setFocus();
+        QTest::keyClick(w->help, Qt::Key_Return);
+        QCOMPARE(fx.manual, 1);
+        QCOMPARE(w->pages->currentIndex(), 1);
+        w->indietro->setFocus();
+        QTest::keyClick(w->indietro, Qt::Key_Enter);
+        QCOMPARE(w->pages->currentIndex(), 0);
+        w->annulla_Click();
+        QTRY_VERIFY(!OpenRegisteredWindow(QStringLiteral("f_wizard")));
+    }
+
     // Three files in the dialog's order, one failing: the others are imported, one message names
     // it, the alarm tests run once; the next dialog starts in their folder.
     void asciiImportOfThreeFiles() {
