@@ -241,20 +241,35 @@ private Q_SLOTS:
                            "Fitness, TSPrGGBaseRSI, TSPrSogliaRSI, TSPrGGBaseROC, TSPrGGMediaMROC) "
                            "VALUES (3, 1, '2026-12-11', 'x', 2, 3500, 14, 63.5, 20, 35)"));
         sql(QStringLiteral("INSERT INTO DatiGenetico (RNTitolo, TipoTSPr, DataElaborazione, Descrizione, Iterazione, "
+                           "Fitness, TSPrGGBaseRSI, TSPrSogliaRSI, TSPrGGBaseROC, TSPrGGMediaMROC) "
+                           "VALUES (3, 1, '2026-12-11', 'y', 2, 3400, 14, %1, 20, 35)")
+                .arg(double(63.27f), 0, 'g', 17));
+        sql(QStringLiteral("INSERT INTO DatiGenetico (RNTitolo, TipoTSPr, DataElaborazione, Descrizione, Iterazione, "
                            "Fitness, TSPrGGMediaM1) VALUES (3, 0, '2026-12-11', 'x', 2, 3500, 14)"));
         QObject editor;
         QList<double> got;
         InstallPrimarySystemBoxes(&editor, [&](const QList<double>& v) { got = v; });
         frmGenetico optimiser;
         frmDataGrid grid;
-        QCOMPARE(grid.grid->model()->rowCount(), 1);
+        QCOMPARE(grid.grid->model()->rowCount(), 2);
         QVERIFY(grid.grid->grdDataGrid->isColumnHidden(2));
+        // A threshold stored in single precision shows as it was found.
+        QCOMPARE(grid.grid->model()->index(1, 9).data().toString(), QStringLiteral("63.27"));
         grid.grid->grdDataGrid->selectRow(0);
         f.home.dialogs().expectMessage(QMessageBox::Yes);
         grid.scegli_Click();
         QCOMPARE(got, (QList<double>{14, 64, 20, 35}));
         QCOMPARE(optimiser.t_parres[1]->text(), QStringLiteral("64"));
         InstallPrimarySystemBoxes(nullptr, {});
+    }
+
+    void gridThatCannotLoadCloses() {
+        Fixture f;
+        sql(QStringLiteral("DROP TABLE DatiGenetico"));
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        frmDataGrid grid;
+        QVERIFY(f.home.dialogs().shown.last().text.startsWith(QStringLiteral("Error:")));
+        QCOMPARE(grid.exec(), int(QDialog::Rejected));
     }
 };
 
