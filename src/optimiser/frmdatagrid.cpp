@@ -44,9 +44,13 @@ frmDataGrid::frmDataGrid(QWidget* parent) : QDialog(parent) {
     for (QPushButton* b : {cmdRefresh, cmdFilter, CmdCFilt, eliminaall, elimina, scegli}) {
         QFont bold = b->font();
         bold.setBold(true);
+        bold.setPointSizeF(8.25);
         b->setFont(bold);
+        b->setFixedHeight(330 / 15);
     }
-    buttons->insertWidget(0, hint, 1);
+    // Here the buttons start at the left and the hint takes the rest of the strip.
+    delete buttons->takeAt(0);
+    buttons->addWidget(hint, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grid, 1);
     layout->addLayout(buttons);

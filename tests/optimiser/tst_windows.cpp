@@ -96,6 +96,9 @@ private Q_SLOTS:
         QCOMPARE(results, (QStringList{"14", "62.5", "20", "35", "12", "48"}));
         QVERIFY(w.Frame1->isEnabled());
         QVERIFY(!w.Frame2->isEnabled());
+        // A fixed border, no smaller than the design.
+        QCOMPARE(w.minimumSize(), w.maximumSize());
+        QVERIFY(w.width() >= 11205 / 15 && w.height() >= 8130 / 15);
         w.show();
         QTest::keyClick(&w, Qt::Key_Escape);
         QVERIFY(w.isVisible());
