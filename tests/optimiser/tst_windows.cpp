@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QLocale>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -264,6 +265,25 @@ private Q_SLOTS:
         QCOMPARE(got, (QList<double>{14, 64, 20, 35}));
         QCOMPARE(optimiser.t_parres[1]->text(), QStringLiteral("64"));
         InstallPrimarySystemBoxes(nullptr, {});
+    }
+
+    void gridDeletesSelectedRowWithDel() {
+        Fixture f;
+        for (int i = 0; i < 2; ++i)
+            sql(QStringLiteral("INSERT INTO DatiGenetico (RNTitolo, TipoTSPr, DataElaborazione, Descrizione, Iterazione, "
+                               "Fitness, TSPrGGBaseRSI) VALUES (3, 1, '2026-12-11', 'x', 0, ?, ?)"),
+                {3000 + i, 14 + i});
+        frmDataGrid grid;
+        grid.show();
+        grid.grid->grdDataGrid->selectRow(0);
+        QCOMPARE(grid.grid->model()->rowCount(), 2);
+        QTest::keyClick(grid.grid->grdDataGrid, Qt::Key_Delete);
+        // No question: the best row goes, the other and the security stay.
+        QCOMPARE(grid.grid->model()->rowCount(), 1);
+        QSqlQuery q(DataDatabase());
+        QVERIFY(q.exec(QStringLiteral("SELECT (SELECT Fitness FROM DatiGenetico), (SELECT COUNT(*) FROM Titoli)")) && q.next());
+        QCOMPARE(q.value(0).toDouble(), 3000.0);
+        QCOMPARE(q.value(1).toInt(), 1);
     }
 
     void gridThatCannotLoadCloses() {
