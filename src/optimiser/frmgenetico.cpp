@@ -353,6 +353,7 @@ void frmGenetico::runCommand() {
         return;
 
     state_ = State::Running;
+    setCursor(Qt::BusyCursor);
     listr->clear();
     t_capitale2->clear();
     const SecurityParamsRecord params = MManager::SecurityParams;
@@ -428,12 +429,14 @@ void frmGenetico::runCommand() {
     pbar1->setValue(0);
     setStatus(QStringLiteral("Fine Elaborazione ... "));
     state_ = State::Idle;
+    unsetCursor();
 }
 
 void frmGenetico::stopCommand() {
     if (state_ != State::Running)
         return;
     state_ = State::Stopping;
+    unsetCursor();
     logLine(QString());
     const QString stopLine =
         QStringLiteral("Interruzione Elaborazione   [") + GeneticTimeStamp(Seams::clock().now()) + QLatin1Char(']');
@@ -454,6 +457,7 @@ void frmGenetico::calcCommand() {
     if (!busy.acquired())
         return;
     state_ = State::Calculating;
+    setCursor(Qt::BusyCursor);
     listr->clear();
     listLine(QStringLiteral("Inizio Elaborazione   [") + GeneticTimeStamp(Seams::clock().now()) + QLatin1Char(']'));
     const LoadedCloses loaded = LoadCloses(DataDatabase(), MManager::CurrentSecurityRN, start, end);
@@ -500,6 +504,7 @@ void frmGenetico::calcCommand() {
     }
     listLine(QStringLiteral("Fine elaborazione   [") + GeneticTimeStamp(Seams::clock().now()) + QLatin1Char(']'));
     state_ = State::Idle;
+    unsetCursor();
 }
 
 void frmGenetico::applyCommand() {

@@ -124,10 +124,12 @@ private Q_SLOTS:
         bool sawRunning = false;
         QTimer::singleShot(300, &w, [&] {
             sawRunning = w.state() == frmGenetico::State::Running;
+            QCOMPARE(w.cursor().shape(), Qt::BusyCursor);
             w.tbToolBar_ButtonClick(QStringLiteral("exit"));
             w.tbToolBar_ButtonClick(QStringLiteral("ricors"));
             w.tbToolBar_ButtonClick(QStringLiteral("stop"));
             QCOMPARE(w.state(), frmGenetico::State::Stopping);
+            QCOMPARE(w.cursor().shape(), Qt::ArrowCursor); // the normal pointer from the stop on
             w.tbToolBar_ButtonClick(QStringLiteral("exit"));
         });
         w.tbToolBar_ButtonClick(QStringLiteral("ricors"));
@@ -156,6 +158,7 @@ private Q_SLOTS:
         QVERIFY(!rows(QStringLiteral("SELECT Descrizione FROM DatiGenetico")).isEmpty());
         QVERIFY(w.t_capitale2->text().size() > 0);
         QVERIFY(!MManager::Busy);
+        QCOMPARE(w.cursor().shape(), Qt::ArrowCursor);
         w.tbToolBar_ButtonClick(QStringLiteral("exit"));
         QVERIFY(!w.isVisible());
     }
