@@ -10,12 +10,14 @@
 #include "core/helpers.h"
 #include "core/mmanager.h"
 #include "core/openflag.h"
+#include "core/seams.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 frmDataGrid::frmDataGrid(QWidget* parent) : QDialog(parent) {
@@ -42,9 +44,13 @@ frmDataGrid::frmDataGrid(QWidget* parent) : QDialog(parent) {
     for (QPushButton* b : {cmdRefresh, cmdFilter, CmdCFilt, eliminaall, elimina, scegli}) {
         QFont bold = b->font();
         bold.setBold(true);
+        bold.setPointSizeF(8.25);
         b->setFont(bold);
+        b->setFixedHeight(330 / 15);
     }
-    buttons->insertWidget(0, hint, 1);
+    // Here the buttons start at the left and the hint takes the rest of the strip.
+    delete buttons->takeAt(0);
+    buttons->addWidget(hint, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grid, 1);
     layout->addLayout(buttons);
@@ -54,8 +60,13 @@ frmDataGrid::frmDataGrid(QWidget* parent) : QDialog(parent) {
     connect(grid->grdDataGrid, &QTableView::doubleClicked, this, [this] { scegli_Click(); });
     setWindowTitle(QStringLiteral("Griglia di tutte le Elaborazioni dell'Algoritmo Genetico ..."));
     resize(14000 / 15, 9500 / 15);
-    if (const Result r = model->select(); !r)
-        DataGridView::ShowGridError(r.error());
+    if (const Result r = model->select(); !r) {
+        // Results that cannot be read leave nothing to choose: told, and the window goes.
+        Dialogs::Message m;
+        m.text = QStringLiteral("Error:") + r.error();
+        Seams::dialogs().messageBox(m);
+        QTimer::singleShot(0, this, &QDialog::reject);
+    }
 }
 
 void frmDataGrid::RefrCol() {

@@ -138,7 +138,7 @@ void frmGenetico::buildControls() {
     add("Data Iniziale:", t_ini);
     add("Data Finale:", t_fin);
     add("Capitale Iniziale (€):", t_capitale);
-    add("Capitale Finale:", t_capitale2, 110);
+    add("Capitale Finale:", t_capitale2, 130);
     const char* fees[] = {"Commissioni Fisse (In):", "Commissioni % (In):", "Commissioni Fisse (Out):",
                           "Commissioni % (Out):"};
     for (int i = 0; i < 4; ++i) {
@@ -199,7 +199,8 @@ void frmGenetico::buildControls() {
     timer1 = new QTimer(this);
     timer1->setInterval(990);
     connect(timer1, &QTimer::timeout, this, [this] { timer1_Timer(); });
-    resize(11205 / 15, 8130 / 15);
+    // A fixed border: the size of the design, or what the controls need when that is more.
+    setFixedSize(QSize(11205 / 15, 8130 / 15).expandedTo(minimumSizeHint()));
 }
 
 void frmGenetico::Form_Load() {
@@ -352,6 +353,7 @@ void frmGenetico::runCommand() {
         return;
 
     state_ = State::Running;
+    setCursor(Qt::BusyCursor);
     listr->clear();
     t_capitale2->clear();
     const SecurityParamsRecord params = MManager::SecurityParams;
@@ -415,6 +417,7 @@ void frmGenetico::runCommand() {
         for (int j = 0; j < nvars; ++j)
             t_parres[first + j]->setText(QString::number(GeneToParameter(best.gene[j])));
         t_capitale2->setText(localeNumber(best.fitness));
+        t_capitale2->home(false);
     }
 
     const QString endLine =
@@ -426,12 +429,14 @@ void frmGenetico::runCommand() {
     pbar1->setValue(0);
     setStatus(QStringLiteral("Fine Elaborazione ... "));
     state_ = State::Idle;
+    unsetCursor();
 }
 
 void frmGenetico::stopCommand() {
     if (state_ != State::Running)
         return;
     state_ = State::Stopping;
+    unsetCursor();
     logLine(QString());
     const QString stopLine =
         QStringLiteral("Interruzione Elaborazione   [") + GeneticTimeStamp(Seams::clock().now()) + QLatin1Char(']');
@@ -452,6 +457,7 @@ void frmGenetico::calcCommand() {
     if (!busy.acquired())
         return;
     state_ = State::Calculating;
+    setCursor(Qt::BusyCursor);
     listr->clear();
     listLine(QStringLiteral("Inizio Elaborazione   [") + GeneticTimeStamp(Seams::clock().now()) + QLatin1Char(']'));
     const LoadedCloses loaded = LoadCloses(DataDatabase(), MManager::CurrentSecurityRN, start, end);
@@ -487,6 +493,7 @@ void frmGenetico::calcCommand() {
                 {p.TSCommissInFisse, p.TSCommissInPerc, p.TSCommissOutFisse, p.TSCommissOutPerc}, capital,
                 TechChart::SimulationWork{work_.data(), work_.data() + n, work_.data() + 2 * std::size_t(n)}, &report);
             t_capitale2->setText(localeNumber(float(k)));
+            t_capitale2->home(false);
             for (const QString& line : SimulationListing(report, k, capital, cumulative, n))
                 listLine(line);
             listLine(QStringLiteral("Simulazione completata"));
@@ -497,6 +504,7 @@ void frmGenetico::calcCommand() {
     }
     listLine(QStringLiteral("Fine elaborazione   [") + GeneticTimeStamp(Seams::clock().now()) + QLatin1Char(']'));
     state_ = State::Idle;
+    unsetCursor();
 }
 
 void frmGenetico::applyCommand() {

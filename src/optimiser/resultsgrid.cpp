@@ -53,6 +53,8 @@ QList<GridColumn> ResultsColumns() {
         column("ID", 0, ColumnKind::Number),
     };
     columns[4].format = QStringLiteral("dd/MM/yyyy");
+    // The threshold is kept in single precision: shown as it was, 63.27 and not 63.2700004577637.
+    columns[9].format = QStringLiteral("G7");
     columns[2].hidden = columns[3].hidden = columns[14].hidden = true;
     return columns;
 }

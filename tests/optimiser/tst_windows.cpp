@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QLocale>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -96,6 +97,9 @@ private Q_SLOTS:
         QCOMPARE(results, (QStringList{"14", "62.5", "20", "35", "12", "48"}));
         QVERIFY(w.Frame1->isEnabled());
         QVERIFY(!w.Frame2->isEnabled());
+        // A fixed border, no smaller than the design.
+        QCOMPARE(w.minimumSize(), w.maximumSize());
+        QVERIFY(w.width() >= 11205 / 15 && w.height() >= 8130 / 15);
         w.show();
         QTest::keyClick(&w, Qt::Key_Escape);
         QVERIFY(w.isVisible());
@@ -120,10 +124,12 @@ private Q_SLOTS:
         bool sawRunning = false;
         QTimer::singleShot(300, &w, [&] {
             sawRunning = w.state() == frmGenetico::State::Running;
+            QCOMPARE(w.cursor().shape(), Qt::BusyCursor);
             w.tbToolBar_ButtonClick(QStringLiteral("exit"));
             w.tbToolBar_ButtonClick(QStringLiteral("ricors"));
             w.tbToolBar_ButtonClick(QStringLiteral("stop"));
             QCOMPARE(w.state(), frmGenetico::State::Stopping);
+            QCOMPARE(w.cursor().shape(), Qt::ArrowCursor); // the normal pointer from the stop on
             w.tbToolBar_ButtonClick(QStringLiteral("exit"));
         });
         w.tbToolBar_ButtonClick(QStringLiteral("ricors"));
@@ -152,6 +158,7 @@ private Q_SLOTS:
         QVERIFY(!rows(QStringLiteral("SELECT Descrizione FROM DatiGenetico")).isEmpty());
         QVERIFY(w.t_capitale2->text().size() > 0);
         QVERIFY(!MManager::Busy);
+        QCOMPARE(w.cursor().shape(), Qt::ArrowCursor);
         w.tbToolBar_ButtonClick(QStringLiteral("exit"));
         QVERIFY(!w.isVisible());
     }
@@ -241,20 +248,54 @@ private Q_SLOTS:
                            "Fitness, TSPrGGBaseRSI, TSPrSogliaRSI, TSPrGGBaseROC, TSPrGGMediaMROC) "
                            "VALUES (3, 1, '2026-12-11', 'x', 2, 3500, 14, 63.5, 20, 35)"));
         sql(QStringLiteral("INSERT INTO DatiGenetico (RNTitolo, TipoTSPr, DataElaborazione, Descrizione, Iterazione, "
+                           "Fitness, TSPrGGBaseRSI, TSPrSogliaRSI, TSPrGGBaseROC, TSPrGGMediaMROC) "
+                           "VALUES (3, 1, '2026-12-11', 'y', 2, 3400, 14, %1, 20, 35)")
+                .arg(double(63.27f), 0, 'g', 17));
+        sql(QStringLiteral("INSERT INTO DatiGenetico (RNTitolo, TipoTSPr, DataElaborazione, Descrizione, Iterazione, "
                            "Fitness, TSPrGGMediaM1) VALUES (3, 0, '2026-12-11', 'x', 2, 3500, 14)"));
         QObject editor;
         QList<double> got;
         InstallPrimarySystemBoxes(&editor, [&](const QList<double>& v) { got = v; });
         frmGenetico optimiser;
         frmDataGrid grid;
-        QCOMPARE(grid.grid->model()->rowCount(), 1);
+        QCOMPARE(grid.grid->model()->rowCount(), 2);
         QVERIFY(grid.grid->grdDataGrid->isColumnHidden(2));
+        // A threshold stored in single precision shows as it was found.
+        QCOMPARE(grid.grid->model()->index(1, 9).data().toString(), QStringLiteral("63.27"));
         grid.grid->grdDataGrid->selectRow(0);
         f.home.dialogs().expectMessage(QMessageBox::Yes);
         grid.scegli_Click();
         QCOMPARE(got, (QList<double>{14, 64, 20, 35}));
         QCOMPARE(optimiser.t_parres[1]->text(), QStringLiteral("64"));
         InstallPrimarySystemBoxes(nullptr, {});
+    }
+
+    void gridDeletesSelectedRowWithDel() {
+        Fixture f;
+        for (int i = 0; i < 2; ++i)
+            sql(QStringLiteral("INSERT INTO DatiGenetico (RNTitolo, TipoTSPr, DataElaborazione, Descrizione, Iterazione, "
+                               "Fitness, TSPrGGBaseRSI) VALUES (3, 1, '2026-12-11', 'x', 0, ?, ?)"),
+                {3000 + i, 14 + i});
+        frmDataGrid grid;
+        grid.show();
+        grid.grid->grdDataGrid->selectRow(0);
+        QCOMPARE(grid.grid->model()->rowCount(), 2);
+        QTest::keyClick(grid.grid->grdDataGrid, Qt::Key_Delete);
+        // No question: the best row goes, the other and the security stay.
+        QCOMPARE(grid.grid->model()->rowCount(), 1);
+        QSqlQuery q(DataDatabase());
+        QVERIFY(q.exec(QStringLiteral("SELECT (SELECT Fitness FROM DatiGenetico), (SELECT COUNT(*) FROM Titoli)")) && q.next());
+        QCOMPARE(q.value(0).toDouble(), 3000.0);
+        QCOMPARE(q.value(1).toInt(), 1);
+    }
+
+    void gridThatCannotLoadCloses() {
+        Fixture f;
+        sql(QStringLiteral("DROP TABLE DatiGenetico"));
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        frmDataGrid grid;
+        QVERIFY(f.home.dialogs().shown.last().text.startsWith(QStringLiteral("Error:")));
+        QCOMPARE(grid.exec(), int(QDialog::Rejected));
     }
 };
 
