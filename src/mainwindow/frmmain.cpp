@@ -1,4 +1,5 @@
 #include "mainwindow/frmmain.h"
+#include "mainwindow/childmnemonics.h"
 #include "core/childwindow.h"
 #include "core/chooser.h"
 #include "core/commandtip.h"
@@ -72,6 +73,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     mdi_->setObjectName(QStringLiteral("MDIClient"));
     mdi_->setBackground(palette().brush(QPalette::Dark));
     setCentralWidget(mdi_);
+    new ChildMnemonics(mdi_);
 
     buildMenus();
     buildToolbar();

@@ -20,6 +20,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -35,6 +36,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -678,6 +680,40 @@ private Q_SLOTS:
         m->menuAction("m_anagf")->trigger();
         QCOMPARE(m->mdiArea()->subWindowList().size(), 2);
         QVERIFY(m->mdiArea()->subWindowList().last()->windowFlags() & Qt::WindowMaximizeButtonHint);
+        m->mdiArea()->closeAllSubWindows();
+    }
+
+    // Alt+letter in a child presses the child's button of that letter, not the menu of that letter;
+    // a letter no button of the child has still opens the menu.
+    void childButtonsComeBeforeTheMenuBar() {
+        registerStandIns();
+        static int clicks;
+        clicks = 0;
+        WindowRegistry::registerWindow(
+            QStringLiteral("f_port"),
+            [](QWidget* parent) {
+                auto* w = new ChildStandIn(parent);
+                auto* layout = new QVBoxLayout(w);
+                layout->addWidget(new QLineEdit(w));
+                auto* avanti = new QPushButton(QStringLiteral("&Avanti >"), w);
+                layout->addWidget(avanti);
+                QObject::connect(avanti, &QPushButton::clicked, [] { ++clicks; });
+                return w;
+            },
+            WindowRegistry::Show::Child);
+        frmMain* m = makeMain();
+        m->show();
+        m->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m));
+        m->menuAction("m_aport")->trigger();
+        auto* box = m->mdiArea()->subWindowList().first()->widget()->findChild<QLineEdit*>();
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::AltModifier);
+        QTRY_COMPARE(clicks, 1);
+        QVERIFY(!QApplication::activePopupWidget());
+        QTest::keyClick(box, Qt::Key_F, Qt::AltModifier);
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QApplication::activePopupWidget()->close();
         m->mdiArea()->closeAllSubWindows();
     }
 
