@@ -7,6 +7,7 @@
 #include "core/leveloperator.h"
 #include "core/mmanager.h"
 #include "core/openflag.h"
+#include "core/pictures.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -81,7 +82,8 @@ QString NoteForOperator(const QString& op) {
 f_gridsl::f_gridsl(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("f_gridsl"));
     setWindowTitle(QStringLiteral("Modifica/Inserimento degli Stop Loss e Take Profit del Titolo ..."));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     setModal(true);
     TrackWindowOpen(this, MManager::ChildWindowOpen);
 
@@ -136,11 +138,18 @@ f_gridsl::f_gridsl(QWidget* parent) : QDialog(parent) {
     QFont smaller = hint->font();
     smaller.setPointSizeF(6.75);
     hint->setFont(smaller);
-    frame->addWidget(hint);
+    auto* hintPicture = new QLabel(this);
+    hintPicture->setObjectName(QStringLiteral("hintPicture"));
+    hintPicture->setPixmap(ThemeIcon("dialog-information").pixmap(16, 16));
+    auto* hintRow = new QHBoxLayout;
+    hintRow->addWidget(hintPicture, 0, Qt::AlignTop);
+    hintRow->addWidget(hint, 1);
+    frame->addLayout(hintRow);
 
     QHBoxLayout* buttons = DialogButtonRow(
         this, {{&cmdChiudi, QStringLiteral("&Chiudi"), QStringLiteral("Salvataggio delle modifiche ed uscita"), true,
                 "cmdChiudi"}});
+    cmdChiudi->setIcon(ThemeIcon("window-close"));
     connect(cmdChiudi, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* layout = new QVBoxLayout(this);
