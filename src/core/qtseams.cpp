@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -17,6 +18,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
 
 static QWidget* dialogParent() { return QApplication::activeWindow(); }
 
@@ -38,12 +41,19 @@ QMessageBox::StandardButton QtDialogs::messageBox(const Message& m) {
 
 std::optional<QString> QtDialogs::inputBox(const QString& prompt, const QString& title,
                                            const QString& defaultText) {
-    bool ok = false;
-    const QString text =
-        QInputDialog::getText(dialogParent(), title, prompt, QLineEdit::Normal, defaultText, &ok);
-    if (!ok)
+    QInputDialog dialog(dialogParent());
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(defaultText);
+    // Wide enough for its title and for the text it offers, which the box's own size would cut.
+    const QFontMetrics metrics(dialog.font());
+    const int wanted =
+        std::min(640, std::max(metrics.horizontalAdvance(title) + 160, metrics.horizontalAdvance(defaultText) + 60));
+    const QSize hint = dialog.sizeHint();
+    dialog.resize(std::max(hint.width(), wanted), hint.height());
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return text;
+    return dialog.textValue();
 }
 
 QStringList QtDialogs::openFiles(const QString& title, const QString& folder, const QString& filter,
