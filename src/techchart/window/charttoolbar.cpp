@@ -19,6 +19,7 @@
 #include "techchart/window/drawingtools.h"
 #include "techchart/window/swatch.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
@@ -30,6 +31,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
+#include <QWindow>
 
 namespace {
 
@@ -259,8 +261,14 @@ void f_grafse::showAreaTip(const QString& text) {
     area->setToolTip(text);
     if (text.isEmpty())
         QToolTip::hideText();
-    else if (area->isVisible())
+    else if (area->isVisible()) {
         QToolTip::showText(QCursor::pos(), text, area);
+        // The tip stands next to the pointer, where the tool's next point is often clicked: the
+        // click must reach the chart under it, not close the tip.
+        for (QWidget* tip : QApplication::topLevelWidgets())
+            if (tip->inherits("QTipLabel") && tip->windowHandle())
+                tip->windowHandle()->setFlag(Qt::WindowTransparentForInput, true);
+    }
 }
 
 void f_grafse::butbar_Click(int Index) {
