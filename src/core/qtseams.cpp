@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -18,6 +19,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
 
 static QWidget* dialogParent() { return QApplication::activeWindow(); }
 
@@ -45,6 +48,10 @@ std::optional<QString> QtDialogs::inputBox(const QString& prompt, const QString&
     box.setTextValue(defaultText);
     (void)box.sizeHint(); // the dialog builds its layout on the first size question
     FitCaption(&box);     // the long captions of the program's questions stay whole
+    // Wide enough also for the text it offers, which the box's own size would cut.
+    const int forText = std::min(640, box.fontMetrics().horizontalAdvance(defaultText) + 60);
+    if (box.width() < forText)
+        box.resize(forText, box.height());
     if (box.exec() != QDialog::Accepted)
         return std::nullopt;
     return box.textValue();

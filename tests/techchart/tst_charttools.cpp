@@ -9,6 +9,7 @@
 #include "techchart/window/area.h"
 #include "techchart/window/drawingtools.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -18,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 namespace {
 
@@ -104,6 +106,24 @@ private slots:
         c.click(c.barX(20), c.priceY(0.5));
         QCOMPARE(c.tip(), QStringLiteral("Cliccare il secondo punto della Linea"));
         QCOMPARE(Count(QStringLiteral("FROM ElementiGrafici")), 2);
+    }
+
+    // The prompt pops up beside the pointer, where the next point is often clicked: the bubble
+    // must let that click through to the chart.
+    void thePromptBubbleLetsTheNextClickThrough() {
+        TestHome home;
+        Chart c(home);
+        QVERIFY(c.w);
+        c.press(1);
+        c.click(c.barX(30), c.priceY(0.3));
+        QWidget* bubble = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->inherits("QTipLabel") && top->isVisible())
+                bubble = top;
+        QVERIFY(bubble);
+        QCOMPARE(bubble->property("text").toString(), QStringLiteral("Cliccare il secondo punto della Linea"));
+        QVERIFY(bubble->windowHandle());
+        QVERIFY(bubble->windowHandle()->flags() & Qt::WindowTransparentForInput);
     }
 
     void threeClickToolsPromptInOrderAndOneClickToolsStayDisarmed() {

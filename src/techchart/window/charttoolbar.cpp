@@ -19,6 +19,7 @@
 #include "techchart/window/drawingtools.h"
 #include "techchart/window/swatch.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
@@ -30,6 +31,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
+#include <QWindow>
 
 namespace {
 
@@ -98,7 +100,7 @@ const std::pair<int, TechChart::Rgb> kButtonFaces[] = {
 const std::pair<int, int> kLayout[] = {
     {8, -1},  {-2, -2}, {-1, -1}, {23, -1}, {-1, -1}, {0, 10},  {9, 24},  {3, 25},  {26, 30}, {-1, -1}, {2, 41},
     {-1, -1}, {16, -1}, {1, 7},   {15, 18}, {4, 5},   {13, 12}, {27, 29}, {14, 6},  {-1, -1}, {20, 40},
-    {17, 19}, {-1, -1}, {37, 36}, {21, 22}, {33, 32}, {35, 34}, {38, 39}, {31, -1}};
+    {17, 19}, {-1, -1}, {37, 36}, {21, 22}, {33, 32}, {35, 34}, {38, 39}, {31, -1}, {-1, -1}};
 // Buttons that share their place with the one named, shown in turn.
 const std::pair<int, int> kSharedPlaces[] = {{11, 10}, {28, 25}};
 
@@ -259,8 +261,14 @@ void f_grafse::showAreaTip(const QString& text) {
     area->setToolTip(text);
     if (text.isEmpty())
         QToolTip::hideText();
-    else if (area->isVisible())
+    else if (area->isVisible()) {
         QToolTip::showText(QCursor::pos(), text, area);
+        // The tip stands next to the pointer, where the tool's next point is often clicked: the
+        // click must reach the chart under it, not close the tip.
+        for (QWidget* tip : QApplication::topLevelWidgets())
+            if (tip->inherits("QTipLabel") && tip->windowHandle())
+                tip->windowHandle()->setFlag(Qt::WindowTransparentForInput, true);
+    }
 }
 
 void f_grafse::butbar_Click(int Index) {
