@@ -129,6 +129,17 @@ private slots:
         QCOMPARE(f.home.http().requested.first().toEncoded(), QByteArray("http://fondi.test/q?soc=CA+Ass%20Man&x=F&F"));
     }
 
+    // A slot's name in another letter case than an earlier run's file replaces that file.
+    void pageNameWithoutRegardToCase() {
+        RunFixture f;
+        f.write(QStringLiteral("B_24OM30.HTM"), QByteArray(5000, 'x'));
+        const QString url = QStringLiteral("http://borsa.test/m30");
+        f.home.http().serve(QUrl(url), QByteArray(200, 'n'));
+        QVERIFY(DownloadPage(url, PageEntry{QStringLiteral("b_24om30.htm"), url}));
+        QCOMPARE(QDir(f.dir()).entryList(QDir::Files), QStringList{"B_24OM30.HTM"});
+        QCOMPARE(fileBytes(f.dir() + QStringLiteral("B_24OM30.HTM")), '"' + QByteArray(200, 'n') + "\"\r\n");
+    }
+
     void dailyRunFetchesTheSelectedSlots() {
         RunFixture f;
         PageTableSlots table;
