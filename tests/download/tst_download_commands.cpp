@@ -288,10 +288,15 @@ private slots:
         MManager::Download = DownloadOptions{};
         MManager::Download.SocFondi3 = QStringLiteral("Arca");
         MManager::Download.CancellaHTML = true;
+        MManager::Download.TestAllarmi = true;
         f.home.http().serve(QUrl(QStringLiteral("http://fondi.test/f/Arca.htm")), f.fixtureBytes(QStringLiteral("F_24OP1.htm")));
         RunFundDownload();
         QCOMPARE(QDir(f.dir()).entryList(QDir::Files), QStringList{"F_24OP3.TXT"});
         QCOMPARE(f.quote(fondo, QDate(2002, 3, 15))->Chiusura, 12.345f);
+        // The bar stays at the import's 75 until the first alarm test is done.
+        const QList<int>& h = f.form.history;
+        QCOMPARE(h.mid(h.lastIndexOf(75) + 1, 2), (QList<int>{50, 100}));
+        QCOMPARE(f.alarms, (QStringList{"sl", "tl"}));
     }
 
     // A click and a due tick during a run start nothing; the held tick runs after it.
