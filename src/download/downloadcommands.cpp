@@ -27,11 +27,12 @@ private:
     int value_ = 0;
 };
 
-// The alarm tests and the deletions that end both runs, and the last status text.
-void finishRun(const QString& pagePrefix) {
+// The alarm tests and the deletions that end both runs, and the last status text. The fund run's
+// bar stays at its import's end until the first test is done.
+void finishRun(const QString& pagePrefix, bool alarmsFromZero) {
     const DownloadOptions& o = MManager::Download;
     if (o.TestAllarmi)
-        RunImportAlarmTests();
+        RunImportAlarmTests(alarmsFromZero);
     ProcessEventsThrottled();
     if (o.CancellaHTML) {
         ShowStatusPause(QStringLiteral("Eliminazione delle pagine html ..."));
@@ -98,7 +99,7 @@ void RunDailyDownload() {
     }
     progress.set(100);
     ProcessEventsThrottled();
-    finishRun(QStringLiteral("B_"));
+    finishRun(QStringLiteral("B_"), true);
 }
 
 void RunFundDownload() {
@@ -130,5 +131,5 @@ void RunFundDownload() {
     progress.set(0);
     PageImportF(folder, progress.importStep());
     ProcessEventsThrottled();
-    finishRun(QStringLiteral("F_"));
+    finishRun(QStringLiteral("F_"), false);
 }

@@ -1,4 +1,5 @@
 #include "download/downloadpage.h"
+#include "core/files.h"
 #include "core/helpers.h"
 #include "core/mmanager.h"
 #include "core/seams.h"
@@ -27,7 +28,12 @@ QString DownloadStatusText(const QString& url) {
 
 bool DownloadPage(const QString& url, const PageEntry& page, int timeoutMs) {
     ShowStatus(DownloadStatusText(url));
-    const QString path = DownloadFilePath(MManager::DownloadFolder, page.FileName);
+    QString path = DownloadFilePath(MManager::DownloadFolder, page.FileName);
+    // Names differing only in case are one page: the earlier file is replaced, never left beside.
+    if (!path.isEmpty()) {
+        if (const QString earlier = FindFileNoCase(MManager::DownloadFolder, page.FileName); !earlier.isEmpty())
+            path = earlier;
+    }
     const QUrl address(url, QUrl::TolerantMode);
     qint64 written = -1;
     if (!path.isEmpty() && fetchable(address)) {

@@ -376,7 +376,11 @@ Result ConvertPages(const QString& folder, const QString& pattern) {
             failed.append(page.result.error());
             continue;
         }
-        QSaveFile text(QDir(folder).filePath(file.completeBaseName() + QStringLiteral(".TXT")));
+        // An earlier text of the page under another letter case is the one replaced, so the import
+        // never finds yesterday's text beside today's.
+        const QString textName = file.completeBaseName() + QStringLiteral(".TXT");
+        const QString earlier = FindFileNoCase(folder, textName);
+        QSaveFile text(earlier.isEmpty() ? QDir(folder).filePath(textName) : earlier);
         if (!text.open(QIODevice::WriteOnly) || text.write(HtmlToText(page.bytes)) < 0 || !text.commit())
             failed.append(text.fileName() + QStringLiteral(": ") + text.errorString());
     }

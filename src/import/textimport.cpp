@@ -63,8 +63,9 @@ Result OpenImportedSecurity(QuoteStore& store, const ImportedSecurity& security,
     return Result::success();
 }
 
-void RunImportAlarmTests() {
-    SetProgress(0);
+void RunImportAlarmTests(bool fromZero) {
+    if (fromZero)
+        SetProgress(0);
     if (WindowRegistry::hasCommand(QLatin1String(Names::TestStopLossTakeProfit))) {
         ShowStatusPause(QStringLiteral("Test degli Stop Loss e Take Profit ..."));
         WindowRegistry::runCommand(QLatin1String(Names::TestStopLossTakeProfit));

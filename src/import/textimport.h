@@ -57,5 +57,6 @@ struct TextImportCommand {
 void RunTextImportCommand(const TextImportCommand& command);
 
 // The alarm tests that follow an import (each when the alarms library has registered it), with
-// their status texts and progress; the caller decides whether they are due.
-void RunImportAlarmTests();
+// their status texts and progress; the caller decides whether they are due. Without `fromZero`
+// the progress stays where the caller left it until the first test is done.
+void RunImportAlarmTests(bool fromZero = true);

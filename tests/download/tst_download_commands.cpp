@@ -129,6 +129,17 @@ private slots:
         QCOMPARE(f.home.http().requested.first().toEncoded(), QByteArray("http://fondi.test/q?soc=CA+Ass%20Man&x=F&F"));
     }
 
+    // A slot's name in another letter case than an earlier run's file replaces that file.
+    void pageNameWithoutRegardToCase() {
+        RunFixture f;
+        f.write(QStringLiteral("B_24OM30.HTM"), QByteArray(5000, 'x'));
+        const QString url = QStringLiteral("http://borsa.test/m30");
+        f.home.http().serve(QUrl(url), QByteArray(200, 'n'));
+        QVERIFY(DownloadPage(url, PageEntry{QStringLiteral("b_24om30.htm"), url}));
+        QCOMPARE(QDir(f.dir()).entryList(QDir::Files), QStringList{"B_24OM30.HTM"});
+        QCOMPARE(fileBytes(f.dir() + QStringLiteral("B_24OM30.HTM")), '"' + QByteArray(200, 'n') + "\"\r\n");
+    }
+
     void dailyRunFetchesTheSelectedSlots() {
         RunFixture f;
         PageTableSlots table;
@@ -277,10 +288,15 @@ private slots:
         MManager::Download = DownloadOptions{};
         MManager::Download.SocFondi3 = QStringLiteral("Arca");
         MManager::Download.CancellaHTML = true;
+        MManager::Download.TestAllarmi = true;
         f.home.http().serve(QUrl(QStringLiteral("http://fondi.test/f/Arca.htm")), f.fixtureBytes(QStringLiteral("F_24OP1.htm")));
         RunFundDownload();
         QCOMPARE(QDir(f.dir()).entryList(QDir::Files), QStringList{"F_24OP3.TXT"});
         QCOMPARE(f.quote(fondo, QDate(2002, 3, 15))->Chiusura, 12.345f);
+        // The bar stays at the import's 75 until the first alarm test is done.
+        const QList<int>& h = f.form.history;
+        QCOMPARE(h.mid(h.lastIndexOf(75) + 1, 2), (QList<int>{50, 100}));
+        QCOMPARE(f.alarms, (QStringList{"sl", "tl"}));
     }
 
     // A click and a due tick during a run start nothing; the held tick runs after it.

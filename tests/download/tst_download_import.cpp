@@ -129,6 +129,22 @@ private slots:
         QCOMPARE(steps, QList<int>(5, 15));
         QCOMPARE(closeOf(fondo, QDate(2002, 3, 15)), std::optional<float>(12.345f));
     }
+
+    // Names that differ only in case are one page: today's text replaces an earlier run's, so
+    // yesterday's quotes are never imported in its place.
+    void oneTextPerPageWhateverTheCase() {
+        DownloadFixture f;
+        const qint32 alfa = f.addSecurity(QStringLiteral("ALFA"));
+        f.converted(QStringLiteral("B_24OM30.htm"), [](QByteArray& page) {
+            page.replace("<td>ALFA</td><td>15,2</td>", "<td>ALFA</td><td>9,9</td>");
+        });
+        QVERIFY(QFile::remove(f.dir() + QStringLiteral("B_24OM30.htm")));
+        f.write(QStringLiteral("b_24om30.htm"), '"' + f.fixtureBytes(QStringLiteral("B_24OM30.htm")) + "\"\r\n");
+        QVERIFY(ConvertPages(f.dir(), QStringLiteral("B_*.htm")).ok());
+        QCOMPARE(QDir(f.dir()).entryList({QStringLiteral("*.TXT")}, QDir::Files), QStringList{"B_24OM30.TXT"});
+        PageImport(f.dir(), {}, {});
+        QCOMPARE(closeOf(alfa), std::optional<float>(15.2f));
+    }
 };
 
 QTEST_MAIN(TestDownloadImport)
