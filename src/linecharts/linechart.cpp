@@ -236,8 +236,11 @@ void LineChart::paintEvent(QPaintEvent*) {
         xLabelLength = std::max(xLabelLength, xMetrics.horizontalAdvance(t));
     const qreal tick = 4;
     auto outside = [&](const ChartAxisLook& axis) { return axis.tickStyle == 1 || axis.tickStyle == 3 ? tick : 0; };
-    QRectF plot = plotArea.adjusted(yLabelWidth + outside(look.y) + 6, yMetrics.height() / 2,
-                                    -6, -(xLabelLength + outside(look.x) + 6));
+    // A Y label is centred on its division, so half of the tallest one stands above the plot's top
+    // and below its bottom.
+    const qreal yOverhang = std::max(yMetrics.height(), yLabelHeight) / 2;
+    QRectF plot = plotArea.adjusted(yLabelWidth + outside(look.y) + 6, yOverhang, -6,
+                                    -std::max(xLabelLength + outside(look.x) + 6, yOverhang));
     if (plot.width() < 10 || plot.height() < 10)
         return;
     if (legend && look.legendLocation == 8)

@@ -93,6 +93,7 @@ private slots:
     void printsOnPaperAndGivesColoursBack();
     void copiesToClipboard();
     void paintsDegenerateSettings();
+    void yLabelsStayInsideTheChart();
     void frameMenuBarShowsCommands();
 };
 
@@ -336,6 +337,29 @@ void TestLineChartWindow::paintsDegenerateSettings() {
     m.data = {};
     m.look.backdrop.fill = {9, 9, 9};
     QCOMPARE(chart.image().pixelColor(200, 150), QColor(9, 9, 9));
+}
+
+void TestLineChartWindow::yLabelsStayInsideTheChart() {
+    // Y labels stand one character above the other, centred on their division: the top and the
+    // bottom one must not run off the chart, long labels and no rows included.
+    LineChart chart;
+    chart.resize(400, 300);
+    LineChartModel& m = chart.model();
+    m.look.backdrop.fill = {255, 255, 255};
+    m.look.y.fontColour = {255, 0, 0};
+    m.look.showLegend = false;
+    m.look.scale = {false, 1234567, -1234567, 2, 0};
+    ChartSeries s;
+    s.values = {0, 1};
+    for (const QStringList& labels : {QStringList{"01-01-24", "02-01-24"}, QStringList{}}) {
+        m.data = {labels, {s}};
+        const QImage picture = chart.image();
+        bool edgeRed = false;
+        for (int x = 0; x < picture.width(); ++x)
+            for (int y : {0, 1, 2, picture.height() - 3, picture.height() - 2, picture.height() - 1})
+                edgeRed = edgeRed || (picture.pixelColor(x, y).red() > 200 && picture.pixelColor(x, y).green() < 100);
+        QVERIFY2(!edgeRed, qPrintable(QStringLiteral("rows: %1").arg(labels.size())));
+    }
 }
 
 void TestLineChartWindow::frameMenuBarShowsCommands() {
