@@ -94,6 +94,7 @@ private slots:
     void copiesToClipboard();
     void paintsDegenerateSettings();
     void yLabelsStayInsideTheChart();
+    void yLabelsShowTheScaleExactly();
     void frameMenuBarShowsCommands();
 };
 
@@ -360,6 +361,27 @@ void TestLineChartWindow::yLabelsStayInsideTheChart() {
                 edgeRed = edgeRed || (picture.pixelColor(x, y).red() > 200 && picture.pixelColor(x, y).green() < 100);
         QVERIFY2(!edgeRed, qPrintable(QStringLiteral("rows: %1").arg(labels.size())));
     }
+}
+
+void TestLineChartWindow::yLabelsShowTheScaleExactly() {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    struct Case {
+        ChartYRange range;
+        QStringList labels;
+    };
+    const Case cases[] = {
+        // A fixed scale whose divisions are not whole numbers keeps its decimals.
+        {{7.5, 32.5, 4, 0}, {"7,50", "13,75", "20,00", "26,25", "32,50"}},
+        {{0, 105.5f, 0, 0}, {"0,0", "105,5"}},
+        {{0.1f, 0.5f, 4, 0}, {"0,1", "0,2", "0,3", "0,4", "0,5"}},
+        {{0, 2000, 2, 0}, {"0", "1.000", "2.000"}},
+        {{-20, 20, 4, 0}, {"-20", "-10", "0", "10", "20"}},
+        {{0, 100, 3, 0}, {"0,00", "33,33", "66,67", "100,00"}},
+    };
+    for (const Case& c : cases)
+        QCOMPARE(ChartYLabels(ChartYValues(c.range)), c.labels);
+    QLocale::setDefault(before);
 }
 
 void TestLineChartWindow::frameMenuBarShowsCommands() {
