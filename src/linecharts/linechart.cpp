@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -94,10 +95,6 @@ void dataRange(const LineChartModel& m, double& low, double& high, bool& any) {
     }
 }
 
-QString numberText(double v, double step) {
-    const int decimals = step > 0 ? std::clamp(int(-std::floor(std::log10(step) + 1e-9)), 0, 6) : 2;
-    return QLocale().toString(v, 'f', decimals);
-}
 } // namespace
 
 ChartYRange ChartYRangeFor(const LineChartModel& model) {
@@ -126,6 +123,36 @@ ChartYRange ChartYRangeFor(const LineChartModel& model) {
     r.high = std::ceil(high / step) * step;
     r.majors = std::max(1, int(std::lround((r.high - r.low) / step)));
     return r;
+}
+
+QList<double> ChartYValues(const ChartYRange& range) {
+    QList<double> values;
+    if (range.majors > 0)
+        for (int k = 0; k <= range.majors; ++k)
+            values << range.low + (range.high - range.low) * k / range.majors;
+    else
+        values << range.low << range.high;
+    return values;
+}
+
+QStringList ChartYLabels(const QList<double>& values) {
+    // The fewest decimals that show every value as it is: a fixed scale from 7.5 to 32.5 in four
+    // divisions reads 7,50 … 32,50, not 8 … 33. A division that never comes out even (100 in
+    // three) stops at two decimals past those its step needs.
+    const double step = values.size() > 1 ? std::abs(values[1] - values[0]) : 0;
+    const int stepDecimals = step > 0 ? std::clamp(int(-std::floor(std::log10(step) + 1e-9)), 0, 6) : 0;
+    const int most = std::min(6, stepDecimals + 2);
+    int decimals = 0;
+    auto exact = [&](double v) {
+        const double scaled = v * std::pow(10.0, decimals);
+        return std::abs(scaled - std::round(scaled)) <= 1e-6 * std::max(1.0, std::abs(scaled));
+    };
+    while (decimals < most && !std::all_of(values.begin(), values.end(), exact))
+        ++decimals;
+    QStringList labels;
+    for (double v : values)
+        labels << QLocale().toString(v, 'f', decimals);
+    return labels;
 }
 
 LineChart::LineChart(QWidget* parent) : QWidget(parent) {
@@ -215,16 +242,8 @@ void LineChart::paintEvent(QPaintEvent*) {
     const QFontMetricsF xMetrics(xFont), yMetrics(yFont);
     const ChartYRange range = ChartYRangeFor(model_);
     // The values labelled on the Y axis: each division, or both ends without divisions.
-    QList<double> yValues;
-    if (range.majors > 0)
-        for (int k = 0; k <= range.majors; ++k)
-            yValues << range.low + (range.high - range.low) * k / range.majors;
-    else
-        yValues << range.low << range.high;
-    const double labelStep = (range.high - range.low) / std::max(1, range.majors);
-    QStringList yLabels;
-    for (double v : yValues)
-        yLabels << numberText(v, labelStep);
+    const QList<double> yValues = ChartYValues(range);
+    const QStringList yLabels = ChartYLabels(yValues);
     qreal yLabelWidth = 0, yLabelHeight = 0;
     for (const QString& t : yLabels)
         yLabelWidth = std::max(yLabelWidth, yMetrics.horizontalAdvance(t));
@@ -234,8 +253,11 @@ void LineChart::paintEvent(QPaintEvent*) {
         xLabelLength = std::max(xLabelLength, xMetrics.horizontalAdvance(t));
     const qreal tick = 4;
     auto outside = [&](const ChartAxisLook& axis) { return axis.tickStyle == 1 || axis.tickStyle == 3 ? tick : 0; };
-    QRectF plot = plotArea.adjusted(yLabelWidth + outside(look.y) + 6, yMetrics.height() / 2,
-                                    -6, -(xLabelLength + outside(look.x) + 6));
+    // A Y label is centred on its division, so half of the tallest one stands above the plot's top
+    // and below its bottom.
+    const qreal yOverhang = std::max(yMetrics.height(), yLabelHeight) / 2;
+    QRectF plot = plotArea.adjusted(yLabelWidth + outside(look.y) + 6, yOverhang, -6,
+                                    -std::max(xLabelLength + outside(look.x) + 6, yOverhang));
     if (plot.width() < 10 || plot.height() < 10)
         return;
     if (legend && look.legendLocation == 8)

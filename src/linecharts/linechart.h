@@ -48,3 +48,7 @@ struct ChartYRange {
     int minors = 0;
 };
 ChartYRange ChartYRangeFor(const LineChartModel& model);
+// The values labelled on the Y axis: each major division, or both ends without divisions.
+QList<double> ChartYValues(const ChartYRange& range);
+// Their labels in the user's locale, all with the fewest decimals that show each value exactly.
+QStringList ChartYLabels(const QList<double>& values);

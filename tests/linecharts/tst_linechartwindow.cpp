@@ -93,6 +93,8 @@ private slots:
     void printsOnPaperAndGivesColoursBack();
     void copiesToClipboard();
     void paintsDegenerateSettings();
+    void yLabelsStayInsideTheChart();
+    void yLabelsShowTheScaleExactly();
     void frameMenuBarShowsCommands();
 };
 
@@ -336,6 +338,50 @@ void TestLineChartWindow::paintsDegenerateSettings() {
     m.data = {};
     m.look.backdrop.fill = {9, 9, 9};
     QCOMPARE(chart.image().pixelColor(200, 150), QColor(9, 9, 9));
+}
+
+void TestLineChartWindow::yLabelsStayInsideTheChart() {
+    // Y labels stand one character above the other, centred on their division: the top and the
+    // bottom one must not run off the chart, long labels and no rows included.
+    LineChart chart;
+    chart.resize(400, 300);
+    LineChartModel& m = chart.model();
+    m.look.backdrop.fill = {255, 255, 255};
+    m.look.y.fontColour = {255, 0, 0};
+    m.look.showLegend = false;
+    m.look.scale = {false, 1234567, -1234567, 2, 0};
+    ChartSeries s;
+    s.values = {0, 1};
+    for (const QStringList& labels : {QStringList{"01-01-24", "02-01-24"}, QStringList{}}) {
+        m.data = {labels, {s}};
+        const QImage picture = chart.image();
+        bool edgeRed = false;
+        for (int x = 0; x < picture.width(); ++x)
+            for (int y : {0, 1, 2, picture.height() - 3, picture.height() - 2, picture.height() - 1})
+                edgeRed = edgeRed || (picture.pixelColor(x, y).red() > 200 && picture.pixelColor(x, y).green() < 100);
+        QVERIFY2(!edgeRed, qPrintable(QStringLiteral("rows: %1").arg(labels.size())));
+    }
+}
+
+void TestLineChartWindow::yLabelsShowTheScaleExactly() {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    struct Case {
+        ChartYRange range;
+        QStringList labels;
+    };
+    const Case cases[] = {
+        // A fixed scale whose divisions are not whole numbers keeps its decimals.
+        {{7.5, 32.5, 4, 0}, {"7,50", "13,75", "20,00", "26,25", "32,50"}},
+        {{0, 105.5f, 0, 0}, {"0,0", "105,5"}},
+        {{0.1f, 0.5f, 4, 0}, {"0,1", "0,2", "0,3", "0,4", "0,5"}},
+        {{0, 2000, 2, 0}, {"0", "1.000", "2.000"}},
+        {{-20, 20, 4, 0}, {"-20", "-10", "0", "10", "20"}},
+        {{0, 100, 3, 0}, {"0,00", "33,33", "66,67", "100,00"}},
+    };
+    for (const Case& c : cases)
+        QCOMPARE(ChartYLabels(ChartYValues(c.range)), c.labels);
+    QLocale::setDefault(before);
 }
 
 void TestLineChartWindow::frameMenuBarShowsCommands() {
