@@ -1,6 +1,7 @@
 #include "app/program.h"
 #include "alarms/registeralarms.h"
 #include "archive/registerarchive.h"
+#include "core/qttexts.h"
 #include "core/startup.h"
 #include "download/registerdownload.h"
 #include "import/registerimport.h"
@@ -33,6 +34,7 @@ void RegisterProgram() {
 }
 
 int RunProgram() {
+    (void)InstallItalianQtTexts(); // without them Qt's buttons stay in English
     // Each library makes its windows and commands known before start-up runs.
     RegisterProgram();
 

@@ -12,6 +12,12 @@ ChildMnemonics::ChildMnemonics(QMdiArea* area) : QObject(area), area_(area) {
 }
 
 bool ChildMnemonics::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && pressedKey_) {
+        // The key press that follows a handled override is the button's, not the focused box's.
+        const bool same = static_cast<QKeyEvent*>(event)->key() == pressedKey_;
+        pressedKey_ = 0;
+        return same;
+    }
     if (event->type() != QEvent::ShortcutOverride)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
@@ -26,6 +32,7 @@ bool ChildMnemonics::eventFilter(QObject* watched, QEvent* event) {
         if (!b->isVisible() || !b->isEnabled() || QKeySequence::mnemonic(b->text()) != pressed)
             continue;
         b->animateClick();
+        pressedKey_ = key->key();
         event->accept();
         return true;
     }

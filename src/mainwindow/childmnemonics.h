@@ -16,4 +16,5 @@ protected:
 
 private:
     QMdiArea* area_;
+    int pressedKey_ = 0;
 };

@@ -3,11 +3,14 @@
 #include "core/helpers.h"
 #include "core/mmanager.h"
 #include "core/qtseams.h"
+#include "core/qttexts.h"
 #include "core/textcodec.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -193,6 +196,16 @@ private Q_SLOTS:
         QtDialogs dialogs;
         QCOMPARE(dialogs.inputBox(QStringLiteral("Giorni:"), title, QStringLiteral("90")), QStringLiteral("30"));
         QVERIFY(whole);
+    }
+
+    // Last: the texts stay installed. The buttons Qt names itself speak Italian.
+    void qtButtonsInItalian() {
+        QVERIFY(InstallItalianQtTexts());
+        QVERIFY(InstallItalianQtTexts());
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        QCOMPARE(box.button(QMessageBox::Yes)->text().remove(QLatin1Char('&')), QStringLiteral("Sì"));
+        QCOMPARE(box.button(QMessageBox::Cancel)->text().remove(QLatin1Char('&')), QStringLiteral("Annulla"));
     }
 };
 

@@ -711,6 +711,7 @@ private Q_SLOTS:
         QTest::keyClick(box, Qt::Key_A, Qt::AltModifier);
         QTRY_COMPARE(clicks, 1);
         QVERIFY(!QApplication::activePopupWidget());
+        QVERIFY(box->text().isEmpty());
         QTest::keyClick(box, Qt::Key_F, Qt::AltModifier);
         QTRY_VERIFY(QApplication::activePopupWidget());
         QApplication::activePopupWidget()->close();
