@@ -34,6 +34,7 @@ QPlainTextEdit* noteBox(QWidget* parent, const char* name) {
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QFont regular(QStringLiteral("Arial"));
     regular.setPointSizeF(8.25);
+    regular.setBold(false); // said outright, or the dialog's bold face is inherited
     box->setFont(regular);
     return box;
 }

@@ -35,6 +35,10 @@ private Q_SLOTS:
         QCOMPARE(w.combo1->currentText(), QStringLiteral("Entrare"));
         QCOMPARE(w.t_noteb->toPlainText(), QStringLiteral(" vecchia "));
         QCOMPARE(w.t_notel->toPlainText(), QString());
+        // The notes are in a regular face inside the bold dialog.
+        QVERIFY(w.font().bold());
+        QVERIFY(!w.t_noteb->font().bold());
+        QVERIFY(!w.t_notel->font().bold());
 
         // Esc does nothing; "&Chiudi" stores trimmed, a typed word as typed, empty as one blank.
         w.show();
