@@ -81,7 +81,7 @@ void DataGridView::ShowGridError(const QString& text) {
     Dialogs::Message m;
     m.text = QStringLiteral("Errore:") + text;
     m.title = MManager::MainCaption;
-    m.icon = Dialogs::Icon::Critical;
+    m.icon = Dialogs::Icon::None; // a plain box with its OK button
     Seams::dialogs().messageBox(m);
 }
 

@@ -67,8 +67,9 @@ f_filtri::f_filtri(QWidget* parent) : QDialog(parent) {
     layout->addWidget(heading);
     layout->addWidget(frame);
     layout->addLayout(buttons);
-    resize(9285 / 15, 3270 / 15);
     FitCaption(this);
+    // A fixed border: 9285 x 3270 twips, or what the rows need where this font is larger.
+    setFixedSize(sizeHint().expandedTo(QSize(9285 / 15, 3270 / 15)));
 
     connect(ok, &QPushButton::clicked, this, &f_filtri::ok_Click);
     connect(chiudi, &QPushButton::clicked, this, &f_filtri::chiudi_Click);

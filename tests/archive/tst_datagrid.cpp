@@ -201,6 +201,7 @@ private Q_SLOTS:
         f.home.dialogs().expectMessage(QMessageBox::Ok);
         view.cmdSort_Click();
         QVERIFY(f.home.dialogs().shown.last().text.startsWith(QStringLiteral("Errore:3265 ")));
+        QCOMPARE(f.home.dialogs().shown.last().icon, Dialogs::Icon::None); // a plain box
         QCOMPARE(shownRNs(*view.model()), (QList<int>{150, 30}));
         f.home.dialogs().expectInput(QStringLiteral(" chiusura "));
         view.cmdSort_Click();
@@ -224,6 +225,8 @@ private Q_SLOTS:
         QCOMPARE(d.lista[0]->currentText(), QStringLiteral(" "));
         QCOMPARE(d.tip[1]->currentText(), QStringLiteral("And"));
         QCOMPARE(d.ope[4]->itemText(6), QStringLiteral(" Like "));
+        // A fixed border: the user cannot resize it.
+        QCOMPARE(d.minimumSize(), d.maximumSize());
         // Esc does nothing.
         d.show();
         QTest::keyClick(&d, Qt::Key_Escape);
