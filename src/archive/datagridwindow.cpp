@@ -28,6 +28,8 @@ DataGridWindow::DataGridWindow(DataGridWindowSetup setup, QWidget* parent)
     grdDataGrid = grid->grdDataGrid;
     grdDataGrid->setToolTip(setup.gridTip);
     grdDataGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    // The arrows move between cells; Tab goes on to the buttons.
+    grdDataGrid->setTabKeyNavigation(false);
     grdDataGrid->setStyleSheet(QStringLiteral("QTableView { gridline-color: #404040; }"));
     grid->setSortPrompt(QStringLiteral("Immettere il Nome della Colonna secondo cui Ordinare:"));
     grid->setLayoutHook([this] { applyColumns(); });

@@ -162,6 +162,19 @@ private Q_SLOTS:
         VERIFY_DIALOGS_DONE(f.home);
     }
 
+    void tabLeavesTheGrid() {
+        ListsFixture f;
+        addOperations();
+        f_oper* w = openOperations();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->grdDataGrid->setFocus();
+        w->grdDataGrid->setCurrentIndex(w->model()->index(0, 12));
+        QTest::keyClick(w->grdDataGrid, Qt::Key_Tab);
+        QVERIFY(!w->grdDataGrid->hasFocus());
+        QCOMPARE(w->grdDataGrid->currentIndex().column(), 12);
+    }
+
     void deleteRemovesOnlyItsRow() {
         ListsFixture f;
         addOperations();
