@@ -54,9 +54,10 @@ public:
 
     // "Errore:" + text with an OK button, titled MainCaption.
     static void ShowGridError(const QString& text);
+    // Lays the columns out by the column table (widths, hidden columns), then the window's own layout.
+    void RefrCol();
 
 private:
-    void RefrCol();
     void report(const Result& r, Failure kind = Failure::Query);
 
     DataGridModel* model_;

@@ -28,6 +28,8 @@ DataGridWindow::DataGridWindow(DataGridWindowSetup setup, QWidget* parent)
     grdDataGrid = grid->grdDataGrid;
     grdDataGrid->setToolTip(setup.gridTip);
     grdDataGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    // The arrows move between cells; Tab goes on to the buttons.
+    grdDataGrid->setTabKeyNavigation(false);
     grdDataGrid->setStyleSheet(QStringLiteral("QTableView { gridline-color: #404040; }"));
     grid->setSortPrompt(QStringLiteral("Immettere il Nome della Colonna secondo cui Ordinare:"));
     grid->setLayoutHook([this] { applyColumns(); });
@@ -51,6 +53,8 @@ DataGridWindow::DataGridWindow(DataGridWindowSetup setup, QWidget* parent)
                        this, true);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setMinimumWidth(Label2->fontMetrics().horizontalAdvance(Label2->text()) / 3);
+    // The hint takes the row's free width in place of the row's leading stretch, so it wraps less.
+    delete bar->takeAt(0);
     bar->insertWidget(0, Label2, 1);
     QFont bold = font();
     bold.setBold(true);

@@ -44,6 +44,6 @@ void f_fondip::newrec_Click() {
 }
 
 void f_fondip::beforeDelete(int /*row*/) {
-    // The column table stays as it is before the row goes.
-    RefrCol();
+    // The column table is laid out again before the row goes.
+    grid->RefrCol();
 }

@@ -3,6 +3,8 @@
 #include "archive/dialogstyle.h"
 #include "archive/recordnavigator.h"
 #include "portfolio/allocation.h"
+#include "portfolio/f_fondip.h"
+#include "portfolio/f_oper.h"
 #include "portfolio/percentbox.h"
 #include "portfolio/portfolionames.h"
 #include "core/cascades.h"
@@ -27,6 +29,14 @@
 namespace {
 // The txtFields index of each text of the card (Nome, Gestore, Tipologia, Commento).
 constexpr std::array<int, 4> kTextIndex = {0, 1, 3, 2};
+
+// The lists of a deleted portfolio close: they would go on adding members and purchases to its
+// number, which the next new portfolio may be given.
+template <class List>
+void closeListOf(const char* name, qint32 rn) {
+    if (auto* list = qobject_cast<List*>(OpenRegisteredWindow(QLatin1String(name))); list && list->listedPortfolio() == rn)
+        list->close();
+}
 
 QGroupBox* frame(const QString& caption, QWidget* parent) {
     auto* box = new QGroupBox(caption, parent);
@@ -213,6 +223,8 @@ void f_port::cmdDelete_Click() {
             ShowError(r.error());
             return false;
         }
+        closeListOf<f_fondip>(PortfolioNames::SecuritiesList, rn);
+        closeListOf<f_oper>(PortfolioNames::OperationsList, rn);
         if (rn == MManager::ActivePortfolioRN) {
             // Its number may be given to the next new portfolio: nothing may go on naming it.
             MManager::ActivePortfolioRN = 0;

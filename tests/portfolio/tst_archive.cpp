@@ -3,6 +3,7 @@
 
 #include "portfolio/f_port.h"
 #include "portfolio/f_fondip.h"
+#include "portfolio/f_oper.h"
 #include "portfolio/percentbox.h"
 #include "portfoliofixture.h"
 #include "archive/recordnavigator.h"
@@ -205,6 +206,29 @@ private Q_SLOTS:
         w->lista_Click();
         QCOMPARE(OpenRegisteredWindow(QStringLiteral("f_fondip")), list);
         QCOMPARE(list->listedPortfolio(), 1);
+    }
+
+    void deletingAPortfolioClosesItsLists() {
+        PortfolioFixture f;
+        addTwoPortfolios();
+        f_port* w = openArchive();
+        w->lista_Click(); // lists "Alfa", portfolio 2
+        MManager::ActivePortfolioRN = 1;
+        ExecRegisteredWindow(QStringLiteral("f_oper"));
+        QPointer<QWidget> members = OpenRegisteredWindow(QStringLiteral("f_fondip"));
+        QPointer<f_oper> purchases = qobject_cast<f_oper*>(OpenRegisteredWindow(QStringLiteral("f_oper")));
+        QVERIFY(members && purchases);
+        f.home.dialogs().expectMessage(QMessageBox::Yes);
+        w->cmdDelete_Click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Its own list goes, so nothing more is added to its number; the other portfolio's stays.
+        QVERIFY(!members);
+        QVERIFY(!OpenRegisteredWindow(QStringLiteral("f_fondip")));
+        QVERIFY(purchases);
+        QCOMPARE(purchases->listedPortfolio(), 1);
+        purchases->close();
+        w->close();
+        VERIFY_DIALOGS_DONE(f.home);
     }
 };
 

@@ -162,6 +162,19 @@ private Q_SLOTS:
         VERIFY_DIALOGS_DONE(f.home);
     }
 
+    void tabLeavesTheGrid() {
+        ListsFixture f;
+        addOperations();
+        f_oper* w = openOperations();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->grdDataGrid->setFocus();
+        w->grdDataGrid->setCurrentIndex(w->model()->index(0, 12));
+        QTest::keyClick(w->grdDataGrid, Qt::Key_Tab);
+        QVERIFY(!w->grdDataGrid->hasFocus());
+        QCOMPARE(w->grdDataGrid->currentIndex().column(), 12);
+    }
+
     void deleteRemovesOnlyItsRow() {
         ListsFixture f;
         addOperations();
@@ -302,7 +315,10 @@ private Q_SLOTS:
         QCOMPARE(rows(QStringLiteral("SELECT NP FROM TitoliPortafoglio WHERE RNTitolo = 1")),
                  (QList<QVariantList>{{9}}));
         w->grdDataGrid->setCurrentIndex(w->model()->index(2, 0));
+        // A column widened by the user goes back to the column table before the delete.
+        w->grdDataGrid->setColumnWidth(2, 700);
         w->grid->deleteCurrent();
+        QCOMPARE(w->grdDataGrid->columnWidth(2), 4000 / 15);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TitoliPortafoglio")), 2);
         // The security and its purchases stay.
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Titoli")), 3);
