@@ -48,3 +48,9 @@ void FitCaption(QWidget* window) {
     // A spacer of that width holds the layout open, also where it fixes the window's size.
     layout->addItem(new QSpacerItem(needed - m.left() - m.right(), 0, QSizePolicy::Fixed, QSizePolicy::Fixed));
 }
+
+void FixHeightToContents(QWidget* window) {
+    // Wrapped labels need more lines the narrower the window: their height follows the width.
+    const int h = window->hasHeightForWidth() ? window->heightForWidth(window->width()) : -1;
+    window->setFixedHeight(h > 0 ? h : window->sizeHint().height());
+}

@@ -31,3 +31,7 @@ QHBoxLayout* OkAnnullaRow(QWidget* parent, const QString& okTip, QPushButton** o
 // (the caption in a bold title font, plus the title bar's icon and buttons). Call it once the
 // window has its caption and its top-level box layout.
 void FitCaption(QWidget* window);
+
+// Fixes the window's height to what its contents need at its fixed width, so that a dialog with
+// a fixed border cannot be stretched. Call it once the width is fixed.
+void FixHeightToContents(QWidget* window);

@@ -39,6 +39,7 @@ f_cha::f_cha(QWidget* parent) : QDialog(parent) {
     layout->addLayout(buttons);
     FitCaption(this);
     setFixedWidth(std::max(320, layout->sizeHint().width())); // the caption shown whole
+    FixHeightToContents(this);
 
     connect(ok, &QPushButton::clicked, this, &f_cha::ok_Click);
     connect(annulla, &QPushButton::clicked, this, &f_cha::annulla_Click);

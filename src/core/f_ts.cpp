@@ -54,6 +54,7 @@ f_ts::f_ts(QWidget* parent) : QDialog(parent) {
     layout->addLayout(buttons);
     layout->addLayout(first);
     setFixedWidth(420);
+    FixHeightToContents(this);
 
     connect(ok, &QPushButton::clicked, this, &f_ts::ok_Click);
     connect(annulla, &QPushButton::clicked, this, &f_ts::annulla_Click);

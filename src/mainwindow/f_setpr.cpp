@@ -96,6 +96,7 @@ f_setpr::f_setpr(QWidget* parent) : QDialog(parent) {
     layout->addWidget(net);
     layout->addLayout(buttons);
     setFixedWidth(560);
+    FixHeightToContents(this);
 
     connect(ok, &QPushButton::clicked, this, &f_setpr::ok_Click);
     connect(annulla, &QPushButton::clicked, this, &f_setpr::annulla_Click);

@@ -4,6 +4,7 @@
 #include "core/chooser.h"
 #include "core/commandtip.h"
 #include "core/database.h"
+#include "core/files.h"
 #include "core/frmabout.h"
 #include "core/helpers.h"
 #include "core/mmanager.h"
@@ -20,6 +21,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -267,6 +269,11 @@ void frmMain::StorePosition() {
     store.setValue(QStringLiteral("MainTop"), QString::number(y() * kTwipsPerPixel));
     store.setValue(QStringLiteral("MainWidth"), QString::number(width() * kTwipsPerPixel));
     store.setValue(QStringLiteral("MainHeight"), QString::number(height() * kTwipsPerPixel));
+    // The store is the user's alone, like every file the program writes; a link is left as it is.
+    (void)CreatePrivateFolder(QFileInfo(store.fileName()).path());
+    store.sync();
+    if (const QFileInfo file(store.fileName()); file.isFile() && !file.isSymLink())
+        QFile::setPermissions(file.filePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

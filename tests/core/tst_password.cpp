@@ -70,6 +70,16 @@ private Q_SLOTS:
         QVERIFY(ShowsWholeCaption(dialog));
     }
 
+    // Both windows have a fixed border: neither can be stretched.
+    void passwordWindowsHaveAFixedSize() {
+        TestHome home;
+        QVERIFY(home.openDatabases());
+        f_ts prompt;
+        QVERIFY(HasFixedSizeForItsContents(prompt));
+        f_cha dialog;
+        QVERIFY(HasFixedSizeForItsContents(dialog));
+    }
+
     void promptRule_data() {
         QTest::addColumn<QString>("newPassword"); // as typed in the change dialog
         QTest::addColumn<QString>("entry");

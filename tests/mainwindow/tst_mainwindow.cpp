@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -946,6 +947,8 @@ private Q_SLOTS:
         QCOMPARE(store.value("Settings/MainTop").toString(), QStringLiteral("1800"));
         QCOMPARE(store.value("Settings/MainWidth").toString(), QStringLiteral("9000"));
         QCOMPARE(store.value("Settings/MainHeight").toString(), QStringLiteral("6750"));
+        // Private to the user, as every file the program writes.
+        QCOMPARE(QFileInfo(store.fileName()).permissions() & 0x0077, QFileDevice::Permissions{});
         // Both databases were closed by the unload.
         QVERIFY(!QSqlDatabase::contains(kDataConnection) || !DataDatabase().isOpen());
 

@@ -380,6 +380,7 @@ private Q_SLOTS:
         QVERIFY(window.ch_flag[3]->isChecked() && !window.ch_flag[0]->isChecked() &&
                 window.ch_flag[1]->isChecked() && !window.ch_flag[2]->isChecked());
         QVERIFY(!(window.windowFlags() & Qt::WindowCloseButtonHint));
+        QVERIFY(HasFixedSizeForItsContents(window)); // a fixed border
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(MManager::ChildWindowOpen);

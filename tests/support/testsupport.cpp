@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -364,6 +365,12 @@ bool ShowsWholeCaption(const QWidget& window) {
     QFont title = window.font();
     title.setBold(true);
     return window.width() > QFontMetrics(title).horizontalAdvance(window.windowTitle()) + 100;
+}
+
+bool HasFixedSizeForItsContents(const QWidget& window) {
+    const QLayout* layout = window.layout();
+    return window.minimumSize() == window.maximumSize() && layout &&
+           window.height() >= layout->totalMinimumSize().height();
 }
 
 QString SourceDir() { return qEnvironmentVariable("VELANTIS_SOURCE_DIR"); }

@@ -162,6 +162,9 @@ QWidget* OpenKeptChooserStandIn();
 // bar's icon and buttons.
 bool ShowsWholeCaption(const QWidget& window);
 
+// True when the window cannot be resized and its contents still get the room they need.
+bool HasFixedSizeForItsContents(const QWidget& window);
+
 // The project's own checkout, for fixtures.
 QString SourceDir();
 // The shared folder beside the checkout (real sample files), or empty when absent.
