@@ -5,6 +5,7 @@
 #include "mainwindow/quotelookup.h"
 
 #include <QCalendarWidget>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
@@ -63,6 +64,8 @@ f_cale::f_cale(QWidget* parent) : QDialog(parent) {
     Calendar1->setObjectName(QStringLiteral("Calendar1"));
     Calendar1->setToolTip(QStringLiteral("Effettuare un Doppio Click per selezionare la Data"));
     Calendar1->setGridVisible(true);
+    // Its month and day names are part of the window's Italian texts, whatever the system locale.
+    Calendar1->setLocale(QLocale(QLocale::Italian, QLocale::Italy));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Calendar1);
