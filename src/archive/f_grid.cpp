@@ -10,6 +10,7 @@
 #include "core/mmanager.h"
 #include "core/names.h"
 #include "core/openflag.h"
+#include "core/quotechanges.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -121,6 +123,16 @@ f_grid::f_grid(QWidget* parent) : QWidget(parent) {
     });
     connect(scegli, &QPushButton::clicked, this, &f_grid::scegli_Click);
     RegisterChooserReturn(11, this, [this] { moveToSecurity(MManager::CurrentSecurityRN); });
+    // Queued: the command that changed the quotes ends first; several changes, one re-read.
+    connect(&QuoteChanges::instance(), &QuoteChanges::changed, this, [this](qint32 rn) {
+        if ((rn != 0 && rn != currentRN()) || rereadQueued_)
+            return;
+        rereadQueued_ = true;
+        QTimer::singleShot(0, this, [this] {
+            rereadQueued_ = false;
+            rereadQuotes();
+        });
+    });
 
     readArchive();
     datPrimaryRS_Reposition(archive_.isEmpty() ? -1 : 0);
@@ -167,6 +179,14 @@ void f_grid::datPrimaryRS_Reposition(int row) {
     // No security, no quotes to type.
     grid->setEnabled(shown.rn != 0);
     navigator->showPosition(row, static_cast<int>(archive_.size()));
+}
+
+void f_grid::rereadQuotes() {
+    const QModelIndex current = grid->grdDataGrid->currentIndex();
+    grid->cmdRefresh_Click();
+    DataGridModel* model = grid->model();
+    if (current.isValid() && current.row() < model->rowCount())
+        grid->grdDataGrid->setCurrentIndex(model->index(current.row(), current.column()));
 }
 
 bool f_grid::moveToSecurity(qint32 rn) {

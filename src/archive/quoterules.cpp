@@ -1,6 +1,7 @@
 #include "archive/quoterules.h"
 #include "core/database.h"
 #include "core/numbertext.h"
+#include "core/quotechanges.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -61,5 +62,8 @@ Result AdjustQuoteRange(QSqlDatabase db, qint32 securityRN, const QDate& first, 
         if (!write.exec())
             return Result::failure(write.lastError().text());
     }
-    return transaction.commit();
+    const Result committed = transaction.commit();
+    if (committed)
+        AnnounceQuotesChanged(securityRN);
+    return committed;
 }

@@ -115,11 +115,11 @@ void frmAbout::cmdSysInfo_Click() {
 }
 
 void frmAbout::lblink1_Click() {
-    Seams::shell().openUrl(QUrl(QString::fromUtf8(ProductInfo::WebPage)));
+    OpenInDesktop(QUrl(QString::fromUtf8(ProductInfo::WebPage)));
 }
 
 void frmAbout::lblink2_Click() {
-    Seams::shell().openUrl(QUrl(QStringLiteral("mailto:") + QString::fromUtf8(ProductInfo::MailAddress)));
+    OpenInDesktop(QUrl(QStringLiteral("mailto:") + QString::fromUtf8(ProductInfo::MailAddress)));
 }
 
 void frmAbout::StartSysInfo() {

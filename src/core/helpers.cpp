@@ -6,6 +6,9 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
 #include <QElapsedTimer>
 #include <QSettings>
 #include <QWidget>
@@ -161,6 +164,17 @@ void ShowRefusal(const QString& text) {
 
 void ShowError(const QString& description) {
     showCaptioned(QStringLiteral("Errore: ") + description, Dialogs::Icon::Critical);
+}
+
+void OpenInDesktop(const QUrl& url) {
+    if (url.isLocalFile()) {
+        const QString path = QDir::toNativeSeparators(url.toLocalFile());
+        if (!QFileInfo::exists(url.toLocalFile()) || !Seams::shell().openUrl(url))
+            ShowError(QStringLiteral("Impossibile aprire il file %1").arg(path));
+        return;
+    }
+    if (!Seams::shell().openUrl(url))
+        ShowError(QStringLiteral("Impossibile aprire l'indirizzo %1").arg(url.toString()));
 }
 
 void ShowInformation(const QString& text) {

@@ -6,6 +6,7 @@
 #include <QVariant>
 
 class QSettings;
+class QUrl;
 class QWidget;
 
 // "Sei Sicuro ???" Yes/No boxes; true only for Yes.
@@ -65,5 +66,8 @@ void MakeToolbarFlat(QWidget* toolbar);
 void ShowRefusal(const QString& text);
 // "Errore:" with the failure's description, titled MainCaption.
 void ShowError(const QString& description);
+// Opens a document or a web or mail address through the desktop; a missing file, or one the
+// desktop cannot open, is reported naming the file or the address.
+void OpenInDesktop(const QUrl& url);
 // A message box titled MainCaption with the information icon and OK.
 void ShowInformation(const QString& text);

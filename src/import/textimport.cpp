@@ -5,6 +5,7 @@
 #include "core/helpers.h"
 #include "core/mmanager.h"
 #include "core/names.h"
+#include "core/quotechanges.h"
 #include "core/quotestore.h"
 #include "core/seams.h"
 #include "core/textcodec.h"
@@ -137,6 +138,7 @@ void RunTextImportCommand(const TextImportCommand& command) {
             }
             // What was stored before a failure stays: the transaction commits either way.
             const Result committed = transaction.commit();
+            AnnounceQuotesChanged();
             if (!committed.ok())
                 failure += (failure.isEmpty() ? QString() : QStringLiteral("\n")) +
                            QStringLiteral("dati non salvati: ") + committed.error();

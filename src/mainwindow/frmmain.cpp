@@ -29,6 +29,7 @@
 #include <QMenuBar>
 #include <QPrinter>
 #include <QProgressBar>
+#include <QScreen>
 #include <QScopedValueRollback>
 #include <QSettings>
 #include <QStatusBar>
@@ -259,7 +260,17 @@ void frmMain::ReadPosition() {
     move(left, top);
     const int w = read("MainWidth", 6500, width());
     const int h = read("MainHeight", 6500, height());
-    resize(w, h);
+    resize(std::max(w, menuBarWidth()), h);
+    // Widened past the screen's right edge, the window moves left as far as it must.
+    const QRect screen = this->screen()->availableGeometry();
+    if (width() > w && x() + width() > screen.right() + 1)
+        move(std::max(screen.left(), screen.right() + 1 - width()), y());
+}
+
+int frmMain::menuBarWidth() const {
+    // A menu bar does not wrap: narrower, it hides its last menus behind a chevron. The screen
+    // is the limit.
+    return std::min(menuBar()->sizeHint().width(), screen()->availableGeometry().width());
 }
 
 void frmMain::StorePosition() {
@@ -306,6 +317,10 @@ void frmMain::closeEvent(QCloseEvent* event) {
         return;
     }
     CloseRegisteredWindows();
+    // The closed windows and the kept chooser go now, with their queries: a query still alive
+    // when its connection closes stops working and is reported.
+    DiscardSecurityChooser();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     MDIForm_Unload();
     event->accept();
     // The program ends here, also when a window outside the frame is still loaded.
@@ -442,8 +457,7 @@ bool frmMain::pickSecurity() {
 }
 
 void frmMain::openDocument(const QString& file) {
-    // A missing document is not reported.
-    Seams::shell().openUrl(QUrl::fromLocalFile(MManager::AppFolder + QStringLiteral("Documenti/") + file));
+    OpenInDesktop(QUrl::fromLocalFile(MManager::AppFolder + QStringLiteral("Documenti/") + file));
 }
 
 void frmMain::runEntry(const Entry& e) {
@@ -478,8 +492,7 @@ void frmMain::runEntry(const Entry& e) {
         openDocument(QString::fromLatin1(e.window));
         break;
     case Run::OutsideUrl:
-        Seams::shell().openUrl(
-            QUrl(QString::fromUtf8(e.param == 1 ? ProductInfo::FreeDatabaseUrl : ProductInfo::FreeTrialUrl)));
+        OpenInDesktop(QUrl(QString::fromUtf8(e.param == 1 ? ProductInfo::FreeDatabaseUrl : ProductInfo::FreeTrialUrl)));
         break;
     case Run::Exit:
         close();

@@ -72,6 +72,7 @@ private:
     void MDIForm_Load();
     void MDIForm_Unload();
     void ReadPosition();
+    int menuBarWidth() const;
     void StorePosition();
     void runEntry(const MainMenu::Entry& e);
     bool portfolioGuard(const MainMenu::Entry& e);

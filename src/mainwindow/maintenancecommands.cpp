@@ -5,6 +5,7 @@
 #include "core/helpers.h"
 #include "core/mmanager.h"
 #include "core/names.h"
+#include "core/quotechanges.h"
 #include "core/seams.h"
 #include "core/windowregistry.h"
 #include "mainwindow/maintenance.h"
@@ -45,6 +46,7 @@ void runDeletion(const QString& status, const std::function<Result()>& work) {
         return;
     DiscardSecurityChooser();
     (void)work();
+    AnnounceQuotesChanged();
 }
 
 void m_copress() {
@@ -177,6 +179,7 @@ void m_diff() {
         if (MManager::MainForm)
             MManager::MainForm->repaintStatus();
     });
+    AnnounceQuotesChanged();
 }
 
 void m_cancsltp() {

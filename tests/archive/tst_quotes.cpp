@@ -5,6 +5,7 @@
 #include "archive/f_trasf.h"
 #include "archive/recordnavigator.h"
 #include "archivefixture.h"
+#include "core/quotechanges.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -190,6 +191,36 @@ private Q_SLOTS:
             QCOMPARE(q[5].toDouble(), 7.0);
         }
         QCOMPARE(rows(QStringLiteral("SELECT * FROM Valori WHERE RNTitolo = 8")), other);
+    }
+
+    // An open editor shows the prices a command left: after a range adjustment of its security, or
+    // an import that may have written any security's quotes; another security's change is not its.
+    void openEditorReadsChangedQuotes() {
+        ArchiveFixture f;
+        addSeries();
+        f_grid editor;
+        DataGridModel* m = editor.grid->model();
+        const auto closeOn = [m](const char* day) {
+            return m->data(m->index(rowOfDay(m, QLatin1String(day)), 3)).toString();
+        };
+        QCOMPARE(closeOn("2002-01-07"), QStringLiteral("12.000"));
+        editor.grid->grdDataGrid->setCurrentIndex(m->index(1, 3));
+
+        MManager::CurrentSecurityRN = 4;
+        f_trasf adjustment;
+        adjustment.k_valore->setText(QStringLiteral("2"));
+        adjustment.show();
+        adjustment.salva->click();
+        QTRY_COMPARE(closeOn("2002-01-07"), QStringLiteral("24.000"));
+        QCOMPARE(closeOn("2002-01-02"), QStringLiteral("20.000"));
+        QCOMPARE(editor.grid->currentRow(), 1); // the place in the grid stays
+
+        sql(QStringLiteral("UPDATE Valori SET Chiusura = 30 WHERE RNTitolo = 4 AND Data = '2002-01-07'"));
+        AnnounceQuotesChanged(8);
+        QTest::qWait(20);
+        QCOMPARE(closeOn("2002-01-07"), QStringLiteral("24.000"));
+        AnnounceQuotesChanged();
+        QTRY_COMPARE(closeOn("2002-01-07"), QStringLiteral("30.000"));
     }
 
     void adjustWithoutQuotes() {

@@ -660,6 +660,32 @@ private Q_SLOTS:
                  qPrintable(titles.join(',')));
     }
 
+    // The advanced chart lives outside the frame: opened, or asked for again after the frame took
+    // the focus or after it was minimised, it comes to the front with the focus, still maximised.
+    void advancedChartComesToTheFront() {
+        registerStandIns();
+        seen.chooserAnswer = 9;
+        frmMain* m = makeMain();
+        m->show();
+        QVERIFY(QTest::qWaitForWindowActive(m));
+        m->menuAction("m_antat")->trigger();
+        QWidget* chart = OpenRegisteredWindow(QStringLiteral("f_grafse"));
+        QVERIFY(chart && chart->isWindow());
+        QTRY_COMPARE(QApplication::activeWindow(), chart);
+        chart->showMaximized();
+        for (const bool minimised : {false, true}) {
+            if (minimised)
+                chart->showMinimized();
+            m->activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), m);
+            m->menuAction("m_antat")->trigger();
+            QTRY_COMPARE(QApplication::activeWindow(), chart);
+            QVERIFY(!chart->isMinimized());
+            QVERIFY(chart->isMaximized());
+        }
+        QCOMPARE(OpenRegisteredWindow(QStringLiteral("f_grafse")), chart);
+    }
+
     // A child that names its own title-bar buttons keeps them in the frame; another gets the usual set.
     void childWindowsKeepTheirButtons() {
         registerStandIns();
@@ -919,6 +945,35 @@ private Q_SLOTS:
         QCOMPARE(home_->shell().opened.last(), QUrl::fromLocalFile(folder + "index.htm"));
     }
 
+    // A document or an address the desktop cannot open, or a document that is gone, is named.
+    void failedOpensAreReported_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("fileMissing");
+        QTest::addColumn<QString>("message");
+        const QString doc = QStringLiteral("Errore: Impossibile aprire il file %1Documenti/");
+        QTest::newRow("F1, no opener") << "m_infopr" << false << doc + "index.htm";
+        QTest::newRow("F2, no opener") << "m_manpdf" << false << doc + "VelantisV7.pdf";
+        QTest::newRow("F2, manual gone") << "m_manpdf" << true << doc + "VelantisV7.pdf";
+        QTest::newRow("MetaStock download, no opener")
+            << "m_banca" << false
+            << "Errore: Impossibile aprire l'indirizzo https://data.example.org/metastock/completa-6-mesi.zip";
+    }
+    void failedOpensAreReported() {
+        QFETCH(QString, entry);
+        QFETCH(bool, fileMissing);
+        QFETCH(QString, message);
+        frmMain* m = makeMain();
+        if (fileMissing)
+            QVERIFY(QFile::remove(home_->path() + "Documenti/VelantisV7.pdf"));
+        else
+            home_->shell().refusesToOpen = true;
+        home_->dialogs().expectMessage(QMessageBox::Ok);
+        m->menuAction(entry)->trigger();
+        QCOMPARE(home_->dialogs().shown.size(), 1);
+        QCOMPARE(home_->dialogs().shown.first().text, message.arg(home_->path()));
+        QCOMPARE(home_->dialogs().shown.first().icon, Dialogs::Icon::Critical);
+    }
+
     // A start that ends on a database it cannot open ends the process with a failure status.
     void failedStartExitStatus() {
         CloseDatabases();
@@ -935,8 +990,14 @@ private Q_SLOTS:
     void positionDefaultsAndStore() {
         frmMain* m = makeMain();
         QCOMPARE(m->pos(), QPoint(1000 / 15, 1000 / 15));
-        QCOMPARE(m->size(), QSize(6500 / 15, 6500 / 15));
+        // The stored default is narrower than the menu bar, which would hide its last menus.
+        QVERIFY(m->menuBar()->sizeHint().width() > 6500 / 15);
+        QCOMPARE(m->size(), QSize(m->menuBar()->sizeHint().width(), 6500 / 15));
         m->show();
+        for (QAction* a : m->menuBar()->actions())
+            QVERIFY2(!m->menuBar()->actionGeometry(a).isEmpty() &&
+                         m->menuBar()->actionGeometry(a).right() < m->menuBar()->width(),
+                     qPrintable(a->text()));
         m->move(150, 120);
         m->resize(600, 450);
         QVERIFY(m->close());
