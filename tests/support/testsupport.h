@@ -75,10 +75,9 @@ class RecordingShell : public Shell {
 public:
     QList<QUrl> opened;
     QList<QPair<QString, QStringList>> started;
-    bool refusesToOpen = false; // a desktop without an opener for documents and addresses
     bool openUrl(const QUrl& url) override {
         opened.append(url);
-        return !refusesToOpen;
+        return true;
     }
     bool startProgram(const QString& program, const QStringList& arguments) override {
         started.append({program, arguments});
