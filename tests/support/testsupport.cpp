@@ -243,6 +243,17 @@ Scripted* installScripted(Install install) {
 // Before the first test, so core never makes the Qt seams in a test run.
 Q_COREAPP_STARTUP_FUNCTION(installRefusingSeams)
 
+namespace {
+SecretHashCost gProgramHashCost = SecretHashCost::Interactive;
+
+// Every data folder a test installs hashes two secrets, and every opening verifies one: at the
+// program's own limits that is most of a test run's time.
+void lowerSecretHashCost() { gProgramHashCost = SetSecretHashCost(SecretHashCost::Minimum); }
+} // namespace
+Q_COREAPP_STARTUP_FUNCTION(lowerSecretHashCost)
+
+SecretHashCost ProgramSecretHashCost() { return gProgramHashCost; }
+
 TestHome::TestHome() : modals_(std::make_unique<ModalWaiters>()) {
     if (gLiveHome)
         failTest(QStringLiteral("a second TestHome while one is alive"));
@@ -373,11 +384,12 @@ bool HasFixedSizeForItsContents(const QWidget& window) {
            window.height() >= layout->totalMinimumSize().height();
 }
 
-QString SourceDir() { return qEnvironmentVariable("VELANTIS_SOURCE_DIR"); }
+// Built in, so a test program started by hand from the build folder finds its fixtures too.
+QString SourceDir() { return QStringLiteral(VELANTIS_TEST_SOURCE_DIR); }
 
 QString SharedDir() {
-    QString d = qEnvironmentVariable("VELANTIS_SHARED_DIR");
-    if (d.isEmpty() || !QDir(d).exists())
+    const QString d = QStringLiteral(VELANTIS_TEST_SOURCE_DIR "/../shared");
+    if (!QDir(d).exists())
         return {};
     return QDir::cleanPath(d);
 }
