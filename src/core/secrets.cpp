@@ -62,7 +62,8 @@ QString HashSecret(const QString& secret) {
     char out[crypto_pwhash_STRBYTES];
     const Limits limits = currentLimits();
     // Fails only when its memory cannot be had.
-    if (!sodiumReady() || crypto_pwhash_str(out, utf8.constData(), quint64(utf8.size()), limits.ops, limits.mem) != 0)
+    if (!sodiumReady() ||
+        crypto_pwhash_str(out, utf8.constData(), quint64(utf8.size()), limits.ops, limits.mem) != 0)
         return {};
     return QString::fromLatin1(out);
 }
