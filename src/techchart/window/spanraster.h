@@ -74,8 +74,16 @@ bool Column(const Surface& s, int x, int ya, int yb, const Op& op, QRect* done =
 // The rectangle of columns left..right and rows top..bottom (inclusive), clipped.
 template <class Op>
 void Block(const Surface& s, int left, int top, int right, int bottom, const Op& op) {
-    for (int y = std::max(top, 0); y <= std::min(bottom, s.height - 1); ++y)
-        Row(s, y, left, right, op);
+    left = std::max(left, 0);
+    right = std::min(right, s.width - 1);
+    top = std::max(top, 0);
+    bottom = std::min(bottom, s.height - 1);
+    if (left > right || top > bottom)
+        return;
+    const int count = right - left + 1;
+    uchar* p = s.bits + top * s.bytesPerLine + left * qsizetype(sizeof(QRgb));
+    for (int y = top; y <= bottom; ++y, p += s.bytesPerLine)
+        op(reinterpret_cast<QRgb*>(p), count);
 }
 
 // Bresenham's walk from (a1, b1) to (a2, b2) along the major axis a (a1 <= a2, |b2 - b1| <= a2 - a1):
