@@ -2,6 +2,26 @@
 
 #include <QPaintEvent>
 
+namespace {
+
+// The union of many strips, merged pairwise: adding them one by one to a region costs the square
+// of their number.
+QRegion UnionOf(const std::vector<QRect>& rects) {
+    std::vector<QRegion> parts(rects.begin(), rects.end());
+    while (parts.size() > 1) {
+        std::vector<QRegion> merged;
+        merged.reserve((parts.size() + 1) / 2);
+        for (std::size_t k = 0; k + 1 < parts.size(); k += 2)
+            merged.push_back(parts[k].united(parts[k + 1]));
+        if (parts.size() % 2 != 0)
+            merged.push_back(std::move(parts.back()));
+        parts.swap(merged);
+    }
+    return parts.empty() ? QRegion() : parts.front();
+}
+
+} // namespace
+
 ChartArea::ChartArea(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("area"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -20,9 +40,7 @@ void ChartArea::present() {
         update();
         return;
     }
-    lastRepaint_ = QRegion();
-    for (const QRect& strip : xorStrips_)
-        lastRepaint_ += strip;
+    lastRepaint_ = UnionOf(xorStrips_);
     if (!lastRepaint_.isEmpty())
         update(lastRepaint_);
 }

@@ -275,11 +275,18 @@ void PixelCanvas::slanted(QPointF a, QPointF b, QRgb colour) {
     touched();
     const int width = penWidth();
     const double half = width / 2.0;
-    if (!ClipSegment(a, b, -2 - half, -2 - half, s.width + 2 + half, s.height + 2 + half))
+    // Only a segment reaching far outside is cut to the picture, so the walk stays short.
+    const double x0 = -2 - half, y0 = -2 - half, x1 = s.width + 2 + half, y1 = s.height + 2 + half;
+    const auto inside = [&](const QPointF& p) { return p.x() >= x0 && p.x() <= x1 && p.y() >= y0 && p.y() <= y1; };
+    if (!(inside(a) && inside(b)) && !ClipSegment(a, b, x0, y0, x1, y1))
         return;
-    // The first pixel of the run across the line at coordinate v.
-    const auto runStart = [half](double v) { return static_cast<int>(std::floor(v - half + 0.5)); };
-    int ax = runStart(a.x()), ay = runStart(a.y()), bx = runStart(b.x()), by = runStart(b.y());
+    // The first pixel of the run across the line at coordinate v (within the band above).
+    const auto runStart = [half](double v) {
+        const double u = v - half + 0.5;
+        const int i = static_cast<int>(u);
+        return i - (u < i);
+    };
+    const int ax = runStart(a.x()), ay = runStart(a.y()), bx = runStart(b.x()), by = runStart(b.y());
     const bool xMajor = std::abs(bx - ax) >= std::abs(by - ay);
     int a1 = xMajor ? ax : ay, b1 = xMajor ? ay : ax, a2 = xMajor ? bx : by, b2 = xMajor ? by : bx;
     if (a2 < a1) {

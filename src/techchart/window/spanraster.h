@@ -102,11 +102,16 @@ void Walk(int a1, int b1, int a2, int b2, int first, int last, const Visit& visi
     // b = b1 + floor((2 (a - a1) rise + run) / (2 run)), kept as a quotient and a remainder.
     const long long run = static_cast<long long>(a2) - a1, rise = static_cast<long long>(b2) - b1;
     const long long twoRun = 2 * run, step = 2 * rise;
-    long long n = 2 * (from - static_cast<long long>(a1)) * rise + run;
-    long long q = n / twoRun, r = n % twoRun;
-    if (r < 0) {
-        r += twoRun;
-        --q;
+    // From the first end the quotient is 0 and the remainder the run; only a clipped walk divides.
+    long long q = 0, r = run;
+    if (from != a1) {
+        const long long n = 2 * (from - static_cast<long long>(a1)) * rise + run;
+        q = n / twoRun;
+        r = n % twoRun;
+        if (r < 0) {
+            r += twoRun;
+            --q;
+        }
     }
     long long b = b1 + q;
     for (int a = from;; ++a) {

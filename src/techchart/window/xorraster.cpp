@@ -139,11 +139,23 @@ void Line(QImage& image, int x1, int y1, int x2, int y2, QRgb pen, int width, st
         std::swap(b1, b2);
     }
     const int last = (xMajor ? s.width : s.height) - 1;
+    // The steps that stay on one row (or column) make one run, flipped as a few spans.
+    int runFrom = 0, runTo = -1, runB = 0;
+    const auto flush = [&] {
+        for (int k = runB - before; runTo >= runFrom && k <= runB + after; ++k)
+            if (xMajor ? FlipRow(s, flip, k, runFrom, runTo, flipped) : FlipColumn(s, flip, k, runFrom, runTo, flipped))
+                strips.add(0, flipped);
+    };
     SpanRaster::Walk(a1, b1, a2, b2, 0, last, [&](int a, int b) {
-        if (xMajor ? FlipColumn(s, flip, a, b - before, b + after, flipped)
-                   : FlipRow(s, flip, a, b - before, b + after, flipped))
-            strips.add(0, flipped);
+        if (runTo >= runFrom && b == runB) {
+            runTo = a;
+            return;
+        }
+        flush();
+        runFrom = runTo = a;
+        runB = b;
     });
+    flush();
 }
 
 void Box(QImage& image, int x1, int y1, int x2, int y2, QRgb pen, int width, bool filled,
