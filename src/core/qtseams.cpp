@@ -130,7 +130,7 @@ HttpFetcher::Reply QtHttpFetcher::fetch(const QUrl& url, int timeoutMs, qint64 m
     QByteArray body;
     // The body is taken as it comes, so a page larger than the limit never sits whole in memory.
     auto take = [&] {
-        if (tooLarge)
+        if (tooLarge || !reply->isOpen())
             return;
         body += reply->readAll();
         if (body.size() > maxBytes) {

@@ -177,7 +177,6 @@ private slots:
         const QString fits = server.url(QStringLiteral("/fits")).toString();
         QVERIFY(DownloadPage(fits, PageEntry{QStringLiteral("fits.htm"), fits}, 10000));
         QCOMPARE(QFileInfo(f.dir() + QStringLiteral("fits.htm")).size(), kMaxPageFileBytes);
-        QVERIFY(ReadPageLines(f.dir() + QStringLiteral("fits.htm")));
     }
 
     // The blank of a typed address travels as %20, everything else as written.

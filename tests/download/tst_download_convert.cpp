@@ -80,7 +80,9 @@ private slots:
         QVERIFY2(largeText.size() < 9 * smallText.size(), QByteArray::number(largeText.size()).constData());
         QVERIFY2(largeText.size() < 20 * large.size(), QByteArray::number(largeText.size()).constData());
         const QByteArray times = QByteArray::number(largeMs) + " ms against " + QByteArray::number(smallMs) + " ms";
-        QVERIFY2(largeMs < 1000, times.constData());
+        // Well under a second on a quiet machine; the bound leaves room for a loaded one, while the
+        // old padding took a minute for a tenth of this page.
+        QVERIFY2(largeMs < 5000, times.constData());
         QVERIFY2(largeMs < 20 * smallMs + 200, times.constData());
         // The values still share one column after the wide cell.
         const QStringList lines = textLines(smallText);
