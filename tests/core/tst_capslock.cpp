@@ -19,7 +19,7 @@ private slots:
         for (const bool on : {true, false, true, false}) {
             XkbLockModifiers(display, XkbUseCoreKbd, LockMask, on ? LockMask : 0);
             XSync(display, False);
-            QTRY_COMPARE(CapsLockState(), std::optional<bool>(on));
+            QTRY_VERIFY(CapsLockState() == std::optional<bool>(on));
         }
     }
 };
