@@ -101,15 +101,15 @@ void DataGridView::report(const Result& r, Failure kind) {
 void DataGridView::RefrCol() {
     const QList<GridColumn>& columns = model_->columns();
     for (int c = 0; c < columns.size(); ++c) {
-        // The stored width, widened where this font's caption or a value shown in it would not fit.
-        if (columns[c].width > 0) {
-            int width = std::max(columns[c].width, grdDataGrid->horizontalHeader()->sectionSizeHint(c));
-            // Values are shown whole: a text column grows to its longest text up to a limit, so that
-            // one long note cannot push every other column out of the window.
-            const int content = static_cast<const QAbstractItemView*>(grdDataGrid)->sizeHintForColumn(c);
-            width = std::max(width, columns[c].kind == ColumnKind::Text ? std::min(content, kLongestTextColumn) : content);
-            grdDataGrid->setColumnWidth(c, width);
-        }
+        // The stored width (the view's default where none is stored), widened where this font's
+        // caption or a value shown in it would not fit.
+        const int stored = columns[c].width > 0 ? columns[c].width : grdDataGrid->horizontalHeader()->defaultSectionSize();
+        int width = std::max(stored, grdDataGrid->horizontalHeader()->sectionSizeHint(c));
+        // Values are shown whole: a text column grows to its longest text up to a limit, so that
+        // one long note cannot push every other column out of the window.
+        const int content = static_cast<const QAbstractItemView*>(grdDataGrid)->sizeHintForColumn(c);
+        width = std::max(width, columns[c].kind == ColumnKind::Text ? std::min(content, kLongestTextColumn) : content);
+        grdDataGrid->setColumnWidth(c, width);
         grdDataGrid->setColumnHidden(c, columns[c].hidden);
     }
     if (layoutHook_)

@@ -41,7 +41,7 @@ inline QString CutColumns(const QTableView* table, bool inView = true) {
             continue;
         const QString name = table->model()->headerData(c, Qt::Horizontal).toString();
         const int width = table->columnWidth(c);
-        if (header->sectionSizeFromContents(c).width() > width)
+        if (header->sectionSizeHint(c) > width)
             cut << name + QStringLiteral(": header");
         if (view->sizeHintForColumn(c) > width)
             cut << name + QStringLiteral(": values (%1 > %2)").arg(view->sizeHintForColumn(c)).arg(width);
