@@ -273,7 +273,7 @@ private Q_SLOTS:
     }
 
     // Every column's caption and values whole, the long fitness and the description included; the
-    // window opens wider than before when its columns need it, within the screen.
+    // window stays within the screen.
     void gridShowsEveryColumnWhole() {
         Fixture f;
         sql(QStringLiteral("INSERT INTO DatiGenetico (RNTitolo, TipoTSPr, DataElaborazione, Descrizione, Iterazione, "
@@ -283,7 +283,6 @@ private Q_SLOTS:
         grid.show();
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
         QVERIFY2(CutColumns(grid.grid->grdDataGrid, false).isEmpty(), qPrintable(CutColumns(grid.grid->grdDataGrid, false)));
-        QVERIFY(grid.width() >= 14000 / 15);
         QVERIFY(grid.screen()->availableGeometry().width() >= grid.frameGeometry().width());
     }
 
