@@ -6,6 +6,7 @@
 #include "core/mmanager.h"
 #include "core/names.h"
 #include "core/seams.h"
+#include "core/sqlitestore.h"
 #include "core/windowregistry.h"
 #include "mainwindow/maintenance.h"
 #include "mainwindow/menutree.h"
@@ -14,6 +15,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QSqlQuery>
+#include <sqlite3.h>
 
 namespace {
 const char kCloseWindows[] = "Chiudere tutte le Finestre prima effettuare operazioni sul DataBase ...";
@@ -31,20 +33,92 @@ bool allowedAndConfirmed(const QString& question) {
     return !refusedWhileDataWindowOpen(kCloseWindows) && ConfirmDefaultNo(question);
 }
 
-void paintStatus(const QString& text) {
-    ShowStatus(text);
-    if (MManager::MainForm)
-        MManager::MainForm->repaintStatus();
+// What the user is told of a maintenance command that failed: the engine's words, and that the
+// command's transaction left the database as it was.
+void showFailure(const Result& r) {
+    if (!r.ok())
+        ShowError(r.error() + QStringLiteral("\nNessuna modifica è stata apportata al DataBase."));
 }
 
+// Keeps the main window alive through a long step: the status text and the bar are painted at
+// once, then at least every 50 ms. Between rows of a step (`yield`) the event loop runs as well,
+// so a click is answered (and a command refused by the busy state); inside one statement on the
+// data connection only the status is repainted, from the engine's progress handler, which must
+// not touch the connection.
+class KeepAlive {
+public:
+    explicit KeepAlive(sqlite3* db = nullptr) : db_(db) {
+        paint();
+        if (db_)
+            sqlite3_progress_handler(db_, 1000, &KeepAlive::onProgress, this);
+    }
+    ~KeepAlive() {
+        if (db_)
+            sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+    }
+    KeepAlive(const KeepAlive&) = delete;
+    KeepAlive& operator=(const KeepAlive&) = delete;
+
+    // Between rows: the bar at `percent`, the events, the paint.
+    void yield(int percent) {
+        if (painted_.elapsed() < kPaintMs)
+            return;
+        SetProgress(percent);
+        QCoreApplication::processEvents();
+        paint();
+    }
+    // The status and the bar as they are now.
+    void paint() {
+        painted_.start();
+        if (MManager::MainForm)
+            MManager::MainForm->repaintStatus();
+    }
+    // While the step runs on a thread of its own: the window repaints but takes no input, since
+    // nothing may use the data connection meanwhile.
+    void wait() {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (painted_.elapsed() >= kPaintMs)
+            paint();
+    }
+
+private:
+    static constexpr int kPaintMs = 50;
+    static int onProgress(void* self) {
+        auto* alive = static_cast<KeepAlive*>(self);
+        if (alive->painted_.elapsed() >= kPaintMs)
+            alive->paint();
+        return 0;
+    }
+
+    sqlite3* db_;
+    QElapsedTimer painted_;
+};
+
 // A deletion under the busy state. The chooser goes first, so that its next use lists what is
-// left. The command reports no failure: the deletion's transaction is then rolled back whole.
-void runDeletion(const QString& status, const std::function<Result()>& work) {
-    BusyScope busy(status);
-    if (!busy.acquired())
-        return;
-    DiscardSecurityChooser();
-    (void)work();
+// left. The deletion's transaction happens whole or not at all; a failure is shown once the busy
+// state has ended. True when it succeeded.
+bool runDeletion(const QString& status, const std::function<Result(KeepAlive&)>& work) {
+    Result done;
+    {
+        BusyScope busy(status);
+        if (!busy.acquired())
+            return false;
+        DiscardSecurityChooser();
+        KeepAlive alive(SqliteHandle(DataDatabase()));
+        done = work(alive);
+    }
+    showFailure(done);
+    return done.ok();
+}
+
+// A step that is one long statement, on a connection of its own while the window waits, with the
+// bar busy since its length is unknown.
+Result runOffWindowThread(KeepAlive& alive, const std::function<Result(QSqlDatabase)>& work) {
+    if (!DataDatabase().isOpen())
+        return Result::failure(QStringLiteral("il DataBase non è aperto."));
+    SetProgressBusy();
+    alive.paint();
+    return RunOnOwnConnection(DataDatabase().databaseName(), work, [&alive] { alive.wait(); });
 }
 
 void m_copress() {
@@ -55,7 +129,8 @@ void m_copress() {
         BusyScope busy(QStringLiteral("Compattazione del DataBase di Velantis in corso ..."));
         if (!busy.acquired())
             return;
-        compacted = CompactDatabase(DataDatabase());
+        KeepAlive alive;
+        compacted = runOffWindowThread(alive, CompactDatabase);
     }
     if (compacted.ok())
         return;
@@ -79,7 +154,7 @@ void m_delgrat() {
     if (!ConfirmDefaultNo(QStringLiteral("Verranno eliminate tutte le Entità Grafiche dei Titoli.  Continuare ?")))
         return;
     runDeletion(QStringLiteral("Eliminazione delle Entità Grafiche dal DataBase di Velantis in corso ..."),
-                [] { return DeleteAllRowsOf(DataDatabase(), "ElementiGrafici"); });
+                [](KeepAlive&) { return DeleteAllRowsOf(DataDatabase(), "ElementiGrafici"); });
 }
 
 void m_delvalgg() {
@@ -95,7 +170,7 @@ void m_delvalgg() {
     if (chosen.typeId() != QMetaType::QDate || !chosen.toDate().isValid())
         return;
     runDeletion(QStringLiteral("Eliminazione Valori dal DataBase di Velantis in corso ..."),
-                [day = chosen.toDate()] { return DeleteQuotesOfDay(DataDatabase(), day); });
+                [day = chosen.toDate()](KeepAlive&) { return DeleteQuotesOfDay(DataDatabase(), day); });
 }
 
 // The question, then the chooser with the caller's code: the security picked, or 0 when either
@@ -116,15 +191,19 @@ void m_delvalt() {
     if (rn == 0)
         return;
     runDeletion(QStringLiteral("Eliminazione Serie Storica e Grafici del Titolo in corso ..."),
-                [rn] { return DeleteSecurityQuotes(DataDatabase(), rn); });
+                [rn](KeepAlive&) { return DeleteSecurityQuotes(DataDatabase(), rn); });
 }
 
 void m_delval() {
     if (!allowedAndConfirmed(QStringLiteral("Verranno eliminate tutte le Serie Storiche dei Titoli.  Continuare ?")))
         return;
-    runDeletion(QStringLiteral("Eliminazione Serie Storiche dal DataBase di Velantis in corso ..."),
-                [] { return DeleteAllRowsOf(DataDatabase(), "Valori"); });
-    compactAsFromMenu();
+    // Emptying the largest table is one long statement. Nothing was deleted after a failure:
+    // there is nothing to compact either.
+    if (runDeletion(QStringLiteral("Eliminazione Serie Storiche dal DataBase di Velantis in corso ..."),
+                    [](KeepAlive& alive) {
+                        return runOffWindowThread(alive, [](QSqlDatabase db) { return DeleteAllRowsOf(db, "Valori"); });
+                    }))
+        compactAsFromMenu();
 }
 
 // The basket of a security; a missing row or a Null basket is the empty text.
@@ -143,9 +222,10 @@ void m_elimp() {
                                      23);
     if (rn == 0)
         return;
-    runDeletion(QStringLiteral("Eliminazione Titoli dal DataBase di Velantis in corso ..."), [rn] {
-        return DeleteBasketCascade(DataDatabase(), basketOf(rn), [](const QString& nome) {
-            paintStatus(QStringLiteral("Eliminazione in corso.  Titolo: ") + nome);
+    runDeletion(QStringLiteral("Eliminazione Titoli dal DataBase di Velantis in corso ..."), [rn](KeepAlive& alive) {
+        return DeleteBasketCascade(DataDatabase(), basketOf(rn), [&alive](const QString& nome, int done, int of) {
+            ShowStatus(QStringLiteral("Eliminazione in corso.  Titolo: ") + nome);
+            alive.yield(99 * done / qMax(of, 1));
         });
     });
 }
@@ -154,39 +234,34 @@ void m_svuota() {
     if (!allowedAndConfirmed(QStringLiteral("Verranno eliminati tutti i Portafogli ed i Titoli con i relativi Dati, "
                                             "Entità Grafiche, Parametri ed Impostazioni, Continuare ?")))
         return;
-    runDeletion(QStringLiteral("Svuotamento del DataBase di Velantis in corso ..."),
-                [] { return EmptyDataDatabase(DataDatabase()); });
-    compactAsFromMenu();
+    if (runDeletion(QStringLiteral("Svuotamento del DataBase di Velantis in corso ..."),
+                    [](KeepAlive& alive) { return runOffWindowThread(alive, EmptyDataDatabase); }))
+        compactAsFromMenu();
 }
 
 void m_diff() {
     if (!ConfirmDefaultYes(QStringLiteral("Il Calcolo di tutte le Differenze tra i Valori potrebbe impiegarci "
                                           "diversi secondi, Continuare ?")))
         return;
-    BusyScope busy(QStringLiteral("Ricalcolo di tutte le Differenze Percentuali ..."));
-    if (!busy.acquired())
-        return;
-    QElapsedTimer shown;
-    shown.start();
-    (void)RecomputeAllDifferences(DataDatabase(), [&shown](int percent) {
-        // The bar moves and is painted now and then; no input is handled meanwhile.
-        if (shown.elapsed() < 50)
+    Result done;
+    {
+        BusyScope busy(QStringLiteral("Ricalcolo di tutte le Differenze Percentuali ..."));
+        if (!busy.acquired())
             return;
-        shown.restart();
-        SetProgress(percent);
-        if (MManager::MainForm)
-            MManager::MainForm->repaintStatus();
-    });
+        KeepAlive alive(SqliteHandle(DataDatabase()));
+        done = RecomputeAllDifferences(DataDatabase(), [&alive](int percent) { alive.yield(percent); });
+    }
+    showFailure(done);
 }
 
 void m_cancsltp() {
     if (ConfirmDefaultNo(QStringLiteral("Vuoi cancellare tutti gli Stop Loss e Take Profit impostati ?")))
-        (void)DeleteAllRowsOf(DataDatabase(), "SLeTP");
+        showFailure(DeleteAllRowsOf(DataDatabase(), "SLeTP"));
 }
 
 void m_cancal() {
     if (ConfirmDefaultNo(QStringLiteral("Vuoi cancellare tutti gli Allarmi scattati ?")))
-        (void)DeleteAllRowsOf(DataDatabase(), "Allarmi");
+        showFailure(DeleteAllRowsOf(DataDatabase(), "Allarmi"));
 }
 } // namespace
 
