@@ -104,12 +104,16 @@ public:
         paints.clear();
         paints.push_back(clock.nsecsElapsed());
     }
-    // The longest wait between the start, the paints and the end, in seconds.
-    double longestGap() {
+    // The longest wait between the start, the paints and the end, in seconds; `at` is where it
+    // began, in seconds from the start.
+    double longestGap(double* at) {
         paints.push_back(clock.nsecsElapsed());
         qint64 gap = 0;
         for (size_t i = 1; i < paints.size(); ++i)
-            gap = std::max(gap, paints[i] - paints[i - 1]);
+            if (paints[i] - paints[i - 1] > gap) {
+                gap = paints[i] - paints[i - 1];
+                *at = double(paints[i - 1] - paints[0]) / 1e9;
+            }
         return double(gap) / 1e9;
     }
 
@@ -127,9 +131,11 @@ void fill(sqlite3* db, int securities, int days) {
     for (const QDate& d : dates)
         dayTexts.push_back(DbDate(d).toLatin1());
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    SqliteStatement security(db, "INSERT INTO Titoli (RN, Nome, Tipo, Paniere) VALUES (?1, ?2, 'TITOLO', ?3)");
-    SqliteStatement quote(db, "INSERT INTO Valori (RNTitolo, Data, Apertura, Minimo, Massimo, Chiusura, Volume, "
-                              "Differenza) VALUES (?1, ?2, ?3, ?3, ?3, ?3, 1000, 0)");
+    SqliteStatement security(db,
+                             "INSERT INTO Titoli (RN, Nome, Tipo, Paniere) VALUES (?1, ?2, 'TITOLO', ?3)");
+    SqliteStatement quote(db,
+                          "INSERT INTO Valori (RNTitolo, Data, Apertura, Minimo, Massimo, Chiusura, Volume, "
+                          "Differenza) VALUES (?1, ?2, ?3, ?3, ?3, ?3, 1000, 0)");
     for (int rn = 1; rn <= securities; ++rn) {
         const QByteArray name = "TITOLO " + QByteArray::number(rn);
         sqlite3_bind_int(security.get(), 1, rn);
@@ -154,7 +160,8 @@ void fill(sqlite3* db, int securities, int days) {
 double bareScan(sqlite3* db) {
     QElapsedTimer t;
     t.start();
-    SqliteStatement q(db, "SELECT ID, RNTitolo, Data, Chiusura, Differenza FROM Valori ORDER BY RNTitolo, Data");
+    SqliteStatement q(db,
+                      "SELECT ID, RNTitolo, Data, Chiusura, Differenza FROM Valori ORDER BY RNTitolo, Data");
     double sink = 0;
     while (sqlite3_step(q.get()) == SQLITE_ROW)
         sink += double(sqlite3_column_int64(q.get(), 0) + sqlite3_column_int64(q.get(), 1) +
@@ -219,78 +226,84 @@ int main(int argc, char* argv[]) {
     const int days = argc > 2 ? atoi(argv[2]) : 5000;
     const qint64 total = qint64(securities) * days;
 
-    TestHome home;
-    if (!home.openDatabases())
-        return 1;
-    sqlite3* db = SqliteHandle(DataDatabase());
-    fill(db, securities, days);
-    std::printf("Valori: %d securities x %d weekdays = %lld quotes\n", securities, days,
-                static_cast<long long>(total));
-    std::vector<sqlite3_int64> ids;
-    {
-        SqliteStatement q(db, "SELECT ID FROM Valori ORDER BY RNTitolo, Data");
-        while (sqlite3_step(q.get()) == SQLITE_ROW)
-            ids.push_back(sqlite3_column_int64(q.get(), 0));
-    }
-    (void)RecomputeAllDifferences(DataDatabase()); // warm the cache; the rows now hold their changes
-
-    std::vector<double> update, all, scan, none;
-    qint64 writtenAll = 0, writtenNone = 0;
-    double peakMb = 0;
     bool ok = true;
-    for (int round = 0; round < 3; ++round) {
-        update.push_back(bareUpdate(db, ids));
-        resetPeakMemory();
-        QElapsedTimer t;
-        t.start();
-        ok = RecomputeAllDifferences(DataDatabase(), {}, &writtenAll).ok() && ok;
-        all.push_back(seconds(t));
-        peakMb = std::max(peakMb, peakMemoryMb());
-        scan.push_back(bareScan(db));
-        t.restart();
-        ok = RecomputeAllDifferences(DataDatabase(), {}, &writtenNone).ok() && ok;
-        none.push_back(seconds(t));
-    }
-    std::printf("reference, bare prepared UPDATE by key (C interface, one transaction): %.2f s, %.0f rows/s\n",
-                median(update), double(ids.size()) / median(update));
-    std::printf("recompute, every row to change: %.2f s, %.0f rows/s, %lld rows written%s\n", median(all),
-                double(total) / median(all), static_cast<long long>(writtenAll), ok ? "" : " (failed)");
-    std::printf("  ratio to the bare UPDATE: %.2f (goal at most 1.5)\n", median(all) / median(update));
-    std::printf("  peak resident memory during it: %.0f MB\n", peakMb);
-    std::printf("reference, bare scan of the same columns in the same order (C interface): %.2f s\n",
-                median(scan));
-    std::printf("recompute, nothing to change: %.2f s, %lld rows written\n", median(none),
-                static_cast<long long>(writtenNone));
-    std::printf("  ratio to the bare scan: %.2f (goal at most 2)\n", median(none) / median(scan));
+    {
+        TestHome home;
+        if (!home.openDatabases())
+            return 1;
+        sqlite3* db = SqliteHandle(DataDatabase());
+        fill(db, securities, days);
+        std::printf("Valori: %d securities x %d weekdays = %lld quotes\n", securities, days,
+                    static_cast<long long>(total));
+        std::vector<sqlite3_int64> ids;
+        {
+            SqliteStatement q(db, "SELECT ID FROM Valori ORDER BY RNTitolo, Data");
+            while (sqlite3_step(q.get()) == SQLITE_ROW)
+                ids.push_back(sqlite3_column_int64(q.get(), 0));
+        }
+        (void)RecomputeAllDifferences(DataDatabase()); // warm the cache; the rows now hold their changes
 
-    // The commands from their menu entries, with the window shown.
-    MManager::MainCaption = QStringLiteral("Velantis");
-    RegisterMaintenanceCommands();
-    RegisterAnsweringChooser(1);
-    auto* main = new frmMain;
-    MManager::MainForm = main;
-    main->show();
-    QApplication::processEvents();
-    PaintClock painted(main->findChild<QProgressBar*>(QStringLiteral("pbar1")));
-    const auto longestGap = [&](const char* entry, const char* what) {
-        bareUpdate(db, ids); // the recompute finds every row to change
-        home.dialogs().expectMessage(QMessageBox::Yes);
+        std::vector<double> update, all, scan, none;
+        qint64 writtenAll = 0, writtenNone = 0;
+        double peakMb = 0;
+        for (int round = 0; round < 3; ++round) {
+            update.push_back(bareUpdate(db, ids));
+            resetPeakMemory();
+            QElapsedTimer t;
+            t.start();
+            ok = RecomputeAllDifferences(DataDatabase(), {}, &writtenAll).ok() && ok;
+            all.push_back(seconds(t));
+            peakMb = std::max(peakMb, peakMemoryMb());
+            scan.push_back(bareScan(db));
+            t.restart();
+            ok = RecomputeAllDifferences(DataDatabase(), {}, &writtenNone).ok() && ok;
+            none.push_back(seconds(t));
+        }
+        std::printf(
+            "reference, bare prepared UPDATE by key (C interface, one transaction): %.2f s, %.0f rows/s\n",
+            median(update), double(ids.size()) / median(update));
+        std::printf("recompute, every row to change: %.2f s, %.0f rows/s, %lld rows written%s\n", median(all),
+                    double(total) / median(all), static_cast<long long>(writtenAll), ok ? "" : " (failed)");
+        std::printf("  ratio to the bare UPDATE: %.2f (goal at most 1.5)\n", median(all) / median(update));
+        std::printf("  peak resident memory during it: %.0f MB\n", peakMb);
+        std::printf("reference, bare scan of the same columns in the same order (C interface): %.2f s\n",
+                    median(scan));
+        std::printf("recompute, nothing to change: %.2f s, %lld rows written\n", median(none),
+                    static_cast<long long>(writtenNone));
+        std::printf("  ratio to the bare scan: %.2f (goal at most 2)\n", median(none) / median(scan));
+
+        // The commands from their menu entries, with the window shown.
+        MManager::MainCaption = QStringLiteral("Velantis");
+        RegisterMaintenanceCommands();
+        RegisterAnsweringChooser(1);
+        auto* main = new frmMain;
+        MManager::MainForm = main;
+        main->show();
         QApplication::processEvents();
-        QElapsedTimer t;
-        t.start();
-        painted.start();
-        main->Click(QLatin1String(entry));
-        const double gap = painted.longestGap();
-        std::printf("%s (%s): %.2f s, %zu paints, longest gap between paints %.3f s (goal at most 0.2)%s\n", what,
-                    entry, seconds(t), painted.paints.size() - 2, gap,
-                    home.dialogs().shown.size() > 1 ? " (an error was shown)" : "");
-        home.dialogs().shown.clear();
-    };
-    longestGap("m_diff", "recompute");
-    longestGap("m_elimp", "basket deletion, half the securities");
-    longestGap("m_copress", "compaction");
-    delete main;
-    MManager::MainForm = nullptr;
+        PaintClock painted(main->findChild<QProgressBar*>(QStringLiteral("pbar1")));
+        const auto longestGap = [&](const char* entry, const char* what, bool asks) {
+            bareUpdate(db, ids); // the recompute finds every row to change
+            if (asks)
+                home.dialogs().expectMessage(QMessageBox::Yes);
+            QApplication::processEvents();
+            QElapsedTimer t;
+            t.start();
+            painted.start();
+            main->Click(QLatin1String(entry));
+            double at = 0;
+            const double gap = painted.longestGap(&at);
+            std::printf("%s (%s): %.2f s, %zu paints, longest gap between paints %.3f s at %.2f s (goal at "
+                        "most 0.2)%s\n",
+                        what, entry, seconds(t), painted.paints.size() - 2, gap, at,
+                        home.dialogs().shown.size() > 1 ? " (an error was shown)" : "");
+            home.dialogs().shown.clear();
+        };
+        longestGap("m_diff", "recompute", true);
+        longestGap("m_elimp", "basket deletion, half the securities", true);
+        longestGap("m_copress", "compaction", false);
+        delete main;
+        MManager::MainForm = nullptr;
+    }
 
     // An unchanged folder imported again, before and after a recompute of the imported rows.
     {
@@ -300,14 +313,22 @@ int main(int argc, char* argv[]) {
         if (!fresh.openDatabases())
             return 1;
         const double first = importFolder(tree.path());
-        const double before = importFolder(tree.path());
+        std::vector<double> unchanged;
+        for (int round = 0; round < 3; ++round)
+            unchanged.push_back(importFolder(tree.path()));
+        const double before = median(unchanged);
         qint64 rewritten = 0;
         (void)RecomputeAllDifferences(DataDatabase(), {}, &rewritten);
-        const double after = importFolder(tree.path());
-        std::printf("MetaStock folder, %lld quotes: first import %.2f s; unchanged re-import %.2f s before a "
-                    "recompute, %.2f s after it (ratio %.2f, goal at most 1); the recompute rewrote %lld rows\n",
-                    static_cast<long long>(total), first, before, after, after / before,
-                    static_cast<long long>(rewritten));
+        unchanged.clear();
+        for (int round = 0; round < 3; ++round)
+            unchanged.push_back(importFolder(tree.path()));
+        const double after = median(unchanged);
+        std::printf(
+            "MetaStock folder, %lld quotes: first import %.2f s; unchanged re-import %.2f s before a "
+            "recompute, %.2f s after it (medians of three; ratio %.2f, goal at most 1); the recompute "
+            "rewrote %lld rows\n",
+            static_cast<long long>(total), first, before, after, after / before,
+            static_cast<long long>(rewritten));
     }
     return ok ? 0 : 1;
 }

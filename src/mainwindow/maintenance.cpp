@@ -2,13 +2,13 @@
 #include "core/database.h"
 #include "core/sqlitestore.h"
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
-#include <atomic>
-#include <chrono>
-#include <future>
 #include <sqlite3.h>
 #include <thread>
 #include <vector>
@@ -88,29 +88,8 @@ Result DeleteAllRowsOf(QSqlDatabase db, const char* table) {
     return execBound(db, QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)), {});
 }
 
-Result RunOnOwnConnection(const QString& path, const std::function<Result(QSqlDatabase)>& work,
-                          const std::function<void()>& wait) {
-    // A Qt connection belongs to the thread that made it: this one is made, used and dropped on
-    // the worker.
-    static std::atomic<int> serial{0};
-    const QString name = QStringLiteral("DataDatabaseWorker%1").arg(++serial);
-    std::packaged_task<Result()> task([&] {
-        Result r;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(path);
-            // As long as the program's own connection waits for another holder of the file.
-            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-            // The engine would make a missing file anew, empty.
-            if (!QFileInfo(path).isFile())
-                r = Result::failure(QStringLiteral("il file %1 non esiste.").arg(path));
-            else
-                r = db.open() ? work(db) : Result::failure(db.lastError().text());
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-        return r;
-    });
+Result RunOffThread(const std::function<Result()>& work, const std::function<void()>& wait) {
+    std::packaged_task<Result()> task(work);
     std::future<Result> done = task.get_future();
     std::thread worker(std::move(task));
     while (done.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
@@ -118,6 +97,33 @@ Result RunOnOwnConnection(const QString& path, const std::function<Result(QSqlDa
             wait();
     worker.join();
     return done.get();
+}
+
+Result RunOnOwnConnection(const QString& path, const std::function<Result(QSqlDatabase)>& work,
+                          const std::function<void()>& wait) {
+    // A Qt connection belongs to the thread that made it: this one is made, used and dropped on
+    // the worker.
+    static std::atomic<int> serial{0};
+    const QString name = QStringLiteral("DataDatabaseWorker%1").arg(++serial);
+    return RunOffThread(
+        [&] {
+            Result r;
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                db.setDatabaseName(path);
+                // As long as the program's own connection waits for another holder of the file.
+                db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+                // The engine would make a missing file anew, empty.
+                if (!QFileInfo(path).isFile())
+                    r = Result::failure(QStringLiteral("il file %1 non esiste.").arg(path));
+                else
+                    r = db.open() ? work(db) : Result::failure(db.lastError().text());
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+            return r;
+        },
+        wait);
 }
 
 std::optional<float> DifferenceFromPrevious(float close, std::optional<float> previousClose) {

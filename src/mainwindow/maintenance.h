@@ -19,11 +19,14 @@ Result DeleteQuotesOfDay(QSqlDatabase db, const QDate& day);
 // The quotes of one security; the security and its other rows stay.
 Result DeleteSecurityQuotes(QSqlDatabase db, qint32 rnTitolo);
 
-// Runs `work` on a connection of its own to the database file `path`, on a thread of its own,
-// and returns its result; meanwhile `wait` is called on the caller's thread about every 20 ms.
-// For a step that is one long statement (VACUUM, the emptying of a large table), which would
-// otherwise hold the caller's thread for its whole length. The caller's own connection must be
-// idle meanwhile, or the engine makes the work wait for it and then fail.
+// Runs `work` on a thread of its own and returns its result; meanwhile `wait` is called on the
+// caller's thread about every 20 ms. For a step that would otherwise hold the caller's thread
+// (and its window) for its whole length.
+Result RunOffThread(const std::function<Result()>& work, const std::function<void()>& wait);
+// The same with a connection of its own to the database file `path`, made and dropped on the
+// worker: for a step that is one long statement (VACUUM, the emptying of a large table). The
+// caller's own connection must be idle meanwhile, or the engine makes the work wait for it and
+// then fail.
 Result RunOnOwnConnection(const QString& path, const std::function<Result(QSqlDatabase)>& work,
                           const std::function<void()>& wait);
 

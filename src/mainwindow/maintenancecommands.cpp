@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QSqlQuery>
+#include <QThread>
 #include <sqlite3.h>
 
 namespace {
@@ -77,6 +78,11 @@ public:
     // nothing may use the data connection meanwhile.
     void wait() {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        paintIfDue();
+    }
+    // While the data connection itself works on another thread: the status alone, no events, since
+    // an event could reach for the connection.
+    void paintIfDue() {
         if (painted_.elapsed() >= kPaintMs)
             paint();
     }
@@ -85,7 +91,8 @@ private:
     static constexpr int kPaintMs = 50;
     static int onProgress(void* self) {
         auto* alive = static_cast<KeepAlive*>(self);
-        if (alive->painted_.elapsed() >= kPaintMs)
+        // A commit that runs on a worker may reach here too: only the window's thread paints.
+        if (alive->painted_.elapsed() >= kPaintMs && QThread::currentThread() == qApp->thread())
             alive->paint();
         return 0;
     }
@@ -94,21 +101,39 @@ private:
     QElapsedTimer painted_;
 };
 
-// A deletion under the busy state. The chooser goes first, so that its next use lists what is
-// left. The deletion's transaction happens whole or not at all; a failure is shown once the busy
-// state has ended. True when it succeeded.
-bool runDeletion(const QString& status, const std::function<Result(KeepAlive&)>& work) {
+// The commit of a command's transaction writes every page the command changed and waits for the
+// disk, longer than the window may wait for a paint: it runs on a worker while this thread only
+// repaints the status, handling no event, so the connection has one user at a time.
+Result commitWhilePainting(SqliteSavepoint& transaction, KeepAlive& alive) {
+    return RunOffThread([&transaction] { return transaction.release(); }, [&alive] { alive.paintIfDue(); });
+}
+
+// A command's work under the busy state, in one transaction on the data connection: it happens
+// whole or not at all, and a failure is shown once the busy state has ended. A deletion drops the
+// chooser first, so that its next use lists what is left. True when it succeeded.
+bool runInTransaction(const QString& status, bool deletes, const std::function<Result(KeepAlive&)>& work) {
     Result done;
     {
         BusyScope busy(status);
         if (!busy.acquired())
             return false;
-        DiscardSecurityChooser();
-        KeepAlive alive(SqliteHandle(DataDatabase()));
-        done = work(alive);
+        if (deletes)
+            DiscardSecurityChooser();
+        sqlite3* db = SqliteHandle(DataDatabase());
+        KeepAlive alive(db);
+        SqliteSavepoint transaction(db, "comando");
+        done = transaction.begun();
+        if (done.ok())
+            done = work(alive);
+        if (done.ok())
+            done = commitWhilePainting(transaction, alive);
     }
     showFailure(done);
     return done.ok();
+}
+
+bool runDeletion(const QString& status, const std::function<Result(KeepAlive&)>& work) {
+    return runInTransaction(status, true, work);
 }
 
 // A step that is one long statement, on a connection of its own while the window waits, with the
@@ -119,6 +144,22 @@ Result runOffWindowThread(KeepAlive& alive, const std::function<Result(QSqlDatab
     SetProgressBusy();
     alive.paint();
     return RunOnOwnConnection(DataDatabase().databaseName(), work, [&alive] { alive.wait(); });
+}
+
+// A deletion that is one long statement: the data connection stays idle, out of any transaction,
+// so that the worker's connection can write.
+bool runLongDeletion(const QString& status, const std::function<Result(QSqlDatabase)>& work) {
+    Result done;
+    {
+        BusyScope busy(status);
+        if (!busy.acquired())
+            return false;
+        DiscardSecurityChooser();
+        KeepAlive alive;
+        done = runOffWindowThread(alive, work);
+    }
+    showFailure(done);
+    return done.ok();
 }
 
 void m_copress() {
@@ -135,8 +176,8 @@ void m_copress() {
     if (compacted.ok())
         return;
     Dialogs::Message warning;
-    warning.text = QStringLiteral("Errore: ") + compacted.error() + QStringLiteral(" Non trovo il Data Base ") +
-                   MManager::DataDatabasePath;
+    warning.text = QStringLiteral("Errore: ") + compacted.error() +
+                   QStringLiteral(" Non trovo il Data Base ") + MManager::DataDatabasePath;
     warning.title = QStringLiteral("Applicazione Velantis ...");
     warning.icon = Dialogs::Icon::Exclamation;
     Seams::dialogs().messageBox(warning);
@@ -151,15 +192,17 @@ void compactAsFromMenu() {
 }
 
 void m_delgrat() {
-    if (!ConfirmDefaultNo(QStringLiteral("Verranno eliminate tutte le Entità Grafiche dei Titoli.  Continuare ?")))
+    if (!ConfirmDefaultNo(
+            QStringLiteral("Verranno eliminate tutte le Entità Grafiche dei Titoli.  Continuare ?")))
         return;
     runDeletion(QStringLiteral("Eliminazione delle Entità Grafiche dal DataBase di Velantis in corso ..."),
                 [](KeepAlive&) { return DeleteAllRowsOf(DataDatabase(), "ElementiGrafici"); });
 }
 
 void m_delvalgg() {
-    if (!allowedAndConfirmed(QStringLiteral("Verranno eliminate tutti i valori di un determinato Giorno dalle Serie "
-                                            "Storiche dei Titoli.  Continuare ?")))
+    if (!allowedAndConfirmed(
+            QStringLiteral("Verranno eliminate tutti i valori di un determinato Giorno dalle Serie "
+                           "Storiche dei Titoli.  Continuare ?")))
         return;
     MManager::CalendarCallerCode = 3;
     MManager::CalendarTarget = Seams::clock().today();
@@ -186,8 +229,8 @@ qint32 confirmAndPick(const QString& question, qint16 chooserCode) {
 }
 
 void m_delvalt() {
-    const qint32 rn =
-        confirmAndPick(QStringLiteral("Verrà eliminata tutta la Serie Storica del Titoli selezionato.  Continuare ?"), 0);
+    const qint32 rn = confirmAndPick(
+        QStringLiteral("Verrà eliminata tutta la Serie Storica del Titoli selezionato.  Continuare ?"), 0);
     if (rn == 0)
         return;
     runDeletion(QStringLiteral("Eliminazione Serie Storica e Grafici del Titolo in corso ..."),
@@ -195,14 +238,13 @@ void m_delvalt() {
 }
 
 void m_delval() {
-    if (!allowedAndConfirmed(QStringLiteral("Verranno eliminate tutte le Serie Storiche dei Titoli.  Continuare ?")))
+    if (!allowedAndConfirmed(
+            QStringLiteral("Verranno eliminate tutte le Serie Storiche dei Titoli.  Continuare ?")))
         return;
     // Emptying the largest table is one long statement. Nothing was deleted after a failure:
     // there is nothing to compact either.
-    if (runDeletion(QStringLiteral("Eliminazione Serie Storiche dal DataBase di Velantis in corso ..."),
-                    [](KeepAlive& alive) {
-                        return runOffWindowThread(alive, [](QSqlDatabase db) { return DeleteAllRowsOf(db, "Valori"); });
-                    }))
+    if (runLongDeletion(QStringLiteral("Eliminazione Serie Storiche dal DataBase di Velantis in corso ..."),
+                        [](QSqlDatabase db) { return DeleteAllRowsOf(db, "Valori"); }))
         compactAsFromMenu();
 }
 
@@ -217,41 +259,41 @@ QString basketOf(qint32 rn) {
 }
 
 void m_elimp() {
-    const qint32 rn = confirmAndPick(QStringLiteral("Verranno eliminati tutti i Titoli con i relativi Dati, Entità "
-                                                    "Grafiche, Parametri ed Impostazioni, Continuare ?"),
-                                     23);
+    const qint32 rn =
+        confirmAndPick(QStringLiteral("Verranno eliminati tutti i Titoli con i relativi Dati, Entità "
+                                      "Grafiche, Parametri ed Impostazioni, Continuare ?"),
+                       23);
     if (rn == 0)
         return;
-    runDeletion(QStringLiteral("Eliminazione Titoli dal DataBase di Velantis in corso ..."), [rn](KeepAlive& alive) {
-        return DeleteBasketCascade(DataDatabase(), basketOf(rn), [&alive](const QString& nome, int done, int of) {
-            ShowStatus(QStringLiteral("Eliminazione in corso.  Titolo: ") + nome);
-            alive.yield(99 * done / qMax(of, 1));
-        });
-    });
+    runDeletion(QStringLiteral("Eliminazione Titoli dal DataBase di Velantis in corso ..."),
+                [rn](KeepAlive& alive) {
+                    return DeleteBasketCascade(
+                        DataDatabase(), basketOf(rn), [&alive](const QString& nome, int done, int of) {
+                            ShowStatus(QStringLiteral("Eliminazione in corso.  Titolo: ") + nome);
+                            alive.yield(99 * done / qMax(of, 1));
+                        });
+                });
 }
 
 void m_svuota() {
-    if (!allowedAndConfirmed(QStringLiteral("Verranno eliminati tutti i Portafogli ed i Titoli con i relativi Dati, "
-                                            "Entità Grafiche, Parametri ed Impostazioni, Continuare ?")))
+    if (!allowedAndConfirmed(
+            QStringLiteral("Verranno eliminati tutti i Portafogli ed i Titoli con i relativi Dati, "
+                           "Entità Grafiche, Parametri ed Impostazioni, Continuare ?")))
         return;
-    if (runDeletion(QStringLiteral("Svuotamento del DataBase di Velantis in corso ..."),
-                    [](KeepAlive& alive) { return runOffWindowThread(alive, EmptyDataDatabase); }))
+    if (runLongDeletion(QStringLiteral("Svuotamento del DataBase di Velantis in corso ..."),
+                        EmptyDataDatabase))
         compactAsFromMenu();
 }
 
 void m_diff() {
-    if (!ConfirmDefaultYes(QStringLiteral("Il Calcolo di tutte le Differenze tra i Valori potrebbe impiegarci "
-                                          "diversi secondi, Continuare ?")))
+    if (!ConfirmDefaultYes(
+            QStringLiteral("Il Calcolo di tutte le Differenze tra i Valori potrebbe impiegarci "
+                           "diversi secondi, Continuare ?")))
         return;
-    Result done;
-    {
-        BusyScope busy(QStringLiteral("Ricalcolo di tutte le Differenze Percentuali ..."));
-        if (!busy.acquired())
-            return;
-        KeepAlive alive(SqliteHandle(DataDatabase()));
-        done = RecomputeAllDifferences(DataDatabase(), [&alive](int percent) { alive.yield(percent); });
-    }
-    showFailure(done);
+    runInTransaction(
+        QStringLiteral("Ricalcolo di tutte le Differenze Percentuali ..."), false, [](KeepAlive& alive) {
+            return RecomputeAllDifferences(DataDatabase(), [&alive](int percent) { alive.yield(percent); });
+        });
 }
 
 void m_cancsltp() {
