@@ -100,7 +100,7 @@ Result RunOffThread(const std::function<Result()>& work, const std::function<voi
 }
 
 Result RunOnOwnConnection(const QString& path, const std::function<Result(QSqlDatabase)>& work,
-                          const std::function<void()>& wait) {
+                          const std::function<void()>& wait, int busyTimeoutMs) {
     // A Qt connection belongs to the thread that made it: this one is made, used and dropped on
     // the worker.
     static std::atomic<int> serial{0};
@@ -111,8 +111,7 @@ Result RunOnOwnConnection(const QString& path, const std::function<Result(QSqlDa
             {
                 QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
                 db.setDatabaseName(path);
-                // As long as the program's own connection waits for another holder of the file.
-                db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+                db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
                 // The engine would make a missing file anew, empty.
                 if (!QFileInfo(path).isFile())
                     r = Result::failure(QStringLiteral("il file %1 non esiste.").arg(path));

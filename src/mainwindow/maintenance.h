@@ -25,10 +25,10 @@ Result DeleteSecurityQuotes(QSqlDatabase db, qint32 rnTitolo);
 Result RunOffThread(const std::function<Result()>& work, const std::function<void()>& wait);
 // The same with a connection of its own to the database file `path`, made and dropped on the
 // worker: for a step that is one long statement (VACUUM, the emptying of a large table). The
-// caller's own connection must be idle meanwhile, or the engine makes the work wait for it and
-// then fail.
+// caller's own connection must be idle meanwhile, or the engine makes the work wait for it (at
+// most `busyTimeoutMs`) and then fail.
 Result RunOnOwnConnection(const QString& path, const std::function<Result(QSqlDatabase)>& work,
-                          const std::function<void()>& wait);
+                          const std::function<void()>& wait, int busyTimeoutMs);
 
 // The daily percentage change of a close c from the previous calendar day's close p (three
 // days back from a Monday, one otherwise): (c / p - 1) x 100, stored in single precision like

@@ -141,9 +141,13 @@ bool runDeletion(const QString& status, const std::function<Result(KeepAlive&)>&
 Result runOffWindowThread(KeepAlive& alive, const std::function<Result(QSqlDatabase)>& work) {
     if (!DataDatabase().isOpen())
         return Result::failure(QStringLiteral("il DataBase non è aperto."));
+    // The worker waits for another holder of the file as long as the program's own connection.
+    int busyTimeoutMs = 5000;
+    if (QSqlQuery q(DataDatabase()); q.exec(QStringLiteral("PRAGMA busy_timeout")) && q.next())
+        busyTimeoutMs = q.value(0).toInt();
     SetProgressBusy();
     alive.paint();
-    return RunOnOwnConnection(DataDatabase().databaseName(), work, [&alive] { alive.wait(); });
+    return RunOnOwnConnection(DataDatabase().databaseName(), work, [&alive] { alive.wait(); }, busyTimeoutMs);
 }
 
 // A deletion that is one long statement: the data connection stays idle, out of any transaction,
