@@ -8,6 +8,7 @@
 #include "core/numbertext.h"
 #include "core/quotestore.h"
 #include "core/seams.h"
+#include "core/statement.h"
 #include "core/windowregistry.h"
 
 #include <QDialog>
@@ -17,10 +18,6 @@
 namespace {
 QString storedDate(const QDate& d) {
     return d.toString(Qt::ISODate);
-}
-
-Result exec(QSqlQuery& q) {
-    return q.exec() ? Result::success() : Result::failure(q.lastError().text());
 }
 
 void reportFailure(const Result& r) {
@@ -115,7 +112,7 @@ Result AddPortfolioMember(QSqlDatabase db, qint32 portfolioRN, qint32 securityRN
     q.addBindValue(portfolioRN);
     q.addBindValue(np);
     q.addBindValue(securityRN);
-    return exec(q);
+    return RunStatement(q);
 }
 
 float PurchaseUnitPrice(QSqlDatabase db, qint32 securityRN, const QDate& day) {
@@ -138,7 +135,7 @@ Result RecordPurchase(QSqlDatabase db, const Purchase& p) {
     q.addBindValue(static_cast<double>(p.unitPrice));
     q.addBindValue(storedDate(p.date));
     q.addBindValue(storedDate(p.date));
-    return exec(q);
+    return RunStatement(q);
 }
 
 Result AddLevel(QSqlDatabase db, qint32 securityRN, const QString& op, float value, const QString& note) {
@@ -149,7 +146,7 @@ Result AddLevel(QSqlDatabase db, qint32 securityRN, const QString& op, float val
     q.addBindValue(ValueOrSpace(op));
     q.addBindValue(static_cast<double>(value));
     q.addBindValue(ValueOrSpace(note));
-    return exec(q);
+    return RunStatement(q);
 }
 
 void Ritorno() {

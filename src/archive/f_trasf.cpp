@@ -7,6 +7,7 @@
 #include "core/mmanager.h"
 #include "core/names.h"
 #include "core/seams.h"
+#include "core/typeddate.h"
 #include "core/windowregistry.h"
 
 #include <QEvent>
@@ -97,8 +98,8 @@ void f_trasf::Form_Load() {
     option3->setChecked(true);
     const auto span = QuoteSpan(DataDatabase(), MManager::CurrentSecurityRN);
     const QDate today = Seams::clock().today();
-    t_datai->setText((span ? span->first : today).toString(QStringLiteral("dd/MM/yyyy")));
-    t_dataf->setText((span ? span->second : today).toString(QStringLiteral("dd/MM/yyyy")));
+    t_datai->setText((span ? span->first : today).toString(DayMonthYearFormat));
+    t_dataf->setText((span ? span->second : today).toString(DayMonthYearFormat));
     t_datai->selectAll();
     t_dataf->selectAll();
 }

@@ -1,5 +1,6 @@
 #include "import/wizardstate.h"
 #include "core/blanks.h"
+#include "core/linefields.h"
 #include "core/textcodec.h"
 
 #include <QFile>
@@ -12,14 +13,7 @@ constexpr int kModelLines = 17;
 
 // The lines of a text file, CR LF or LF; no line after a final line end.
 QStringList fileLines(const QByteArray& bytes) {
-    const QString text = FromWindows1252(bytes);
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    for (QString& l : lines)
-        if (l.endsWith(QLatin1Char('\r')))
-            l.chop(1);
-    return lines;
+    return TextLines(FromWindows1252(bytes));
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 #include "core/dialogbuttons.h"
 #include "core/mmanager.h"
 #include "core/seams.h"
+#include "core/typeddate.h"
 #include "mainwindow/quotelookup.h"
 
 #include <QCalendarWidget>
@@ -90,7 +91,7 @@ void f_cale::Calendar1_DblClick(const QDate& date) {
     switch (CalendarActionFor(MManager::CalendarCallerCode)) {
     case CalendarAction::FillBox:
         if (box_)
-            box_->setProperty("text", date.toString(QStringLiteral("dd/MM/yyyy")));
+            box_->setProperty("text", date.toString(DayMonthYearFormat));
         break;
     case CalendarAction::ShowQuote:
         ShowQuoteAtDate(date, MManager::CurrentSecurityRN);
