@@ -5,7 +5,6 @@
 #include "core/leveloperator.h"
 #include "core/mmanager.h"
 #include "core/names.h"
-#include "core/numbertext.h"
 #include "core/quotestore.h"
 #include "core/seams.h"
 #include "core/statement.h"
@@ -51,13 +50,15 @@ void purchase() {
     p.portfolioRN = callersPortfolio();
     p.securityRN = MManager::CurrentSecurityRN;
     p.unitPrice = PurchaseUnitPrice(DataDatabase(), p.securityRN, p.date);
-    const std::optional<QString> units = Seams::dialogs().inputBox(
-        QStringLiteral(
-            "Digita il numero delle Quote da acquistare (usare il punto come separatore decimale):"),
-        QStringLiteral("Creazione nuova Operazione di Acquisto ..."), QStringLiteral("0"));
-    if (!units)
+    const NumberAnswer units = ReadNumberAnswer(
+        Seams::dialogs().inputBox(
+            QStringLiteral(
+                "Digita il numero delle Quote da acquistare (usare il punto come separatore decimale):"),
+            QStringLiteral("Creazione nuova Operazione di Acquisto ..."), QStringLiteral("0")),
+        QStringLiteral("il numero delle Quote da acquistare, ad esempio 12,5"));
+    if (units.kind == NumberAnswer::Cancelled || units.kind == NumberAnswer::Refused)
         return;
-    p.units = LeadingNumber(*units);
+    p.units = units.value; // an empty answer buys 0 units
     reportFailure(RecordPurchase(DataDatabase(), p));
 }
 
@@ -72,18 +73,20 @@ void level() {
         ShowRefusal(QLatin1String(LevelOperatorRefusal));
         return;
     }
-    const std::optional<QString> value = Seams::dialogs().inputBox(
-        QStringLiteral("Digita il valore a cui deve intervenire il Segnale (usare il punto come separatore "
-                       "decimale):"),
-        title, QStringLiteral("0"));
-    if (!value)
+    const NumberAnswer value = ReadNumberAnswer(
+        Seams::dialogs().inputBox(
+            QStringLiteral("Digita il valore a cui deve intervenire il Segnale (usare il punto come separatore "
+                           "decimale):"),
+            title, QStringLiteral("0")),
+        QStringLiteral("il valore a cui deve intervenire il Segnale, ad esempio 1,25"));
+    if (value.kind == NumberAnswer::Cancelled || value.kind == NumberAnswer::Refused)
         return;
     const std::optional<QString> note =
         Seams::dialogs().inputBox(QStringLiteral("Digita una annotazione al Segnale :"), title, QString());
     if (!note)
         return;
     reportFailure(AddLevel(DataDatabase(), MManager::CurrentSecurityRN, *op,
-                           static_cast<float>(LeadingNumber(*value)), *note));
+                           static_cast<float>(value.value), *note));
 }
 
 void addMember() {

@@ -1,6 +1,7 @@
 #include "import/wizardascii.h"
 #include "core/chooser.h"
 #include "core/database.h"
+#include "core/files.h"
 #include "core/helpers.h"
 #include "core/linefields.h"
 #include "core/mmanager.h"
@@ -11,7 +12,6 @@
 #include "import/metastockimport.h"
 #include "import/quoteimport.h"
 
-#include <QFile>
 #include <QSet>
 #include <QSqlQuery>
 #include <optional>
@@ -203,18 +203,13 @@ AsciiFileImport ImportAsciiFile(const QString& path, const WizardAsciiSettings& 
                                 const std::function<void(int)>& progress) {
     using namespace WizardAscii;
     AsciiFileImport outcome;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        outcome.result = Result::failure(file.errorString());
+    // The caller names the file beside the reason.
+    const RegularFileRead file = ReadRegularFile(path, kMaxAsciiQuoteFileBytes);
+    if (!file.result) {
+        outcome.result = Result::failure(file.reason);
         return outcome;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        outcome.result = Result::failure(file.errorString());
-        return outcome;
-    }
-    file.close();
-    const QString text = FromWindows1252(bytes);
+    const QString text = FromWindows1252(file.bytes);
 
     // Where each quantity stands; a later field list naming it again wins. -1: not in the file.
     int at[kFieldItems];

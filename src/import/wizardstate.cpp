@@ -1,5 +1,6 @@
 #include "import/wizardstate.h"
 #include "core/blanks.h"
+#include "core/files.h"
 #include "core/linefields.h"
 #include "core/textcodec.h"
 
@@ -111,12 +112,9 @@ Result SaveWizardModel(const QString& path, const WizardState& state) {
 }
 
 Result LoadWizardModel(const QString& path, WizardState& state) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Result::failure(file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return Result::failure(file.errorString());
-    state.applyModel(bytes);
+    const RegularFileRead file = ReadRegularFile(path, kMaxWizardModelBytes);
+    if (!file.result)
+        return file.result;
+    state.applyModel(file.bytes);
     return Result::success();
 }
