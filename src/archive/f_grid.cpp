@@ -114,6 +114,7 @@ f_grid::f_grid(QWidget* parent) : QWidget(parent) {
     layout->addWidget(master);
     layout->addWidget(detail, 1);
     resize(std::max(640, minimumSizeHint().width()), 560);
+    OpenWideEnoughForColumns(this, grid->grdDataGrid);
 
     connect(navigator, &RecordNavigator::moveRequested, this, [this](int row) {
         if (grid->commitPending())

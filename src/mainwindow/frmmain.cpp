@@ -1,5 +1,6 @@
 #include "mainwindow/frmmain.h"
 #include "mainwindow/childmnemonics.h"
+#include "core/capslock.h"
 #include "core/childwindow.h"
 #include "core/chooser.h"
 #include "core/commandtip.h"
@@ -210,10 +211,22 @@ void frmMain::buildStatusBar() {
     // Panel 1 takes the free width; below its least width the frame cuts it, not the others.
     panels_[0]->setMinimumWidth(1440 / kTwipsPerPixel);
     panels_[1]->setFixedWidth(1500 / kTwipsPerPixel);
-    // Qt gives no portable caps-lock state: the panel shows its text as an inactive panel.
+    // The caps-lock panel is lit while the key is locked, as the X server's indicator tells; where
+    // the window system cannot tell, it shows its text as an inactive panel.
     panels_[2]->setText(QStringLiteral("BLOC MAIUSC"));
     panels_[2]->setEnabled(false);
     fitPanel(panels_[2], 0);
+    if (const std::optional<bool> caps = CapsLockState()) {
+        panels_[2]->setEnabled(*caps);
+        capsLockTimer_ = new QTimer(this);
+        capsLockTimer_->setObjectName(QStringLiteral("capsLockTimer"));
+        capsLockTimer_->setInterval(250);
+        connect(capsLockTimer_, &QTimer::timeout, this, [this] {
+            if (const std::optional<bool> now = CapsLockState())
+                panels_[2]->setEnabled(*now);
+        });
+        capsLockTimer_->start();
+    }
     panels_[3]->setToolTip(QStringLiteral("Data"));
     panels_[3]->setAlignment(Qt::AlignCenter);
     panels_[3]->setText(QStringLiteral("00/00/00")); // as wide as any date it shows

@@ -87,6 +87,7 @@ private:
     QProgressBar* pbar1_ = nullptr;
     QLabel* panels_[5] = {};
     QTimer* timer1_ = nullptr;
+    QTimer* capsLockTimer_ = nullptr; // only where the window system tells the caps-lock state
     QTimer* closeWhenIdle_ = nullptr; // a close asked for inside a long operation
     QMenu* windowMenu_ = nullptr;
     QList<QMenu*> submenus_;

@@ -2,6 +2,7 @@
 
 #include "archive/datagridview.h"
 #include "archive/f_grid.h"
+#include "support/gridcheck.h"
 #include "archive/f_trasf.h"
 #include "archive/recordnavigator.h"
 #include "core/database.h"
@@ -52,6 +53,20 @@ int rowOfDay(DataGridModel* m, const QString& day) {
 class TestQuotes : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Every caption and value whole in the frame, a volume in the millions included.
+    void quotesShowEveryColumnWhole() {
+        ArchiveFixture f;
+        addSeries();
+        sql(QStringLiteral("UPDATE Valori SET Volume = 123456789, Chiusura = 45678.123 WHERE RNTitolo = 4"));
+        FrameMainForm frame;
+        auto* w = new f_grid;
+        QVERIFY(w->moveToSecurity(4));
+        frame.addChildWindow(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY2(CutColumns(w->grid->grdDataGrid).isEmpty(), qPrintable(CutColumns(w->grid->grdDataGrid)));
+        QVERIFY(frame.area->viewport()->rect().contains(w->parentWidget()->geometry()));
+    }
+
     void change_data() {
         QTest::addColumn<int>("security");
         QTest::addColumn<bool>("descending");
