@@ -217,7 +217,7 @@ void f_grid::grdDataGrid_AfterColEdit(int row, int column) {
         return; // a new quote without its day yet: nothing to compare with
     const auto newClose = static_cast<float>(model->value(row, Chiusura).toDouble());
     if (const std::optional<double> change = QuoteChange(DataDatabase(), currentRN(), day, newClose))
-        model->setStoredValue(row, Differenza, *change);
+        model->setStoredValue(row, Differenza, StoredDifference(*change));
 }
 
 void f_grid::closeEvent(QCloseEvent* event) {

@@ -50,6 +50,11 @@ void SetProgress(int value) {
         MManager::MainForm->setProgress(qBound(0, value, 100));
 }
 
+void SetProgressBusy() {
+    if (MManager::MainForm)
+        MManager::MainForm->setProgressBusy();
+}
+
 QString PortfolioStatusText(const QString& name, const QString& manager) {
     return QStringLiteral("Portafoglio Attivo:   ") + name + QStringLiteral("   [") + manager + QStringLiteral("]");
 }

@@ -26,6 +26,8 @@ void EndBusy();
 void ShowStatusPause(const QString& text);
 // Sets the progress bar (0 to 100) when the main window exists.
 void SetProgress(int value);
+// The progress bar as busy, with no length, until the next SetProgress.
+void SetProgressBusy();
 // The first panel's text for the active portfolio: none while its manager is empty.
 QString ActivePortfolioStatusText();
 // The first panel's texts for a portfolio just opened (shown also without a manager) and for none.

@@ -357,7 +357,12 @@ QString frmMain::statusText() const {
     return panels_[0]->text();
 }
 void frmMain::setProgress(int value) {
+    if (pbar1_->maximum() == 0)
+        pbar1_->setRange(0, 100); // out of the busy state
     pbar1_->setValue(value);
+}
+void frmMain::setProgressBusy() {
+    pbar1_->setRange(0, 0);
 }
 int frmMain::progress() const {
     return pbar1_->value();

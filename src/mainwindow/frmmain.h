@@ -34,6 +34,7 @@ public:
     QString statusText() const override;
     void setProgress(int value) override;
     int progress() const override;
+    void setProgressBusy() override;
     void repaintStatus() override;
     void addChildWindow(QWidget* window) override;
     bool activateChildWindow(QWidget* window) override;

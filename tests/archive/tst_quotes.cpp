@@ -5,6 +5,7 @@
 #include "support/gridcheck.h"
 #include "archive/f_trasf.h"
 #include "archive/recordnavigator.h"
+#include "core/database.h"
 #include "archivefixture.h"
 #include "core/quotechanges.h"
 
@@ -74,6 +75,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("close");
         QTest::addColumn<double>("change");
         QTest::newRow("middle day") << 4 << false << "2002-01-04" << "11" << 10.0;
+        QTest::newRow("a change no float holds exactly") << 4 << false << "2002-01-04" << "11.3" << 13.0;
         QTest::newRow("first quote") << 4 << false << "2002-01-02" << "11" << 0.0;
         QTest::newRow("previous close 0") << 8 << false << "2002-01-04" << "6" << 7.0;
         QTest::newRow("descending sort") << 4 << true << "2002-01-04" << "11" << 10.0;
@@ -107,6 +109,7 @@ private Q_SLOTS:
         const QVariantList stored = quote(security, qPrintable(day));
         QVERIFY(!stored.isEmpty());
         QVERIFY2(std::abs(stored[5].toDouble() - change) < 1e-4, qPrintable(stored[5].toString()));
+        QCOMPARE(stored[5].toDouble(), StoredDifference(stored[5].toDouble())); // single precision, as every writer's
         // No other quote is recomputed.
         QCOMPARE(quote(4, "2002-01-07").value(5).toDouble(), day == QLatin1String("2002-01-07") ? change : 7.0);
     }
