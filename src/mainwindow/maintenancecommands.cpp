@@ -5,6 +5,7 @@
 #include "core/helpers.h"
 #include "core/mmanager.h"
 #include "core/names.h"
+#include "core/quotechanges.h"
 #include "core/seams.h"
 #include "core/sqlitestore.h"
 #include "core/windowregistry.h"
@@ -237,8 +238,9 @@ void m_delvalt() {
         QStringLiteral("Verrà eliminata tutta la Serie Storica del Titoli selezionato.  Continuare ?"), 0);
     if (rn == 0)
         return;
-    runDeletion(QStringLiteral("Eliminazione Serie Storica e Grafici del Titolo in corso ..."),
-                [rn](KeepAlive&) { return DeleteSecurityQuotes(DataDatabase(), rn); });
+    if (runDeletion(QStringLiteral("Eliminazione Serie Storica e Grafici del Titolo in corso ..."),
+                    [rn](KeepAlive&) { return DeleteSecurityQuotes(DataDatabase(), rn); }))
+        AnnounceQuotesChanged(rn);
 }
 
 void m_delval() {
@@ -269,7 +271,7 @@ void m_elimp() {
                        23);
     if (rn == 0)
         return;
-    runDeletion(QStringLiteral("Eliminazione Titoli dal DataBase di Velantis in corso ..."),
+    const bool deleted = runDeletion(QStringLiteral("Eliminazione Titoli dal DataBase di Velantis in corso ..."),
                 [rn](KeepAlive& alive) {
                     return DeleteBasketCascade(
                         DataDatabase(), basketOf(rn), [&alive](const QString& nome, int done, int of) {
@@ -277,6 +279,8 @@ void m_elimp() {
                             alive.yield(99 * done / qMax(of, 1));
                         });
                 });
+    if (deleted)
+        AnnounceQuotesChanged();
 }
 
 void m_svuota() {
@@ -294,10 +298,11 @@ void m_diff() {
             QStringLiteral("Il Calcolo di tutte le Differenze tra i Valori potrebbe impiegarci "
                            "diversi secondi, Continuare ?")))
         return;
-    runInTransaction(
-        QStringLiteral("Ricalcolo di tutte le Differenze Percentuali ..."), false, [](KeepAlive& alive) {
-            return RecomputeAllDifferences(DataDatabase(), [&alive](int percent) { alive.yield(percent); });
-        });
+    if (runInTransaction(
+            QStringLiteral("Ricalcolo di tutte le Differenze Percentuali ..."), false, [](KeepAlive& alive) {
+                return RecomputeAllDifferences(DataDatabase(), [&alive](int percent) { alive.yield(percent); });
+            }))
+        AnnounceQuotesChanged();
 }
 
 void m_cancsltp() {
