@@ -39,7 +39,7 @@ bool DownloadPage(const QString& url, const PageEntry& page, int timeoutMs) {
     if (!path.isEmpty() && fetchable(address)) {
         QFile file(path);
         // Emptied before the transfer: a page of an earlier run never passes for today's.
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
             written = 0;
             const HttpFetcher::Reply reply = Seams::http().fetch(address, timeoutMs);
             if (reply.result) {
