@@ -328,12 +328,13 @@ private Q_SLOTS:
         writeFile(home.path() + QStringLiteral("Velantis.INI"),
                   "Data Inizio=01/01/99\r\nData Fine=\r\nData Inizio 2=xyz\r\n"
                   "Data Inizio Grafico Multiplo=\r\nData Fine Grafico Multiplo=31/12/20 ;x\r\n");
+        home.dialogs().expectMessage(QMessageBox::Ok); // the other keys come from the defaults
         MManager::ReadIniSettings();
         const ChartSettingsRecord& c = MManager::ChartSettings;
         QCOMPARE(c.Study1Settings.DataInizio, start);
         QCOMPARE(c.Study1Settings.DataFine, today);
         QCOMPARE(c.Study2Settings.DataInizio2, start);
-        QVERIFY(c.Study2Settings.DataFine2.isNull()); // no key: unset
+        QCOMPARE(c.Study2Settings.DataFine2, today); // no key: the delivered file's, which has it
         QCOMPARE(c.MultiChartSettings.DataInizioGraficoMultiplo, QVariant(start));
         QCOMPARE(c.MultiChartSettings.DataFineGraficoMultiplo, QVariant(today));
         VERIFY_DIALOGS_DONE(home);
@@ -374,6 +375,7 @@ private Q_SLOTS:
         writeFile(home.path() + QStringLiteral("velantis.ini"),
                   "Valore Euro=3.00\r\nUltimo Portafoglio=Fondi\r\n");
         QCOMPARE(IniSettingsPath(home.path()), home.path() + QStringLiteral("velantis.ini"));
+        home.dialogs().expectMessage(QMessageBox::Ok); // two keys only: the rest from the defaults
         MManager::ReadIniSettings();
         QCOMPARE(MManager::EuroRate, 3.0f);
         QCOMPARE(MManager::LastPortfolioSetting, QStringLiteral("Fondi"));
