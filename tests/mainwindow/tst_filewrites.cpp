@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QToolButton>
 #include <QTest>
 
 #include <cerrno>
