@@ -1,5 +1,6 @@
 // Benchmark of the MetaStock tree import (not part of the test run).
-// Generates a tree of folders x securities x quotes and prints, measured in the same run: the
+// Generates a tree of folders x securities x quotes, each security its own random walk of daily
+// prices in cents on weekdays, and prints, measured in the same run: the
 // reading of its files alone (records per second); a reference, the same rows inserted into the
 // same schema by one bare prepared INSERT through SQLite's C interface in one transaction; the
 // import of the tree into an empty database, and the import of the same tree again.
@@ -20,13 +21,41 @@
 #include "import/metastockwriter.h"
 #include "support/testsupport.h"
 
+#include <cmath>
 #include <cstdio>
+#include <random>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <sqlite3.h>
+
+namespace {
+// Security `seed`'s quotes: a random walk from a price between 1 and 200 with a daily spread
+// of about 1.5%, in cents, one a weekday from 1990, so that every file reads and stores other values.
+QList<msw::Quote> randomWalk(int seed, int count) {
+    std::mt19937 random(quint32(seed));
+    std::normal_distribution<double> change(0.0, 0.015);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const auto cents = [](double v) { return float(std::max(0.01, std::round(v * 100) / 100)); };
+    double close = 1 + 199 * unit(random);
+    QList<msw::Quote> out;
+    out.reserve(count);
+    QDate day(1990, 1, 1);
+    for (int i = 0; i < count; ++i, day = day.addDays(1)) {
+        while (day.dayOfWeek() > 5)
+            day = day.addDays(1);
+        const double open = close * (1 + change(random) / 3);
+        close = std::max(0.05, close * (1 + change(random)));
+        const double high = std::max(open, close) * (1 + unit(random) * 0.01);
+        const double low = std::min(open, close) * (1 - unit(random) * 0.01);
+        out.append({day, cents(open), cents(high), cents(low), cents(close),
+                    float(std::round(10000 + unit(random) * 990000)), 0});
+    }
+    return out;
+}
+} // namespace
 
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -38,8 +67,6 @@ int main(int argc, char* argv[]) {
     const qint64 total = qint64(folders) * securities * quotes;
 
     QTemporaryDir tree;
-    const QList<msw::Quote> series = msw::series(QDate(1990, 1, 1), quotes);
-    const QByteArray data = msw::dataFileBytes(7, series);
     for (int f = 0; f < folders; ++f) {
         const QString folder = tree.path() + QStringLiteral("/MS/Cartella%1").arg(f, 2, 10, QLatin1Char('0'));
         QDir().mkpath(folder);
@@ -47,7 +74,8 @@ int main(int argc, char* argv[]) {
         for (int s = 1; s <= securities; ++s) {
             entries.append({quint8(s), 7, "TITOLO " + QByteArray::number(s),
                             QStringLiteral("S%1_%2").arg(f).arg(s).toLatin1(), 'D'});
-            msw::writeFile(folder + QStringLiteral("/F%1.DAT").arg(s), data);
+            msw::writeFile(folder + QStringLiteral("/F%1.DAT").arg(s),
+                           msw::dataFileBytes(7, randomWalk(f * securities + s, quotes)));
         }
         msw::writeMaster(folder, entries);
     }
@@ -78,7 +106,9 @@ int main(int argc, char* argv[]) {
         TestHome home;
         home.openDatabases();
         sqlite3* db = SqliteHandle(DataDatabase());
+        // Only the inserts are timed, not the making of each security's quotes.
         QElapsedTimer t;
+        qint64 nanoseconds = 0;
         t.start();
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt* q = nullptr;
@@ -87,6 +117,9 @@ int main(int argc, char* argv[]) {
                            "Differenza) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
                            -1, &q, nullptr);
         for (int rn = 1; rn <= folders * securities; ++rn) {
+            nanoseconds += t.nsecsElapsed();
+            const QList<msw::Quote> series = randomWalk(rn, quotes);
+            t.start();
             for (int j = 0; j < quotes; ++j) {
                 const msw::Quote& v = series[j];
                 const QByteArray day = DbDate(v.date).toLatin1();
@@ -105,7 +138,8 @@ int main(int argc, char* argv[]) {
         }
         sqlite3_finalize(q);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        referenceRate = double(total) / (double(t.nsecsElapsed()) / 1e9);
+        nanoseconds += t.nsecsElapsed();
+        referenceRate = double(total) / (double(nanoseconds) / 1e9);
         std::printf(
             "reference (bare prepared INSERT through the C interface, one transaction): %.0f quotes/s\n",
             referenceRate);
@@ -136,12 +170,11 @@ int main(int argc, char* argv[]) {
     }
     {
         constexpr int asciiSecurities = 50, asciiDays = 5000;
-        const QList<msw::Quote> days = msw::series(QDate(1990, 1, 1), asciiDays);
         WizardAsciiSettings settings;
         settings.dateFormat = 3;
         QString text = AsciiExportHeader(settings) + QStringLiteral("\r\n");
         for (int s = 1; s <= asciiSecurities; ++s)
-            for (const msw::Quote& v : days) {
+            for (const msw::Quote& v : randomWalk(s, asciiDays)) {
                 const AsciiExportRow row{QStringLiteral("TITOLO %1").arg(s), QStringLiteral("A%1").arg(s), v.date,
                                          v.open, v.high, v.low, v.close, v.volume};
                 text += AsciiExportLine(settings, row) + QStringLiteral("\r\n");

@@ -1,7 +1,7 @@
 // Bars per second of every chart rule over 1,000,000 bars, and the time of a whole chart's
 // computation over 8,000 bars with every indicator and both trading systems on. The windowed rules
 // also run against a plain running-sum loop over the same bars, for prices with two decimals and for
-// unrounded prices; the ratios are printed at the end.
+// unrounded prices; the ratios are printed at the end. Rates and ratios both come from processor time.
 // Build with -DVELANTIS_BENCH=ON and run build/bench/bench_techchart.
 
 #include "techchart/draw/tradingsystems.h"
@@ -283,7 +283,8 @@ const char* PricesName(Prices prices) {
     return prices == Prices::TwoDecimals ? "TwoDecimals" : "Unrounded";
 }
 
-// Prints every run as the console does and keeps its time per iteration for the ratios.
+// Prints every run as the console does and keeps its processor time per iteration for the ratios:
+// the clock of the printed rates, which wall time on a busy machine would not match.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> seconds;
@@ -291,7 +292,7 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+                seconds[run.benchmark_name()] = run.GetAdjustedCPUTime();
     }
 };
 

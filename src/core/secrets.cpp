@@ -7,6 +7,8 @@
 
 #include <sodium.h>
 
+#include <atomic>
+
 namespace {
 const char kArgon2Prefix[] = "$argon2id$";
 
@@ -38,14 +40,30 @@ bool verify(const QString& secret, const QString& storedHash) {
     return sodium_memcmp(key.constData(), expected.constData(), kKeyLength) == 0;
 }
 } // namespace pbkdf2
+
+std::atomic<SecretHashCost> gCost{SecretHashCost::Interactive};
+
+struct Limits {
+    unsigned long long ops;
+    size_t mem;
+};
+
+Limits currentLimits() {
+    if (gCost.load() == SecretHashCost::Minimum)
+        return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
+    return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
+}
 } // namespace
+
+SecretHashCost SetSecretHashCost(SecretHashCost cost) { return gCost.exchange(cost); }
 
 QString HashSecret(const QString& secret) {
     const QByteArray utf8 = secret.toUtf8();
     char out[crypto_pwhash_STRBYTES];
+    const Limits limits = currentLimits();
     // Fails only when its memory cannot be had.
-    if (!sodiumReady() || crypto_pwhash_str(out, utf8.constData(), quint64(utf8.size()),
-                                            crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    if (!sodiumReady() ||
+        crypto_pwhash_str(out, utf8.constData(), quint64(utf8.size()), limits.ops, limits.mem) != 0)
         return {};
     return QString::fromLatin1(out);
 }
@@ -66,8 +84,9 @@ bool VerifySecret(const QString& secret, const QString& storedHash) {
 bool SecretNeedsRehash(const QString& storedHash) {
     if (!storedHash.startsWith(QLatin1String(kArgon2Prefix)))
         return true;
-    return !sodiumReady() || crypto_pwhash_str_needs_rehash(storedHash.toLatin1().constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0;
+    const Limits limits = currentLimits();
+    return !sodiumReady() ||
+           crypto_pwhash_str_needs_rehash(storedHash.toLatin1().constData(), limits.ops, limits.mem) != 0;
 }
 
 QString ConfiguredDatabasePassword() {

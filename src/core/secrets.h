@@ -5,6 +5,11 @@
 
 #include <QString>
 
+// The limits of a new hash and of SecretNeedsRehash. The program keeps Interactive; a test run
+// lowers them to Minimum, since it installs and checks many passwords. Returns the limits before.
+enum class SecretHashCost { Interactive, Minimum };
+SecretHashCost SetSecretHashCost(SecretHashCost cost);
+
 // Empty text when no hash could be made (no memory for it): store nothing then.
 QString HashSecret(const QString& secret);
 bool VerifySecret(const QString& secret, const QString& storedHash);

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -114,17 +115,24 @@ private Q_SLOTS:
         QCOMPARE(CommandLineUnlocks(entry, stored), commandLine);
     }
 
-    // Hashes of the first versions' form still verify; a new hash names its algorithm.
+    // Hashes of the first versions' form still verify; a new hash names its algorithm and is made
+    // at libsodium's interactive limits, and one made weaker is due for replacement.
     void storedForms() {
         const QString old = pbkdf2Hash(QStringLiteral("analista"));
         QVERIFY(VerifySecret(QStringLiteral("analista"), old));
         QVERIFY(!VerifySecret(QStringLiteral("Analista"), old));
         QVERIFY(SecretNeedsRehash(old));
+        const QString weak = HashSecret(QStringLiteral("analista")); // this run's minimum limits
+        QCOMPARE(ProgramSecretHashCost(), SecretHashCost::Interactive);
+        const SecretHashCost testCost = SetSecretHashCost(ProgramSecretHashCost());
+        const auto restore = qScopeGuard([testCost] { SetSecretHashCost(testCost); });
         const QString now = HashSecret(QStringLiteral("analista"));
-        QVERIFY(now.startsWith(QStringLiteral("$argon2id$")));
+        QVERIFY2(now.startsWith(QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$")), qPrintable(now));
         QVERIFY(VerifySecret(QStringLiteral("analista"), now));
         QVERIFY(!VerifySecret(QStringLiteral("analista "), now));
         QVERIFY(!SecretNeedsRehash(now));
+        QVERIFY(VerifySecret(QStringLiteral("analista"), weak));
+        QVERIFY(SecretNeedsRehash(weak));
         for (const QString& damaged : {QString(), QStringLiteral("$argon2id$"), now.chopped(3), old.chopped(3),
                                        QStringLiteral("analista")})
             QVERIFY(!VerifySecret(QStringLiteral("analista"), damaged));

@@ -361,6 +361,8 @@ private Q_SLOTS:
         other.setDatabaseName(MManager::DataDatabasePath);
         QVERIFY(other.open());
         QVERIFY(QSqlQuery(other).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        // The program waits some seconds for the other program to let go; the test need not.
+        QVERIFY(QSqlQuery(DataDatabase()).exec(QStringLiteral("PRAGMA busy_timeout = 50")));
         home_->dialogs().expectMessage(QMessageBox::Ok);
         run("m_copress");
         QSqlQuery(other).exec(QStringLiteral("ROLLBACK"));

@@ -27,6 +27,16 @@
 #include <deque>
 
 namespace {
+// Test data folders live in memory where the system offers it: a data folder is written statement
+// by statement, and on a disk that other programs keep busy each commit waits for its flush.
+QString scratchFolderTemplate() {
+    static const QString root = [] {
+        const QFileInfo shm(QStringLiteral("/dev/shm"));
+        return shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
+    }();
+    return root + QStringLiteral("/velantis-test-XXXXXX");
+}
+
 // Fails the running test; outside one (before the first, after the last) it can only be said.
 void failTest(const QString& message, const char* file = __FILE__, int line = __LINE__) {
     if (QTest::currentTestFunction())
@@ -243,7 +253,18 @@ Scripted* installScripted(Install install) {
 // Before the first test, so core never makes the Qt seams in a test run.
 Q_COREAPP_STARTUP_FUNCTION(installRefusingSeams)
 
-TestHome::TestHome() : modals_(std::make_unique<ModalWaiters>()) {
+namespace {
+SecretHashCost gProgramHashCost = SecretHashCost::Interactive;
+
+// Every data folder a test installs hashes two secrets, and every opening verifies one: at the
+// program's own limits that is most of a test run's time.
+void lowerSecretHashCost() { gProgramHashCost = SetSecretHashCost(SecretHashCost::Minimum); }
+} // namespace
+Q_COREAPP_STARTUP_FUNCTION(lowerSecretHashCost)
+
+SecretHashCost ProgramSecretHashCost() { return gProgramHashCost; }
+
+TestHome::TestHome() : dir_(scratchFolderTemplate()), modals_(std::make_unique<ModalWaiters>()) {
     if (gLiveHome)
         failTest(QStringLiteral("a second TestHome while one is alive"));
     gLiveHome = this;
@@ -288,7 +309,7 @@ namespace {
 // A first install hashes its secrets slowly on purpose; a test's home gets a copy of one
 // install made once per run, unless the test placed a database of its own.
 bool installAppFolderOnce(const QString& appFolder, QString* error) {
-    static QTemporaryDir model;
+    static QTemporaryDir model(scratchFolderTemplate());
     static QString madeFor;
     const QString secrets = ConfiguredDatabasePassword() + QLatin1Char('\n') + ConfiguredFirstPassword();
     const bool ownDatabase = QFileInfo::exists(appFolder + QStringLiteral("VlxDati.mdb")) ||
@@ -373,11 +394,12 @@ bool HasFixedSizeForItsContents(const QWidget& window) {
            window.height() >= layout->totalMinimumSize().height();
 }
 
-QString SourceDir() { return qEnvironmentVariable("VELANTIS_SOURCE_DIR"); }
+// Built in, so a test program started by hand from the build folder finds its fixtures too.
+QString SourceDir() { return QStringLiteral(VELANTIS_TEST_SOURCE_DIR); }
 
 QString SharedDir() {
-    QString d = qEnvironmentVariable("VELANTIS_SHARED_DIR");
-    if (d.isEmpty() || !QDir(d).exists())
+    const QString d = QStringLiteral(VELANTIS_TEST_SOURCE_DIR "/../shared");
+    if (!QDir(d).exists())
         return {};
     return QDir::cleanPath(d);
 }

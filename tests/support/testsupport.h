@@ -3,6 +3,7 @@
 // answer the program's own modal windows.
 
 #include "core/seams.h"
+#include "core/secrets.h"
 #include "support/scriptedhttp.h"
 
 #include <QColor>
@@ -164,6 +165,9 @@ bool ShowsWholeCaption(const QWidget& window);
 
 // True when the window cannot be resized and its contents still get the room they need.
 bool HasFixedSizeForItsContents(const QWidget& window);
+
+// The limits the program hashes secrets at; a test run hashes at libsodium's minimum.
+SecretHashCost ProgramSecretHashCost();
 
 // The project's own checkout, for fixtures.
 QString SourceDir();

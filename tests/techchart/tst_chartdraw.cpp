@@ -39,7 +39,7 @@ ChartSwitches Period(const QString& from, const QString& to) {
     return s;
 }
 
-void Run(Drawing& d, const ChartSwitches& switches) {
+void Run(Drawing& d, const ChartSwitches& switches, qint16 paletteKind = 1) {
     DrawRequest request;
     request.securityRN = MManager::CurrentSecurityRN;
     request.security = &MManager::SecurityParams;
@@ -48,7 +48,8 @@ void Run(Drawing& d, const ChartSwitches& switches) {
     request.activeColour = {12, 34, 56};
     request.activeWidth = 3;
     d.canvas.calls.clear();
-    d.end = DrawChart(d.frame, d.geometry, PaletteOfKind(1), request, d.canvas, [&d] { ++d.entityCalls; });
+    d.end = DrawChart(d.frame, d.geometry, PaletteOfKind(paletteKind), request, d.canvas,
+                      [&d] { ++d.entityCalls; });
 }
 
 std::vector<CanvasCall> Texts(const Drawing& d) {
@@ -78,6 +79,50 @@ struct ChartHome {
 float BarX(const Drawing& d, int i) {
     const int n = d.frame.SlotCount - d.frame.RightMarginBars;
     return d.geometry.PricePaneLeft + (i - (n - d.frame.VisibleBarCount)) / d.frame.BarsPerPixel;
+}
+
+// Security 1 with four weekdays of quotes and no average: rising, falling, unchanged with no
+// volume, rising; nothing before them, so the first visible bar is also the first loaded.
+struct FourBars {
+    float open, low, high, close, volume;
+};
+constexpr FourBars kFourBars[] = {{10, 9, 12, 11, 1000},
+                                  {11.5f, 10, 12, 10.5f, 3000},
+                                  {10.5f, 10, 11, 10.5f, 0},
+                                  {10.5f, 10.25f, 11.75f, 11.5f, 2000}};
+
+void AddFourBars() {
+    sql(QStringLiteral(
+        "INSERT INTO Titoli (RN, Nome, Tipo, Paniere, AttivazioneMM1, AttivazioneMM2, AttivazioneMM3) "
+        "VALUES (1, 'Alfa', 'TITOLO', 'Prova', 0, 0, 0)"));
+    QDate day(2025, 6, 2);
+    for (const FourBars& b : kFourBars) {
+        sql(QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Apertura, Minimo, Massimo, Chiusura, Volume) "
+                           "VALUES (1, ?, ?, ?, ?, ?, ?)"),
+            {day.toString(Qt::ISODate), b.open, b.low, b.high, b.close, b.volume});
+        day = day.addDays(1);
+    }
+    UseSecurity(1);
+}
+
+QString Describe(const CanvasCall& c) {
+    static const char* kinds[] = {"clear", "line", "box", "filled box", "circle", "text"};
+    return QStringLiteral("%1 (%2, %3)-(%4, %5) rgb(%6, %7, %8) width %9")
+        .arg(QLatin1String(kinds[c.kind]))
+        .arg(c.x1)
+        .arg(c.y1)
+        .arg(c.x2)
+        .arg(c.y2)
+        .arg(c.colour.red)
+        .arg(c.colour.green)
+        .arg(c.colour.blue)
+        .arg(c.width);
+}
+
+bool SameCall(const CanvasCall& a, const CanvasCall& b) {
+    const auto near = [](float u, float v) { return qAbs(u - v) < 1e-3f; };
+    return a.kind == b.kind && a.colour == b.colour && a.width == b.width && near(a.x1, b.x1) &&
+           near(a.y1, b.y1) && near(a.x2, b.x2) && near(a.y2, b.y2);
 }
 
 } // namespace
@@ -295,6 +340,132 @@ private slots:
         }));
         for (const CanvasCall& c : d.canvas.calls)
             QVERIFY(std::isfinite(c.x1) && std::isfinite(c.y1) && std::isfinite(c.x2) && std::isfinite(c.y2));
+    }
+
+    // Each bar's visit draws its volume bar and the volume average, then exactly the price
+    // primitives of the chart type, in place and colour: candles hollow when rising or unchanged
+    // and solid when falling, black in both schemes; the line from the previous close, flat from
+    // the pane's edge at the first bar; high-low bars with the open tick left and the close right.
+    void chartTypesAndVolumeBars_data() {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<int>("palette");
+        QTest::newRow("candles") << 0 << 1;
+        QTest::newRow("candles, dark scheme") << 0 << 0;
+        QTest::newRow("line") << 1 << 1;
+        QTest::newRow("line, dark scheme") << 1 << 0;
+        QTest::newRow("high-low bars") << 2 << 1;
+        QTest::newRow("no such type") << 3 << 1;
+    }
+    void chartTypesAndVolumeBars() {
+        QFETCH(int, style);
+        QFETCH(int, palette);
+        TestHome home;
+        QVERIFY(home.openDatabases());
+        AddFourBars();
+        Drawing d;
+        d.geometry = GeometryOf(44 + 1000, 41 + 600);
+        ChartSwitches s = Period(QStringLiteral("01/06/2025"), QStringLiteral("06/06/2025"));
+        s.ChartStyle = style;
+        Run(d, s, qint16(palette));
+        QCOMPARE(d.end, DrawEnd::Drawn);
+        const ChartFrame& f = d.frame;
+        const ChartGeometry& g = d.geometry;
+        QCOMPARE(f.BarCount, 4);
+        QCOMPARE(f.VisibleBarCount, 4);
+
+        const Rgb black{0, 0, 0};
+        const Rgb lineColour = palette == 1 ? Rgb{0, 80, 220} : Rgb{0, 255, 255};
+        const Rgb priceColour = style == 1 ? lineColour : black;
+        const float w =
+            std::max(1.0f, float(0.7 * g.PlotWidth / double(f.VisibleBarCount + f.RightMarginBars)));
+        const auto y = [&](float price) {
+            return float(g.PricePaneBottom + (price - f.PriceLow) / f.PricePerPixel);
+        };
+        const auto line = [](float x1, float y1, float x2, float y2, Rgb c) {
+            return CanvasCall{CanvasCall::Line, x1, y1, x2, y2, c, 1, false, {}};
+        };
+        const auto box = [](float x1, float y1, float x2, float y2, Rgb c, bool filled) {
+            return CanvasCall{
+                filled ? CanvasCall::FilledBox : CanvasCall::Box, x1, y1, x2, y2, c, 1, false, {}};
+        };
+        const std::vector<CanvasCall>& calls = d.canvas.calls;
+        for (int i = 1; i <= 4; ++i) {
+            const FourBars& b = kFourBars[i - 1];
+            const float x = BarX(d, i);
+            const CanvasCall volume =
+                box(x - w / 2, g.VolumePaneBottom, x + w / 2,
+                    g.VolumePaneBottom + b.volume / f.VolumePerPixel, {0, 0, 255}, true);
+            const auto at = std::find_if(calls.begin(), calls.end(),
+                                         [&](const CanvasCall& c) { return SameCall(c, volume); });
+            QVERIFY2(at != calls.end(), qPrintable(QStringLiteral("bar %1: no ").arg(i) + Describe(volume)));
+            if (i == 2) // the highest volume reaches the top of the volume pane
+                QVERIFY(qAbs(at->y2 - (g.VolumePaneBottom + g.VolumePaneHeight)) < 1e-2f);
+            QVERIFY(at + 1 != calls.end());
+            QCOMPARE(at[1].colour, (Rgb{255, 0, 0})); // the volume average, two pixels wide
+            QCOMPARE(at[1].width, 2);
+
+            std::vector<CanvasCall> expected;
+            switch (style) {
+            case 0:
+                if (b.open > b.close)
+                    expected = {box(x - w / 2, y(b.close), x + w / 2, y(b.open), black, true),
+                                line(x, y(b.close), x, y(b.low), black),
+                                line(x, y(b.open), x, y(b.high), black)};
+                else
+                    expected = {box(x - w / 2, y(b.open), x + w / 2, y(b.close), black, false),
+                                line(x, y(b.open), x, y(b.low), black),
+                                line(x, y(b.close), x, y(b.high), black)};
+                break;
+            case 1: {
+                const float previous = kFourBars[std::max(0, i - 2)].close;
+                expected = {line(BarX(d, i - 1), y(previous), x, y(b.close), lineColour)};
+                break;
+            }
+            case 2:
+                expected = {line(x, y(b.low), x, y(b.high), black),
+                            line(x - w / 2, y(b.open), x, y(b.open), black),
+                            line(x + w / 2, y(b.close), x, y(b.close), black)};
+                break;
+            default:
+                break;
+            }
+            const auto first = at + 2;
+            QVERIFY(std::distance(first, calls.end()) > std::ptrdiff_t(expected.size()));
+            for (std::size_t k = 0; k < expected.size(); ++k)
+                QVERIFY2(SameCall(first[k], expected[k]),
+                         qPrintable(QStringLiteral("bar %1: %2 drawn, %3 expected")
+                                        .arg(i)
+                                        .arg(Describe(first[k]), Describe(expected[k]))));
+            QVERIFY2(!(first[expected.size()].colour == priceColour),
+                     qPrintable(Describe(first[expected.size()])));
+        }
+        if (style == 1)
+            QCOMPARE(BarX(d, 0), float(g.PricePaneLeft)); // the first segment starts on the pane's edge
+    }
+
+    // With no volume anywhere in the period the volume pane stays empty: no bar, no average.
+    void noVolumeLeavesTheVolumePaneEmpty() {
+        TestHome home;
+        QVERIFY(home.openDatabases());
+        AddFourBars();
+        sql(QStringLiteral("UPDATE Valori SET Volume = 0"));
+        Drawing d;
+        d.geometry = GeometryOf(44 + 1000, 41 + 600);
+        Run(d, Period(QStringLiteral("01/06/2025"), QStringLiteral("06/06/2025")));
+        QCOMPARE(d.end, DrawEnd::Drawn);
+        QCOMPARE(d.frame.VolumeHigh, 0.0);
+        for (const CanvasCall& c : d.canvas.calls) {
+            QVERIFY2(!(c.kind == CanvasCall::FilledBox && c.colour == Rgb{0, 0, 255}),
+                     qPrintable(Describe(c)));
+            QVERIFY2(!(c.kind == CanvasCall::Line && c.colour == Rgb{255, 0, 0} && c.width == 2),
+                     qPrintable(Describe(c)));
+        }
+        // The candles are still drawn: one solid body, for the one falling bar.
+        QCOMPARE(std::count_if(d.canvas.calls.begin(), d.canvas.calls.end(),
+                               [](const CanvasCall& c) {
+                                   return c.kind == CanvasCall::FilledBox && c.colour == Rgb{};
+                               }),
+                 1);
     }
 
     void levelsByState() {
