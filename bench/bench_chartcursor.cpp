@@ -72,12 +72,19 @@ int main(int argc, char* argv[]) {
     const int drawsBefore = w.drawCount();
     const double crossHair = timeMoves(1, [&] { w.area_MouseDown(1, 0, 600, g.PricePaneBottom + 100); });
     w.area_MouseUp(1, 0, 600, g.PricePaneBottom + 100);
-    const double preview = timeMoves(0, [&] {
-        w.ClearVarGraph();
-        w.DrawingToolMode = 1;
-        w.PointX1 = static_cast<float>(g.PricePaneLeft + 10);
-        w.PointY1 = g.PricePaneBottom + 10;
-    });
+    // Every shape a tool previews: a segment, level and upright lines, a box, a circle, and the
+    // full-width and full-height lines.
+    const std::pair<const char*, qint16> tools[] = {{"line", 1},      {"horizontal", 4}, {"vertical", 5},
+                                                    {"rectangle", 10}, {"circle", 11},    {"full width", 8},
+                                                    {"full height", 9}};
+    std::vector<std::pair<const char*, double>> previews;
+    for (const auto& [name, mode] : tools)
+        previews.emplace_back(name, timeMoves(0, [&, mode = mode] {
+                                  w.ClearVarGraph();
+                                  w.DrawingToolMode = mode;
+                                  w.PointX1 = static_cast<float>(g.PricePaneLeft + 900);
+                                  w.PointY1 = g.PricePaneBottom + g.PricePaneHeight / 2;
+                              }));
     if (w.drawCount() != drawsBefore)
         std::printf("a move drew the chart\n");
 
@@ -90,8 +97,12 @@ int main(int argc, char* argv[]) {
     }
     const double whole = Median(full);
     std::printf("mouse move, cross-hair: median %.1f us\n", crossHair);
-    std::printf("mouse move, line preview: median %.1f us\n", preview);
+    double worst = 0;
+    for (const auto& [name, us] : previews) {
+        std::printf("mouse move, %s preview: median %.1f us\n", name, us);
+        worst = std::max(worst, us);
+    }
     std::printf("reference (whole picture repainted): median %.1f us\n", whole);
-    std::printf("ratio: cross-hair %.3f, line preview %.3f\n", crossHair / whole, preview / whole);
+    std::printf("ratio: cross-hair %.3f, slowest preview %.3f\n", crossHair / whole, worst / whole);
     return 0;
 }

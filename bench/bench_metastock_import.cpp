@@ -35,7 +35,7 @@ namespace {
 // Security `seed`'s quotes: a random walk from a price between 1 and 200 with a daily spread
 // of about 1.5%, in cents, one a weekday from 1990, so that every file reads and stores other values.
 QList<msw::Quote> randomWalk(int seed, int count) {
-    std::mt19937 random(quint32(seed));
+    std::mt19937 random(static_cast<quint32>(seed));
     std::normal_distribution<double> change(0.0, 0.015);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     const auto cents = [](double v) { return float(std::max(0.01, std::round(v * 100) / 100)); };

@@ -1,17 +1,18 @@
 #include "alarms/alarmcommands.h"
 #include "alarms/alarmtests.h"
 #include "core/helpers.h"
-#include "core/numbertext.h"
 #include "core/seams.h"
 
 #include <QCoreApplication>
 #include <cmath>
 #include <limits>
 
-qint16 DaysBackAnswer(const std::optional<QString>& answer) {
-    if (!answer)
-        return 1;
-    const double n = std::nearbyint(LeadingNumber(*answer));
+std::optional<qint16> DaysBackAnswer(const std::optional<QString>& answer) {
+    const NumberAnswer typed =
+        ReadNumberAnswer(answer, QStringLiteral("il numero di giorni indietro, ad esempio 90"));
+    if (typed.kind == NumberAnswer::Refused)
+        return std::nullopt;
+    const double n = std::nearbyint(typed.value);
     if (n == 0 || n < std::numeric_limits<qint16>::min() || n > std::numeric_limits<qint16>::max())
         return 1;
     return static_cast<qint16>(n);
@@ -31,10 +32,14 @@ void m_testsl() {
 void m_test() {
     qint16 days = 1;
     if (!ConfirmDefaultYes(QStringLiteral("Vuoi eseguire il test solo per i valori odierni ?  Rispondi No per "
-                                          "eseguire il test per gli ultimi N. giorni.")))
-        days = DaysBackAnswer(Seams::dialogs().inputBox(
+                                          "eseguire il test per gli ultimi N. giorni."))) {
+        const std::optional<qint16> typed = DaysBackAnswer(Seams::dialogs().inputBox(
             QStringLiteral("Digitare il numero di giorni indietro da cui partire per il Test:  "),
             QStringLiteral("Test sulle perforazioni delle Trendline ..."), QStringLiteral("90")));
+        if (!typed)
+            return;
+        days = *typed;
+    }
 
     BusyScope busy(QStringLiteral("Test delle perforazioni Trendline ..."));
     if (!busy.acquired())

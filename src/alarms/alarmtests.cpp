@@ -3,6 +3,7 @@
 #include "core/helpers.h"
 #include "core/leveloperator.h"
 #include "core/seams.h"
+#include "core/statement.h"
 #include "techchart/draw/graphicentities.h"
 
 #include <QCoreApplication>
@@ -55,12 +56,6 @@ std::optional<float> single(const QVariant& v) {
     return static_cast<float>(d);
 }
 
-bool exec(QSqlQuery& q, const QVariantList& values) {
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values[i]);
-    return q.exec();
-}
-
 QSqlQuery prepared(const char* statement) {
     QSqlQuery q(DataDatabase());
     q.prepare(QLatin1String(statement));
@@ -71,8 +66,8 @@ QSqlQuery prepared(const char* statement) {
 void logAlarm(const QDate& day, const QString& tipo, qint32 security, float close, const QVariant& note) {
     QSqlQuery q = prepared("INSERT INTO Allarmi (Data, Ora, Tipo, RNTitolo, Valore, Note, Letto) "
                            "VALUES (?, ?, ?, ?, ?, ?, -1)");
-    (void)exec(q, {DbDate(day), Seams::clock().now().toString(QStringLiteral("hh:mm:ss")), tipo, security,
-                   static_cast<double>(close), note});
+    (void)RunStatement(q, {DbDate(day), Seams::clock().now().toString(QStringLiteral("hh:mm:ss")), tipo,
+                           security, static_cast<double>(close), note});
 }
 
 bool stopLossRunning = false;
@@ -144,13 +139,13 @@ void TestStopLossTakeProfit() {
     QSqlQuery fire = prepared("UPDATE SLeTP SET Scattato = -1 WHERE ID = ?");
     for (const Level& level : levels) {
         ProcessEventsThrottled();
-        if (!exec(security, {level.security}) || !security.next())
+        if (!RunStatement(security, {level.security}) || !security.next())
             continue;
         const QString nome = security.value(0).toString();
         const QVariant sl = security.value(1), tp = security.value(2);
         security.finish();
         // The newest quote is read anew for each level.
-        if (!exec(newest, {level.security}) || !newest.next())
+        if (!RunStatement(newest, {level.security}) || !newest.next())
             continue;
         const QVariant close = newest.value(0);
         newest.finish();
@@ -160,7 +155,7 @@ void TestStopLossTakeProfit() {
         const float c = static_cast<float>(close.toDouble());
         // The three effects do not depend on each other: a level that cannot be stored still
         // logs and shows its alarm (and stays armed for the next run).
-        (void)exec(fire, {level.id});
+        (void)RunStatement(fire, {level.id});
         const bool stopLoss = *kind == StopLossAlarm;
         logAlarm(Seams::clock().today(), QLatin1String(stopLoss ? "Stop Loss" : "Take Profit"), level.security,
                  c, level.note);
@@ -205,7 +200,8 @@ public:
         const qint32 rn = e.RNTitolo;
         const QString p1 = DbDate(e.DataP1), p2 = DbDate(e.DataP2);
         const bool p2InQ = e.DataP2 >= e.DataP1;
-        if (!exec(facts_, {rn, p1, p2, rn, p2InQ ? p2 : p1, today, rn, p2, rn, today, rn, today, rn, today}) ||
+        if (!RunStatement(
+                facts_, {rn, p1, p2, rn, p2InQ ? p2 : p1, today, rn, p2, rn, today, rn, today, rn, today}) ||
             !facts_.next())
             return std::nullopt;
         QuoteFacts f;
@@ -267,7 +263,7 @@ private:
             kept_.erase(it); // a line of the security that starts earlier: read from its start
         Series s;
         s.from = from;
-        if (exec(read_, {security, from, lastDay_}))
+        if (RunStatement(read_, {security, from, lastDay_}))
             while (read_.next()) {
                 s.days.append(read_.value(0).toString());
                 s.closes.append(read_.value(1));
@@ -292,7 +288,7 @@ void runTrendlineTest(const QDate& today, Quotes& quotes) {
             "WHERE ElementiGrafici.DataP2 <= ? AND ElementiGrafici.Testo = ? "
             "AND (Titoli.AllarmePerfUp <> 0 OR Titoli.AllarmePerfDown <> 0) "
             "ORDER BY Titoli.Tipo, Titoli.Paniere, Titoli.Nome");
-        if (!exec(q, {todayText, QLatin1String(TrendlineText::Armed)}))
+        if (!RunStatement(q, {todayText, QLatin1String(TrendlineText::Armed)}))
             return;
         while (q.next()) {
             Line l;
@@ -327,7 +323,7 @@ void runTrendlineTest(const QDate& today, Quotes& quotes) {
         const float linePrev = TrendlineExtrapolation(e.ValoreP1, e.ValoreP2, q->n, q->k - 2);
 
         const auto breakOut = [&](bool upward) {
-            (void)exec(mark, {TrendlineText::Broken(upward, q->newestDay), e.RN});
+            (void)RunStatement(mark, {TrendlineText::Broken(upward, q->newestDay), e.RN});
             logAlarm(today, QLatin1String(upward ? "Cross-Up" : "Cross-Down"), e.RNTitolo, cN,
                      QLatin1String(upward ? "Perforazione Trendline al Rialzo" : "Perforazione Trendline al Ribasso"));
             raise(QLatin1String(upward ? "Allarme Perforazione Trendline al Rialzo scattato sul Titolo:  "

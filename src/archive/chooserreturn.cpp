@@ -5,9 +5,9 @@
 #include "core/leveloperator.h"
 #include "core/mmanager.h"
 #include "core/names.h"
-#include "core/numbertext.h"
 #include "core/quotestore.h"
 #include "core/seams.h"
+#include "core/statement.h"
 #include "core/windowregistry.h"
 
 #include <QDialog>
@@ -17,10 +17,6 @@
 namespace {
 QString storedDate(const QDate& d) {
     return d.toString(Qt::ISODate);
-}
-
-Result exec(QSqlQuery& q) {
-    return q.exec() ? Result::success() : Result::failure(q.lastError().text());
 }
 
 void reportFailure(const Result& r) {
@@ -54,13 +50,15 @@ void purchase() {
     p.portfolioRN = callersPortfolio();
     p.securityRN = MManager::CurrentSecurityRN;
     p.unitPrice = PurchaseUnitPrice(DataDatabase(), p.securityRN, p.date);
-    const std::optional<QString> units = Seams::dialogs().inputBox(
-        QStringLiteral(
-            "Digita il numero delle Quote da acquistare (usare il punto come separatore decimale):"),
-        QStringLiteral("Creazione nuova Operazione di Acquisto ..."), QStringLiteral("0"));
-    if (!units)
+    const NumberAnswer units = ReadNumberAnswer(
+        Seams::dialogs().inputBox(
+            QStringLiteral(
+                "Digita il numero delle Quote da acquistare (usare il punto come separatore decimale):"),
+            QStringLiteral("Creazione nuova Operazione di Acquisto ..."), QStringLiteral("0")),
+        QStringLiteral("il numero delle Quote da acquistare, ad esempio 12,5"));
+    if (units.kind == NumberAnswer::Cancelled || units.kind == NumberAnswer::Refused)
         return;
-    p.units = LeadingNumber(*units);
+    p.units = units.value; // an empty answer buys 0 units
     reportFailure(RecordPurchase(DataDatabase(), p));
 }
 
@@ -75,18 +73,20 @@ void level() {
         ShowRefusal(QLatin1String(LevelOperatorRefusal));
         return;
     }
-    const std::optional<QString> value = Seams::dialogs().inputBox(
-        QStringLiteral("Digita il valore a cui deve intervenire il Segnale (usare il punto come separatore "
-                       "decimale):"),
-        title, QStringLiteral("0"));
-    if (!value)
+    const NumberAnswer value = ReadNumberAnswer(
+        Seams::dialogs().inputBox(
+            QStringLiteral("Digita il valore a cui deve intervenire il Segnale (usare il punto come separatore "
+                           "decimale):"),
+            title, QStringLiteral("0")),
+        QStringLiteral("il valore a cui deve intervenire il Segnale, ad esempio 1,25"));
+    if (value.kind == NumberAnswer::Cancelled || value.kind == NumberAnswer::Refused)
         return;
     const std::optional<QString> note =
         Seams::dialogs().inputBox(QStringLiteral("Digita una annotazione al Segnale :"), title, QString());
     if (!note)
         return;
     reportFailure(AddLevel(DataDatabase(), MManager::CurrentSecurityRN, *op,
-                           static_cast<float>(LeadingNumber(*value)), *note));
+                           static_cast<float>(value.value), *note));
 }
 
 void addMember() {
@@ -115,7 +115,7 @@ Result AddPortfolioMember(QSqlDatabase db, qint32 portfolioRN, qint32 securityRN
     q.addBindValue(portfolioRN);
     q.addBindValue(np);
     q.addBindValue(securityRN);
-    return exec(q);
+    return RunStatement(q);
 }
 
 float PurchaseUnitPrice(QSqlDatabase db, qint32 securityRN, const QDate& day) {
@@ -138,7 +138,7 @@ Result RecordPurchase(QSqlDatabase db, const Purchase& p) {
     q.addBindValue(static_cast<double>(p.unitPrice));
     q.addBindValue(storedDate(p.date));
     q.addBindValue(storedDate(p.date));
-    return exec(q);
+    return RunStatement(q);
 }
 
 Result AddLevel(QSqlDatabase db, qint32 securityRN, const QString& op, float value, const QString& note) {
@@ -149,7 +149,7 @@ Result AddLevel(QSqlDatabase db, qint32 securityRN, const QString& op, float val
     q.addBindValue(ValueOrSpace(op));
     q.addBindValue(static_cast<double>(value));
     q.addBindValue(ValueOrSpace(note));
-    return exec(q);
+    return RunStatement(q);
 }
 
 void Ritorno() {

@@ -1,5 +1,6 @@
 #include "archive/datagrid.h"
 #include "core/database.h"
+#include "core/typeddate.h"
 
 #include <QDate>
 #include <QLocale>
@@ -455,8 +456,9 @@ QString DataGridModel::displayText(const GridColumn& column, const QVariant& v) 
         return v.toString();
     case ColumnKind::Date: {
         const QDate d = DateFromDb(v);
-        return d.isValid() ? d.toString(column.format.isEmpty() ? QStringLiteral("dd/MM/yyyy") : column.format)
-                           : v.toString();
+        return d.isValid()
+                   ? d.toString(column.format.isEmpty() ? DayMonthYearFormat : QStringView(column.format))
+                   : v.toString();
     }
     case ColumnKind::YesNo:
     case ColumnKind::Text:
@@ -485,7 +487,7 @@ QVariant DataGridModel::data(const QModelIndex& index, int role) const {
         if (column.kind == ColumnKind::Date) {
             // Typed back day first, whatever the display format.
             const QDate d = DateFromDb(v);
-            return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : v.toString();
+            return d.isValid() ? d.toString(DayMonthYearFormat) : v.toString();
         }
         return v.toString();
     case Qt::CheckStateRole:

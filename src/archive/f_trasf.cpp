@@ -7,6 +7,7 @@
 #include "core/mmanager.h"
 #include "core/names.h"
 #include "core/seams.h"
+#include "core/typeddate.h"
 #include "core/windowregistry.h"
 
 #include <QEvent>
@@ -97,8 +98,8 @@ void f_trasf::Form_Load() {
     option3->setChecked(true);
     const auto span = QuoteSpan(DataDatabase(), MManager::CurrentSecurityRN);
     const QDate today = Seams::clock().today();
-    t_datai->setText((span ? span->first : today).toString(QStringLiteral("dd/MM/yyyy")));
-    t_dataf->setText((span ? span->second : today).toString(QStringLiteral("dd/MM/yyyy")));
+    t_datai->setText((span ? span->first : today).toString(DayMonthYearFormat));
+    t_dataf->setText((span ? span->second : today).toString(DayMonthYearFormat));
     t_datai->selectAll();
     t_dataf->selectAll();
 }
@@ -127,9 +128,20 @@ void f_trasf::salva_Click() {
     const AdjustMode mode = option1->isChecked()   ? AdjustMode::DivideByEuro
                             : option2->isChecked() ? AdjustMode::Divide
                                                    : AdjustMode::Multiply;
-    const float divisor = AdjustmentDivisor(mode, k_valore->text(), MManager::EuroRate);
     if (!first || !last) {
         warn(QStringLiteral("Date del Periodo di Trasformazione non corrette !!!    Reiserire ..."));
+        accept();
+        return;
+    }
+    // The typed value matters only when the option uses it; an empty box still means 0.
+    const NumberAnswer typed =
+        mode == AdjustMode::DivideByEuro
+            ? NumberAnswer{NumberAnswer::Empty, 0}
+            : ReadNumberAnswer(k_valore->text(),
+                               QStringLiteral("il Valore della Trasformazione, ad esempio 2 oppure 0,5"));
+    const float divisor = AdjustmentDivisor(mode, typed.value, MManager::EuroRate);
+    if (typed.kind == NumberAnswer::Refused) {
+        // Already told; nothing is changed and the window closes, as after the other warnings.
     } else if (divisor == 0) {
         warn(QStringLiteral("Parametro di Trasformazione nullo !!!    Immettere un Valore Diverso ..."));
     } else {

@@ -29,7 +29,7 @@ const char kDesignedCaption[] = "Impostazione Parametri del Titolo ...";
 
 bool tipsAllow(std::initializer_list<const char*> ids) {
     for (const char* id : ids)
-        if (ShowCommandTip(2, QLatin1String(id)) != -1)
+        if (!CommandTipAllows(2, QLatin1String(id)))
             return false;
     return true;
 }

@@ -1,6 +1,5 @@
 #include "archive/quoterules.h"
 #include "core/database.h"
-#include "core/numbertext.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -28,10 +27,10 @@ std::optional<std::pair<QDate, QDate>> QuoteSpan(QSqlDatabase db, qint32 securit
     return std::make_pair(DateFromDb(q.value(0)), DateFromDb(q.value(1)));
 }
 
-float AdjustmentDivisor(AdjustMode mode, const QString& typed, float euroRate) {
+float AdjustmentDivisor(AdjustMode mode, double typed, float euroRate) {
     if (mode == AdjustMode::DivideByEuro)
         return euroRate;
-    const auto v = static_cast<float>(LeadingNumber(typed));
+    const auto v = static_cast<float>(typed);
     if (mode == AdjustMode::Divide)
         return v;
     return v == 0 ? 0.0f : 1.0f / v;

@@ -1,5 +1,6 @@
 #include "core/cascades.h"
 #include "core/database.h"
+#include "core/statement.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -22,15 +23,10 @@ Result inTransaction(QSqlDatabase db, const std::function<bool(QString*)>& work)
 }
 
 bool exec(QSqlDatabase db, const QString& sql, const QVariantList& values, QString* error) {
-    QSqlQuery q(db);
-    q.prepare(sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        *error = q.lastError().text();
-        return false;
-    }
-    return true;
+    const Result done = RunStatement(db, sql, values);
+    if (!done)
+        *error = done.error();
+    return done.ok();
 }
 
 bool deleteDependents(QSqlDatabase db, qint32 rn, QString* error) {

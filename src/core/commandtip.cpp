@@ -64,6 +64,10 @@ Result execTipUpdate(QSqlQuery& q) {
 }
 } // namespace
 
+bool CommandTipAllows(qint16 level, const QString& code) {
+    return ShowCommandTip(level, code) == -1;
+}
+
 Result SwitchTipOff(qint64 tipRN) {
     QSqlQuery q(ConfigDatabase());
     q.prepare(QStringLiteral("UPDATE ToolTip SET Flag = 0 WHERE RN = ?"));

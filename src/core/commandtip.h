@@ -9,6 +9,8 @@
 #include <QtGlobal>
 
 qint16 ShowCommandTip(qint16 level, const QString& code);
+// The gate as a question: true when the command may go on.
+bool CommandTipAllows(qint16 level, const QString& code);
 
 // The tip of that ToolTip row is not shown again (the tip window's check box).
 Result SwitchTipOff(qint64 tipRN);

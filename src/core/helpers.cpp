@@ -1,6 +1,7 @@
 #include "core/helpers.h"
 #include "core/blanks.h"
 #include "core/mmanager.h"
+#include "core/numbertext.h"
 #include "core/productinfo.h"
 #include "core/seams.h"
 
@@ -161,6 +162,21 @@ void ShowRefusal(const QString& text) {
 
 void ShowError(const QString& description) {
     showCaptioned(QStringLiteral("Errore: ") + description, Dialogs::Icon::Critical);
+}
+
+NumberAnswer ReadNumberAnswer(const std::optional<QString>& answer, const QString& expected) {
+    if (!answer)
+        return {NumberAnswer::Cancelled, 0};
+    if (answer->trimmed().isEmpty())
+        return {NumberAnswer::Empty, 0};
+    if (const std::optional<double> value = ReadTypedNumber(*answer))
+        return {NumberAnswer::Number, *value};
+    // A pasted page of text is quoted by its start only.
+    constexpr qsizetype kQuoted = 40;
+    const QString typed = answer->trimmed();
+    const QString quoted = typed.size() > kQuoted ? typed.left(kQuoted) + QStringLiteral("...") : typed;
+    ShowRefusal(QStringLiteral("\"%1\" non è un numero !!!   Digitare %2.").arg(quoted, expected));
+    return {NumberAnswer::Refused, 0};
 }
 
 void ShowInformation(const QString& text) {

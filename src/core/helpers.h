@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 class QSettings;
 class QWidget;
@@ -65,5 +66,17 @@ void MakeToolbarFlat(QWidget* toolbar);
 void ShowRefusal(const QString& text);
 // "Errore:" with the failure's description, titled MainCaption.
 void ShowError(const QString& description);
+
+// What an input box asking for a number gave: Cancel, an empty answer, a number, or text that is
+// no number, which the user was already told about.
+struct NumberAnswer {
+    enum Kind { Cancelled, Empty, Number, Refused };
+    Kind kind = Cancelled;
+    double value = 0; // the number, 0 otherwise
+};
+// Reads the answer (nullopt for Cancel) by ReadTypedNumber. Text that is no number is refused
+// with a message that quotes it and asks for `expected` ("il numero delle Quote da acquistare,
+// ad esempio 12,5"); the caller then stores nothing.
+NumberAnswer ReadNumberAnswer(const std::optional<QString>& answer, const QString& expected);
 // A message box titled MainCaption with the information icon and OK.
 void ShowInformation(const QString& text);

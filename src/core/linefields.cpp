@@ -165,3 +165,21 @@ ParsedDate ParseData(const QString& stdts) {
         return {};
     return {ParsedDate::Kind::Date, date};
 }
+
+QStringView NextTextLine(QStringView text, qsizetype& from) {
+    qsizetype end = text.indexOf(QLatin1Char('\n'), from);
+    if (end < 0)
+        end = text.size();
+    QStringView line = text.mid(from, end - from);
+    from = end + 1;
+    if (line.endsWith(QLatin1Char('\r')))
+        line.chop(1);
+    return line;
+}
+
+QStringList TextLines(QStringView text) {
+    QStringList lines;
+    for (qsizetype from = 0; from < text.size();)
+        lines.append(NextTextLine(text, from).toString());
+    return lines;
+}

@@ -5,6 +5,14 @@
 #include <array>
 #include <QDate>
 #include <QString>
+#include <QStringList>
+#include <QStringView>
+
+// The lines of a text, each ended by LF or CR LF, without their ends; nothing after a final line
+// end. NextTextLine gives the line that starts at `from` and moves `from` past its end; the text
+// has no more lines once `from` reaches its size.
+QStringView NextTextLine(QStringView text, qsizetype& from);
+QStringList TextLines(QStringView text);
 
 // The fields of one line, field 1 first. A field holds exactly the characters given to it;
 // callers trim what they read.

@@ -1,5 +1,7 @@
 #include "core/numbertext.h"
 
+#include <QLocale>
+
 #include <charconv>
 #include <cmath>
 
@@ -54,4 +56,49 @@ double LeadingNumber(QStringView text) {
     const auto [ptr, ec] = std::from_chars(buffer, buffer + length, value);
     // Out of range ("1e999") is no number the program can use.
     return ec == std::errc() && ptr == buffer + length && std::isfinite(value) ? value : 0;
+}
+
+std::optional<double> ReadTypedNumber(QStringView text) {
+    const QStringView t = text.trimmed();
+    const QString localePoint = QLocale().decimalPoint();
+    auto isSeparator = [&](QChar c) {
+        return c == QLatin1Char('.') || c == QLatin1Char(',') || QStringView(&c, 1) == localePoint;
+    };
+    auto isDigit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    QString plain; // the same number with a point, as LeadingNumber reads it
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
+        plain += t[i++];
+    bool digits = false, separator = false;
+    for (; i < t.size(); ++i) {
+        if (isDigit(t[i])) {
+            digits = true;
+            plain += t[i];
+        } else if (isSeparator(t[i]) && !separator) {
+            separator = true;
+            plain += QLatin1Char('.');
+        } else {
+            break;
+        }
+    }
+    if (!digits)
+        return std::nullopt;
+    if (i < t.size() && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
+        qsizetype k = i + 1;
+        if (k < t.size() && (t[k] == QLatin1Char('+') || t[k] == QLatin1Char('-')))
+            ++k;
+        if (k >= t.size() || !isDigit(t[k]))
+            return std::nullopt;
+        while (k < t.size() && isDigit(t[k]))
+            ++k;
+        plain += t.mid(i, k - i);
+        i = k;
+    }
+    if (i != t.size())
+        return std::nullopt;
+    bool ok = false;
+    const double value = plain.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
 }

@@ -1,5 +1,6 @@
 #include "core/optionrows.h"
 #include "core/database.h"
+#include "core/statement.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -18,11 +19,6 @@ std::optional<QSqlRecord> firstRow(const QString& sql) {
 bool flag(const QSqlRecord& r, const char* field) { return r.value(QLatin1String(field)).toInt() != 0; }
 QString text(const QSqlRecord& r, const char* field) { return r.value(QLatin1String(field)).toString(); }
 
-Result exec(QSqlQuery& q) {
-    if (q.exec())
-        return Result::success();
-    return Result::failure(q.lastError().text());
-}
 } // namespace
 
 std::optional<TradingSystemsRow> ReadTradingSystemsRow() {
@@ -78,7 +74,7 @@ Result WriteDownloadOptions(const DownloadOptions& d) {
     for (bool b : {d.DwnldYahooM30, d.DwnldYahooMid, d.DwnldYahooMNM, d.DwnldYahooMib, d.DwnldYahooDAX,
                    d.DwnldYahooCAC, d.DwnldYahooFTS, d.DwnldYahooNAS, d.DwnldYahooDJI})
         q.addBindValue(b ? 1 : 0);
-    return exec(q);
+    return RunStatement(q);
 }
 
 std::optional<HelpLevelsRow> ReadHelpLevels() {
@@ -102,7 +98,7 @@ Result WriteHelpLevels(qint64 rn, const HelpLevelFlags& f) {
     for (bool b : {f.FlagIntro, f.FlagLivello1, f.FlagLivello2, f.FlagLivello3})
         q.addBindValue(b ? 1 : 0);
     q.addBindValue(rn);
-    return exec(q);
+    return RunStatement(q);
 }
 
 std::optional<MetaStockOptions> ReadMetaStockOptions() {
@@ -131,5 +127,5 @@ Result WriteMetaStockOptions(const MetaStockOptions& o) {
     q.addBindValue(o.NumPeriodiAgg);
     q.addBindValue(o.FlagVerSplit ? 1 : 0);
     q.addBindValue(o.FlagCreaNuovi ? 1 : 0);
-    return exec(q);
+    return RunStatement(q);
 }

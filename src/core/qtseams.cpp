@@ -117,7 +117,7 @@ void QtSoundPlayer::playWav(const QString& path) {
     effect->play();
 }
 
-HttpFetcher::Reply QtHttpFetcher::fetch(const QUrl& url, int timeoutMs) {
+HttpFetcher::Reply QtHttpFetcher::fetch(const QUrl& url, int timeoutMs, qint64 maxBytes) {
     // A manager per fetch: nothing network-related outlives the call or the application object.
     QNetworkAccessManager manager;
     QNetworkRequest request(url);
@@ -126,22 +126,41 @@ HttpFetcher::Reply QtHttpFetcher::fetch(const QUrl& url, int timeoutMs) {
     QTimer limit;
     limit.setSingleShot(true);
     bool timedOut = false;
+    bool tooLarge = false;
+    QByteArray body;
+    // The body is taken as it comes, so a page larger than the limit never sits whole in memory.
+    auto take = [&] {
+        if (tooLarge || !reply->isOpen())
+            return;
+        body += reply->readAll();
+        if (body.size() > maxBytes) {
+            tooLarge = true;
+            body.clear();
+            reply->abort(); // finishes the reply, which ends the loop
+        }
+    };
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, take);
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QObject::connect(&limit, &QTimer::timeout, &loop, [&] {
         timedOut = true;
-        reply->abort(); // finishes the reply, which ends the loop
+        reply->abort();
     });
     limit.start(qMax(0, timeoutMs));
     if (!reply->isFinished())
         loop.exec();
+    take();
     Reply out;
-    if (timedOut)
+    if (tooLarge)
+        out.result = Result::failure(QStringLiteral("La risposta di %1 supera la dimensione massima di %2 byte")
+                                         .arg(url.toDisplayString())
+                                         .arg(maxBytes));
+    else if (timedOut)
         out.result = Result::failure(QStringLiteral("Nessuna risposta da %1 entro %2 secondi")
                                          .arg(url.toDisplayString())
                                          .arg(timeoutMs / 1000.0));
     else if (reply->error() != QNetworkReply::NoError)
         out.result = Result::failure(reply->errorString());
     else
-        out.body = reply->readAll();
+        out.body = std::move(body);
     return out;
 }

@@ -35,5 +35,5 @@ public:
 // the loop ends with the reply or at the time limit, whichever is first.
 class QtHttpFetcher : public HttpFetcher {
 public:
-    Reply fetch(const QUrl& url, int timeoutMs) override;
+    Reply fetch(const QUrl& url, int timeoutMs, qint64 maxBytes) override;
 };

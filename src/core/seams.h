@@ -72,12 +72,14 @@ public:
 class HttpFetcher {
 public:
     struct Reply {
-        Result result; // a failure says why nothing came: no answer in time, an error status, no network
+        Result result; // a failure says why nothing came: no answer in time, an error status, no
+                       // network, a body too large
         QByteArray body; // the whole body, only on success
     };
     virtual ~HttpFetcher() = default;
-    // Waits at most timeoutMs milliseconds for the whole body.
-    virtual Reply fetch(const QUrl& url, int timeoutMs) = 0;
+    // Waits at most timeoutMs milliseconds for the whole body. A body of more than maxBytes is a
+    // failure, and its transfer stops there.
+    virtual Reply fetch(const QUrl& url, int timeoutMs, qint64 maxBytes) = 0;
 };
 
 namespace Seams {

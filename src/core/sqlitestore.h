@@ -5,6 +5,7 @@
 
 #include "core/result.h"
 
+#include <QDate>
 #include <QSqlDatabase>
 
 struct sqlite3;
@@ -12,6 +13,10 @@ struct sqlite3_stmt;
 
 // The handle of an open QSQLITE connection, or null.
 sqlite3* SqliteHandle(const QSqlDatabase& db);
+
+// The stored day "yyyy-MM-dd" read straight from the engine's text (the generic date parser costs
+// more than reading the row); false for any other form, which the caller reads its own way.
+bool ReadStoredDay(const unsigned char* text, int size, QDate& day);
 
 // The engine's description of the handle's last error.
 QString SqliteError(sqlite3* db);

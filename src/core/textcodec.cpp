@@ -19,6 +19,17 @@ QString FromWindows1252(const QByteArray& bytes) {
 }
 
 QByteArray ToWindows1252(const QString& text) {
-    QStringEncoder encode("windows-1252");
-    return encode(text);
+    // ASCII and 0xA0 to 0xFF are the same bytes in both: copied directly, since converted pages
+    // are megabytes of them; any other character sends the whole text through the encoder.
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char* d = out.data();
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 && (u < 0xA0 || u > 0xFF)) {
+            QStringEncoder encode("windows-1252");
+            return encode(text);
+        }
+        *d++ = char(u);
+    }
+    return out;
 }

@@ -3,6 +3,10 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringView>
+
+// How the program writes a date in its boxes, grids and texts, and reads one back exactly.
+inline constexpr QStringView DayMonthYearFormat = u"dd/MM/yyyy";
 
 // "d/m/yy" or "dd/mm/yyyy" and their mixes (one or two digits for day and month, two or four
 // for the year, blanks around the parts ignored); a two-digit year below 30 is 20xx, else 19xx,

@@ -36,12 +36,15 @@ bool DownloadPage(const QString& url, const PageEntry& page, int timeoutMs) {
     }
     const QUrl address(url, QUrl::TolerantMode);
     qint64 written = -1;
-    if (!path.isEmpty() && fetchable(address)) {
+    if (!path.isEmpty()) {
         QFile file(path);
-        // Emptied before the transfer: a page of an earlier run never passes for today's.
+        // Emptied before the transfer, and also when the address is refused: a page of an earlier
+        // run never passes for today's.
         if (file.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
             written = 0;
-            const HttpFetcher::Reply reply = Seams::http().fetch(address, timeoutMs);
+            const HttpFetcher::Reply reply = fetchable(address)
+                                                 ? Seams::http().fetch(address, timeoutMs, kMaxPageBodyBytes)
+                                                 : HttpFetcher::Reply{Result::failure(url), {}};
             if (reply.result) {
                 const QByteArray content = '"' + reply.body + "\"\r\n";
                 if (file.write(content) == content.size() && file.flush())

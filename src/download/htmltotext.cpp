@@ -168,60 +168,71 @@ private:
     bool cellOpen_ = false;
 };
 
-// The lines of one table: each cell at its column's start, columns as wide as their widest
-// cell plus one blank (a cell spanning columns sets no width).
-QStringList renderTable(const QList<Row>& rows) {
-    struct Placed {
-        int column;
-        QString text;
-        int span;
-    };
-    QList<QList<Placed>> placedRows;
-    QList<qsizetype> widths;
-    for (const Row& row : rows) {
-        // Empty cells at the end of a row hold no field any later value needs.
+// Far wider than any name or value of a quote table: a longer cell (a paragraph in a layout
+// table) pushes no column after it, and no line is padded beyond kMaxPaddedColumn, so the text
+// stays in proportion to the page whatever one cell holds.
+constexpr qsizetype kMaxColumnWidth = 60;
+constexpr qsizetype kMaxPaddedColumn = 500;
+
+// Appends the lines of one table, each ended by CR LF: each cell at its column's start, columns
+// as wide as their widest cell plus one blank (a cell spanning columns sets no width), within
+// the bounds above.
+void renderTable(const QList<Row>& rows, QString& out) {
+    // The cells a row keeps: up to its last one with text (empty cells at the end hold no field
+    // any later value needs); none when no cell has text.
+    auto keptCells = [](const Row& row) {
         qsizetype cells = row.size();
         while (cells > 0 && row[cells - 1].text.trimmed().isEmpty())
             --cells;
-        QList<Placed> placed;
-        bool anyText = false;
+        return cells;
+    };
+    // An empty cell after the first column is written "-", so the values after it keep their field.
+    auto shown = [](const Cell& cell, int column) {
+        const QString t = cell.text.trimmed();
+        return t.isEmpty() && column > 0 ? QStringLiteral("-") : t;
+    };
+    // Every column starts at least at its own number, so only the first kMaxPaddedColumn
+    // columns can move a cell.
+    QList<qsizetype> widths;
+    for (const Row& row : rows) {
+        const qsizetype cells = keptCells(row);
         int column = 0;
-        for (const Cell& cell : row.first(cells)) {
-            QString t = cell.text.trimmed();
-            anyText = anyText || !t.isEmpty();
-            if (t.isEmpty() && column > 0)
-                t = QStringLiteral("-");
-            placed.append({column, t, cell.span});
+        for (qsizetype i = 0; i < cells; ++i) {
+            const Cell& cell = row[i];
+            if (column >= kMaxPaddedColumn)
+                break;
+            if (widths.size() < column + 1)
+                widths.resize(column + 1, 0);
+            if (cell.span == 1)
+                widths[column] = std::max(widths[column], std::min(shown(cell, column).size(), kMaxColumnWidth));
             column += cell.span;
         }
-        if (!anyText)
-            continue;
-        while (widths.size() < column)
-            widths.append(0);
-        for (const Placed& p : placed)
-            if (p.span == 1)
-                widths[p.column] = std::max(widths[p.column], p.text.size());
-        placedRows.append(placed);
     }
     QList<qsizetype> starts{0};
     for (const qsizetype w : widths)
         starts.append(starts.last() + w + 1);
-    QStringList lines;
-    for (const QList<Placed>& placed : placedRows) {
-        QString line;
-        for (const Placed& p : placed) {
-            const qsizetype start = starts[p.column];
-            if (line.size() < start)
-                line.append(QString(start - line.size(), QLatin1Char(' ')));
-            else if (!line.isEmpty())
-                line.append(QLatin1Char(' '));
-            line.append(p.text);
+    // Written straight into the page's text: a string per line would cost more than the text.
+    for (const Row& row : rows) {
+        const qsizetype cells = keptCells(row);
+        if (cells == 0)
+            continue;
+        const qsizetype lineStart = out.size();
+        int column = 0;
+        for (qsizetype i = 0; i < cells; ++i) {
+            const qsizetype start =
+                column < starts.size() ? std::min(starts[column], kMaxPaddedColumn) : kMaxPaddedColumn;
+            const qsizetype at = out.size() - lineStart;
+            if (at < start)
+                out.resize(lineStart + start, QLatin1Char(' '));
+            else if (at > 0)
+                out.append(QLatin1Char(' '));
+            out.append(shown(row[i], column));
+            column += row[i].span;
         }
-        while (line.endsWith(QLatin1Char(' ')))
-            line.chop(1);
-        lines.append(line);
+        while (out.size() > lineStart && out.endsWith(QLatin1Char(' ')))
+            out.chop(1);
+        out.append(QLatin1String("\r\n"));
     }
-    return lines;
 }
 
 // The page without the quote and line end the download wrapped it in.
@@ -293,7 +304,7 @@ qsizetype readTag(const QString& html, qsizetype i, Layout& layout) {
         } else {
             static const QRegularExpression colspan(QStringLiteral(R"(colspan\s*=\s*["']?(\d+))"),
                                                     QRegularExpression::CaseInsensitiveOption);
-            const QRegularExpressionMatch m = colspan.match(attributes);
+            const QRegularExpressionMatch m = attributes.isEmpty() ? QRegularExpressionMatch() : colspan.match(attributes);
             const int span = m.hasMatch() ? m.captured(1).toInt() : 1;
             layout.openCell(std::clamp(span, 1, 100));
         }
@@ -352,14 +363,15 @@ QString pageText(const QString& html) {
         }
     }
     flush();
-    QStringList lines;
+    // Every line holds text: each is written with its CR LF.
+    QString text;
     for (const Block& block : layout.finish()) {
         if (block.rows.isEmpty())
-            lines.append(block.line);
+            text.append(block.line + QLatin1String("\r\n"));
         else
-            lines.append(renderTable(block.rows));
+            renderTable(block.rows, text);
     }
-    return lines.isEmpty() ? QString() : lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    return text;
 }
 } // namespace
 

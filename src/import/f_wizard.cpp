@@ -410,7 +410,9 @@ void f_wizard::carica_Click() {
         return;
     setWindowTitle(QStringLiteral("Wizard Import/Export [") + FileNameFromPath(paths.first()) +
                    QStringLiteral("] ..."));
-    (void)LoadWizardModel(paths.first(), state_);
+    // A file that is no model (a pipe, a device, a huge file) is refused unread and named.
+    if (const Result loaded = LoadWizardModel(paths.first(), state_); !loaded)
+        ShowError(loaded.error());
     refresh();
 }
 

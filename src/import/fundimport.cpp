@@ -17,7 +17,7 @@ QuoteValues fundValue(double value) {
 
 const QString kFilter = QStringLiteral("File Testo (*.txt);;Tutti i File (*.*)");
 const QString kLoading = QStringLiteral("Caricamento dei Valori dei Fondi da File ASCII ...");
-const QString kTooMany = QStringLiteral("Troppi Fondi selezionati !!!   Ripetere il comando selezionando meno Fondi.");
+const QString kTooMany = TooManySelectedText(QStringLiteral("Fondi"));
 } // namespace
 
 Result ImportSingleFundFile(QuoteStore& store, const QString& fileName, const QString& folder,

@@ -1,6 +1,7 @@
 #include "import/metastockfiles.h"
 #include "core/files.h"
 #include "core/textcodec.h"
+#include "core/typeddate.h"
 
 #include <bit>
 #include <cmath>
@@ -70,7 +71,7 @@ QDate MetaStockDate(float value) {
         }
         return QDate(year, n / 100 % 100, n % 100);
     }
-    return QDate::fromString(MetaStockDateText(value), QStringLiteral("dd/MM/yyyy"));
+    return QDate::fromString(MetaStockDateText(value), DayMonthYearFormat);
 }
 
 QString MetaStockDataFileName(quint8 fileNumber) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <QDir>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <optional>
@@ -83,6 +84,7 @@ struct FolderRun {
     QStringList& damagedFiles;
     QStringList& skippedEntries;
     QString masterPath;
+    QSet<int>& takenFiles; // the data files an earlier entry of this Master already read
 };
 
 void writeEntryQuotes(const FolderRun& run, const MetaStockMasterRecord& e, qint32 rn);
@@ -94,13 +96,16 @@ void importEntry(const FolderRun& run, const MetaStockMasterRecord& e, qsizetype
     const QString symbol = trimPadding(e.symbol);
     if (symbol.isEmpty())
         return; // a blank symbol would match every other blank-symbol entry
-    if (damagedEntry(e, symbol)) {
+    // A good Master gives each entry a data file of its own: a second entry naming one already
+    // read is damage too, and reading the file again for it would only repeat the work.
+    if (damagedEntry(e, symbol) || run.takenFiles.contains(e.fileNumber)) {
         run.skippedEntries.append(run.masterPath + QStringLiteral(", voce %1").arg(number));
         return;
     }
     qint32 rn = run.store.findSecurity(o.tickerIndex, symbol);
     if (rn == 0 && !o.createNew)
         return;
+    run.takenFiles.insert(e.fileNumber);
     // A security with stored quotes is written inside a savepoint, so an error puts back exactly what
     // it had. One without any (the usual case of a first import) needs none: deleting its rows undoes
     // the entry, and the savepoint's copy of every index page the security touches is saved.
@@ -214,8 +219,9 @@ MetaStockFolderImport ImportMetaStockFolder(const QString& folder, const MetaSto
     const QString masterPath = files.find(QStringLiteral("Master"));
     if (master.headerCount > qsizetype(master.entries.size()))
         outcome.damagedFiles.append(masterPath);
+    QSet<int> takenFiles;
     const FolderRun run{import.db, import.store, dir, files, options, showStatus,
-                        outcome.damagedFiles, outcome.skippedEntries, masterPath};
+                        outcome.damagedFiles, outcome.skippedEntries, masterPath, takenFiles};
     QString failure;
     for (qsizetype i = 0; i < qsizetype(master.entries.size()); ++i) {
         try {

@@ -31,7 +31,8 @@ struct MetaStockFolderImport {
     Result result;            // the error that ended the folder, if any
     QStringList damagedFiles; // read only up to their last readable record
     // Master entries left out as damaged (a symbol with control characters, a first or last date
-    // that is no date): "<Master path>, voce <n>", n counted from 1.
+    // that is no date, a data file an earlier entry already read): "<Master path>, voce <n>", n
+    // counted from 1.
     QStringList skippedEntries;
 };
 

@@ -107,7 +107,7 @@ void m_omegats_Click() {
     c.filter = QStringLiteral("File Testo (*.txt);;Tutti i File (*.*)");
     c.loadingStatus = QStringLiteral("Caricamento dei Valori dei Titoli da File ASCII ...");
     c.fileStatus = QStringLiteral("Importazione da File ASCII in corso.  Titolo: ");
-    c.tooManyFiles = QStringLiteral("Troppi Titoli selezionati !!!   Ripetere il comando selezionando meno Titoli.");
+    c.tooManyFiles = TooManySelectedText(QStringLiteral("Titoli"));
     c.importFile = [](QuoteStore& store, const QString& path, QStringList& refused, const ImportProgress& progress) {
         const QFileInfo info(path);
         return ImportOmegaFile(store, info.fileName(), info.absolutePath() + QLatin1Char('/'), refused, progress);

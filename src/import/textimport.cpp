@@ -3,6 +3,7 @@
 #include "core/database.h"
 #include "core/files.h"
 #include "core/helpers.h"
+#include "core/linefields.h"
 #include "core/mmanager.h"
 #include "core/names.h"
 #include "core/quotestore.h"
@@ -16,31 +17,29 @@ namespace {
 // Far above any file of daily quotes; a larger file is something else and is not read whole.
 constexpr qint64 kMaxTextFileBytes = 64ll * 1024 * 1024;
 // What the file dialog could hand back: the folder and every name, each after a NUL.
-constexpr qsizetype kNameBufferChars = 30720;
-
-qsizetype selectionLength(const QStringList& paths) {
-    qsizetype length = QFileInfo(paths.first()).absolutePath().size();
-    for (const QString& path : paths)
-        length += 1 + QFileInfo(path).fileName().size();
-    return length;
-}
-
 void finish() {
     ShowStatusPause(QStringLiteral("Fine Elaborazione ..."));
 }
 } // namespace
 
+bool SelectionFits(const QStringList& paths, qsizetype limit) {
+    if (paths.isEmpty())
+        return true;
+    qsizetype length = QFileInfo(paths.first()).absolutePath().size();
+    for (const QString& path : paths)
+        length += 1 + QFileInfo(path).fileName().size();
+    return length <= limit;
+}
+
+QString TooManySelectedText(const QString& what) {
+    return QStringLiteral("Troppi %1 selezionati !!!   Ripetere il comando selezionando meno %1.").arg(what);
+}
+
 std::optional<QStringList> ReadTextFileLines(const QString& path) {
     const RegularFileRead file = ReadRegularFile(path, kMaxTextFileBytes);
     if (!file.result)
         return std::nullopt;
-    QStringList lines = FromWindows1252(file.bytes).split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast(); // the end of the last line, not a line of its own
-    for (QString& line : lines)
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-    return lines;
+    return TextLines(FromWindows1252(file.bytes));
 }
 
 double ChangeFrom(float previous, double value) {
@@ -94,7 +93,7 @@ void RunTextImportCommand(const TextImportCommand& command) {
         }
         return;
     }
-    if (selectionLength(paths) > kNameBufferChars) {
+    if (!SelectionFits(paths, kTextImportNameBuffer)) {
         ShowRefusal(command.tooManyFiles);
         return;
     }

@@ -30,6 +30,14 @@ struct ImportedSecurity {
 };
 Result OpenImportedSecurity(QuoteStore& store, const ImportedSecurity& security, qint32* rn);
 
+// Whether the chosen files fit the file dialog's name buffer of `limit` characters: their folder
+// and every name, each after one separator. The text imports' dialog holds 30,720, the wizard's 10,112.
+inline constexpr qsizetype kTextImportNameBuffer = 30720;
+inline constexpr qsizetype kWizardNameBuffer = 10112;
+bool SelectionFits(const QStringList& paths, qsizetype limit);
+// The refusal of a selection that does not fit, naming what was chosen ("Titoli", "Fondi").
+QString TooManySelectedText(const QString& what);
+
 // Told how much of the current file is done (0 to 1).
 using ImportProgress = std::function<void(double fraction)>;
 

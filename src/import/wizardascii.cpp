@@ -1,7 +1,9 @@
 #include "import/wizardascii.h"
 #include "core/chooser.h"
 #include "core/database.h"
+#include "core/files.h"
 #include "core/helpers.h"
+#include "core/linefields.h"
 #include "core/mmanager.h"
 #include "core/numbertext.h"
 #include "core/quotestore.h"
@@ -10,7 +12,6 @@
 #include "import/metastockimport.h"
 #include "import/quoteimport.h"
 
-#include <QFile>
 #include <QSet>
 #include <QSqlQuery>
 #include <optional>
@@ -115,17 +116,17 @@ QStringView piece(QStringView field, int start, int length) {
     return field.mid(from, qMin<qsizetype>(length, field.size() - from));
 }
 
-struct ImportedSecurity {
+struct AsciiBlockSecurity {
     qint32 rn = 0;
     QString nome;
 };
 
 // Securities are found by their trimmed ticker, as they are created, so a ticker written with
 // blanks around it finds the security its first line made.
-ImportedSecurity findOrCreate(QuoteStore& store, const WizardAsciiSettings& s, const QString& ticker,
-                              const QString& description, bool& failed) {
+AsciiBlockSecurity findOrCreate(QuoteStore& store, const WizardAsciiSettings& s, const QString& ticker,
+                                const QString& description, bool& failed) {
     const QString t = ticker.trimmed();
-    ImportedSecurity found;
+    AsciiBlockSecurity found;
     found.rn = store.findSecurity(s.tickerIndex, t);
     if (found.rn != 0) {
         QSqlQuery q(DataDatabase());
@@ -202,18 +203,13 @@ AsciiFileImport ImportAsciiFile(const QString& path, const WizardAsciiSettings& 
                                 const std::function<void(int)>& progress) {
     using namespace WizardAscii;
     AsciiFileImport outcome;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        outcome.result = Result::failure(file.errorString());
+    // The caller names the file beside the reason.
+    const RegularFileRead file = ReadRegularFile(path, kMaxAsciiQuoteFileBytes);
+    if (!file.result) {
+        outcome.result = Result::failure(file.reason);
         return outcome;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        outcome.result = Result::failure(file.errorString());
-        return outcome;
-    }
-    file.close();
-    const QString text = FromWindows1252(bytes);
+    const QString text = FromWindows1252(file.bytes);
 
     // Where each quantity stands; a later field list naming it again wins. -1: not in the file.
     int at[kFieldItems];
@@ -244,7 +240,7 @@ AsciiFileImport ImportAsciiFile(const QString& path, const WizardAsciiSettings& 
     // The block being written: its ticker (as in the file) and its security.
     bool inBlock = false;
     QString blockTicker;
-    ImportedSecurity security;
+    AsciiBlockSecurity security;
     auto endBlock = [&]() -> bool {
         inBlock = false;
         if (block && !block->release().ok()) {
@@ -261,13 +257,7 @@ AsciiFileImport ImportAsciiFile(const QString& path, const WizardAsciiSettings& 
     qsizetype lineNumber = 0;
     int shownPercent = -1;
     for (qsizetype start = 0; start < total;) {
-        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
-        if (end < 0)
-            end = total;
-        QStringView raw = QStringView(text).mid(start, end - start);
-        start = end + 1;
-        if (raw.endsWith(QLatin1Char('\r')))
-            raw.chop(1);
+        const QStringView raw = NextTextLine(text, start);
         const QString clean = raw.contains(QLatin1Char('"')) ? withoutQuotes(raw.toString()) : QString();
         splitFields(clean.isNull() ? raw : QStringView(clean), f);
 

@@ -70,7 +70,11 @@ struct AsciiFileImport {
     qint64 stored = 0;   // quote lines written
 };
 
-// Reads a Windows-1252 file (CRLF or LF) and stores its quotes. The file is one transaction and
+// Several times the quotes of the largest archive written out as text; a larger file, a folder,
+// a pipe or a device is refused unread.
+inline constexpr qint64 kMaxAsciiQuoteFileBytes = 128ll * 1024 * 1024;
+
+// Reads a Windows-1252 file (CRLF or LF) of at most kMaxAsciiQuoteFileBytes and stores its quotes. The file is one transaction and
 // each block of consecutive lines of one ticker a savepoint in it: a database error rolls back
 // the block being written, keeps the blocks before it and ends the file. A line whose date is no
 // date or whose close is still 0 after the missing prices are filled in is left out.

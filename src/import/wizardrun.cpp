@@ -56,12 +56,8 @@ void importAscii(const WizardState& choices, const std::function<WizardAsciiSett
         return;
     }
     const QString folder = QFileInfo(files.first()).absolutePath();
-    qsizetype length = folder.size();
-    for (const QString& f : files)
-        length += 1 + QFileInfo(f).fileName().size();
-    if (length > kMaxChosenFilesText) {
-        ShowRefusal(QStringLiteral(
-            "Troppi Titoli selezionati !!!   Ripetere il comando selezionando meno Titoli."));
+    if (!SelectionFits(files, kWizardNameBuffer)) {
+        ShowRefusal(TooManySelectedText(QStringLiteral("Titoli")));
         ShowStatusPause(QStringLiteral("Fine Elaborazione ..."));
         return;
     }

@@ -8,9 +8,6 @@
 
 class QWidget;
 
-// The most characters that the folder and the chosen file names, joined, may take.
-inline constexpr int kMaxChosenFilesText = 10112;
-
 // Runs the operation of `choices`. The ASCII import asks `settings` for the wizard's field
 // sequence, date format, reference ticker and ch_creatit at the start of each file, so a choice
 // changed meanwhile counts from the next file. A file that cannot be read or stops on a database

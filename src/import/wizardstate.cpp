@@ -1,6 +1,8 @@
 #include "import/wizardstate.h"
 #include "core/files.h"
 #include "core/blanks.h"
+#include "core/files.h"
+#include "core/linefields.h"
 #include "core/textcodec.h"
 
 #include <QFile>
@@ -12,14 +14,7 @@ constexpr int kModelLines = 17;
 
 // The lines of a text file, CR LF or LF; no line after a final line end.
 QStringList fileLines(const QByteArray& bytes) {
-    const QString text = FromWindows1252(bytes);
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    for (QString& l : lines)
-        if (l.endsWith(QLatin1Char('\r')))
-            l.chop(1);
-    return lines;
+    return TextLines(FromWindows1252(bytes));
 }
 } // namespace
 
@@ -111,12 +106,9 @@ Result SaveWizardModel(const QString& path, const WizardState& state) {
 }
 
 Result LoadWizardModel(const QString& path, WizardState& state) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Result::failure(file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return Result::failure(file.errorString());
-    state.applyModel(bytes);
+    const RegularFileRead file = ReadRegularFile(path, kMaxWizardModelBytes);
+    if (!file.result)
+        return file.result;
+    state.applyModel(file.bytes);
     return Result::success();
 }

@@ -52,6 +52,11 @@ public:
     static int matchItem(const QStringList& items, const QString& line);
 };
 
-// Writes and reads a model file; the window keeps its state when either fails.
+// A model is seventeen short lines; a file far larger, a folder, a pipe or a device is no model
+// and is refused unread.
+inline constexpr qint64 kMaxWizardModelBytes = 64 * 1024;
+
+// Writes and reads a model file; the window keeps its state when either fails, and a failed read
+// names the file.
 Result SaveWizardModel(const QString& path, const WizardState& state);
 Result LoadWizardModel(const QString& path, WizardState& state);

@@ -214,7 +214,7 @@ int StoredWordIndex(const QStringList& items, const QString& stored) {
 namespace {
 
 QString dateText(const QDate& date) {
-    return date.isValid() ? date.toString(u"dd/MM/yyyy") : QString();
+    return date.isValid() ? date.toString(DayMonthYearFormat) : QString();
 }
 
 // The setting's decimal as the box shows it: with a point, so that the point rule reads it back.

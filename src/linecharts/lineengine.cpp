@@ -142,23 +142,11 @@ std::optional<qint32> FindSecurityByName(const QString& name) {
 
 namespace {
 
-// The stored form "yyyy-MM-dd" read directly: the generic date parser costs more than the rest
-// of a twenty-year study together. Any other form goes through the generic reader.
+// The stored form "yyyy-MM-dd" read directly; any other form goes through the generic reader.
 QDate storedDate(const unsigned char* text, int size) {
-    auto digits = [&](int from, int count) {
-        int n = 0;
-        for (int i = from; i < from + count; ++i) {
-            if (text[i] < '0' || text[i] > '9')
-                return -1;
-            n = n * 10 + (text[i] - '0');
-        }
-        return n;
-    };
-    if (size == 10 && text[4] == '-' && text[7] == '-') {
-        const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
-        if (y >= 0 && m >= 0 && d >= 0)
-            return QDate(y, m, d);
-    }
+    QDate day;
+    if (ReadStoredDay(text, size, day))
+        return day;
     return DateFromDb(QString::fromUtf8(reinterpret_cast<const char*>(text), size));
 }
 

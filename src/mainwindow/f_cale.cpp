@@ -2,6 +2,7 @@
 #include "core/dialogbuttons.h"
 #include "core/mmanager.h"
 #include "core/seams.h"
+#include "core/typeddate.h"
 #include "mainwindow/quotelookup.h"
 
 #include <QCalendarWidget>
@@ -66,6 +67,9 @@ f_cale::f_cale(QWidget* parent) : QDialog(parent) {
     Calendar1->setGridVisible(true);
     // Its month and day names are part of the window's Italian texts, whatever the system locale.
     Calendar1->setLocale(QLocale(QLocale::Italian, QLocale::Italy));
+    // Only days that a date box writes and reads back as "dd/mm/yyyy": a year typed on the keyboard
+    // beyond them is held at the nearest end instead of reaching the calendar's own first day.
+    Calendar1->setDateRange(kFirstPickableDate, kLastPickableDate);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Calendar1);
@@ -86,11 +90,13 @@ void f_cale::Form_Load() {
 }
 
 void f_cale::Calendar1_DblClick(const QDate& date) {
+    if (!date.isValid() || date < kFirstPickableDate || date > kLastPickableDate)
+        return; // no day was chosen: the picker stays open
     MManager::CalendarTarget = date;
     switch (CalendarActionFor(MManager::CalendarCallerCode)) {
     case CalendarAction::FillBox:
         if (box_)
-            box_->setProperty("text", date.toString(QStringLiteral("dd/MM/yyyy")));
+            box_->setProperty("text", date.toString(DayMonthYearFormat));
         break;
     case CalendarAction::ShowQuote:
         ShowQuoteAtDate(date, MManager::CurrentSecurityRN);

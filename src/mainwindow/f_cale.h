@@ -13,6 +13,10 @@
 
 class QCalendarWidget;
 
+// The days the picker offers: every one has a four-digit year.
+inline const QDate kFirstPickableDate(1000, 1, 1);
+inline const QDate kLastPickableDate(9999, 12, 31);
+
 enum class CalendarAction { None, FillBox, ShowQuote };
 // What the picker does after a choice for a caller code.
 CalendarAction CalendarActionFor(qint16 code);

@@ -17,11 +17,6 @@
 #include "core/commandtip.h"
 
 namespace {
-// The command-tip gate: -1 lets the command go on.
-bool tipAllows(qint16 level, const QString& code) {
-    return ShowCommandTip(level, code) == -1;
-}
-
 QLabel* note(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setWordWrap(true);
@@ -143,11 +138,11 @@ void f_setpr::tutto_Click() {
 }
 
 void f_setpr::imposta_Click() {
-    if (tipAllows(3, QLatin1String(Names::DownloadOptionsTip)))
+    if (CommandTipAllows(3, QLatin1String(Names::DownloadOptionsTip)))
         ExecRegisteredWindow(QLatin1String(Names::DownloadOptionsWindow), this);
 }
 
 void f_setpr::impostams_Click() {
-    if (tipAllows(3, QLatin1String(Names::MetaStockOptionsTip)))
+    if (CommandTipAllows(3, QLatin1String(Names::MetaStockOptionsTip)))
         ExecRegisteredWindow(QLatin1String(Names::MetaStockOptionsWindow), this);
 }

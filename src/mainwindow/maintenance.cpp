@@ -1,5 +1,6 @@
 #include "mainwindow/maintenance.h"
 #include "core/database.h"
+#include "core/statement.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -11,12 +12,8 @@ Result execBound(QSqlDatabase db, const QString& sql, const QVariantList& values
     Transaction transaction(db);
     if (!transaction.begun().ok())
         return transaction.begun();
-    QSqlQuery q(db);
-    q.prepare(sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        return Result::failure(q.lastError().text());
+    if (const Result done = RunStatement(db, sql, values); !done)
+        return done;
     return transaction.commit();
 }
 

@@ -2,16 +2,16 @@
 #include "core/database.h"
 #include "core/helpers.h"
 #include "core/mmanager.h"
+#include "core/names.h"
 #include "core/quotestore.h"
 #include "core/seams.h"
+#include "core/typeddate.h"
 #include "core/windowregistry.h"
-#include "core/names.h"
 
 #include <QLocale>
 
 QString QuoteAtDateText(const QDate& date, qint32 securityRN, const QLocale& locale) {
-    const QString head =
-        QStringLiteral("Valori della Quota alla Data ") + date.toString(QStringLiteral("dd/MM/yyyy"));
+    const QString head = QStringLiteral("Valori della Quota alla Data ") + date.toString(DayMonthYearFormat);
     const std::optional<StoredQuote> q =
         securityRN != 0 ? FindQuote(DataDatabase(), securityRN, date) : std::nullopt;
     if (!q)

@@ -12,6 +12,7 @@
 #include "core/numbertext.h"
 #include "core/openflag.h"
 #include "core/seams.h"
+#include "core/typeddate.h"
 #include "core/windowregistry.h"
 
 #include <QAction>
@@ -35,12 +36,12 @@
 
 namespace {
 QString dayText(const QDate& d) {
-    return d.toString(QStringLiteral("dd/MM/yyyy"));
+    return d.toString(DayMonthYearFormat);
 }
 
 QDate readDate(const QString& text) {
     const QString t = text.trimmed();
-    QDate d = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
+    QDate d = QDate::fromString(t, DayMonthYearFormat);
     if (!d.isValid())
         d = QDate::fromString(t, QStringLiteral("d/M/yyyy"));
     return d;

@@ -2,6 +2,7 @@
 
 #include "core/database.h"
 #include "core/numbertext.h"
+#include "core/typeddate.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -52,7 +53,7 @@ QList<GridColumn> ResultsColumns() {
         column("TSGiorniMediaM2", 0, ColumnKind::Number),
         column("ID", 0, ColumnKind::Number),
     };
-    columns[4].format = QStringLiteral("dd/MM/yyyy");
+    columns[4].format = DayMonthYearFormat.toString();
     // The threshold is kept in single precision: shown as it was, 63.27 and not 63.2700004577637.
     columns[9].format = QStringLiteral("G7");
     columns[2].hidden = columns[3].hidden = columns[14].hidden = true;

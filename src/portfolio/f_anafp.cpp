@@ -1,9 +1,5 @@
 #include "portfolio/f_anafp.h"
 
-#include "portfolio/analysisgrid.h"
-#include "portfolio/performance.h"
-#include "portfolio/portfolionames.h"
-#include "widgets/dialgauge.h"
 #include "core/childwindow.h"
 #include "core/chooser.h"
 #include "core/database.h"
@@ -12,9 +8,14 @@
 #include "core/names.h"
 #include "core/openflag.h"
 #include "core/seams.h"
+#include "core/typeddate.h"
 #include "core/waitpointer.h"
-#include "portfolio/returns.h"
 #include "core/windowregistry.h"
+#include "portfolio/analysisgrid.h"
+#include "portfolio/performance.h"
+#include "portfolio/portfolionames.h"
+#include "portfolio/returns.h"
+#include "widgets/dialgauge.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -130,8 +131,8 @@ f_anafp::f_anafp(QWidget* parent) : QWidget(parent)
 
     TrackWindowOpen(this, MManager::PerformanceWindowOpen);
     const QDate today = Seams::clock().today();
-    t_dt1->setText(today.addMonths(-12).toString(QStringLiteral("dd/MM/yyyy")));
-    t_dt2->setText(today.toString(QStringLiteral("dd/MM/yyyy")));
+    t_dt1->setText(today.addMonths(-12).toString(DayMonthYearFormat));
+    t_dt2->setText(today.toString(DayMonthYearFormat));
     readBounds();
     CalcPerfTitolo();
 }
@@ -199,8 +200,8 @@ void f_anafp::CalcPerfTitolo()
     }
     start_ = f->firstDay;
     end_ = f->lastDay;
-    t_dt1->setText(start_.toString(QStringLiteral("dd/MM/yyyy")));
-    t_dt2->setText(end_.toString(QStringLiteral("dd/MM/yyyy")));
+    t_dt1->setText(start_.toString(DayMonthYearFormat));
+    t_dt2->setText(end_.toString(DayMonthYearFormat));
     lab1->setText(PerformanceCloseText(f->firstClose, f->firstClose));
     lab2->setText(PerformanceCloseText(f->firstClose, f->lastClose));
     lab3->setText(GroupedText0(f->days));

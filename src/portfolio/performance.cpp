@@ -1,8 +1,9 @@
 #include "portfolio/performance.h"
 
-#include "portfolio/returns.h"
 #include "core/database.h"
 #include "core/percentchange.h"
+#include "core/typeddate.h"
+#include "portfolio/returns.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -81,7 +82,7 @@ QString PercentCaption(double value)
 QDate ReadPeriodDate(const QString& text)
 {
     const QString t = text.trimmed();
-    QDate d = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
+    QDate d = QDate::fromString(t, DayMonthYearFormat);
     if (!d.isValid())
         d = QDate::fromString(t, QStringLiteral("d/M/yyyy"));
     return d;

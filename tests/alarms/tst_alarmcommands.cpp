@@ -46,6 +46,7 @@ private Q_SLOTS:
     void m_testsl();
     void m_testDays_data();
     void m_testDays();
+    void m_testRefusesAWord();
     void m_testReportsOnce();
 };
 
@@ -55,8 +56,8 @@ void TestAlarmCommands::daysBack_data() {
     QTest::newRow("cancel") << std::optional<QString>() << 1;
     QTest::newRow("empty") << std::optional<QString>(QString()) << 1;
     QTest::newRow("zero") << std::optional<QString>(QStringLiteral("0")) << 1;
-    QTest::newRow("no number") << std::optional<QString>(QStringLiteral("dieci")) << 1;
-    QTest::newRow("blanks and digits") << std::optional<QString>(QStringLiteral("  12 giorni")) << 12;
+    QTest::newRow("blanks and digits") << std::optional<QString>(QStringLiteral("  12 ")) << 12;
+    QTest::newRow("1,5 halves to even") << std::optional<QString>(QStringLiteral("1,5")) << 2;
     QTest::newRow("2.6") << std::optional<QString>(QStringLiteral("2.6")) << 3;
     QTest::newRow("2.5 halves to even") << std::optional<QString>(QStringLiteral("2.5")) << 2;
     QTest::newRow("3.5 halves to even") << std::optional<QString>(QStringLiteral("3.5")) << 4;
@@ -70,7 +71,8 @@ void TestAlarmCommands::daysBack_data() {
 void TestAlarmCommands::daysBack() {
     QFETCH(std::optional<QString>, answer);
     QFETCH(int, days);
-    QCOMPARE(int(DaysBackAnswer(answer)), days);
+    TestHome home;
+    QCOMPARE(int(DaysBackAnswer(answer).value_or(-99)), days);
 }
 
 void TestAlarmCommands::registered() {
@@ -117,6 +119,7 @@ void TestAlarmCommands::m_testDays_data() {
     QTest::newRow("2") << false << std::optional<QString>(QStringLiteral("2")) << QList<int>{2, 1};
     QTest::newRow("2.6") << false << std::optional<QString>(QStringLiteral("2.6")) << QList<int>{3, 2, 1};
     QTest::newRow("2.5") << false << std::optional<QString>(QStringLiteral("2.5")) << QList<int>{2, 1};
+    QTest::newRow("1,5") << false << std::optional<QString>(QStringLiteral("1,5")) << QList<int>{2, 1};
     QTest::newRow("-3") << false << std::optional<QString>(QStringLiteral("-3")) << QList<int>{};
     QTest::newRow("40000") << false << std::optional<QString>(QStringLiteral("40000")) << QList<int>{0};
 }
@@ -148,6 +151,21 @@ void TestAlarmCommands::m_testDays() {
     QVERIFY(f.form.history.contains(100));
     if (daysBack == QList<int>{0})
         QVERIFY(f.form.history.contains(90));
+    QVERIFY(!MManager::Busy);
+}
+
+// A word where the days are asked is refused by name, and no test runs.
+void TestAlarmCommands::m_testRefusesAWord() {
+    CommandFixture f;
+    addOneBreakPerDay(f.home.clock().today());
+    f.home.dialogs().expectMessage(QMessageBox::No);
+    f.home.dialogs().expectInput(QStringLiteral("dieci"));
+    f.home.dialogs().expectMessage(QMessageBox::Ok);
+    ::m_test();
+    QCOMPARE(f.home.dialogs().shown.last().text,
+             QStringLiteral("\"dieci\" non è un numero !!!   Digitare il numero di giorni indietro, ad esempio 90."));
+    QVERIFY(alarmDays().isEmpty());
+    QVERIFY(!f.form.texts.contains(QStringLiteral("Test delle perforazioni Trendline ...")));
     QVERIFY(!MManager::Busy);
 }
 

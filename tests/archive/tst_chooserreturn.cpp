@@ -42,9 +42,8 @@ private Q_SLOTS:
         const double close = double(float(12.345));
         QTest::newRow("from the operations list") << 20 << kDay << "12.5" << 12.5 << close;
         QTest::newRow("from the main window") << 22 << kDay << "12.5" << 12.5 << close;
-        QTest::newRow("comma counts only what is before it") << 22 << kDay << "12,5" << 12.0 << close;
         QTest::newRow("empty answer reads 0") << 22 << kDay << "" << 0.0 << close;
-        QTest::newRow("day without a quote") << 22 << kDay.addDays(1) << " 3e1x" << 30.0 << 0.0;
+        QTest::newRow("day without a quote") << 22 << kDay.addDays(1) << " 3e1 " << 30.0 << 0.0;
     }
     void purchase() {
         QFETCH(int, code);
@@ -95,7 +94,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("note");
         QTest::addColumn<QVariantList>("row");
         QTest::newRow("trimmed") << " >= "
-                                 << "101.25abc"
+                                 << " 101.25 "
                                  << "  rottura  " << QVariantList{4, ">=", 101.25, "rottura", -1, 0};
         QTest::newRow("empty value and note") << "<"
                                               << ""
@@ -116,6 +115,58 @@ private Q_SLOTS:
         f.home.dialogs().expectInput(note);
         Ritorno();
         QCOMPARE(levels(), QList<QVariantList>{row});
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // The two number boxes with a word, a decimal comma, an empty answer and Cancel: a word is
+    // refused by name and stores nothing; the other answers keep their meaning.
+    void numberBoxes_data() {
+        QTest::addColumn<bool>("units"); // the units of a purchase, else the value of a level
+        QTest::addColumn<std::optional<QString>>("answer");
+        QTest::addColumn<QVariant>("stored"); // the number stored, or nothing stored
+        QTest::addColumn<QString>("refusal");
+        const QString units = QStringLiteral("\"dieci\" non è un numero !!!   Digitare il numero delle Quote da "
+                                             "acquistare, ad esempio 12,5.");
+        const QString value = QStringLiteral("\"dieci\" non è un numero !!!   Digitare il valore a cui deve "
+                                             "intervenire il Segnale, ad esempio 1,25.");
+        for (const bool u : {true, false}) {
+            const char* box = u ? "units" : "level";
+            QTest::addRow("%s, dieci", box) << u << std::optional<QString>(QStringLiteral("dieci")) << QVariant()
+                                             << (u ? units : value);
+            QTest::addRow("%s, 1,5", box) << u << std::optional<QString>(QStringLiteral("1,5")) << QVariant(1.5)
+                                           << QString();
+            QTest::addRow("%s, empty", box) << u << std::optional<QString>(QString()) << QVariant(0.0) << QString();
+            QTest::addRow("%s, Cancel", box) << u << std::optional<QString>() << QVariant() << QString();
+        }
+    }
+    void numberBoxes() {
+        QFETCH(bool, units);
+        QFETCH(std::optional<QString>, answer);
+        QFETCH(QVariant, stored);
+        QFETCH(QString, refusal);
+        ArchiveFixture f;
+        prepare(units ? 22 : 21);
+        MManager::ActivePortfolioRN = 8;
+        DatePickerStandIn::answer = kDay;
+        if (!units)
+            f.home.dialogs().expectInput(QStringLiteral("<"));
+        f.home.dialogs().expectInput(answer);
+        if (!units && answer && refusal.isEmpty())
+            f.home.dialogs().expectInput(QStringLiteral("nota"));
+        if (!refusal.isEmpty())
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+        Ritorno();
+        const QList<QVariantList> got = units ? purchases() : levels();
+        if (stored.isValid()) {
+            QCOMPARE(got.size(), 1);
+            QCOMPARE(got.first().value(units ? 6 : 2).toDouble(), stored.toDouble());
+        } else {
+            QVERIFY(got.isEmpty());
+        }
+        if (!refusal.isEmpty()) {
+            QCOMPARE(f.home.dialogs().shown.last().text, refusal);
+            QCOMPARE(f.home.dialogs().shown.last().icon, Dialogs::Icon::Critical);
+        }
         VERIFY_DIALOGS_DONE(f.home);
     }
 

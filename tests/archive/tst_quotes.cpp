@@ -135,12 +135,18 @@ private Q_SLOTS:
         const QString dates = QStringLiteral("Date del Periodo di Trasformazione non corrette !!!    Reiserire ...");
         const QString zero = QStringLiteral("Parametro di Trasformazione nullo !!!    Immettere un Valore Diverso ...");
         QTest::newRow("multiply by 2") << 3 << "2" << 0.0f << "02/01/2002" << "07/01/2002" << "" << QList<double>{2, 2, 2};
-        QTest::newRow("divide by 2, one day") << 2 << " 2.0x" << 0.0f << "04/01/2002" << "04/01/2002" << ""
+        QTest::newRow("divide by 2, one day") << 2 << " 2.0 " << 0.0f << "04/01/2002" << "04/01/2002" << ""
                                               << QList<double>{1, 0.5, 1};
         QTest::newRow("euro") << 1 << "" << 1936.27f << "02/01/2002" << "04/01/2002" << ""
                               << QList<double>{1 / 1936.27, 1 / 1936.27, 1};
         QTest::newRow("euro at 0") << 1 << "2" << 0.0f << "02/01/2002" << "07/01/2002" << zero << QList<double>{1, 1, 1};
         QTest::newRow("no value") << 3 << "" << 0.0f << "02/01/2002" << "07/01/2002" << zero << QList<double>{1, 1, 1};
+        QTest::newRow("decimal comma") << 3 << "1,5" << 0.0f << "02/01/2002" << "07/01/2002" << ""
+                                       << QList<double>{1.5, 1.5, 1.5};
+        QTest::newRow("a word") << 2 << "dieci" << 0.0f << "02/01/2002" << "07/01/2002"
+                                << "\"dieci\" non è un numero !!!   Digitare il Valore della Trasformazione, ad "
+                                   "esempio 2 oppure 0,5."
+                                << QList<double>{1, 1, 1};
         QTest::newRow("first after last") << 3 << "2" << 0.0f << "07/01/2002" << "02/01/2002" << ""
                                           << QList<double>{1, 1, 1};
         QTest::newRow("31/02/2002") << 3 << "2" << 0.0f << "31/02/2002" << "07/01/2002" << dates

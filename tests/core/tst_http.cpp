@@ -2,6 +2,7 @@
 
 #include "core/qtseams.h"
 #include "core/seams.h"
+#include "support/testhttpserver.h"
 #include "support/testsupport.h"
 
 #include <QElapsedTimer>
@@ -75,12 +76,34 @@ private Q_SLOTS:
         QtHttpFetcher fetcher;
         QElapsedTimer elapsed;
         elapsed.start();
-        const HttpFetcher::Reply reply = fetcher.fetch(server.url(path), 500);
+        const HttpFetcher::Reply reply = fetcher.fetch(server.url(path), 500, 1024);
         QCOMPARE(reply.result.ok(), ok);
         QCOMPARE(reply.body, body);
         if (!ok)
             QVERIFY(!reply.result.error().isEmpty());
         QVERIFY(elapsed.elapsed() < 5000); // the time limit ends a fetch that gets no answer
+    }
+
+    // The body is counted as it arrives: one over the limit fails the fetch and the transfer
+    // stops, however large the rest would be.
+    void bodyOverTheLimitFails() {
+        TestHttpServer server;
+        const QByteArray page(4000, 'p');
+        server.serve(QStringLiteral("/page"), page);
+        server.serve(QStringLiteral("/huge"), QByteArray(48 * 1024 * 1024, 'h'));
+        QtHttpFetcher fetcher;
+        QCOMPARE(fetcher.fetch(server.url(QStringLiteral("/page")), 5000, 4000).body, page);
+        const HttpFetcher::Reply over = fetcher.fetch(server.url(QStringLiteral("/page")), 5000, 3999);
+        QVERIFY(!over.result.ok());
+        QVERIFY(over.body.isEmpty());
+        QVERIFY2(over.result.error().contains(QLatin1String("3999")), qPrintable(over.result.error()));
+
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const HttpFetcher::Reply huge = fetcher.fetch(server.url(QStringLiteral("/huge")), 5000, 1024 * 1024);
+        QVERIFY(!huge.result.ok());
+        QVERIFY(huge.result.error().contains(QLatin1String("dimensione massima")));
+        QVERIFY(elapsed.elapsed() < 4000); // stopped at the limit, not at the time limit
     }
 
     void refusedConnectionFails() {
@@ -92,7 +115,7 @@ private Q_SLOTS:
         }
         QtHttpFetcher fetcher;
         const HttpFetcher::Reply reply =
-            fetcher.fetch(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port)), 2000);
+            fetcher.fetch(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port)), 2000, 1024);
         QVERIFY(!reply.result.ok());
     }
 
@@ -100,8 +123,8 @@ private Q_SLOTS:
         TestHome home;
         const QUrl page(QStringLiteral("http://127.0.0.1/pagina.html"));
         home.http().serve(page, "corpo");
-        QCOMPARE(Seams::http().fetch(page, 1000).body, QByteArray("corpo"));
-        QVERIFY(!Seams::http().fetch(QUrl(QStringLiteral("http://127.0.0.1/altra")), 1000).result.ok());
+        QCOMPARE(Seams::http().fetch(page, 1000, 1024).body, QByteArray("corpo"));
+        QVERIFY(!Seams::http().fetch(QUrl(QStringLiteral("http://127.0.0.1/altra")), 1000, 1024).result.ok());
         QCOMPARE(home.http().requested.size(), 2);
         QCOMPARE(home.http().unexpected, QStringList{QStringLiteral("http://127.0.0.1/altra")});
         home.http().unexpected.clear(); // asked for on purpose; the home would fail the test

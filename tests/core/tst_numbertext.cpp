@@ -36,6 +36,37 @@ private Q_SLOTS:
         QCOMPARE(LeadingNumber(text), value);
     }
 
+    // What a person types where a number is asked; nullopt (NaN here) is text that is no number.
+    void typedNumber_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("value");
+        const double none = qQNaN();
+        QTest::newRow("plain") << "12" << 12.0;
+        QTest::newRow("point") << "12.5" << 12.5;
+        QTest::newRow("comma") << "12,5" << 12.5;
+        QTest::newRow("blanks around, sign") << "  -0,25\t" << -0.25;
+        QTest::newRow("only a fraction") << ",5" << 0.5;
+        QTest::newRow("trailing separator") << "3." << 3.0;
+        QTest::newRow("exponent") << "1,5e3" << 1500.0;
+        QTest::newRow("word") << "dieci" << none;
+        QTest::newRow("word after") << "12 giorni" << none;
+        QTest::newRow("two separators") << "1.234,5" << none;
+        QTest::newRow("exponent without digits") << "3e" << none;
+        QTest::newRow("sign alone") << "-" << none;
+        QTest::newRow("separator alone") << "," << none;
+        QTest::newRow("empty") << "" << none;
+        QTest::newRow("out of range") << "1e999" << none;
+    }
+    void typedNumber() {
+        QFETCH(QString, text);
+        QFETCH(double, value);
+        const std::optional<double> read = ReadTypedNumber(text);
+        if (qIsNaN(value))
+            QVERIFY2(!read, qPrintable(QString::number(read.value_or(0))));
+        else
+            QCOMPARE(read.value_or(qQNaN()), value);
+    }
+
     void levelOperator() {
         for (const char* op : {"<", "<=", ">", ">="})
             QCOMPARE(LevelOperator(QStringLiteral("  %1 ").arg(QLatin1String(op))), QString::fromLatin1(op));

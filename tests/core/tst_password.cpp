@@ -30,12 +30,13 @@ QString storedDefault() {
     return q.value(0).toString();
 }
 
-// A hash in the form the first versions stored: "pbkdf2-sha256$iterations$salt$key".
+// A hash in the form the first versions stored: "pbkdf2-sha256$iterations$salt$key". The stored
+// count is what a check repeats, so a small one keeps the test quick.
 QString pbkdf2Hash(const QString& secret) {
     const QByteArray salt = QByteArrayLiteral("0123456789abcdef");
     const QByteArray key =
-        QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, secret.toUtf8(), salt, 60000, 32);
-    return QStringLiteral("pbkdf2-sha256$60000$%1$%2")
+        QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, secret.toUtf8(), salt, 1000, 32);
+    return QStringLiteral("pbkdf2-sha256$1000$%1$%2")
         .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(key.toBase64()));
 }
 

@@ -5,6 +5,8 @@
 #include "core/names.h"
 #include "core/windowregistry.h"
 #include "download/downloadcommands.h"
+#include "download/downloadfiles.h"
+#include "download/htmltotext.h"
 #include "download/downloadpage.h"
 #include "download/registerdownload.h"
 #include "downloadfixture.h"
@@ -98,26 +100,83 @@ private slots:
         QCOMPARE(f.form.texts.last() == kError + QStringLiteral("S2.htm !!!"), !fetched);
     }
 
-    // Names that are no plain file name and addresses of another kind write nothing anywhere.
-    void refusedSlots_data() {
+    // Names that are no plain file name write nothing anywhere.
+    void refusedNames_data() {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("url");
-        QTest::newRow("outside the folder") << QStringLiteral("../x") << QStringLiteral("http://a.test/p");
-        QTest::newRow("no name") << QString() << QStringLiteral("http://a.test/p");
-        QTest::newRow("file address") << QStringLiteral("x.htm") << QStringLiteral("file:///etc/passwd");
-        QTest::newRow("no scheme") << QStringLiteral("x.htm") << QStringLiteral("a.test/p");
+        QTest::newRow("outside the folder") << QStringLiteral("../x");
+        QTest::newRow("no name") << QString();
     }
-    void refusedSlots() {
+    void refusedNames() {
         QFETCH(QString, name);
-        QFETCH(QString, url);
         RunFixture f;
         QDir(f.dir()).mkdir(QStringLiteral("sub"));
         MManager::DownloadFolder = f.dir() + QStringLiteral("sub/");
+        const QString url = QStringLiteral("http://a.test/p");
         QVERIFY(!DownloadPage(url, PageEntry{name, url}));
         QVERIFY(f.home.http().requested.isEmpty());
         QCOMPARE(QDir(f.dir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"sub"});
         QCOMPARE(QDir(f.dir() + "sub").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
         QCOMPARE(f.form.texts.last(), kError + name + QStringLiteral(" !!!"));
+    }
+
+    // A refused address is a failed transfer: nothing is asked for, the earlier page is emptied.
+    void refusedAddresses_data() {
+        QTest::addColumn<QString>("url");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("file address") << QStringLiteral("file:///etc/passwd");
+        QTest::newRow("no scheme") << QStringLiteral("a.test/p");
+        QTest::newRow("no host") << QStringLiteral("http:///p");
+        QTest::newRow("ftp") << QStringLiteral("ftp://a.test/p");
+    }
+    void refusedAddresses() {
+        QFETCH(QString, url);
+        RunFixture f;
+        f.write(QStringLiteral("x.htm"), QByteArray(5000, 'x')); // an earlier run's page
+        QVERIFY(!DownloadPage(url, PageEntry{QStringLiteral("x.htm"), url}));
+        QVERIFY(f.home.http().requested.isEmpty());
+        QCOMPARE(fileBytes(f.dir() + QStringLiteral("x.htm")), QByteArray());
+        QCOMPARE(f.form.texts.last(), kError + QStringLiteral("x.htm !!!"));
+    }
+
+    // A ticked slot whose address is empty, as in the delivered page table, imports nothing of
+    // the page an earlier run left, whether it is read as fetched or converted first.
+    void emptyAddressImportsNoEarlierPage() {
+        RunFixture f;
+        const qint32 alfa = f.addSecurity(QStringLiteral("ALFA"), QStringLiteral("ABC.MI"));
+        f.stored(QStringLiteral("B_24OM30.htm"), f.fixtureBytes(QStringLiteral("B_24OM30.htm")));
+        f.write(QStringLiteral("B_24OM30.TXT"), HtmlToText(f.fixtureBytes(QStringLiteral("B_24OM30.htm"))));
+        f.write(QStringLiteral("y_m30.csv"), f.fixtureBytes(QStringLiteral("y_mib30.csv")));
+        PageTableSlots table;
+        table.set(1, {QStringLiteral("B_24OM30.htm"), QString()});
+        table.set(8, {QStringLiteral("y_m30.csv"), QString()});
+        MManager::PageTable = table;
+        DownloadOptions& o = MManager::Download;
+        o = DownloadOptions{};
+        o.DwnldPagina1 = o.DwnldYahooM30 = o.Converti = o.Importa = true;
+        RunDailyDownload();
+        QVERIFY(f.home.http().requested.isEmpty());
+        QVERIFY(!f.quote(alfa, kToday));
+        QVERIFY(!f.quote(alfa, QDate(2002, 3, 5)));
+        QVERIFY(f.form.texts.contains(kError + QStringLiteral("B_24OM30.htm !!!")));
+        QVERIFY(f.form.texts.contains(kError + QStringLiteral("y_m30.csv !!!")));
+    }
+
+    // A page larger than the page readers take stops at that size and counts as failed.
+    void oversizedPageFails() {
+        RunFixture f;
+        TestHttpServer server;
+        f.home.http().forwardTo(server.url(QStringLiteral("/")));
+        server.serve(QStringLiteral("/big"), QByteArray(kMaxPageBodyBytes + 1, 'b'));
+        server.serve(QStringLiteral("/fits"), QByteArray(kMaxPageBodyBytes, 'b'));
+        f.write(QStringLiteral("big.htm"), QByteArray(5000, 'x'));
+        const QString big = server.url(QStringLiteral("/big")).toString();
+        QVERIFY(!DownloadPage(big, PageEntry{QStringLiteral("big.htm"), big}, 10000));
+        QCOMPARE(QFileInfo(f.dir() + QStringLiteral("big.htm")).size(), 0);
+        QCOMPARE(f.form.texts.last(), kError + QStringLiteral("big.htm !!!"));
+        // The largest page taken still makes a file the page readers read.
+        const QString fits = server.url(QStringLiteral("/fits")).toString();
+        QVERIFY(DownloadPage(fits, PageEntry{QStringLiteral("fits.htm"), fits}, 10000));
+        QCOMPARE(QFileInfo(f.dir() + QStringLiteral("fits.htm")).size(), kMaxPageFileBytes);
     }
 
     // The blank of a typed address travels as %20, everything else as written.

@@ -3,6 +3,7 @@
 #include "download/htmltotext.h"
 #include "downloadfixture.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 namespace {
@@ -53,6 +54,42 @@ private slots:
                  QStringList({QStringLiteral("Menu"), QStringLiteral("Titoli del giorno, elenco completo"),
                               QStringLiteral("Nome Ultimo Var"), QStringLiteral("ALFA 1      2"),
                               QStringLiteral("Fine")}));
+    }
+
+    // One wide cell in a table's first column pushes no later row beyond a fixed width: the text
+    // and the time grow with the page, not with its square.
+    void wideFirstCellStaysInProportion() {
+        auto page = [](int rows) {
+            return "<table><tr><td>" + QByteArray(5000, 'A') + "<td>z" + QByteArray("<tr><td><td>x").repeated(rows) +
+                   "</table>";
+        };
+        auto convert = [](const QByteArray& html, qint64& ms) {
+            QElapsedTimer t;
+            t.start();
+            const QByteArray text = HtmlToText(html);
+            ms = t.elapsed();
+            return text;
+        };
+        qint64 smallMs = 0, largeMs = 0;
+        const QByteArray small = page(10000);
+        const QByteArray large = page(80000); // about 1 MB
+        QVERIFY(large.size() > 1000000);
+        const QByteArray smallText = convert(small, smallMs);
+        const QByteArray largeText = convert(large, largeMs);
+        // Eight times the rows give eight times the text, within the first row's share.
+        QVERIFY2(largeText.size() < 9 * smallText.size(), QByteArray::number(largeText.size()).constData());
+        QVERIFY2(largeText.size() < 20 * large.size(), QByteArray::number(largeText.size()).constData());
+        const QByteArray times = QByteArray::number(largeMs) + " ms against " + QByteArray::number(smallMs) + " ms";
+        // Well under a second on a quiet machine; the bound leaves room for a loaded one, while the
+        // old padding took a minute for a tenth of this page.
+        QVERIFY2(largeMs < 5000, times.constData());
+        QVERIFY2(largeMs < 20 * smallMs + 200, times.constData());
+        // The values still share one column after the wide cell.
+        const QStringList lines = textLines(smallText);
+        QCOMPARE(lines.size(), 10001);
+        QVERIFY(lines.value(0).startsWith(QString(5000, QLatin1Char('A')) + QStringLiteral(" z")));
+        QCOMPARE(lines.value(1), lines.value(10000));
+        QCOMPARE(lines.value(1).trimmed(), QStringLiteral("x"));
     }
 
     void malformedPagesGiveTheirText() {

@@ -6,6 +6,7 @@
 #include "metastockwriter.h"
 #include "support/testsupport.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -423,6 +424,38 @@ private Q_SLOTS:
                  (QStringList{m + QStringLiteral(", voce 2"), m + QStringLiteral(", voce 4"),
                               m + QStringLiteral(", voce 5"), m + QStringLiteral(", voce 6")}));
         QVERIFY(done.damagedFiles.isEmpty());
+    }
+
+    // Entries naming a data file an earlier entry of the Master already read are damage: each is
+    // named and skipped, and the file is read once, however many entries name it.
+    void entriesSharingADataFileAreSkipped() {
+        TestHome home;
+        QVERIFY(home.openDatabases());
+        Folder f;
+        QList<msw::Entry> entries{{1, 7, "ALFA", "ALF", 'D'}, {2, 7, "BETA", "BET", 'D'}};
+        for (int i = 0; i < 200; ++i)
+            entries.append({1, 7, "COPIA", QByteArray("C") + QByteArray::number(i), 'D'});
+        entries.append({2, 7, "BIS", "BIS", 'D'});
+        QVERIFY(msw::writeMaster(f.path, entries));
+        QVERIFY(msw::writeDataFile(f.file(QStringLiteral("F1.DAT")), 7, msw::series(QDate(2000, 1, 1), 2000)));
+        QVERIFY(msw::writeDataFile(f.file(QStringLiteral("F2.DAT")), 7, msw::series(QDate(2000, 1, 1), 3)));
+
+        MetaStockImportOptions o;
+        o.createNew = true;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const MetaStockFolderImport done = ImportMetaStockFolder(f.path, o);
+        QVERIFY2(done.result.ok(), qPrintable(done.result.error()));
+        QVERIFY(elapsed.elapsed() < 5000);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Titoli")), 2);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Valori WHERE RNTitolo = ?"), {rnOf(QStringLiteral("ALF"))}),
+                 2000);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Valori WHERE RNTitolo = ?"), {rnOf(QStringLiteral("BET"))}),
+                 3);
+        const QString m = f.file(QStringLiteral("MASTER"));
+        QCOMPARE(done.skippedEntries.size(), 201);
+        QCOMPARE(done.skippedEntries.first(), m + QStringLiteral(", voce 3"));
+        QCOMPARE(done.skippedEntries.last(), m + QStringLiteral(", voce 203"));
     }
 
     // A Master of random bytes behind a plausible header creates no security at all.

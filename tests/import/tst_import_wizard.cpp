@@ -9,6 +9,7 @@
 #include "core/windowregistry.h"
 #include "import/f_wizard.h"
 #include "import/registerimport.h"
+#include "import/wizardascii.h"
 #include "import/wizardstate.h"
 #include "metastockwriter.h"
 #include "support/testsupport.h"
@@ -25,6 +26,9 @@
 #include <QTimer>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
+
+#include <sys/stat.h>
 
 using namespace WizardAscii;
 
@@ -265,6 +269,58 @@ private Q_SLOTS:
         QVERIFY(fx.form.texts.contains(QStringLiteral("Importazione da File ASCII in corso.  File: c.prn")));
         QCOMPARE(fx.form.texts.value(fx.form.texts.size() - 2), QStringLiteral("Fine Elaborazione ..."));
         QVERIFY(w.importa->isEnabled());
+    }
+
+    // Both readers of the wizard take bounded regular files only: a named pipe waits for no
+    // writer, a device and a huge file are never read, and the message names the file.
+    void readersRefuseWhatIsNoFile_data() {
+        QTest::addColumn<bool>("model");
+        QTest::addColumn<QString>("kind");
+        for (const bool model : {true, false})
+            for (const char* kind : {"pipe", "device", "oversized"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(model ? "model" : "ascii", kind)))
+                    << model << QString::fromLatin1(kind);
+    }
+    void readersRefuseWhatIsNoFile() {
+        QFETCH(bool, model);
+        QFETCH(QString, kind);
+        Fixture fx;
+        f_wizard w;
+        const QString path = fx.home.path() + (model ? QStringLiteral("q.wie") : QStringLiteral("q.prn"));
+        if (kind == QLatin1String("pipe")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == QLatin1String("device")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        } else {
+            QFile sparse(path);
+            QVERIFY(sparse.open(QIODevice::WriteOnly));
+            QVERIFY(sparse.resize((model ? kMaxWizardModelBytes : kMaxAsciiQuoteFileBytes) + 1));
+        }
+        auto choices = [&w] {
+            QList<int> c{w.opti1[0]->isChecked(), w.combod->currentIndex()};
+            for (QComboBox* box : w.combo)
+                c.append(box->currentIndex());
+            return c;
+        };
+        const QList<int> before = choices();
+        fx.home.dialogs().expectFiles({path});
+        fx.home.dialogs().expectMessage(QMessageBox::Ok);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        if (model) {
+            w.carica_Click();
+        } else {
+            w.opti1[1]->click();
+            w.importa_Click();
+        }
+        QVERIFY(elapsed.elapsed() < 2000);
+        const auto& shown = fx.home.dialogs().shown;
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.last().text.contains(path), qPrintable(shown.last().text));
+        if (model)
+            QCOMPARE(choices(), before);
+        else
+            QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM Valori")), 0);
     }
 
     void asciiImportCancelAndOverflow() {

@@ -160,6 +160,36 @@ private Q_SLOTS:
         QCOMPARE(MManager::CalendarTarget.toDate(), QDate(2002, 3, 16));
     }
 
+    // Digits typed on the calendar edit its date; whatever they make, Enter writes a date the box
+    // reads back, never one before the first year or past the last.
+    void typedKeysWriteAValidDate_data() {
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("0") << "0";
+        QTest::newRow("0000") << "0000";
+        QTest::newRow("1") << "1";
+        QTest::newRow("99999999") << "99999999";
+    }
+    void typedKeysWriteAValidDate() {
+        QFETCH(QString, keys);
+        TestHome home;
+        QLineEdit box(QStringLiteral("15/03/2002"));
+        MManager::CalendarCallerCode = 19;
+        MManager::CalendarTarget = boxTarget(&box);
+        f_cale picker;
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        auto* view = picker.Calendar1->findChild<QTableView*>();
+        QTest::keyClicks(view, keys);
+        QTest::keyClick(view, Qt::Key_Return);
+        if (picker.isVisible())
+            QTest::keyClick(view, Qt::Key_Return);
+        QVERIFY(!picker.isVisible());
+        const QDate written = ParseShownDate(box.text());
+        QVERIFY2(written.isValid() && written >= kFirstPickableDate && written <= kLastPickableDate,
+                 qPrintable(box.text()));
+        QCOMPARE(MManager::CalendarTarget.toDate(), written);
+    }
+
     void closingThePickerIsACancelTheCallerSees() {
         TestHome home;
         QVERIFY(home.openDatabases());

@@ -122,7 +122,12 @@ private Q_SLOTS:
         w.t_popol->setText(QStringLiteral("20"));
         w.t_gener->setText(QStringLiteral("32767"));
         bool sawRunning = false;
-        QTimer::singleShot(300, &w, [&] {
+        // Stopped once some twenty generations are listed, however busy the machine is.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &w, [&] {
+            if (w.listr->count() < 25)
+                return;
+            poll.stop();
             sawRunning = w.state() == frmGenetico::State::Running;
             QCOMPARE(w.cursor().shape(), Qt::BusyCursor);
             w.tbToolBar_ButtonClick(QStringLiteral("exit"));
@@ -132,6 +137,7 @@ private Q_SLOTS:
             QCOMPARE(w.cursor().shape(), Qt::ArrowCursor); // the normal pointer from the stop on
             w.tbToolBar_ButtonClick(QStringLiteral("exit"));
         });
+        poll.start(10);
         w.tbToolBar_ButtonClick(QStringLiteral("ricors"));
         QVERIFY(sawRunning);
         QVERIFY(w.isVisible());

@@ -24,14 +24,17 @@ public:
     QList<QUrl> requested;  // every address asked for, in order
     QStringList unexpected; // the addresses that had no scripted reply
 
-    Reply fetch(const QUrl& url, int timeoutMs) override {
+    Reply fetch(const QUrl& url, int timeoutMs, qint64 maxBytes) override {
         requested.append(url);
         if (!origin_.isEmpty() && url.scheme() == origin_.scheme() && url.host() == origin_.host() &&
             url.port() == origin_.port())
-            return QtHttpFetcher().fetch(url, timeoutMs);
+            return QtHttpFetcher().fetch(url, timeoutMs, maxBytes);
         const auto it = replies_.constFind(url);
-        if (it != replies_.cend())
+        if (it != replies_.cend()) {
+            if (it->body.size() > maxBytes)
+                return Reply{Result::failure(QStringLiteral("pagina troppo grande: ") + url.toString()), {}};
             return *it;
+        }
         unexpected.append(url.toString());
         return Reply{Result::failure(QStringLiteral("pagina non prevista dal test: ") + url.toString()), {}};
     }

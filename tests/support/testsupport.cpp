@@ -219,7 +219,7 @@ public:
 
 class RefusingHttpFetcher : public HttpFetcher {
 public:
-    Reply fetch(const QUrl& url, int) override {
+    Reply fetch(const QUrl& url, int, qint64) override {
         failTest(QStringLiteral("a page fetched with no TestHome alive: ") + url.toString());
         return Reply{Result::failure(QStringLiteral("no TestHome")), {}};
     }

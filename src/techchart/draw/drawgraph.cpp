@@ -3,6 +3,7 @@
 #include "core/database.h"
 #include "core/leveloperator.h"
 #include "core/securityparams.h"
+#include "core/sqlitestore.h"
 #include "techchart/draw/chartcanvas.h"
 #include "techchart/draw/chartscale.h"
 #include "techchart/draw/indicators.h"
@@ -11,6 +12,8 @@
 
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
@@ -213,24 +216,33 @@ bool Draw::load() {
     if (visible <= 0)
         return false;
 
-    QSqlQuery q(DataDatabase());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT Data, Apertura, Minimo, Massimo, Chiusura, Volume, Differenza FROM Valori "
-                             "WHERE RNTitolo = ? AND Data >= ? AND Data <= ? ORDER BY Data"));
-    q.addBindValue(r.securityRN);
-    q.addBindValue(warmUp.toString(Qt::ISODate));
-    q.addBindValue(toText);
-    if (!q.exec())
+    // The rows are read once, forward, through SQLite's own interface on the data connection: a
+    // QVariant per field cost more than all the chart's rules together.
+    SqliteStatement q(SqliteHandle(DataDatabase()),
+                      "SELECT Data, Apertura, Minimo, Massimo, Chiusura, Volume, Differenza FROM Valori "
+                      "WHERE RNTitolo = ?1 AND Data >= ?2 AND Data <= ?3 ORDER BY Data");
+    if (!q)
         return false;
+    sqlite3_stmt* st = q.get();
+    const QByteArray warmUpText = warmUp.toString(Qt::ISODate).toUtf8(), lastText = toText.toUtf8();
+    sqlite3_bind_int(st, 1, r.securityRN);
+    sqlite3_bind_text(st, 2, warmUpText.constData(), int(warmUpText.size()), SQLITE_STATIC);
+    sqlite3_bind_text(st, 3, lastText.constData(), int(lastText.size()), SQLITE_STATIC);
     // Read into fresh series, so a draw that finds nothing leaves the last draw's series in place.
     std::vector<QDate> dates(1);
     std::array<std::vector<float>, 6> fields;
     for (auto& field : fields)
         field.assign(1, 0.0f);
-    while (q.next()) {
-        dates.push_back(QDate::fromString(q.value(0).toString(), Qt::ISODate));
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const auto* text = sqlite3_column_text(st, 0);
+        const int size = sqlite3_column_bytes(st, 0);
+        QDate day;
+        if (!ReadStoredDay(text, size, day))
+            day = QDate::fromString(QString::fromUtf8(reinterpret_cast<const char*>(text), size), Qt::ISODate);
+        dates.push_back(day);
+        // An empty field reads as 0, as it always has.
         for (int k = 0; k < 6; ++k)
-            fields[k].push_back(q.value(k + 1).toFloat());
+            fields[k].push_back(static_cast<float>(sqlite3_column_double(st, k + 1)));
     }
     if (dates.size() <= 1)
         return false;

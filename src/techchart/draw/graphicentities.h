@@ -3,6 +3,7 @@
 // trendline is armed for the break alarm and marked once it has broken. The chart writes and
 // reads these texts and the alarm test rewrites them, so both take them from here.
 
+#include "core/typeddate.h"
 #include <QDate>
 #include <QString>
 
@@ -60,10 +61,9 @@ inline constexpr char Disarmed[] = " ";
 // `Testo` of a broken trendline: the prefix (ending in one blank), then the day of the break.
 inline constexpr char CrossUp[] = "Cross-Up ";
 inline constexpr char CrossDown[] = "Cross-Down ";
-inline constexpr char DateFormat[] = "dd/MM/yyyy";
 
 // "Cross-Up 14/03/2002" or "Cross-Down 02/04/2002".
 inline QString Broken(bool upward, const QDate& day) {
-    return QLatin1String(upward ? CrossUp : CrossDown) + day.toString(QLatin1String(DateFormat));
+    return QLatin1String(upward ? CrossUp : CrossDown) + day.toString(DayMonthYearFormat);
 }
 } // namespace TrendlineText

@@ -3,6 +3,7 @@
 #include "techchart/window/f_grafse.h"
 
 #include "core/commandtip.h"
+#include "core/typeddate.h"
 #include "techchart/draw/drawgraph.h"
 
 #include <QComboBox>
@@ -67,7 +68,9 @@ std::optional<QDate> ShiftedEnd(const QString& period, const QDate& end, bool fo
 
 namespace {
 
-QString BoxText(const QDate& date) { return date.toString(QStringLiteral("dd/MM/yyyy")); }
+QString BoxText(const QDate& date) {
+    return date.toString(DayMonthYearFormat);
+}
 
 } // namespace
 

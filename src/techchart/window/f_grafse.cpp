@@ -7,6 +7,7 @@
 #include "core/pictures.h"
 #include "core/seams.h"
 #include "core/securityparams.h"
+#include "core/typeddate.h"
 #include "core/windowregistry.h"
 #include "techchart/draw/chartscale.h"
 #include "techchart/draw/drawgraph.h"
@@ -214,8 +215,8 @@ void f_grafse::Form_Load() {
     area->setToolTip(QString());
 
     const QDate today = Seams::clock().today();
-    t_data1->setText(today.addMonths(-6).toString(QStringLiteral("dd/MM/yyyy")));
-    t_data2->setText(today.toString(QStringLiteral("dd/MM/yyyy")));
+    t_data1->setText(today.addMonths(-6).toString(DayMonthYearFormat));
+    t_data2->setText(today.toString(DayMonthYearFormat));
 
     combo2->addItems(TechChart::PeriodNames());
     combo2->setCurrentIndex(5);

@@ -1,23 +1,14 @@
 #include "techchart/window/xorraster.h"
 
+#include "techchart/window/spanraster.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace XorRaster {
 namespace {
 
-// The image's pixels and the bits a flip changes.
-struct Surface {
-    uchar* bits;
-    qsizetype bytesPerLine;
-    int width, height;
-    QRgb mask;
-
-    Surface(QImage& image, QRgb pen)
-        : bits(image.bits()), bytesPerLine(image.bytesPerLine()), width(image.width()),
-          height(image.height()), mask(pen & 0x00ffffffu) {}
-    QRgb* row(int y) const { return reinterpret_cast<QRgb*>(bits + y * bytesPerLine); }
-};
+using SpanRaster::Surface;
 
 // A repaint rectangle gathers at most this many spans, and stops growing once it is this many
 // pixels both wide and high, so it follows a slanted or curved shape closely with few rectangles.
@@ -75,41 +66,13 @@ private:
     Run runs_[2];
 };
 
-// Flips row y from xa to xb (inclusive), clipped; false when nothing of it is on the image.
-bool FlipRow(const Surface& s, int y, int xa, int xb, QRect& flipped) {
-    if (y < 0 || y >= s.height)
-        return false;
-    xa = std::max(xa, 0);
-    xb = std::min(xb, s.width - 1);
-    if (xa > xb)
-        return false;
-    QRgb* p = s.row(y);
-    for (int x = xa; x <= xb; ++x)
-        p[x] ^= s.mask;
-    flipped = QRect(QPoint(xa, y), QPoint(xb, y));
-    return true;
+// Each pixel of a shape flips exactly once, so the same call made again restores them.
+bool FlipRow(const Surface& s, const SpanRaster::Flip& flip, int y, int xa, int xb, QRect& flipped) {
+    return SpanRaster::Row(s, y, xa, xb, flip, &flipped);
 }
 
-bool FlipColumn(const Surface& s, int x, int ya, int yb, QRect& flipped) {
-    if (x < 0 || x >= s.width)
-        return false;
-    ya = std::max(ya, 0);
-    yb = std::min(yb, s.height - 1);
-    if (ya > yb)
-        return false;
-    for (int y = ya; y <= yb; ++y)
-        s.row(y)[x] ^= s.mask;
-    flipped = QRect(QPoint(x, ya), QPoint(x, yb));
-    return true;
-}
-
-// a / b rounded to the nearest integer, halves upward; b > 0.
-long long RoundedDivision(long long a, long long b) {
-    const long long n = 2 * a + b, d = 2 * b;
-    long long q = n / d;
-    if (n % d != 0 && n < 0)
-        --q;
-    return q;
+bool FlipColumn(const Surface& s, const SpanRaster::Flip& flip, int x, int ya, int yb, QRect& flipped) {
+    return SpanRaster::Column(s, x, ya, yb, flip, &flipped);
 }
 
 // How far a thick stroke reaches before and after its centre pixel.
@@ -126,7 +89,7 @@ struct RowSpans {
     int a1 = 0, b1 = 0, a2 = 0, b2 = 0;
 };
 
-void FlipRows(const Surface& s, int top, int bottom, const auto& spansOf, std::vector<QRect>& dirty) {
+void FlipRows(const Surface& s, const SpanRaster::Flip& flip, int top, int bottom, const auto& spansOf, std::vector<QRect>& dirty) {
     Strips strips(dirty);
     int lastCount = -1;
     for (int y = std::max(top, 0); y <= std::min(bottom, s.height - 1); ++y) {
@@ -136,9 +99,9 @@ void FlipRows(const Surface& s, int top, int bottom, const auto& spansOf, std::v
             strips.flush();
         lastCount = spans.count;
         QRect flipped;
-        if (spans.count >= 1 && FlipRow(s, y, spans.a1, spans.b1, flipped))
+        if (spans.count >= 1 && FlipRow(s, flip, y, spans.a1, spans.b1, flipped))
             strips.add(0, flipped);
-        if (spans.count == 2 && FlipRow(s, y, spans.a2, spans.b2, flipped))
+        if (spans.count == 2 && FlipRow(s, flip, y, spans.a2, spans.b2, flipped))
             strips.add(1, flipped);
     }
 }
@@ -146,7 +109,8 @@ void FlipRows(const Surface& s, int top, int bottom, const auto& spansOf, std::v
 } // namespace
 
 void Line(QImage& image, int x1, int y1, int x2, int y2, QRgb pen, int width, std::vector<QRect>& dirty) {
-    const Surface s(image, pen);
+    const Surface s(image);
+    const SpanRaster::Flip flip{pen & 0x00ffffffu};
     const int before = Before(width), after = After(width);
     Strips strips(dirty);
     QRect flipped;
@@ -154,7 +118,7 @@ void Line(QImage& image, int x1, int y1, int x2, int y2, QRgb pen, int width, st
         // Level (or a single point): whole rows.
         const int left = std::min(x1, x2), right = std::max(x1, x2);
         for (int y = y1 - before; y <= y1 + after; ++y)
-            if (FlipRow(s, y, left, right, flipped))
+            if (FlipRow(s, flip, y, left, right, flipped))
                 strips.add(0, flipped);
         return;
     }
@@ -162,7 +126,7 @@ void Line(QImage& image, int x1, int y1, int x2, int y2, QRgb pen, int width, st
         // Upright: whole columns, one strip.
         const int top = std::min(y1, y2), bottom = std::max(y1, y2);
         for (int x = x1 - before; x <= x1 + after; ++x)
-            if (FlipColumn(s, x, top, bottom, flipped))
+            if (FlipColumn(s, flip, x, top, bottom, flipped))
                 strips.add(0, flipped);
         return;
     }
@@ -174,19 +138,30 @@ void Line(QImage& image, int x1, int y1, int x2, int y2, QRgb pen, int width, st
         std::swap(a1, a2);
         std::swap(b1, b2);
     }
-    const long long run = a2 - a1, rise = b2 - b1;
     const int last = (xMajor ? s.width : s.height) - 1;
-    for (int a = std::max(a1, 0); a <= std::min(a2, last); ++a) {
-        const int b = b1 + static_cast<int>(RoundedDivision((a - a1) * rise, run));
-        if (xMajor ? FlipColumn(s, a, b - before, b + after, flipped)
-                   : FlipRow(s, a, b - before, b + after, flipped))
-            strips.add(0, flipped);
-    }
+    // The steps that stay on one row (or column) make one run, flipped as a few spans.
+    int runFrom = 0, runTo = -1, runB = 0;
+    const auto flush = [&] {
+        for (int k = runB - before; runTo >= runFrom && k <= runB + after; ++k)
+            if (xMajor ? FlipRow(s, flip, k, runFrom, runTo, flipped) : FlipColumn(s, flip, k, runFrom, runTo, flipped))
+                strips.add(0, flipped);
+    };
+    SpanRaster::Walk(a1, b1, a2, b2, 0, last, [&](int a, int b) {
+        if (runTo >= runFrom && b == runB) {
+            runTo = a;
+            return;
+        }
+        flush();
+        runFrom = runTo = a;
+        runB = b;
+    });
+    flush();
 }
 
 void Box(QImage& image, int x1, int y1, int x2, int y2, QRgb pen, int width, bool filled,
          std::vector<QRect>& dirty) {
-    const Surface s(image, pen);
+    const Surface s(image);
+    const SpanRaster::Flip flip{pen & 0x00ffffffu};
     int left = std::min(x1, x2), right = std::max(x1, x2), top = std::min(y1, y2), bottom = std::max(y1, y2);
     const int w = std::max(width, 1);
     if (!filled) {
@@ -198,7 +173,7 @@ void Box(QImage& image, int x1, int y1, int x2, int y2, QRgb pen, int width, boo
     // An outline as thick as the box is small fills it.
     const bool solid = filled || right - left + 1 <= 2 * w || bottom - top + 1 <= 2 * w;
     FlipRows(
-        s, top, bottom,
+        s, flip, top, bottom,
         [&](int y) {
             if (solid || y < top + w || y > bottom - w)
                 return RowSpans{1, left, right};
@@ -208,7 +183,8 @@ void Box(QImage& image, int x1, int y1, int x2, int y2, QRgb pen, int width, boo
 }
 
 void Circle(QImage& image, int cx, int cy, double radius, QRgb pen, int width, std::vector<QRect>& dirty) {
-    const Surface s(image, pen);
+    const Surface s(image);
+    const SpanRaster::Flip flip{pen & 0x00ffffffu};
     const double half = std::max(width, 1) / 2.0;
     const double outer = std::fabs(radius) + half, inner = std::max(0.0, std::fabs(radius) - half);
     const double outer2 = outer * outer, inner2 = inner * inner;
@@ -221,7 +197,7 @@ void Circle(QImage& image, int cx, int cy, double radius, QRgb pen, int width, s
     };
     const auto extent = static_cast<int>(std::min(std::ceil(outer), 1e6));
     FlipRows(
-        s, cy - extent, cy + extent,
+        s, flip, cy - extent, cy + extent,
         [&](int y) {
             const double dy = y - cy;
             const double a2 = outer2 - dy * dy;
