@@ -1,5 +1,6 @@
 #include "archive/datagridview.h"
 #include "core/waitpointer.h"
+#include "core/childwindow.h"
 #include "core/mmanager.h"
 #include "core/names.h"
 #include "core/seams.h"
@@ -12,10 +13,13 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
+constexpr int kLongestTextColumn = 420; // pixels
+
 // The table, able to end an edit in progress (the editor has the focus while it is open).
 class GridTable : public QTableView {
 public:
@@ -97,14 +101,15 @@ void DataGridView::report(const Result& r, Failure kind) {
 void DataGridView::RefrCol() {
     const QList<GridColumn>& columns = model_->columns();
     for (int c = 0; c < columns.size(); ++c) {
-        // The stored width, widened where this font's caption would not fit it, or a number, date or
-        // yes/no shown in it (a text is cut with an ellipsis, a number cut so would be unreadable).
-        if (columns[c].width > 0) {
-            int width = std::max(columns[c].width, grdDataGrid->horizontalHeader()->sectionSizeHint(c));
-            if (columns[c].kind != ColumnKind::Text)
-                width = std::max(width, static_cast<const QAbstractItemView*>(grdDataGrid)->sizeHintForColumn(c));
-            grdDataGrid->setColumnWidth(c, width);
-        }
+        // The stored width (the view's default where none is stored), widened where this font's
+        // caption or a value shown in it would not fit.
+        const int stored = columns[c].width > 0 ? columns[c].width : grdDataGrid->horizontalHeader()->defaultSectionSize();
+        int width = std::max(stored, grdDataGrid->horizontalHeader()->sectionSizeHint(c));
+        // Values are shown whole: a text column grows to its longest text up to a limit, so that
+        // one long note cannot push every other column out of the window.
+        const int content = static_cast<const QAbstractItemView*>(grdDataGrid)->sizeHintForColumn(c);
+        width = std::max(width, columns[c].kind == ColumnKind::Text ? std::min(content, kLongestTextColumn) : content);
+        grdDataGrid->setColumnWidth(c, width);
         grdDataGrid->setColumnHidden(c, columns[c].hidden);
     }
     if (layoutHook_)
@@ -206,4 +211,46 @@ QHBoxLayout* GridButtonRow(QWidget* parent, DataGridView* grid, QPushButton** cm
     QObject::connect(*cmdFilter, &QPushButton::clicked, grid, &DataGridView::cmdFilter_Click);
     QObject::connect(*CmdCFilt, &QPushButton::clicked, grid, &DataGridView::CmdCFilt_Click);
     return row;
+}
+
+int TableWidthForAllColumns(const QTableView* table) {
+    int width = 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width();
+    if (!table->verticalHeader()->isHidden())
+        width += std::max(table->verticalHeader()->width(), table->verticalHeader()->sizeHint().width());
+    for (int c = 0; c < table->horizontalHeader()->count(); ++c)
+        if (!table->isColumnHidden(c))
+            width += table->columnWidth(c);
+    return width;
+}
+
+namespace {
+// Widens the window at its first show, when the frame has placed it and the columns are laid out.
+class WideEnoughAtFirstShow : public QObject {
+public:
+    WideEnoughAtFirstShow(QWidget* window, QTableView* table) : QObject(window), window_(window), table_(table) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::Show) {
+            window_->removeEventFilter(this);
+            // What the window has besides the table (margins, side panels) stays as it is.
+            const int besides = window_->width() - table_->width();
+            const int wanted = besides + TableWidthForAllColumns(table_);
+            if (wanted > window_->width())
+                FitChildInFrame(window_, QSize(wanted, window_->height()));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    QTableView* table_;
+};
+} // namespace
+
+void OpenWideEnoughForColumns(QWidget* window, QTableView* table) {
+    new WideEnoughAtFirstShow(window, table);
 }

@@ -15,6 +15,12 @@ class QHBoxLayout;
 class QPushButton;
 class QTableView;
 
+// Opens `window` (once, when it is first shown) wide enough for every column of `table`, within the
+// frame; the height stays the window's own.
+void OpenWideEnoughForColumns(QWidget* window, QTableView* table);
+// The width at which `table` shows every shown column whole, with room for its vertical scroll bar.
+int TableWidthForAllColumns(const QTableView* table);
+
 class DataGridView : public QWidget {
     Q_OBJECT
 public:

@@ -82,6 +82,7 @@ DataGridWindow::DataGridWindow(DataGridWindowSetup setup, QWidget* parent)
         connect(newrec, &QPushButton::clicked, this, [this] { newrec_Click(); });
     if (firstSize_.isValid())
         resize(firstSize_);
+    OpenWideEnoughForColumns(this, grdDataGrid);
 }
 
 QSize DataGridWindow::sizeHint() const {

@@ -10,6 +10,7 @@
 #include "core/mmanager.h"
 #include "core/names.h"
 #include "core/openflag.h"
+#include "core/quotechanges.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -114,6 +116,7 @@ f_grid::f_grid(QWidget* parent) : QWidget(parent) {
     layout->addWidget(master);
     layout->addWidget(detail, 1);
     resize(std::max(640, minimumSizeHint().width()), 560);
+    OpenWideEnoughForColumns(this, grid->grdDataGrid);
 
     connect(navigator, &RecordNavigator::moveRequested, this, [this](int row) {
         if (grid->commitPending())
@@ -121,6 +124,16 @@ f_grid::f_grid(QWidget* parent) : QWidget(parent) {
     });
     connect(scegli, &QPushButton::clicked, this, &f_grid::scegli_Click);
     RegisterChooserReturn(11, this, [this] { moveToSecurity(MManager::CurrentSecurityRN); });
+    // Queued: the command that changed the quotes ends first; several changes, one re-read.
+    connect(&QuoteChanges::instance(), &QuoteChanges::changed, this, [this](qint32 rn) {
+        if ((rn != 0 && rn != currentRN()) || rereadQueued_)
+            return;
+        rereadQueued_ = true;
+        QTimer::singleShot(0, this, [this] {
+            rereadQueued_ = false;
+            rereadQuotes();
+        });
+    });
 
     readArchive();
     datPrimaryRS_Reposition(archive_.isEmpty() ? -1 : 0);
@@ -169,6 +182,14 @@ void f_grid::datPrimaryRS_Reposition(int row) {
     navigator->showPosition(row, static_cast<int>(archive_.size()));
 }
 
+void f_grid::rereadQuotes() {
+    const QModelIndex current = grid->grdDataGrid->currentIndex();
+    grid->cmdRefresh_Click();
+    DataGridModel* model = grid->model();
+    if (current.isValid() && current.row() < model->rowCount())
+        grid->grdDataGrid->setCurrentIndex(model->index(current.row(), current.column()));
+}
+
 bool f_grid::moveToSecurity(qint32 rn) {
     for (int i = 0; i < archive_.size(); ++i) {
         if (archive_[i].rn == rn) {
@@ -196,7 +217,7 @@ void f_grid::grdDataGrid_AfterColEdit(int row, int column) {
         return; // a new quote without its day yet: nothing to compare with
     const auto newClose = static_cast<float>(model->value(row, Chiusura).toDouble());
     if (const std::optional<double> change = QuoteChange(DataDatabase(), currentRN(), day, newClose))
-        model->setStoredValue(row, Differenza, *change);
+        model->setStoredValue(row, Differenza, StoredDifference(*change));
 }
 
 void f_grid::closeEvent(QCloseEvent* event) {

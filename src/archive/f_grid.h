@@ -1,7 +1,8 @@
 #pragma once
 // The quote editor: a security of the archive (navigation bar or chooser) above, its quotes below
 // in a data grid, oldest first, positioned on the newest. A close edited recomputes that quote's
-// daily change; a new quote belongs to the security shown.
+// daily change; a new quote belongs to the security shown. Quotes changed by a command (a range
+// adjustment, an import, a deletion) are read again.
 
 #include "archive/securitycard.h"
 
@@ -35,9 +36,12 @@ protected:
 private:
     void grdDataGrid_AfterColEdit(int row, int column);
     void readArchive();
+    // The quotes of the security shown, read again after a command changed them.
+    void rereadQuotes();
     void RefrCol();
     int dateWidth() const;
 
     QList<ArchiveSecurity> archive_;
     int row_ = -1;
+    bool rereadQueued_ = false;
 };

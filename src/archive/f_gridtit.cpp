@@ -10,9 +10,11 @@
 #include "core/windowregistry.h"
 
 #include <QCloseEvent>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -40,16 +42,19 @@ f_gridtit::f_gridtit(QWidget* parent) : QWidget(parent) {
 
     if (const Result r = model->select(); !r)
         DataGridView::ShowGridError(r.error());
-    grid->grdDataGrid->setColumnWidth(10, 1500 / 15);
+    grid->grdDataGrid->setColumnWidth(10, std::max(1500 / 15, grid->grdDataGrid->columnWidth(10)));
     setMinimumSize(760, 380); // room for the first columns and the button bar
+    OpenWideEnoughForColumns(this, grid->grdDataGrid);
 }
 
 void f_gridtit::RefrCol() {
     // Widths in the window's own measure (twips / 15).
     static const int widths[] = {300, 3000, 1000, 2200, 2000, 1500, 1500, 1500, 1500, 1500};
     QTableView* view = grid->grdDataGrid;
+    // Widened where the caption or a value would not fit.
     for (int c = 0; c < static_cast<int>(std::size(widths)); ++c)
-        view->setColumnWidth(c, widths[c] / 15);
+        view->setColumnWidth(c, std::max({widths[c] / 15, view->horizontalHeader()->sectionSizeHint(c),
+                                          static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(c)}));
     view->setColumnHidden(0, true);
     unsetCursor();
 }

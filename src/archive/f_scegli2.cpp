@@ -127,6 +127,14 @@ void f_scegli2::showEvent(QShowEvent* e) {
                        ? QStringLiteral("Selezionare un Titolo qualunque del Paniere da Eliminare ...")
                        : QStringLiteral("Selezionare il Titolo Desiderato ..."));
     QDialog::showEvent(e);
+    // The arrows start from the kept selection: it becomes the tree's current node, in view.
+    const QList<QTreeWidgetItem*> selected = tree->selectedItems();
+    if (!selected.isEmpty()) {
+        tree->setCurrentItem(selected.first(), 0, QItemSelectionModel::NoUpdate);
+        tree->scrollToItem(selected.first());
+    } else if (!tree->currentItem() && tree->topLevelItemCount() > 0) {
+        tree->setCurrentItem(tree->topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
+    }
     tree->setFocus();
 }
 

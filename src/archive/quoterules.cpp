@@ -1,5 +1,6 @@
 #include "archive/quoterules.h"
 #include "core/database.h"
+#include "core/quotechanges.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -60,5 +61,8 @@ Result AdjustQuoteRange(QSqlDatabase db, qint32 securityRN, const QDate& first, 
         if (!write.exec())
             return Result::failure(write.lastError().text());
     }
-    return transaction.commit();
+    const Result committed = transaction.commit();
+    if (committed)
+        AnnounceQuotesChanged(securityRN);
+    return committed;
 }

@@ -46,7 +46,7 @@ Result DeleteSecurityCascade(QSqlDatabase db, qint32 rn) {
 }
 
 Result DeleteBasketCascade(QSqlDatabase db, const QString& basket,
-                           const std::function<void(const QString& nome)>& onSecurity) {
+                           const std::function<void(const QString& nome, int done, int of)>& onSecurity) {
     // No basket is the empty basket; a null text would be bound as NULL and match nothing.
     const QString trimmed = basket.isNull() ? QStringLiteral("") : basket.trimmed();
     return inTransaction(db, [&](QString* error) {
@@ -60,9 +60,10 @@ Result DeleteBasketCascade(QSqlDatabase db, const QString& basket,
         QList<QPair<qint32, QString>> securities;
         while (q.next())
             securities.append({q.value(0).toInt(), q.value(1).toString()});
+        int done = 0;
         for (const auto& [rn, nome] : securities) {
             if (onSecurity)
-                onSecurity(nome);
+                onSecurity(nome, done++, int(securities.size()));
             if (!deleteDependents(db, rn, error))
                 return false;
         }

@@ -12,9 +12,10 @@
 // The security and every row that refers to it.
 Result DeleteSecurityCascade(QSqlDatabase db, qint32 rn);
 // Every security of the basket (compared without regard to case) with all their rows.
-// `onSecurity`, when given, hears each security's name (in name order) before its rows go.
+// `onSecurity`, when given, hears each security's name (in name order) before its rows go, with
+// the number of securities already deleted and of all those in the basket.
 Result DeleteBasketCascade(QSqlDatabase db, const QString& basket,
-                           const std::function<void(const QString& nome)>& onSecurity = {});
+                           const std::function<void(const QString& nome, int done, int of)>& onSecurity = {});
 // The portfolio, its memberships and its operations; no security and no quote.
 Result DeletePortfolioCascade(QSqlDatabase db, qint32 rn);
 // Every row of the nine data tables (the caller compacts afterwards).

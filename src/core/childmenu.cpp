@@ -56,6 +56,7 @@ private:
             if (a->isVisible()) {
                 hidden_.append(a);
                 a->setVisible(false);
+                keepShortcuts(a->menu());
             }
         }
         childAction_ = bar_->addMenu(menu);
@@ -70,13 +71,34 @@ private:
             if (a)
                 a->setVisible(true);
         hidden_.clear();
+        for (const QPointer<QAction>& a : lent_)
+            if (a && bar_)
+                bar_->window()->removeAction(a);
+        lent_.clear();
         shownFor_ = nullptr;
     }
 
     QMdiArea* area_;
+    // A hidden menu takes its entries' keys with it: the frame window holds them meanwhile, so
+    // the frame's shortcuts work whatever menu the bar shows.
+    void keepShortcuts(QMenu* menu) {
+        if (!menu || !bar_)
+            return;
+        QWidget* frame = bar_->window();
+        for (QAction* a : menu->actions()) {
+            if (a->menu())
+                keepShortcuts(a->menu());
+            else if (!a->shortcut().isEmpty() && !frame->actions().contains(a)) {
+                frame->addAction(a);
+                lent_.append(a);
+            }
+        }
+    }
+
     QPointer<QMenuBar> bar_;
     QHash<QWidget*, QPointer<QMenu>> menus_;
     QList<QPointer<QAction>> hidden_;
+    QList<QPointer<QAction>> lent_;
     QPointer<QAction> childAction_;
     QWidget* shownFor_ = nullptr; // only compared, never used
 };

@@ -16,3 +16,8 @@ inline Qt::WindowFlags ChildFrameFlags(const QWidget* window) {
         return {};
     return (window->windowFlags() & ~Qt::WindowType_Mask) | Qt::SubWindow;
 }
+
+// Gives the sub-window of `window` the size that shows `wanted` of the window, as far as the
+// frame's visible area allows, and moves it so that it lies wholly inside that area. A window
+// outside a frame is resized to `wanted` itself, as far as its screen allows.
+void FitChildInFrame(QWidget* window, QSize wanted);

@@ -42,6 +42,10 @@ QDate DateFromDb(const QVariant& value);
 
 // Values the program computes in single precision are rounded through float before storing.
 inline double SingleValue(double v) { return static_cast<double>(static_cast<float>(v)); }
+// Differenza as the schema keeps it, in single precision. Every writer of the field stores its
+// daily change through this one rounding, so that two rules giving the same number store the
+// same bits, and a later comparison with the stored value finds them equal.
+inline double StoredDifference(double change) { return SingleValue(change); }
 
 // The one way to make several statements happen whole or not at all. Each guard is an SQLite
 // savepoint: outside any transaction it begins one and commit() makes it durable; inside another

@@ -4,6 +4,7 @@
 #include "core/pictures.h"
 #include "core/productinfo.h"
 #include "core/seams.h"
+#include "core/systeminfo.h"
 
 #include <QFileInfo>
 #include <QFrame>
@@ -115,11 +116,11 @@ void frmAbout::cmdSysInfo_Click() {
 }
 
 void frmAbout::lblink1_Click() {
-    Seams::shell().openUrl(QUrl(QString::fromUtf8(ProductInfo::WebPage)));
+    OpenInDesktop(QUrl(QString::fromUtf8(ProductInfo::WebPage)));
 }
 
 void frmAbout::lblink2_Click() {
-    Seams::shell().openUrl(QUrl(QStringLiteral("mailto:") + QString::fromUtf8(ProductInfo::MailAddress)));
+    OpenInDesktop(QUrl(QStringLiteral("mailto:") + QString::fromUtf8(ProductInfo::MailAddress)));
 }
 
 void frmAbout::StartSysInfo() {
@@ -128,11 +129,8 @@ void frmAbout::StartSysInfo() {
     if (GetKeyValue(QStringLiteral("SystemInfo"), QStringLiteral("PATH"), path) &&
         QFileInfo(path).isExecutable() && Seams::shell().startProgram(path, {}))
         return;
-    Dialogs::Message m;
-    m.text = QStringLiteral("System Information Is Unavailable At This Time");
-    m.title = QString::fromUtf8(ProductInfo::Title);
-    m.buttons = QMessageBox::Ok;
-    Seams::dialogs().messageBox(m);
+    // Without a program of its own choice the user sees the system's facts in a window of ours.
+    ShowSystemInfoWindow(this);
 }
 
 void frmAbout::setUnderlined(QLabel* label, bool on) {

@@ -19,7 +19,6 @@
 
 namespace {
 constexpr int kWidth = 480;
-constexpr int kLeastHeight = 300;
 
 // A check box whose text wraps onto further lines inside the width it is given.
 class WrappingCheckBox : public QCheckBox {
@@ -135,8 +134,9 @@ frmTTip::frmTTip(qint64 tipRN, const QString& title, const QString& text, QWidge
     connect(annulla, &QPushButton::clicked, this, &frmTTip::annulla_Click);
     connect(Check1, &QCheckBox::clicked, this, &frmTTip::Check1_Click);
 
-    // The width is the window's own; it grows downwards when a long tip needs more lines.
-    setFixedSize(kWidth, qMax(kLeastHeight, layout->heightForWidth(kWidth)));
+    // The width is the window's own; the height is what the texts need there, so a short tip
+    // leaves no empty panel and a long one grows downwards.
+    setFixedSize(kWidth, layout->heightForWidth(kWidth));
     if (QScreen* s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
 }

@@ -7,6 +7,9 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
 #include <QElapsedTimer>
 #include <QSettings>
 #include <QWidget>
@@ -45,6 +48,11 @@ bool ConfirmDefaultNo(const QString& prompt) { return confirm(prompt, QMessageBo
 void SetProgress(int value) {
     if (MManager::MainForm)
         MManager::MainForm->setProgress(qBound(0, value, 100));
+}
+
+void SetProgressBusy() {
+    if (MManager::MainForm)
+        MManager::MainForm->setProgressBusy();
 }
 
 QString PortfolioStatusText(const QString& name, const QString& manager) {
@@ -162,6 +170,17 @@ void ShowRefusal(const QString& text) {
 
 void ShowError(const QString& description) {
     showCaptioned(QStringLiteral("Errore: ") + description, Dialogs::Icon::Critical);
+}
+
+void OpenInDesktop(const QUrl& url) {
+    if (url.isLocalFile()) {
+        const QString path = QDir::toNativeSeparators(url.toLocalFile());
+        if (!QFileInfo::exists(url.toLocalFile()) || !Seams::shell().openUrl(url))
+            ShowError(QStringLiteral("Impossibile aprire il file %1").arg(path));
+        return;
+    }
+    if (!Seams::shell().openUrl(url))
+        ShowError(QStringLiteral("Impossibile aprire l'indirizzo %1").arg(url.toString()));
 }
 
 NumberAnswer ReadNumberAnswer(const std::optional<QString>& answer, const QString& expected) {

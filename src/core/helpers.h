@@ -7,6 +7,7 @@
 #include <optional>
 
 class QSettings;
+class QUrl;
 class QWidget;
 
 // "Sei Sicuro ???" Yes/No boxes; true only for Yes.
@@ -25,6 +26,8 @@ void EndBusy();
 void ShowStatusPause(const QString& text);
 // Sets the progress bar (0 to 100) when the main window exists.
 void SetProgress(int value);
+// The progress bar as busy, with no length, until the next SetProgress.
+void SetProgressBusy();
 // The first panel's text for the active portfolio: none while its manager is empty.
 QString ActivePortfolioStatusText();
 // The first panel's texts for a portfolio just opened (shown also without a manager) and for none.
@@ -66,6 +69,9 @@ void MakeToolbarFlat(QWidget* toolbar);
 void ShowRefusal(const QString& text);
 // "Errore:" with the failure's description, titled MainCaption.
 void ShowError(const QString& description);
+// Opens a document or a web or mail address through the desktop; a missing file, or one the
+// desktop cannot open, is reported naming the file or the address.
+void OpenInDesktop(const QUrl& url);
 
 // What an input box asking for a number gave: Cancel, an empty answer, a number, or text that is
 // no number, which the user was already told about.

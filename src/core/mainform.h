@@ -16,6 +16,8 @@ public:
     virtual QString statusText() const = 0;
     virtual void setProgress(int value) = 0;
     virtual int progress() const = 0;
+    // Shows the progress bar as busy, for a step whose length is unknown, until the next setProgress.
+    virtual void setProgressBusy() {}
     // Paints the status bar and progress bar now, without handling any input.
     virtual void repaintStatus() = 0;
     // Places a window inside the frame and shows it (a host without a frame shows it alone).

@@ -1,7 +1,8 @@
 #pragma once
 // The "...WindowOpen" flags of MManager: a window installs its flag in one line, and the flag
-// is set while the window is shown and whenever it comes to the front again (after a window
-// opened above it has closed), and cleared when it is hidden or destroyed.
+// holds from the window's first showing until it is closed (hidden by its own code, or
+// destroyed), minimised or not. A flag shared by several windows holds while any of them is
+// open.
 
 #include <QtGlobal>
 

@@ -68,25 +68,10 @@ void bindDate(sqlite3_stmt* s, int i, const QDate& day) {
     sqlite3_bind_text(s, i, text, 10, SQLITE_TRANSIENT);
 }
 
-// The day of a stored date exactly as DbDate writes it ("yyyy-MM-dd"), else 0: a text in any
-// other form is another key of kdt, which the engine alone compares.
-qint64 julianDayOf(sqlite3_stmt* s, int column) {
-    if (sqlite3_column_type(s, column) != SQLITE_TEXT || sqlite3_column_bytes(s, column) != 10)
-        return 0;
-    const auto* t = sqlite3_column_text(s, column);
-    int n[8], k = 0;
-    for (int i = 0; i < 10; ++i) {
-        if (i == 4 || i == 7) {
-            if (t[i] != '-')
-                return 0;
-        } else if (t[i] < '0' || t[i] > '9') {
-            return 0;
-        } else {
-            n[k++] = t[i] - '0';
-        }
-    }
-    const QDate d(n[0] * 1000 + n[1] * 100 + n[2] * 10 + n[3], n[4] * 10 + n[5], n[6] * 10 + n[7]);
-    return d.isValid() ? d.toJulianDay() : 0;
+// A field of QuoteValues (0 to 5, Differenza last) as the row stores it: every value through float,
+// the daily change through the one rounding all its writers share.
+double storedValue(int field, double value) {
+    return field == 5 ? StoredDifference(value) : SingleValue(value);
 }
 
 // Prepares a statement on first use.
@@ -125,7 +110,7 @@ bool QuoteStore::preload(qint32 rnTitolo) {
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         KnownRow row;
-        row.day = julianDayOf(s, 0);
+        row.day = SqliteColumnDay(s, 0);
         for (int i = 0; i < 6; ++i) {
             const int type = sqlite3_column_type(s, 1 + i);
             row.isNull[i] = type == SQLITE_NULL;
@@ -159,9 +144,9 @@ bool QuoteStore::unchanged(const QDate& day, const QuoteValues& v) {
     const std::optional<double>* values[6] = {&v.Apertura, &v.Minimo, &v.Massimo,
                                               &v.Chiusura, &v.Volume, &v.Differenza};
     for (int i = 0; i < 6; ++i) {
-        if (!*values[i] || std::isnan(SingleValue(**values[i])))
+        if (!*values[i] || std::isnan(storedValue(i, **values[i])))
             continue;
-        if (it->isNull[i] || it->value[i] != SingleValue(**values[i]))
+        if (it->isNull[i] || it->value[i] != storedValue(i, **values[i]))
             return false;
     }
     return true;
@@ -185,7 +170,7 @@ bool QuoteStore::store(qint32 rnTitolo, const QDate& day, const QuoteValues& v) 
                                               &v.Chiusura, &v.Volume, &v.Differenza};
     for (int i = 0; i < 6; ++i) {
         if (*values[i])
-            sqlite3_bind_double(s, 3 + i, SingleValue(**values[i]));
+            sqlite3_bind_double(s, 3 + i, storedValue(i, **values[i]));
         else
             sqlite3_bind_null(s, 3 + i);
     }

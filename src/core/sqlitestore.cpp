@@ -1,6 +1,7 @@
 #include "core/sqlitestore.h"
 
 #include <cstring>
+#include <QDate>
 #include <QSqlDriver>
 #include <sqlite3.h>
 
@@ -34,6 +35,25 @@ bool ReadStoredDay(const unsigned char* text, int size, QDate& day) {
 
 QString SqliteError(sqlite3* db) {
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("database non aperto");
+}
+
+qint64 SqliteColumnDay(sqlite3_stmt* s, int column) {
+    if (sqlite3_column_type(s, column) != SQLITE_TEXT || sqlite3_column_bytes(s, column) != 10)
+        return 0;
+    const auto* t = sqlite3_column_text(s, column);
+    int n[8], k = 0;
+    for (int i = 0; i < 10; ++i) {
+        if (i == 4 || i == 7) {
+            if (t[i] != '-')
+                return 0;
+        } else if (t[i] < '0' || t[i] > '9') {
+            return 0;
+        } else {
+            n[k++] = t[i] - '0';
+        }
+    }
+    const QDate d(n[0] * 1000 + n[1] * 100 + n[2] * 10 + n[3], n[4] * 10 + n[5], n[6] * 10 + n[7]);
+    return d.isValid() ? d.toJulianDay() : 0;
 }
 
 SqliteStatement::SqliteStatement(sqlite3* db, const char* sql) {

@@ -21,6 +21,10 @@ bool ReadStoredDay(const unsigned char* text, int size, QDate& day);
 // The engine's description of the handle's last error.
 QString SqliteError(sqlite3* db);
 
+// The Julian day of a stored date read exactly as DbDate writes it ("yyyy-MM-dd"), else 0: a
+// text in any other form is another key of kdt, which the engine alone compares.
+qint64 SqliteColumnDay(sqlite3_stmt* statement, int column);
+
 // One prepared statement, finalized with its owner. Null when the handle is null or the engine
 // refuses the text (SqliteError then says why).
 class SqliteStatement {

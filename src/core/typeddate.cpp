@@ -21,3 +21,8 @@ QChar LocaleDateSeparator(const QLocale& locale) {
             return c;
     return QLatin1Char('/');
 }
+
+QString UserDateText(const QDate& day, const QLocale& locale) {
+    const QString sep = LocaleDateSeparator(locale);
+    return day.toString(QStringLiteral("dd") + sep + QStringLiteral("MM") + sep + QStringLiteral("yyyy"));
+}

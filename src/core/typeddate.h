@@ -18,3 +18,7 @@ class QLocale;
 // The separator the locale writes between the parts of its short date; "/" when it writes none
 // (only blanks or words, as the C locale does).
 QChar LocaleDateSeparator(const QLocale& locale);
+
+// A date shown to the user as the other windows show it: "dd/mm/yyyy" with the locale's separator
+// (the locale's own short form may spell the month, as the C locale does).
+QString UserDateText(const QDate& day, const QLocale& locale);

@@ -38,16 +38,18 @@ int execModal(QWidget* w) {
     return QDialog::Rejected;
 }
 
-void bringToFront(QWidget* w) {
+} // namespace
+
+void BringToFront(QWidget* w) {
     if (MManager::MainForm && MManager::MainForm->activateChildWindow(w))
         return;
+    // A maximised window comes back maximised.
     if (w->isMinimized())
-        w->showNormal();
+        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
     w->show();
     w->raise();
     w->activateWindow();
 }
-} // namespace
 
 namespace WindowRegistry {
 void registerWindow(const QString& name, Factory factory, Show show) {
@@ -105,7 +107,7 @@ int ExecRegisteredWindow(const QString& name, QWidget* parent) {
     if (QWidget* open = instances().value(name)) {
         if (show == Show::Kept)
             return execModal(open);
-        bringToFront(open);
+        BringToFront(open);
         return QDialog::Accepted;
     }
     QWidget* w = WindowRegistry::createWindow(name, show == Show::Kept ? parent : nullptr);
@@ -118,7 +120,7 @@ int ExecRegisteredWindow(const QString& name, QWidget* parent) {
     if (show == Show::Child && MManager::MainForm)
         MManager::MainForm->addChildWindow(w);
     else
-        w->show();
+        BringToFront(w); // a window of its own must not open behind the frame
     return QDialog::Accepted;
 }
 

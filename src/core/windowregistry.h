@@ -46,6 +46,10 @@ QWidget* MainWidget();
 // main window.
 int ExecRegisteredWindow(const QString& name, QWidget* parent = nullptr);
 
+// Shows the window, restored if minimised (a maximised one stays maximised), in front of the
+// others and with the focus; a child of the frame becomes the active child.
+void BringToFront(QWidget* window);
+
 // The open instance of a child, top-level or kept window, or nullptr.
 QWidget* OpenRegisteredWindow(const QString& name);
 // Closes the open child and top-level windows (the frame closes them before the databases);

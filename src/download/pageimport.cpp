@@ -2,6 +2,7 @@
 #include "core/database.h"
 #include "core/files.h"
 #include "core/helpers.h"
+#include "core/quotechanges.h"
 #include "download/downloadfiles.h"
 #include "download/pageparsers.h"
 
@@ -43,6 +44,7 @@ void importPages(const QString& folder, const QList<PagePosition>& positions, in
         }
     }
     const Result committed = transaction.commit();
+    AnnounceQuotesChanged();
     if (!committed)
         ShowError(committed.error());
 }

@@ -4,6 +4,7 @@
 #include "core/mmanager.h"
 #include "core/pictures.h"
 #include "core/productinfo.h"
+#include "core/helpers.h"
 #include "core/seams.h"
 #include "core/windowregistry.h"
 #include "import/wizardrun.h"
@@ -462,7 +463,7 @@ bool f_wizard::eventFilter(QObject* watched, QEvent* event) {
             const QUrl url = link == lblink1 ? QUrl(QString::fromLatin1(ProductInfo::WebPage))
                                              : QUrl(QStringLiteral("mailto:") +
                                                     QString::fromLatin1(ProductInfo::MailAddress));
-            Seams::shell().openUrl(url); // a failure is not reported
+            OpenInDesktop(url);
             return true;
         }
     }

@@ -46,6 +46,13 @@ QString MetaStockImportReport(const QStringList& failures, const QStringList& da
     return report.join(QStringLiteral("\n\n"));
 }
 
+QString NothingToImportText(const QString& mainFolder) {
+    return QStringLiteral("Nessuna sottocartella di ") + QDir::toNativeSeparators(QDir::cleanPath(mainFolder)) +
+           QStringLiteral(" contiene file MetaStock: nulla è stato importato.\n"
+                          "I dati sono letti dalle sottocartelle della Cartella Principale (primo e secondo "
+                          "livello), non dai file che si trovano nella cartella stessa.");
+}
+
 void UpdateFromMetaStockTree() {
     if (MManager::ChosenFolder.isEmpty())
         return;
@@ -73,12 +80,14 @@ void UpdateFromMetaStockTree() {
     options.recentOnly = !MManager::MetaStock.FlagImportAll;
     options.NumPeriodiAgg = MManager::MetaStock.NumPeriodiAgg;
     QStringList failures, damaged, skipped;
+    bool anyMaster = false;
     auto importLevel = [&](const QStringList& list, int depth) {
         options.basketDepth = depth;
         for (const QString& folder : list) {
             ShowStatus(QStringLiteral("Aggiornamento con la Base Dati Metastock in corso,  Directory:  ") +
                        folder + QStringLiteral("  ..."));
             const MetaStockFolderImport done = ImportMetaStockFolder(folder, options, ShowStatus);
+            anyMaster = anyMaster || done.listed > 0 || !done.result.ok();
             damaged.append(done.damagedFiles);
             skipped.append(done.skippedEntries);
             if (!done.result.ok())
@@ -95,6 +104,8 @@ void UpdateFromMetaStockTree() {
     const QString report = MetaStockImportReport(failures, damaged, skipped);
     if (!report.isEmpty())
         ShowError(report);
+    else if (!anyMaster)
+        ShowInformation(NothingToImportText(mainFolder));
 
     if (MManager::Download.TestAllarmi)
         RunImportAlarmTests();

@@ -15,7 +15,11 @@ MetaStockFolders CollectMetaStockFolders(const QString& mainFolder);
 QString MetaStockImportReport(const QStringList& failures, const QStringList& damaged,
                               const QStringList& skipped);
 
+// The message of an update that found no Master in any sub-folder of the main folder.
+QString NothingToImportText(const QString& mainFolder);
+
 // Imports the tree under MManager::MetaStock.DirMs with the stored options, under the busy
 // state, and runs the alarm tests when the download options ask for them. Does nothing when
-// ChosenFolder is empty; refuses with a message when DirMs is empty or no folder.
+// ChosenFolder is empty; refuses with a message when DirMs is empty or no folder; says so when no
+// sub-folder holds a Master.
 void UpdateFromMetaStockTree();

@@ -1,10 +1,12 @@
 #include "import/quoteimport.h"
+#include "core/quotechanges.h"
 
 QuoteImport::QuoteImport(const QString& name) : db(DataDatabase()), transaction(db, name), store(db) {}
 
 Result QuoteImport::finish(const QString& failure) {
     // What was stored before an error stays: the transaction commits either way.
     const Result committed = transaction.commit();
+    AnnounceQuotesChanged();
     if (!committed.ok())
         return committed;
     if (!failure.isEmpty())

@@ -6,6 +6,7 @@
 #include "core/linefields.h"
 #include "core/mmanager.h"
 #include "core/names.h"
+#include "core/quotechanges.h"
 #include "core/quotestore.h"
 #include "core/seams.h"
 #include "core/textcodec.h"
@@ -136,6 +137,7 @@ void RunTextImportCommand(const TextImportCommand& command) {
             }
             // What was stored before a failure stays: the transaction commits either way.
             const Result committed = transaction.commit();
+            AnnounceQuotesChanged();
             if (!committed.ok())
                 failure += (failure.isEmpty() ? QString() : QStringLiteral("\n")) +
                            QStringLiteral("dati non salvati: ") + committed.error();

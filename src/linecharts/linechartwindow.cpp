@@ -1,5 +1,6 @@
 #include "linecharts/linechartwindow.h"
 #include "core/childmenu.h"
+#include "core/childwindow.h"
 #include "core/mmanager.h"
 #include "core/names.h"
 #include "core/openflag.h"
@@ -8,6 +9,7 @@
 #include "core/windowregistry.h"
 #include "linecharts/linechart.h"
 
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -63,6 +65,11 @@ void LineChartWindow::showEvent(QShowEvent* event) {
         sub->setWindowFlags(sub->windowFlags() & ~Qt::WindowMinimizeButtonHint);
         sub->setMinimumSize(minimumWindowSize());
         sub->show();
+        // Most of the frame, so the legend and the date labels leave the plot the larger part.
+        if (QMdiArea* area = sub->mdiArea()) {
+            const QSize room = area->viewport()->size();
+            FitChildInFrame(this, QSize(room.width() * 9 / 10, room.height() * 9 / 10));
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "mainwindow/frmmain.h"
 #include "mainwindow/childmnemonics.h"
+#include "core/capslock.h"
 #include "core/childwindow.h"
 #include "core/chooser.h"
 #include "core/commandtip.h"
@@ -29,6 +30,7 @@
 #include <QMenuBar>
 #include <QPrinter>
 #include <QProgressBar>
+#include <QScreen>
 #include <QScopedValueRollback>
 #include <QSettings>
 #include <QStatusBar>
@@ -214,10 +216,22 @@ void frmMain::buildStatusBar() {
     // Panel 1 takes the free width; below its least width the frame cuts it, not the others.
     panels_[0]->setMinimumWidth(1440 / kTwipsPerPixel);
     panels_[1]->setFixedWidth(1500 / kTwipsPerPixel);
-    // Qt gives no portable caps-lock state: the panel shows its text as an inactive panel.
+    // The caps-lock panel is lit while the key is locked, as the X server's indicator tells; where
+    // the window system cannot tell, it shows its text as an inactive panel.
     panels_[2]->setText(QStringLiteral("BLOC MAIUSC"));
     panels_[2]->setEnabled(false);
     fitPanel(panels_[2], 0);
+    if (const std::optional<bool> caps = CapsLockState()) {
+        panels_[2]->setEnabled(*caps);
+        capsLockTimer_ = new QTimer(this);
+        capsLockTimer_->setObjectName(QStringLiteral("capsLockTimer"));
+        capsLockTimer_->setInterval(250);
+        connect(capsLockTimer_, &QTimer::timeout, this, [this] {
+            if (const std::optional<bool> now = CapsLockState())
+                panels_[2]->setEnabled(*now);
+        });
+        capsLockTimer_->start();
+    }
     panels_[3]->setToolTip(QStringLiteral("Data"));
     panels_[3]->setAlignment(Qt::AlignCenter);
     panels_[3]->setText(QStringLiteral("00/00/00")); // as wide as any date it shows
@@ -263,7 +277,17 @@ void frmMain::ReadPosition() {
     move(left, top);
     const int w = read("MainWidth", 6500, width());
     const int h = read("MainHeight", 6500, height());
-    resize(w, h);
+    resize(std::max(w, menuBarWidth()), h);
+    // Widened past the screen's right edge, the window moves left as far as it must.
+    const QRect screen = this->screen()->availableGeometry();
+    if (width() > w && x() + width() > screen.right() + 1)
+        move(std::max(screen.left(), screen.right() + 1 - width()), y());
+}
+
+int frmMain::menuBarWidth() const {
+    // A menu bar does not wrap: narrower, it hides its last menus behind a chevron. The screen
+    // is the limit.
+    return std::min(menuBar()->sizeHint().width(), screen()->availableGeometry().width());
 }
 
 void frmMain::StorePosition() {
@@ -310,6 +334,10 @@ void frmMain::closeEvent(QCloseEvent* event) {
         return;
     }
     CloseRegisteredWindows();
+    // The closed windows and the kept chooser go now, with their queries: a query still alive
+    // when its connection closes stops working and is reported.
+    DiscardSecurityChooser();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     MDIForm_Unload();
     event->accept();
     // The program ends here, also when a window outside the frame is still loaded.
@@ -333,7 +361,12 @@ QString frmMain::statusText() const {
     return panels_[0]->text();
 }
 void frmMain::setProgress(int value) {
+    if (pbar1_->maximum() == 0)
+        pbar1_->setRange(0, 100); // out of the busy state
     pbar1_->setValue(value);
+}
+void frmMain::setProgressBusy() {
+    pbar1_->setRange(0, 0);
 }
 int frmMain::progress() const {
     return pbar1_->value();
@@ -446,8 +479,7 @@ bool frmMain::pickSecurity() {
 }
 
 void frmMain::openDocument(const QString& file) {
-    // A missing document is not reported.
-    Seams::shell().openUrl(QUrl::fromLocalFile(MManager::AppFolder + QStringLiteral("Documenti/") + file));
+    OpenInDesktop(QUrl::fromLocalFile(MManager::AppFolder + QStringLiteral("Documenti/") + file));
 }
 
 void frmMain::runEntry(const Entry& e) {
@@ -482,8 +514,7 @@ void frmMain::runEntry(const Entry& e) {
         openDocument(QString::fromLatin1(e.window));
         break;
     case Run::OutsideUrl:
-        Seams::shell().openUrl(
-            QUrl(QString::fromUtf8(e.param == 1 ? ProductInfo::FreeDatabaseUrl : ProductInfo::FreeTrialUrl)));
+        OpenInDesktop(QUrl(QString::fromUtf8(e.param == 1 ? ProductInfo::FreeDatabaseUrl : ProductInfo::FreeTrialUrl)));
         break;
     case Run::Exit:
         close();

@@ -34,6 +34,7 @@ public:
     QString statusText() const override;
     void setProgress(int value) override;
     int progress() const override;
+    void setProgressBusy() override;
     void repaintStatus() override;
     void addChildWindow(QWidget* window) override;
     bool activateChildWindow(QWidget* window) override;
@@ -72,6 +73,7 @@ private:
     void MDIForm_Load();
     void MDIForm_Unload();
     void ReadPosition();
+    int menuBarWidth() const;
     void StorePosition();
     void runEntry(const MainMenu::Entry& e);
     bool portfolioGuard(const MainMenu::Entry& e);
@@ -86,6 +88,7 @@ private:
     QProgressBar* pbar1_ = nullptr;
     QLabel* panels_[5] = {};
     QTimer* timer1_ = nullptr;
+    QTimer* capsLockTimer_ = nullptr; // only where the window system tells the caps-lock state
     QTimer* closeWhenIdle_ = nullptr; // a close asked for inside a long operation
     QMenu* windowMenu_ = nullptr;
     QList<QMenu*> submenus_;

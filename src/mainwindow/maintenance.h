@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-// SQLite's VACUUM on the open file; the connection stays open.
+// SQLite's VACUUM on the given connection.
 Result CompactDatabase(QSqlDatabase db);
 // Every row of one of the program's own tables (a name written in the code, never one from outside).
 Result DeleteAllRowsOf(QSqlDatabase db, const char* table);
@@ -19,13 +19,27 @@ Result DeleteQuotesOfDay(QSqlDatabase db, const QDate& day);
 // The quotes of one security; the security and its other rows stay.
 Result DeleteSecurityQuotes(QSqlDatabase db, qint32 rnTitolo);
 
+// Runs `work` on a thread of its own and returns its result; meanwhile `wait` is called on the
+// caller's thread about every 20 ms. For a step that would otherwise hold the caller's thread
+// (and its window) for its whole length.
+Result RunOffThread(const std::function<Result()>& work, const std::function<void()>& wait);
+// The same with a connection of its own to the database file `path`, made and dropped on the
+// worker: for a step that is one long statement (VACUUM, the emptying of a large table). The
+// caller's own connection must be idle meanwhile, or the engine makes the work wait for it (at
+// most `busyTimeoutMs`) and then fail.
+Result RunOnOwnConnection(const QString& path, const std::function<Result(QSqlDatabase)>& work,
+                          const std::function<void()>& wait, int busyTimeoutMs);
+
 // The daily percentage change of a close c from the previous calendar day's close p (three
-// days back from a Monday, one otherwise), in single precision: (c / p - 1) x 100, or nothing
-// when either close is missing or 0.
+// days back from a Monday, one otherwise): (c / p - 1) x 100, stored in single precision like
+// every daily change; nothing when either close is missing or 0.
 std::optional<float> DifferenceFromPrevious(float close, std::optional<float> previousClose);
-// Recomputes Differenza of every quote in one pass over Valori by security and date; a quote
-// with no change to compute keeps its stored value. `progress` hears 0 to 99 as rows go.
-Result RecomputeAllDifferences(QSqlDatabase db, const std::function<void(int percent)>& progress = {});
+// Recomputes Differenza of every quote in one pass over Valori by security and date, in one
+// transaction; only rows whose stored value changes are written, and a quote with no change to
+// compute keeps its stored value. `progress` hears 0 to 99 as rows go, often enough to keep a
+// window painted. `written`, when given, receives the number of rows written.
+Result RecomputeAllDifferences(QSqlDatabase db, const std::function<void(int percent)>& progress = {},
+                               qint64* written = nullptr);
 
 // Registers the ten commands under their menu entries' names.
 void RegisterMaintenanceCommands();

@@ -5,7 +5,9 @@
 #include "core/helpers.h"
 #include "core/mmanager.h"
 #include "core/names.h"
+#include "core/quotechanges.h"
 #include "core/seams.h"
+#include "core/sqlitestore.h"
 #include "core/windowregistry.h"
 #include "mainwindow/maintenance.h"
 #include "mainwindow/menutree.h"
@@ -14,6 +16,8 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QSqlQuery>
+#include <QThread>
+#include <sqlite3.h>
 
 namespace {
 const char kCloseWindows[] = "Chiudere tutte le Finestre prima effettuare operazioni sul DataBase ...";
@@ -31,20 +35,136 @@ bool allowedAndConfirmed(const QString& question) {
     return !refusedWhileDataWindowOpen(kCloseWindows) && ConfirmDefaultNo(question);
 }
 
-void paintStatus(const QString& text) {
-    ShowStatus(text);
-    if (MManager::MainForm)
-        MManager::MainForm->repaintStatus();
+// What the user is told of a maintenance command that failed: the engine's words, and that the
+// command's transaction left the database as it was.
+void showFailure(const Result& r) {
+    if (!r.ok())
+        ShowError(r.error() + QStringLiteral("\nNessuna modifica è stata apportata al DataBase."));
 }
 
-// A deletion under the busy state. The chooser goes first, so that its next use lists what is
-// left. The command reports no failure: the deletion's transaction is then rolled back whole.
-void runDeletion(const QString& status, const std::function<Result()>& work) {
-    BusyScope busy(status);
-    if (!busy.acquired())
-        return;
-    DiscardSecurityChooser();
-    (void)work();
+// Keeps the main window alive through a long step: the status text and the bar are painted at
+// once, then at least every 50 ms. Between rows of a step (`yield`) the event loop runs as well,
+// so a click is answered (and a command refused by the busy state); inside one statement on the
+// data connection only the status is repainted, from the engine's progress handler, which must
+// not touch the connection.
+class KeepAlive {
+public:
+    explicit KeepAlive(sqlite3* db = nullptr) : db_(db) {
+        paint();
+        if (db_)
+            sqlite3_progress_handler(db_, 1000, &KeepAlive::onProgress, this);
+    }
+    ~KeepAlive() {
+        if (db_)
+            sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+    }
+    KeepAlive(const KeepAlive&) = delete;
+    KeepAlive& operator=(const KeepAlive&) = delete;
+
+    // Between rows: the bar at `percent`, the events, the paint.
+    void yield(int percent) {
+        if (painted_.elapsed() < kPaintMs)
+            return;
+        SetProgress(percent);
+        QCoreApplication::processEvents();
+        paint();
+    }
+    // The status and the bar as they are now.
+    void paint() {
+        painted_.start();
+        if (MManager::MainForm)
+            MManager::MainForm->repaintStatus();
+    }
+    // While the step runs on a thread of its own: the window repaints but takes no input, since
+    // nothing may use the data connection meanwhile.
+    void wait() {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        paintIfDue();
+    }
+    // While the data connection itself works on another thread: the status alone, no events, since
+    // an event could reach for the connection.
+    void paintIfDue() {
+        if (painted_.elapsed() >= kPaintMs)
+            paint();
+    }
+
+private:
+    static constexpr int kPaintMs = 50;
+    static int onProgress(void* self) {
+        auto* alive = static_cast<KeepAlive*>(self);
+        // A commit that runs on a worker may reach here too: only the window's thread paints.
+        if (alive->painted_.elapsed() >= kPaintMs && QThread::currentThread() == qApp->thread())
+            alive->paint();
+        return 0;
+    }
+
+    sqlite3* db_;
+    QElapsedTimer painted_;
+};
+
+// The commit of a command's transaction writes every page the command changed and waits for the
+// disk, longer than the window may wait for a paint: it runs on a worker while this thread only
+// repaints the status, handling no event, so the connection has one user at a time.
+Result commitWhilePainting(SqliteSavepoint& transaction, KeepAlive& alive) {
+    return RunOffThread([&transaction] { return transaction.release(); }, [&alive] { alive.paintIfDue(); });
+}
+
+// A command's work under the busy state, in one transaction on the data connection: it happens
+// whole or not at all, and a failure is shown once the busy state has ended. A deletion drops the
+// chooser first, so that its next use lists what is left. True when it succeeded.
+bool runInTransaction(const QString& status, bool deletes, const std::function<Result(KeepAlive&)>& work) {
+    Result done;
+    {
+        BusyScope busy(status);
+        if (!busy.acquired())
+            return false;
+        if (deletes)
+            DiscardSecurityChooser();
+        sqlite3* db = SqliteHandle(DataDatabase());
+        KeepAlive alive(db);
+        SqliteSavepoint transaction(db, "comando");
+        done = transaction.begun();
+        if (done.ok())
+            done = work(alive);
+        if (done.ok())
+            done = commitWhilePainting(transaction, alive);
+    }
+    showFailure(done);
+    return done.ok();
+}
+
+bool runDeletion(const QString& status, const std::function<Result(KeepAlive&)>& work) {
+    return runInTransaction(status, true, work);
+}
+
+// A step that is one long statement, on a connection of its own while the window waits, with the
+// bar busy since its length is unknown.
+Result runOffWindowThread(KeepAlive& alive, const std::function<Result(QSqlDatabase)>& work) {
+    if (!DataDatabase().isOpen())
+        return Result::failure(QStringLiteral("il DataBase non è aperto."));
+    // The worker waits for another holder of the file as long as the program's own connection.
+    int busyTimeoutMs = 5000;
+    if (QSqlQuery q(DataDatabase()); q.exec(QStringLiteral("PRAGMA busy_timeout")) && q.next())
+        busyTimeoutMs = q.value(0).toInt();
+    SetProgressBusy();
+    alive.paint();
+    return RunOnOwnConnection(DataDatabase().databaseName(), work, [&alive] { alive.wait(); }, busyTimeoutMs);
+}
+
+// A deletion that is one long statement: the data connection stays idle, out of any transaction,
+// so that the worker's connection can write.
+bool runLongDeletion(const QString& status, const std::function<Result(QSqlDatabase)>& work) {
+    Result done;
+    {
+        BusyScope busy(status);
+        if (!busy.acquired())
+            return false;
+        DiscardSecurityChooser();
+        KeepAlive alive;
+        done = runOffWindowThread(alive, work);
+    }
+    showFailure(done);
+    return done.ok();
 }
 
 void m_copress() {
@@ -55,13 +175,14 @@ void m_copress() {
         BusyScope busy(QStringLiteral("Compattazione del DataBase di Velantis in corso ..."));
         if (!busy.acquired())
             return;
-        compacted = CompactDatabase(DataDatabase());
+        KeepAlive alive;
+        compacted = runOffWindowThread(alive, CompactDatabase);
     }
     if (compacted.ok())
         return;
     Dialogs::Message warning;
-    warning.text = QStringLiteral("Errore: ") + compacted.error() + QStringLiteral(" Non trovo il Data Base ") +
-                   MManager::DataDatabasePath;
+    warning.text = QStringLiteral("Errore: ") + compacted.error() +
+                   QStringLiteral(" Non trovo il Data Base ") + MManager::DataDatabasePath;
     warning.title = QStringLiteral("Applicazione Velantis ...");
     warning.icon = Dialogs::Icon::Exclamation;
     Seams::dialogs().messageBox(warning);
@@ -76,15 +197,17 @@ void compactAsFromMenu() {
 }
 
 void m_delgrat() {
-    if (!ConfirmDefaultNo(QStringLiteral("Verranno eliminate tutte le Entità Grafiche dei Titoli.  Continuare ?")))
+    if (!ConfirmDefaultNo(
+            QStringLiteral("Verranno eliminate tutte le Entità Grafiche dei Titoli.  Continuare ?")))
         return;
     runDeletion(QStringLiteral("Eliminazione delle Entità Grafiche dal DataBase di Velantis in corso ..."),
-                [] { return DeleteAllRowsOf(DataDatabase(), "ElementiGrafici"); });
+                [](KeepAlive&) { return DeleteAllRowsOf(DataDatabase(), "ElementiGrafici"); });
 }
 
 void m_delvalgg() {
-    if (!allowedAndConfirmed(QStringLiteral("Verranno eliminate tutti i valori di un determinato Giorno dalle Serie "
-                                            "Storiche dei Titoli.  Continuare ?")))
+    if (!allowedAndConfirmed(
+            QStringLiteral("Verranno eliminate tutti i valori di un determinato Giorno dalle Serie "
+                           "Storiche dei Titoli.  Continuare ?")))
         return;
     MManager::CalendarCallerCode = 3;
     MManager::CalendarTarget = Seams::clock().today();
@@ -95,7 +218,7 @@ void m_delvalgg() {
     if (chosen.typeId() != QMetaType::QDate || !chosen.toDate().isValid())
         return;
     runDeletion(QStringLiteral("Eliminazione Valori dal DataBase di Velantis in corso ..."),
-                [day = chosen.toDate()] { return DeleteQuotesOfDay(DataDatabase(), day); });
+                [day = chosen.toDate()](KeepAlive&) { return DeleteQuotesOfDay(DataDatabase(), day); });
 }
 
 // The question, then the chooser with the caller's code: the security picked, or 0 when either
@@ -111,20 +234,24 @@ qint32 confirmAndPick(const QString& question, qint16 chooserCode) {
 }
 
 void m_delvalt() {
-    const qint32 rn =
-        confirmAndPick(QStringLiteral("Verrà eliminata tutta la Serie Storica del Titoli selezionato.  Continuare ?"), 0);
+    const qint32 rn = confirmAndPick(
+        QStringLiteral("Verrà eliminata tutta la Serie Storica del Titoli selezionato.  Continuare ?"), 0);
     if (rn == 0)
         return;
-    runDeletion(QStringLiteral("Eliminazione Serie Storica e Grafici del Titolo in corso ..."),
-                [rn] { return DeleteSecurityQuotes(DataDatabase(), rn); });
+    if (runDeletion(QStringLiteral("Eliminazione Serie Storica e Grafici del Titolo in corso ..."),
+                    [rn](KeepAlive&) { return DeleteSecurityQuotes(DataDatabase(), rn); }))
+        AnnounceQuotesChanged(rn);
 }
 
 void m_delval() {
-    if (!allowedAndConfirmed(QStringLiteral("Verranno eliminate tutte le Serie Storiche dei Titoli.  Continuare ?")))
+    if (!allowedAndConfirmed(
+            QStringLiteral("Verranno eliminate tutte le Serie Storiche dei Titoli.  Continuare ?")))
         return;
-    runDeletion(QStringLiteral("Eliminazione Serie Storiche dal DataBase di Velantis in corso ..."),
-                [] { return DeleteAllRowsOf(DataDatabase(), "Valori"); });
-    compactAsFromMenu();
+    // Emptying the largest table is one long statement. Nothing was deleted after a failure:
+    // there is nothing to compact either.
+    if (runLongDeletion(QStringLiteral("Eliminazione Serie Storiche dal DataBase di Velantis in corso ..."),
+                        [](QSqlDatabase db) { return DeleteAllRowsOf(db, "Valori"); }))
+        compactAsFromMenu();
 }
 
 // The basket of a security; a missing row or a Null basket is the empty text.
@@ -138,55 +265,54 @@ QString basketOf(qint32 rn) {
 }
 
 void m_elimp() {
-    const qint32 rn = confirmAndPick(QStringLiteral("Verranno eliminati tutti i Titoli con i relativi Dati, Entità "
-                                                    "Grafiche, Parametri ed Impostazioni, Continuare ?"),
-                                     23);
+    const qint32 rn =
+        confirmAndPick(QStringLiteral("Verranno eliminati tutti i Titoli con i relativi Dati, Entità "
+                                      "Grafiche, Parametri ed Impostazioni, Continuare ?"),
+                       23);
     if (rn == 0)
         return;
-    runDeletion(QStringLiteral("Eliminazione Titoli dal DataBase di Velantis in corso ..."), [rn] {
-        return DeleteBasketCascade(DataDatabase(), basketOf(rn), [](const QString& nome) {
-            paintStatus(QStringLiteral("Eliminazione in corso.  Titolo: ") + nome);
-        });
-    });
+    const bool deleted = runDeletion(QStringLiteral("Eliminazione Titoli dal DataBase di Velantis in corso ..."),
+                [rn](KeepAlive& alive) {
+                    return DeleteBasketCascade(
+                        DataDatabase(), basketOf(rn), [&alive](const QString& nome, int done, int of) {
+                            ShowStatus(QStringLiteral("Eliminazione in corso.  Titolo: ") + nome);
+                            alive.yield(99 * done / qMax(of, 1));
+                        });
+                });
+    if (deleted)
+        AnnounceQuotesChanged();
 }
 
 void m_svuota() {
-    if (!allowedAndConfirmed(QStringLiteral("Verranno eliminati tutti i Portafogli ed i Titoli con i relativi Dati, "
-                                            "Entità Grafiche, Parametri ed Impostazioni, Continuare ?")))
+    if (!allowedAndConfirmed(
+            QStringLiteral("Verranno eliminati tutti i Portafogli ed i Titoli con i relativi Dati, "
+                           "Entità Grafiche, Parametri ed Impostazioni, Continuare ?")))
         return;
-    runDeletion(QStringLiteral("Svuotamento del DataBase di Velantis in corso ..."),
-                [] { return EmptyDataDatabase(DataDatabase()); });
-    compactAsFromMenu();
+    if (runLongDeletion(QStringLiteral("Svuotamento del DataBase di Velantis in corso ..."),
+                        EmptyDataDatabase))
+        compactAsFromMenu();
 }
 
 void m_diff() {
-    if (!ConfirmDefaultYes(QStringLiteral("Il Calcolo di tutte le Differenze tra i Valori potrebbe impiegarci "
-                                          "diversi secondi, Continuare ?")))
+    if (!ConfirmDefaultYes(
+            QStringLiteral("Il Calcolo di tutte le Differenze tra i Valori potrebbe impiegarci "
+                           "diversi secondi, Continuare ?")))
         return;
-    BusyScope busy(QStringLiteral("Ricalcolo di tutte le Differenze Percentuali ..."));
-    if (!busy.acquired())
-        return;
-    QElapsedTimer shown;
-    shown.start();
-    (void)RecomputeAllDifferences(DataDatabase(), [&shown](int percent) {
-        // The bar moves and is painted now and then; no input is handled meanwhile.
-        if (shown.elapsed() < 50)
-            return;
-        shown.restart();
-        SetProgress(percent);
-        if (MManager::MainForm)
-            MManager::MainForm->repaintStatus();
-    });
+    if (runInTransaction(
+            QStringLiteral("Ricalcolo di tutte le Differenze Percentuali ..."), false, [](KeepAlive& alive) {
+                return RecomputeAllDifferences(DataDatabase(), [&alive](int percent) { alive.yield(percent); });
+            }))
+        AnnounceQuotesChanged();
 }
 
 void m_cancsltp() {
     if (ConfirmDefaultNo(QStringLiteral("Vuoi cancellare tutti gli Stop Loss e Take Profit impostati ?")))
-        (void)DeleteAllRowsOf(DataDatabase(), "SLeTP");
+        showFailure(DeleteAllRowsOf(DataDatabase(), "SLeTP"));
 }
 
 void m_cancal() {
     if (ConfirmDefaultNo(QStringLiteral("Vuoi cancellare tutti gli Allarmi scattati ?")))
-        (void)DeleteAllRowsOf(DataDatabase(), "Allarmi");
+        showFailure(DeleteAllRowsOf(DataDatabase(), "Allarmi"));
 }
 } // namespace
 

@@ -33,16 +33,23 @@ const PrintCommand kCommands[] = {
      "Stampa non possibile, la finestra del Grafico Multiplo deve essere aperta."},
 };
 
-// The shown window of that object name, inside the frame or in a window of its own.
-QWidget* openWindowNamed(const QString& name) {
+// The loaded window of that name, inside the frame or in a window of its own; minimised
+// (hidden, inside the frame) it is still loaded.
+QWidget* loadedWindowNamed(const QString& name) {
+    if (QWidget* w = OpenRegisteredWindow(name))
+        return w;
+    QWidget* hidden = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->objectName() == name && top->isVisible())
-            return top;
-        for (QWidget* w : top->findChildren<QWidget*>(name))
+        QList<QWidget*> named = top->findChildren<QWidget*>(name);
+        if (top->objectName() == name)
+            named.prepend(top);
+        for (QWidget* w : std::as_const(named)) {
             if (w->isVisible())
                 return w;
+            hidden = hidden ? hidden : w;
+        }
     }
-    return nullptr;
+    return hidden;
 }
 
 void printCommand(const PrintCommand& c) {
@@ -50,8 +57,14 @@ void printCommand(const PrintCommand& c) {
         ShowRefusal(QString::fromUtf8(c.message));
         return;
     }
+    QWidget* window = loadedWindowNamed(QLatin1String(c.window));
+    // A minimised window prints as it looks when shown: it comes back first, laid out.
+    if (window && (!window->isVisible() || window->isMinimized())) {
+        BringToFront(window);
+        QCoreApplication::sendPostedEvents();
+    }
     // A failure (no printer, a window gone meanwhile) ends the command without a message.
-    (void)PrintWindow(openWindowNamed(QLatin1String(c.window)));
+    (void)PrintWindow(window);
 }
 
 void m_setup() {

@@ -60,6 +60,7 @@ frmDataGrid::frmDataGrid(QWidget* parent) : QDialog(parent) {
     connect(grid->grdDataGrid, &QTableView::doubleClicked, this, [this] { scegli_Click(); });
     setWindowTitle(QStringLiteral("Griglia di tutte le Elaborazioni dell'Algoritmo Genetico ..."));
     resize(14000 / 15, 9500 / 15);
+    OpenWideEnoughForColumns(this, grid->grdDataGrid);
     if (const Result r = model->select(); !r) {
         // Results that cannot be read leave nothing to choose: told, and the window goes.
         Dialogs::Message m;

@@ -1,4 +1,5 @@
 #include "portfolio/f_anaf.h"
+#include "core/typeddate.h"
 
 #include "portfolio/analysisgrid.h"
 #include "portfolio/portfolionames.h"
@@ -38,6 +39,7 @@ f_anaf::f_anaf(QWidget* parent) : QWidget(parent)
     AnalysisCaption(frame1, QStringLiteral("Data:"), TwipsRect(5700, 600, 0, 0));
     AnalysisCaption(frame1, QStringLiteral("Valore:"), TwipsRect(5700, 870, 0, 0));
     l_ultdata_ = AnalysisField(frame1, TwipsRect(6500, 555, 1500, 270));
+    l_ultdata_->setObjectName(QStringLiteral("l_ultdata"));
     l_ultquota_ = AnalysisField(frame1, TwipsRect(6500, 825, 1500, 270));
     auto* scegli = new QPushButton(QStringLiteral("&Scegli un altro Titolo"), frame1);
     scegli->setGeometry(TwipsRect(9300, 300, 2250, 585));
@@ -80,7 +82,7 @@ void f_anaf::CalcQuoteFondo()
     const auto last = ReadLastQuote(db, security);
     if (!last)
         return;  // the grid keeps the previous security's figures
-    l_ultdata_->setText(QLocale().toString(last->day, QLocale::ShortFormat));
+    l_ultdata_->setText(UserDateText(last->day, QLocale()));
     l_ultquota_->setText(LastCloseText(last->close));
 
     const auto rows = LoadOperationReturns(db, MManager::ActivePortfolioRN, security, *last);

@@ -3,6 +3,7 @@
 #include "core/childwindow.h"
 #include "core/chooser.h"
 #include "core/database.h"
+#include "core/lastquote.h"
 #include "core/helpers.h"
 #include "core/mmanager.h"
 #include "core/names.h"
@@ -194,8 +195,13 @@ void f_anafp::CalcPerfTitolo()
         }
         vu1->setCaption(5, PercentCaption(0));
         wait.reset();  // the normal pointer over the message
-        ShowRefusal(QStringLiteral(
-            "Valori non presenti per le Date selezionate, cambiare le Date del Periodo da analizzare ..."));
+        // A readable period that simply holds no quote also says which period would.
+        QString text = QStringLiteral(
+            "Valori non presenti per le Date selezionate, cambiare le Date del Periodo da analizzare ...");
+        if (start_.isValid() && end_.isValid() && start_ <= end_)
+            text += QLatin1Char('\n') + NoQuoteInPeriodText(fields_.nome->text().trimmed(),
+                                                          LastQuoteDate(DataDatabase(), security));
+        ShowRefusal(text);
         return;
     }
     start_ = f->firstDay;

@@ -8,6 +8,7 @@
 #include "core/childwindow.h"
 #include "core/database.h"
 #include "core/helpers.h"
+#include "core/lastquote.h"
 #include "core/mmanager.h"
 #include "core/names.h"
 #include "core/openflag.h"
@@ -305,11 +306,14 @@ void f_segf::LoadGrid() {
     note(portfolio.result);
     const int count = int(portfolio.members.size());
     fgrid->setDataRows(std::max(1, count));
+    QList<SecurityLastQuote> withoutQuotes; // the rows left empty, told in the status bar
     for (int i = 0; i < count; ++i) {
         const PortfolioMember& member = portfolio.members[size_t(i)];
         MManager::CurrentSecurityRN = member.rnTitolo;
         const QuoteWindow quotes = LoadQuoteWindow(DataDatabase(), member.rnTitolo, Seams::clock().today());
         note(quotes.result);
+        if (quotes.result.ok() && quotes.dates.empty())
+            withoutQuotes.append({member.nome.trimmed(), LastQuoteDate(DataDatabase(), member.rnTitolo)});
         LoadSecurityParams();
         fgrid->writeRow(i + 1, BuildSecurityRow(member, quotes, MManager::SecurityParams, series_));
         QCoreApplication::processEvents();
@@ -321,6 +325,8 @@ void f_segf::LoadGrid() {
         }
     }
     setBuilding(false);
+    if (!withoutQuotes.isEmpty())
+        ShowStatus(NoQuoteInPeriodText(withoutQuotes));
     if (!firstError.isEmpty())
         ShowError(firstError);
 }

@@ -5,6 +5,7 @@
 #include "alarms/f_gridsl.h"
 #include "alarmsfixture.h"
 #include "archive/datagridview.h"
+#include "support/gridcheck.h"
 
 #include "core/names.h"
 
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTableView>
+#include <QTest>
 
 namespace {
 // The chooser, cancelled as soon as it shows.
@@ -55,6 +57,22 @@ void addAlarm(qint32 security, const QString& ora, double valore) {
 class TestAlarmLists : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Both lists open in the frame with every column's caption and values whole ("Ora" included).
+    void listsOpenWithEveryColumnWhole() {
+        AlarmsFixture f;
+        addSecurity(1, QStringLiteral("Assicurazioni Generali Ordinarie"));
+        addLevel(1, ">", 12345.678, QStringLiteral("presa di profitto sul massimo"));
+        addAlarm(1, QStringLiteral("02:25:07"), 12345.678);
+        FrameMainForm frame;
+        for (DataGridWindow* w : {static_cast<DataGridWindow*>(new f_sletp), static_cast<DataGridWindow*>(new f_alist)}) {
+            frame.addChildWindow(w);
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            QVERIFY2(CutColumns(w->grdDataGrid).isEmpty(), qPrintable(w->objectName() + QStringLiteral(": ") +
+                                                                      CutColumns(w->grdDataGrid)));
+            QVERIFY(frame.area->viewport()->rect().contains(w->parentWidget()->geometry()));
+        }
+    }
+
     void levelOrderAndFlags() {
         AlarmsFixture f;
         addSecurity(1, QStringLiteral("ALFA"));

@@ -168,7 +168,7 @@ void TestAlarmWindow::updateRunsTheTests() {
     AlarmsFixture f;
     RegisterAlarms();
     MManager::Download.TestAllarmi = true;
-    // An empty tree: nothing to import, then the tests.
+    // An empty tree: nothing to import (which the update says), then the tests.
     MManager::MetaStock.DirMs = f.home.path() + QStringLiteral("ms");
     MManager::ChosenFolder = MManager::MetaStock.DirMs;
     QVERIFY(QDir().mkpath(MManager::MetaStock.DirMs));
@@ -177,6 +177,7 @@ void TestAlarmWindow::updateRunsTheTests() {
     const QDate today = f.home.clock().today();
     addCloses(1, today.addDays(-7), {10, 11, 12, 13, 14, 15, 15.5, 17.2});
     addTrendline(1, today.addDays(-7), 10, today.addDays(-2), 15);
+    f.home.dialogs().expectMessage(QMessageBox::Ok);
     UpdateFromMetaStockTree();
     QCOMPARE(rows(QStringLiteral("SELECT Tipo FROM Allarmi ORDER BY ID")),
              (QList<QVariantList>{{"Take Profit"}, {"Cross-Up"}}));

@@ -2,6 +2,7 @@
 
 #include "archive/datagridview.h"
 #include "archive/f_gridtit.h"
+#include "support/gridcheck.h"
 #include "archive/f_scegli2.h"
 #include "archive/frmtitoli.h"
 #include "archive/recordnavigator.h"
@@ -245,6 +246,9 @@ private Q_SLOTS:
         QVERIFY(!(m->flags(m->index(0, 0)) & Qt::ItemIsEditable));
         QCOMPARE(m->value(0, QStringLiteral("Nome")).toString(), QStringLiteral("Alfa"));
         QCOMPARE(m->value(2, QStringLiteral("Nome")).toString(), QStringLiteral("Gamma"));
+        // Every caption and value whole; the grid opens as wide as its many columns allow on screen.
+        QVERIFY(QTest::qWaitForWindowExposed(g));
+        QVERIFY2(CutColumns(view, false).isEmpty(), qPrintable(CutColumns(view, false)));
         const int commission = m->columnOf(QStringLiteral("TSCommissInFisse"));
         QVERIFY(commission > 0);
         QVERIFY(m->setData(m->index(1, m->columnOf(QStringLiteral("Nome"))), QStringLiteral(" Beta bis ")));

@@ -155,6 +155,22 @@ private Q_SLOTS:
                  4);
         QVERIFY(same);
 
+        // The tree has the focus on the kept node: the arrows move on from it.
+        bool onKept = false;
+        int afterDown = 0;
+        showAnd([&](f_scegli2* c) {
+            onKept = c->focusWidget() == c->tree && c->tree->currentItem() == c->node(11);
+            QTest::keyClick(c->tree, Qt::Key_Down);
+            afterDown = c->selectedNodeIndex();
+            c->abbandona->click();
+        });
+        QVERIFY(onKept);
+        QCOMPARE(afterDown, 12);
+        showAnd([](f_scegli2* c) {
+            select(c, 11);
+            c->abbandona->click();
+        });
+
         // Cancel answers 0 and spends the request; the tree keeps its state.
         MManager::ChooserCallerCode = 5;
         QCOMPARE(showAnd([](f_scegli2* c) { c->abbandona->click(); }), 0);

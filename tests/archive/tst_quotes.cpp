@@ -2,9 +2,12 @@
 
 #include "archive/datagridview.h"
 #include "archive/f_grid.h"
+#include "support/gridcheck.h"
 #include "archive/f_trasf.h"
 #include "archive/recordnavigator.h"
+#include "core/database.h"
 #include "archivefixture.h"
+#include "core/quotechanges.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -51,6 +54,20 @@ int rowOfDay(DataGridModel* m, const QString& day) {
 class TestQuotes : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Every caption and value whole in the frame, a volume in the millions included.
+    void quotesShowEveryColumnWhole() {
+        ArchiveFixture f;
+        addSeries();
+        sql(QStringLiteral("UPDATE Valori SET Volume = 123456789, Chiusura = 45678.123 WHERE RNTitolo = 4"));
+        FrameMainForm frame;
+        auto* w = new f_grid;
+        QVERIFY(w->moveToSecurity(4));
+        frame.addChildWindow(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY2(CutColumns(w->grid->grdDataGrid).isEmpty(), qPrintable(CutColumns(w->grid->grdDataGrid)));
+        QVERIFY(frame.area->viewport()->rect().contains(w->parentWidget()->geometry()));
+    }
+
     void change_data() {
         QTest::addColumn<int>("security");
         QTest::addColumn<bool>("descending");
@@ -58,6 +75,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("close");
         QTest::addColumn<double>("change");
         QTest::newRow("middle day") << 4 << false << "2002-01-04" << "11" << 10.0;
+        QTest::newRow("a change no float holds exactly") << 4 << false << "2002-01-04" << "11.3" << 13.0;
         QTest::newRow("first quote") << 4 << false << "2002-01-02" << "11" << 0.0;
         QTest::newRow("previous close 0") << 8 << false << "2002-01-04" << "6" << 7.0;
         QTest::newRow("descending sort") << 4 << true << "2002-01-04" << "11" << 10.0;
@@ -91,6 +109,7 @@ private Q_SLOTS:
         const QVariantList stored = quote(security, qPrintable(day));
         QVERIFY(!stored.isEmpty());
         QVERIFY2(std::abs(stored[5].toDouble() - change) < 1e-4, qPrintable(stored[5].toString()));
+        QCOMPARE(stored[5].toDouble(), StoredDifference(stored[5].toDouble())); // single precision, as every writer's
         // No other quote is recomputed.
         QCOMPARE(quote(4, "2002-01-07").value(5).toDouble(), day == QLatin1String("2002-01-07") ? change : 7.0);
     }
@@ -196,6 +215,36 @@ private Q_SLOTS:
             QCOMPARE(q[5].toDouble(), 7.0);
         }
         QCOMPARE(rows(QStringLiteral("SELECT * FROM Valori WHERE RNTitolo = 8")), other);
+    }
+
+    // An open editor shows the prices a command left: after a range adjustment of its security, or
+    // an import that may have written any security's quotes; another security's change is not its.
+    void openEditorReadsChangedQuotes() {
+        ArchiveFixture f;
+        addSeries();
+        f_grid editor;
+        DataGridModel* m = editor.grid->model();
+        const auto closeOn = [m](const char* day) {
+            return m->data(m->index(rowOfDay(m, QLatin1String(day)), 3)).toString();
+        };
+        QCOMPARE(closeOn("2002-01-07"), QStringLiteral("12.000"));
+        editor.grid->grdDataGrid->setCurrentIndex(m->index(1, 3));
+
+        MManager::CurrentSecurityRN = 4;
+        f_trasf adjustment;
+        adjustment.k_valore->setText(QStringLiteral("2"));
+        adjustment.show();
+        adjustment.salva->click();
+        QTRY_COMPARE(closeOn("2002-01-07"), QStringLiteral("24.000"));
+        QCOMPARE(closeOn("2002-01-02"), QStringLiteral("20.000"));
+        QCOMPARE(editor.grid->currentRow(), 1); // the place in the grid stays
+
+        sql(QStringLiteral("UPDATE Valori SET Chiusura = 30 WHERE RNTitolo = 4 AND Data = '2002-01-07'"));
+        AnnounceQuotesChanged(8);
+        QTest::qWait(20);
+        QCOMPARE(closeOn("2002-01-07"), QStringLiteral("24.000"));
+        AnnounceQuotesChanged();
+        QTRY_COMPARE(closeOn("2002-01-07"), QStringLiteral("30.000"));
     }
 
     void adjustWithoutQuotes() {

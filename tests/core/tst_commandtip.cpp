@@ -178,14 +178,20 @@ private Q_SLOTS:
         QVERIFY(home.openDatabases());
         QSqlQuery q(ConfigDatabase());
         QVERIFY(q.exec(QStringLiteral("SELECT Descrizione, Messaggio FROM ToolTip")));
-        QString longestTitle, longestText;
+        QString longestTitle, longestText, shortestTitle, shortestText;
         while (q.next()) {
             if (q.value(0).toString().size() > longestTitle.size())
                 longestTitle = q.value(0).toString();
             if (q.value(1).toString().size() > longestText.size())
                 longestText = q.value(1).toString();
+            if (shortestText.isEmpty() || q.value(1).toString().size() < shortestText.size()) {
+                shortestTitle = q.value(0).toString();
+                shortestText = q.value(1).toString();
+            }
         }
         QTest::newRow("longest delivered") << longestTitle << longestText;
+        QTest::newRow("shortest delivered") << shortestTitle << shortestText;
+        QTest::newRow("one word") << QStringLiteral("Titolo") << QStringLiteral("Testo");
         QTest::newRow("three-line title") << QStringLiteral("Opzioni di Aggiornamento dei Dati ").repeated(5)
                                           << QStringLiteral("Testo");
     }
@@ -198,7 +204,10 @@ private Q_SLOTS:
         tip.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tip));
         QCOMPARE(tip.width(), 480);
-        QVERIFY(tip.height() >= 300);
+        // The white panel is as tall as its texts need: a short tip leaves no empty space in it.
+        QWidget* panel = tip.l_text->parentWidget();
+        QVERIFY2(panel->height() <= panel->heightForWidth(panel->width()) + 1,
+                 qPrintable(QStringLiteral("%1 > %2").arg(panel->height()).arg(panel->heightForWidth(panel->width()))));
         QList<QWidget*> texts;
         for (QLabel* l : tip.findChildren<QLabel*>())
             if (!l->text().isEmpty())

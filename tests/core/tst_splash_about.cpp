@@ -4,10 +4,16 @@
 #include "core/frmsplash.h"
 #include "core/mmanager.h"
 #include "core/startup.h"
+#include "core/systeminfo.h"
 #include "mainwindow/frmmain.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSysInfo>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -96,18 +102,39 @@ private Q_SLOTS:
 
     void systemInformation() {
         TestHome home;
+        QVERIFY(home.openDatabases());
         QSettings store(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velantis"),
                         QStringLiteral("Velantis"));
         store.remove(QStringLiteral("SystemInfo"));
         store.sync();
         frmAbout about;
-        home.dialogs().expectMessage(QMessageBox::Ok);
+        // No program set: the system's facts in a window of the program, started nowhere else.
+        QStringList shown;
+        WhenModalShows([&shown](QWidget* w) {
+            for (QLabel* l : w->findChildren<QLabel*>())
+                shown << l->text();
+            w->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+        });
         QTest::mouseClick(about.cmdSysInfo, Qt::LeftButton);
-        QCOMPARE(home.dialogs().shown.size(), 1);
-        QCOMPARE(home.dialogs().shown[0].text,
-                 QStringLiteral("System Information Is Unavailable At This Time"));
-        QCOMPARE(home.dialogs().shown[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QVERIFY(home.shell().started.isEmpty());
+        const QString joined = shown.join(QLatin1Char('\n'));
+        for (const QString& fact : {QSysInfo::kernelVersion(), QSysInfo::currentCpuArchitecture(),
+                                    QString::fromLatin1(qVersion()), QDir::toNativeSeparators(home.path())})
+            QVERIFY2(joined.contains(fact), qPrintable(fact + QStringLiteral(" missing from\n") + joined));
+        // Both database files with their sizes in bytes.
+        for (const QString& path : {MManager::DataDatabasePath, MManager::ConfigDatabasePath})
+            QVERIFY2(joined.contains(QLocale().toString(QFileInfo(path).size()) + QStringLiteral(" byte")),
+                     qPrintable(joined));
+
+        const QList<SystemFact> facts = [] {
+            const QString kept = MManager::DataDatabasePath;
+            MManager::DataDatabasePath = kept + QStringLiteral("-gone");
+            QList<SystemFact> f = SystemFacts();
+            MManager::DataDatabasePath = kept;
+            return f;
+        }();
+        QVERIFY(std::any_of(facts.begin(), facts.end(),
+                            [](const SystemFact& f) { return f.value.startsWith(QStringLiteral("file non trovato")); }));
 
         store.setValue(QStringLiteral("SystemInfo/PATH"), QStringLiteral("/bin/true"));
         store.sync();

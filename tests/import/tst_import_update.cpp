@@ -114,10 +114,41 @@ private Q_SLOTS:
         VERIFY_DIALOGS_DONE(f.home);
     }
 
+    // Masters only in the main folder itself, or nowhere: nothing is imported, and the message names
+    // the folder and says where the data is read from. A Master in a sub-folder gives no message.
+    void nothingToImportIsTold_data() {
+        QTest::addColumn<bool>("masterAtTop");
+        QTest::addColumn<QString>("subFolderWithMaster");
+        QTest::newRow("Master at the top, empty sub-folders") << true << QString();
+        QTest::newRow("no Master anywhere") << false << QString();
+        QTest::newRow("Master in a second-level folder") << true << QStringLiteral("/Vuota/Azioni");
+    }
+    void nothingToImportIsTold() {
+        QFETCH(bool, masterAtTop);
+        QFETCH(QString, subFolderWithMaster);
+        Fixture f;
+        if (masterAtTop)
+            writeFolder(f.main, "TOP");
+        QDir().mkpath(f.main + QStringLiteral("/Vuota"));
+        if (!subFolderWithMaster.isEmpty())
+            writeFolder(f.main + subFolderWithMaster, "SUB");
+        const bool told = subFolderWithMaster.isEmpty();
+        if (told)
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+        QVERIFY(WindowRegistry::runCommand(QStringLiteral("m_allinea")));
+        QCOMPARE(count(DataDatabase(), QStringLiteral("SELECT COUNT(*) FROM Titoli")), told ? 0 : 1);
+        if (told) {
+            const QString text = f.home.dialogs().shown.first().text;
+            QVERIFY2(text.contains(f.main) && text.contains(QStringLiteral("sottocartelle")), qPrintable(text));
+        }
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
     void progressAdvancesByFolder() {
         Fixture f;
         for (int i = 0; i < 49; ++i)
             QDir().mkpath(f.main + QStringLiteral("/D%1").arg(i, 2, 10, QLatin1Char('0')));
+        f.home.dialogs().expectMessage(QMessageBox::Ok); // none of them holds a Master
         UpdateFromMetaStockTree();
         QList<int> expected{0, 1};
         for (int i = 1; i <= 49; ++i)

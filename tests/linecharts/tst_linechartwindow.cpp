@@ -96,6 +96,7 @@ private slots:
     void yLabelsStayInsideTheChart();
     void yLabelsShowTheScaleExactly();
     void frameMenuBarShowsCommands();
+    void frameShortcutsWorkUnderTheChartsMenu();
 };
 
 void TestLineChartWindow::profiles_data() {
@@ -408,6 +409,10 @@ void TestLineChartWindow::frameMenuBarShowsCommands() {
     area->setActiveSubWindow(sub);
     QTRY_COMPARE(visibleMenus(), QStringList{"Comandi"});
     QVERIFY(!(sub->windowFlags() & Qt::WindowMinimizeButtonHint));
+    // It opens over most of the frame, and inside it.
+    const QRect room = area->viewport()->rect();
+    QVERIFY2(room.contains(sub->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(sub->x()).arg(sub->y()).arg(sub->width()).arg(sub->height())));
+    QVERIFY(sub->width() >= room.width() * 4 / 5 && sub->height() >= room.height() * 4 / 5);
     QVERIFY(sub->minimumSize().width() >= 267 && sub->minimumSize().height() >= 187);
 
     auto* other = new QWidget;
@@ -419,6 +424,52 @@ void TestLineChartWindow::frameMenuBarShowsCommands() {
     QTRY_COMPARE(visibleMenus(), QStringList{"Comandi"});
     sub->close();
     QTRY_COMPARE(visibleMenus(), (QStringList{"&File", "&Archivi"}));
+}
+
+// The frame's menus are hidden while the chart's "Comandi" is shown; their keys still run them.
+void TestLineChartWindow::frameShortcutsWorkUnderTheChartsMenu() {
+    Fixture f;
+    QMainWindow frame;
+    auto* area = new QMdiArea(&frame);
+    frame.setCentralWidget(area);
+    QMenu* file = frame.menuBar()->addMenu(QStringLiteral("&File"));
+    QMenu* sub = file->addMenu(QStringLiteral("&Importa"));
+    QStringList ran;
+    const QList<std::pair<QMenu*, QKeySequence>> entries = {
+        {file, QKeySequence(Qt::Key_F5)},
+        {file, QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {sub, QKeySequence(Qt::Key_F12)},
+        {sub, QKeySequence(Qt::CTRL | Qt::Key_O)},
+    };
+    for (const auto& [menu, keys] : entries) {
+        QAction* a = menu->addAction(keys.toString());
+        a->setShortcut(keys);
+        QObject::connect(a, &QAction::triggered, &frame, [&ran, text = keys.toString()] { ran << text; });
+    }
+    frame.resize(1000, 700);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    auto* study = new LineChartWindow(Study1Profile());
+    QMdiSubWindow* chartSub = area->addSubWindow(study);
+    chartSub->show();
+    area->setActiveSubWindow(chartSub);
+    QTRY_VERIFY(!file->menuAction()->isVisible());
+    frame.activateWindow();
+    QTRY_VERIFY(frame.isActiveWindow());
+    study->setFocus();
+    const QStringList expected = {QStringLiteral("F5"), QStringLiteral("Ctrl+S"), QStringLiteral("F12"),
+                                  QStringLiteral("Ctrl+O")};
+    for (const auto& [menu, keys] : entries)
+        QTest::keySequence(study, keys);
+    QCOMPARE(ran, expected);
+
+    // Once the frame's menus are back, each key still runs its entry once.
+    chartSub->close();
+    QTRY_VERIFY(file->menuAction()->isVisible());
+    ran.clear();
+    for (const auto& [menu, keys] : entries)
+        QTest::keySequence(&frame, keys);
+    QCOMPARE(ran, expected);
 }
 
 QTEST_MAIN(TestLineChartWindow)

@@ -8,15 +8,20 @@
 #include "core/mmanager.h"
 #include "core/names.h"
 #include "core/printing.h"
+#include "core/sqlitestore.h"
 #include "core/windowregistry.h"
+#include "import/metastockimport.h"
+#include "import/metastockwriter.h"
 #include "mainwindow/frmmain.h"
 #include "mainwindow/maintenance.h"
 #include "mainwindow/menutree.h"
 #include "mainwindow/printcommands.h"
+#include "support/chooserstandin.h"
 #include "support/testsupport.h"
 
 #include <QAction>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
@@ -27,6 +32,7 @@
 #include <QSqlRecord>
 #include <QTest>
 #include <QTimer>
+#include <sqlite3.h>
 
 namespace {
 const char* const kDataTables[] = {"Allarmi", "DatiGenetico", "ElementiGrafici", "Operazioni", "Portafogli",
@@ -105,30 +111,6 @@ void fillFixture() {
 const QString kFull = QStringLiteral(
     "Allarmi=5[1,2,3,4,5] DatiGenetico=5[1,2,3,4,5] ElementiGrafici=5[1,2,3,4,5] Operazioni=5[1,2,3,4,5] "
     "Portafogli=1 SLeTP=5[1,2,3,4,5] Titoli=5[1,2,3,4,5] TitoliPortafoglio=5[1,2,3,4,5] Valori=10[1,2,3,4,5]");
-
-// The kept chooser as the program keeps it: whenever shown, it answers `rn` (0 = Annulla).
-class ChooserStandIn : public QDialog {
-public:
-    ChooserStandIn(QWidget* parent, qint32 rn) : QDialog(parent), rn_(rn) {}
-
-protected:
-    void showEvent(QShowEvent* e) override {
-        QTimer::singleShot(0, this, [this] {
-            MManager::CurrentSecurityRN = rn_;
-            rn_ ? accept() : reject();
-        });
-        QDialog::showEvent(e);
-    }
-
-private:
-    qint32 rn_;
-};
-
-void registerChooser(qint32 rn) {
-    WindowRegistry::registerWindow(
-        QLatin1String(Names::SecurityChooser), [rn](QWidget* parent) { return new ChooserStandIn(parent, rn); },
-        WindowRegistry::Show::Kept);
-}
 
 // The date picker answering a day, or cancelling for an invalid one.
 void registerDatePicker(const QDate& answer, qint16* codeSeen) {
@@ -302,7 +284,7 @@ private Q_SLOTS:
         QFETCH(QDate, picked);
         QFETCH(QString, after);
         qint16 calendarCode = 0;
-        registerChooser(chosen);
+        RegisterAnsweringChooser(chosen);
         registerDatePicker(picked, &calendarCode);
         QVERIFY(LoadSecurityChooser());
         MManager::CurrentSecurityRN = 0;
@@ -325,9 +307,11 @@ private Q_SLOTS:
         // The basket is bound: its apostrophe is part of the name, and "Dell'Ortolano" stays.
         QStringList named;
         QVERIFY(DeleteBasketCascade(DataDatabase(), QStringLiteral(" DELL'ORTO "),
-                                    [&named](const QString& nome) { named << nome; })
+                                    [&named](const QString& nome, int done, int of) {
+                                        named << QStringLiteral("%1 %2/%3").arg(nome).arg(done).arg(of);
+                                    })
                     .ok());
-        QCOMPARE(named, (QStringList{QStringLiteral("Alfa"), QStringLiteral("Beta")}));
+        QCOMPARE(named, (QStringList{QStringLiteral("Alfa 0/2"), QStringLiteral("Beta 1/2")}));
         QCOMPARE(count(QStringLiteral("Titoli")), 3);
     }
 
@@ -420,11 +404,91 @@ private Q_SLOTS:
             QVERIFY(p >= 0 && p <= 99);
     }
 
-    void differenceIsSinglePrecision() {
-        // 10.1 / 9.9 in float, as stored by the program, not the double quotient.
-        const float c = 10.1f, p = 9.9f;
-        QCOMPARE(*DifferenceFromPrevious(c, p), (c / p - 1.0f) * 100.0f);
-        QVERIFY(double(*DifferenceFromPrevious(c, p)) != (10.1 / 9.9 - 1) * 100);
+    void differenceIsTheImportsNumberInSinglePrecision() {
+        // Computed in float, 10.1 / 9.9 would end in other digits than the import's change.
+        for (const auto& [c, p] : {std::pair{10.1f, 9.9f}, {11.3f, 10.0f}, {0.987f, 1.234f}, {1234.56f, 1234.55f}}) {
+            const float d = *DifferenceFromPrevious(c, p);
+            QCOMPARE(double(d), StoredDifference(*DailyPercentChange(p, c)));
+            QCOMPARE(double(d), StoredDifference((double(c) / double(p) - 1) * 100));
+        }
+        QVERIFY(double(*DifferenceFromPrevious(10.1f, 9.9f)) != double((10.1f / 9.9f - 1.0f) * 100.0f));
+    }
+
+    // Weekday quotes imported from a MetaStock folder hold the changes a recompute gives them,
+    // to the bit: the recompute writes nothing, and an import after it finds nothing changed.
+    void importAndRecomputeAgree() {
+        sql(QStringLiteral("DELETE FROM Valori"));
+        const QString folder = home_->path() + QStringLiteral("ms");
+        QVERIFY(QDir().mkpath(folder));
+        QList<msw::Entry> entries;
+        for (int s = 1; s <= 3; ++s) {
+            QList<msw::Quote> quotes;
+            float close = 10.0f * float(s) + 0.37f;
+            for (QDate d(2020, 1, 2); quotes.size() < 400; d = d.addDays(1)) {
+                if (d.dayOfWeek() > 5)
+                    continue;
+                close = float(qRound(close * (1.0f + float((quotes.size() * 37 + s) % 41 - 20) / 1000.0f) * 100)) / 100;
+                quotes.append({d, close, close + 0.1f, close - 0.1f, close, 1000, 0});
+            }
+            entries.append({quint8(s), 7, "TITOLO " + QByteArray::number(s), "T" + QByteArray::number(s), 'D'});
+            QVERIFY(msw::writeFile(folder + QStringLiteral("/F%1.DAT").arg(s), msw::dataFileBytes(7, quotes)));
+        }
+        QVERIFY(msw::writeMaster(folder, entries));
+        MetaStockImportOptions options;
+        options.createNew = true;
+        QVERIFY(ImportMetaStockFolder(folder, options, {}).result.ok());
+        QCOMPARE(count(QStringLiteral("Valori")), 1200);
+        QVERIFY(count(QStringLiteral("Valori"), QStringLiteral("Differenza <> 0")) > 1100);
+
+        qint64 written = -1;
+        QVERIFY(RecomputeAllDifferences(DataDatabase(), {}, &written).ok());
+        QCOMPARE(written, qint64(0));
+        sqlite3* db = SqliteHandle(DataDatabase());
+        const qint64 changesBefore = sqlite3_total_changes64(db);
+        QVERIFY(ImportMetaStockFolder(folder, options, {}).result.ok());
+        QCOMPARE(sqlite3_total_changes64(db), changesBefore);
+    }
+
+    // A command that fails shows the engine's words and that nothing was changed; its
+    // transaction left every row where it was.
+    void failingCommandsSayTheirError_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("trigger"); // the statement the engine refuses
+        QTest::addColumn<qint32>("chosen");
+        QTest::newRow("m_delgrat") << "m_delgrat" << "BEFORE DELETE ON ElementiGrafici" << 0;
+        QTest::newRow("m_delvalgg") << "m_delvalgg" << "BEFORE DELETE ON Valori" << 0;
+        QTest::newRow("m_delvalt") << "m_delvalt" << "BEFORE DELETE ON Valori" << 3;
+        QTest::newRow("m_delval") << "m_delval" << "BEFORE DELETE ON Valori" << 0;
+        QTest::newRow("m_elimp, the last security's operations") << "m_elimp" << "BEFORE DELETE ON Operazioni WHEN old.RNTitolo = 2" << 1;
+        QTest::newRow("m_svuota, the last table") << "m_svuota" << "BEFORE DELETE ON Valori" << 0;
+        QTest::newRow("m_diff") << "m_diff" << "BEFORE UPDATE ON Valori" << 0;
+        QTest::newRow("m_cancsltp") << "m_cancsltp" << "BEFORE DELETE ON SLeTP" << 0;
+        QTest::newRow("m_cancal") << "m_cancal" << "BEFORE DELETE ON Allarmi" << 0;
+    }
+    void failingCommandsSayTheirError() {
+        QFETCH(QString, entry);
+        QFETCH(QString, trigger);
+        QFETCH(qint32, chosen);
+        qint16 calendarCode = 0;
+        RegisterAnsweringChooser(chosen);
+        registerDatePicker(kDay2, &calendarCode);
+        sql(QStringLiteral("UPDATE Valori SET Chiusura = 11 WHERE Data = ?"), {DbDate(kDay2)}); // m_diff has work
+        leaveFreePages();
+        sql(QStringLiteral("CREATE TRIGGER rifiuto ") + trigger + QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'riga protetta'); END"));
+        const qint64 size = fileSize();
+        home_->dialogs().expectMessage(QMessageBox::Yes);
+        home_->dialogs().expectMessage(QMessageBox::Ok);
+        main_->Click(entry);
+        VERIFY_DIALOGS_DONE(*home_);
+        const Dialogs::Message& shown = home_->dialogs().shown.last();
+        QVERIFY2(shown.text.startsWith(QStringLiteral("Errore: riga protetta")), qPrintable(shown.text));
+        QVERIFY2(shown.text.endsWith(QStringLiteral("\nNessuna modifica è stata apportata al DataBase.")), qPrintable(shown.text));
+        QCOMPARE(shown.icon, Dialogs::Icon::Critical);
+        QCOMPARE(snapshot(), kFull);
+        QCOMPARE(count(QStringLiteral("Valori"), QStringLiteral("Differenza <> 0")), 0);
+        QCOMPARE(fileSize(), size); // nothing deleted, nothing compacted
+        QCOMPARE(MManager::Busy, false);
+        QCOMPARE(main_->progress(), 0);
     }
 
     void recomputeCommand() {

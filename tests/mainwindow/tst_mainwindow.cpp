@@ -8,6 +8,7 @@
 #include "core/frmttip.h"
 #include "core/helpers.h"
 #include "core/mmanager.h"
+#include "core/seams.h"
 #include "core/startup.h"
 #include "core/windowregistry.h"
 #include "mainwindow/frmmain.h"
@@ -20,6 +21,8 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -54,6 +57,13 @@ const char* const kModal[] = {"f_setupprn", "f_setms", "f_open",  "f_prefer",
                               "f_cha",      "f_setpr", "f_trasf", "frmAbout"};
 const char* const kModeless[] = {"f_wizard", "f_port", "f_oper", "frmTitoli", "f_grid", "f_sletp",
                                  "f_alist",  "f_segf", "f_anap", "f_grafse",  "f_anaf", "f_anafp"};
+
+// A desktop with no program to open documents or addresses.
+class NoOpenerShell : public Shell {
+public:
+    bool openUrl(const QUrl&) override { return false; }
+    bool startProgram(const QString&, const QStringList&) override { return false; }
+};
 
 class ChildStandIn : public QWidget {
 public:
@@ -371,7 +381,7 @@ private Q_SLOTS:
         // At the first start's size the buttons wrap onto more rows; all of them and the bar stay on screen.
         m->show();
         QVERIFY(QTest::qWaitForWindowExposed(m));
-        QCOMPARE(m->width(), 6500 / 15);
+        QCOMPARE(m->width(), m->menuBar()->sizeHint().width());
         for (QWidget* w : panel->items()) {
             QVERIFY(w->isVisible());
             QVERIFY(panel->rect().contains(w->geometry()));
@@ -660,6 +670,32 @@ private Q_SLOTS:
                  qPrintable(titles.join(',')));
     }
 
+    // The advanced chart lives outside the frame: opened, or asked for again after the frame took
+    // the focus or after it was minimised, it comes to the front with the focus, still maximised.
+    void advancedChartComesToTheFront() {
+        registerStandIns();
+        seen.chooserAnswer = 9;
+        frmMain* m = makeMain();
+        m->show();
+        QVERIFY(QTest::qWaitForWindowActive(m));
+        m->menuAction("m_antat")->trigger();
+        QWidget* chart = OpenRegisteredWindow(QStringLiteral("f_grafse"));
+        QVERIFY(chart && chart->isWindow());
+        QTRY_COMPARE(QApplication::activeWindow(), chart);
+        chart->showMaximized();
+        for (const bool minimised : {false, true}) {
+            if (minimised)
+                chart->showMinimized();
+            m->activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), m);
+            m->menuAction("m_antat")->trigger();
+            QTRY_COMPARE(QApplication::activeWindow(), chart);
+            QVERIFY(!chart->isMinimized());
+            QVERIFY(chart->isMaximized());
+        }
+        QCOMPARE(OpenRegisteredWindow(QStringLiteral("f_grafse")), chart);
+    }
+
     // A child that names its own title-bar buttons keeps them in the frame; another gets the usual set.
     void childWindowsKeepTheirButtons() {
         registerStandIns();
@@ -854,7 +890,7 @@ private Q_SLOTS:
         // At the first start's size the design widths hold, and panel 1 gives way first.
         m->show();
         QVERIFY(QTest::qWaitForWindowExposed(m));
-        QCOMPARE(m->size(), QSize(6500 / 15, 6500 / 15));
+        QCOMPARE(m->size(), QSize(m->menuBar()->sizeHint().width(), 6500 / 15));
         QVERIFY(panel(1)->width() >= 1440 / 15);
         QCOMPARE(panel(2)->width(), 1500 / 15);
         QVERIFY(panel(4)->width() >= 1100 / 15);
@@ -919,6 +955,35 @@ private Q_SLOTS:
         QCOMPARE(home_->shell().opened.last(), QUrl::fromLocalFile(folder + "index.htm"));
     }
 
+    // A document or an address the desktop cannot open, or a document that is gone, is named.
+    void failedOpensAreReported_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("fileMissing");
+        QTest::addColumn<QString>("message");
+        const QString doc = QStringLiteral("Errore: Impossibile aprire il file %1Documenti/");
+        QTest::newRow("F1, no opener") << "m_infopr" << false << doc + "index.htm";
+        QTest::newRow("F2, no opener") << "m_manpdf" << false << doc + "VelantisV7.pdf";
+        QTest::newRow("F2, manual gone") << "m_manpdf" << true << doc + "VelantisV7.pdf";
+        QTest::newRow("MetaStock download, no opener")
+            << "m_banca" << false
+            << "Errore: Impossibile aprire l'indirizzo https://data.example.org/metastock/completa-6-mesi.zip";
+    }
+    void failedOpensAreReported() {
+        QFETCH(QString, entry);
+        QFETCH(bool, fileMissing);
+        QFETCH(QString, message);
+        frmMain* m = makeMain();
+        if (fileMissing)
+            QVERIFY(QFile::remove(home_->path() + "Documenti/VelantisV7.pdf"));
+        else
+            Seams::setShell(std::make_unique<NoOpenerShell>());
+        home_->dialogs().expectMessage(QMessageBox::Ok);
+        m->menuAction(entry)->trigger();
+        QCOMPARE(home_->dialogs().shown.size(), 1);
+        QCOMPARE(home_->dialogs().shown.first().text, message.arg(home_->path()));
+        QCOMPARE(home_->dialogs().shown.first().icon, Dialogs::Icon::Critical);
+    }
+
     // A start that ends on a database it cannot open ends the process with a failure status.
     void failedStartExitStatus() {
         CloseDatabases();
@@ -935,17 +1000,23 @@ private Q_SLOTS:
     void positionDefaultsAndStore() {
         frmMain* m = makeMain();
         QCOMPARE(m->pos(), QPoint(1000 / 15, 1000 / 15));
-        QCOMPARE(m->size(), QSize(6500 / 15, 6500 / 15));
+        // The stored default is narrower than the menu bar, which would hide its last menus.
+        QVERIFY(m->menuBar()->sizeHint().width() > 6500 / 15);
+        QCOMPARE(m->size(), QSize(m->menuBar()->sizeHint().width(), 6500 / 15));
         m->show();
+        for (QAction* a : m->menuBar()->actions())
+            QVERIFY2(!m->menuBar()->actionGeometry(a).isEmpty() &&
+                         m->menuBar()->actionGeometry(a).right() < m->menuBar()->width(),
+                     qPrintable(a->text()));
         m->move(150, 120);
-        m->resize(600, 450);
+        m->resize(700, 450); // wider than the menu bar: kept as it is
         QVERIFY(m->close());
         main_ = nullptr; // deleted on close
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QSettings store = positionStore();
         QCOMPARE(store.value("Settings/MainLeft").toString(), QStringLiteral("2250"));
         QCOMPARE(store.value("Settings/MainTop").toString(), QStringLiteral("1800"));
-        QCOMPARE(store.value("Settings/MainWidth").toString(), QStringLiteral("9000"));
+        QCOMPARE(store.value("Settings/MainWidth").toString(), QStringLiteral("10500"));
         QCOMPARE(store.value("Settings/MainHeight").toString(), QStringLiteral("6750"));
         // Private to the user, as every file the program writes.
         QCOMPARE(QFileInfo(store.fileName()).permissions() & 0x0077, QFileDevice::Permissions{});
@@ -958,7 +1029,21 @@ private Q_SLOTS:
         QVERIFY(home_->openDatabases());
         m = makeMain();
         QCOMPARE(m->x(), 150);
-        QCOMPARE(m->size(), QSize(600, 450));
+        QCOMPARE(m->size(), QSize(700, 450));
+    }
+
+    // Widened to its menu bar near the screen's right edge, the window moves left to stay on it.
+    void widenedWindowStaysOnTheScreen() {
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QSettings store = positionStore();
+        store.setValue("Settings/MainLeft", QString::number((screen.right() - 100) * 15));
+        store.setValue("Settings/MainTop", "1500");
+        store.setValue("Settings/MainWidth", "1500");
+        store.sync();
+        frmMain* m = makeMain();
+        QCOMPARE(m->width(), std::min(m->menuBar()->sizeHint().width(), screen.width()));
+        QCOMPARE(m->x() + m->width(), screen.right() + 1);
+        QCOMPARE(m->y(), 100);
     }
 
     void minimisedExitKeepsThePosition() {

@@ -24,6 +24,8 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
+#include <QScreen>
+#include "support/gridcheck.h"
 #include <QTimer>
 
 namespace {
@@ -274,6 +276,20 @@ private Q_SLOTS:
         QCOMPARE(got, (QList<double>{14, 64, 20, 35}));
         QCOMPARE(optimiser.t_parres[1]->text(), QStringLiteral("64"));
         InstallPrimarySystemBoxes(nullptr, {});
+    }
+
+    // Every column's caption and values whole, the long fitness and the description included; the
+    // window stays within the screen.
+    void gridShowsEveryColumnWhole() {
+        Fixture f;
+        sql(QStringLiteral("INSERT INTO DatiGenetico (RNTitolo, TipoTSPr, DataElaborazione, Descrizione, Iterazione, "
+                           "Fitness, TSPrGGBaseRSI, TSPrSogliaRSI) VALUES (3, 1, '2026-12-11', "
+                           "'RSI e ROC su 3 anni, commissioni incluse', 123, 1234567.891, 14, 63.27)"));
+        frmDataGrid grid;
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QVERIFY2(CutColumns(grid.grid->grdDataGrid, false).isEmpty(), qPrintable(CutColumns(grid.grid->grdDataGrid, false)));
+        QVERIFY(grid.screen()->availableGeometry().width() >= grid.frameGeometry().width());
     }
 
     void gridDeletesSelectedRowWithDel() {

@@ -162,7 +162,13 @@ private Q_SLOTS:
         addPurchase(3, 1, 10, 0, 1, 5, last.addDays(-10));
         MManager::ActivePortfolioRN = 1;
         MManager::CurrentSecurityRN = 10;
+        // The last quote's day reads as in the other windows, even where the locale's short date
+        // spells the month.
+        const QLocale before;
+        QLocale::setDefault(QLocale::c());
         f_anaf w;
+        QLocale::setDefault(before);
+        QCOMPARE(w.findChild<QLineEdit*>(QStringLiteral("l_ultdata"))->text(), QStringLiteral("14/03/2002"));
         auto* g = w.grid();
         QCOMPARE(g->rowCount(), 5);
         QCOMPARE(w.windowTitle(), QString("Analisi Statistica delle Quote del Titolo Selezionato ...   [Portafoglio: Pensione]"));
@@ -227,8 +233,17 @@ private Q_SLOTS:
         f.home.dialogs().expectMessage(QMessageBox::Ok);
         w.calc_Click();
         QVERIFY(f.home.dialogs().shown.last().text.startsWith("Valori non presenti per le Date selezionate"));
+        QVERIFY(!f.home.dialogs().shown.last().text.contains('\n'));
         QCOMPARE(w.t_dt1->text(), QString("01/01/2002"));
         QCOMPARE(w.lab1->text(), QString("0.0"));
+
+        // A period after the last quote: the message adds the day of the last stored quote.
+        w.t_dt1->setText("01/01/2003");
+        w.t_dt2->setText("01/06/2003");
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        w.calc_Click();
+        QCOMPARE(f.home.dialogs().shown.last().text.section('\n', 1),
+                 QString("Nessuna quotazione di Alfa nel periodo: l'ultima registrata è del 04/06/2002."));
     }
 
     void clipLimit() {

@@ -6,6 +6,7 @@
 #include "portfolio/f_oper.h"
 #include "portfoliofixture.h"
 #include "archive/datagridview.h"
+#include "support/gridcheck.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -84,6 +85,23 @@ struct ListsFixture : PortfolioFixture {
 class TestPortfolioLists : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Both lists open in the frame with every column's caption and values whole, "Importo" and
+    // "N. Quote" of large amounts included.
+    void listsOpenWithEveryColumnWhole() {
+        ListsFixture f;
+        addOperations();
+        sql(QStringLiteral("UPDATE Operazioni SET Importo = 1234567.891, Quote = 98765.4321 WHERE RN = 1"));
+        MManager::ActivePortfolioRN = 1;
+        FrameMainForm frame;
+        for (DataGridWindow* w : {static_cast<DataGridWindow*>(new f_oper), static_cast<DataGridWindow*>(new f_fondip)}) {
+            frame.addChildWindow(w);
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            QVERIFY2(CutColumns(w->grdDataGrid).isEmpty(), qPrintable(w->objectName() + QStringLiteral(": ") +
+                                                                      CutColumns(w->grdDataGrid)));
+            QVERIFY(frame.area->viewport()->rect().contains(w->parentWidget()->geometry()));
+        }
+    }
+
     void operationsShown() {
         ListsFixture f;
         addOperations();

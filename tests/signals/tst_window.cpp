@@ -16,6 +16,7 @@
 #include "core/names.h"
 #include "core/windowregistry.h"
 #include "support/datarows.h"
+#include "support/recordingmainform.h"
 #include "support/testsupport.h"
 
 #include <QFile>
@@ -189,6 +190,26 @@ private Q_SLOTS:
             QCOMPARE(rows[0].imageSlots[size_t(i)], g->slot(1, ColRsiSignal + i));
         QCOMPARE(MManager::CurrentSecurityRN, 15);
         w->close();
+    }
+
+    // The rows left empty because their security has no quote in the last three years are told in
+    // the status bar in one line, with each one's last stored quote.
+    void securitiesWithoutQuotesAreTold() {
+        SignalsFixture f;
+        RecordingMainForm form;
+        MManager::MainForm = &form;
+        f_segf* w = f.open();
+        QVERIFY(w);
+        QCOMPARE(form.text, QStringLiteral("Nessuna quotazione registrata per Beta."));
+        addQuote(12, QDate(2012, 3, 15), 7);
+        w->LoadGrid();
+        QCOMPARE(form.text, QStringLiteral("Nessuna quotazione di Beta nel periodo: l'ultima registrata è del 15/03/2012."));
+        sql(QStringLiteral("DELETE FROM Valori WHERE RNTitolo = 13"));
+        w->LoadGrid();
+        QCOMPARE(form.text, QStringLiteral("Nessuna quotazione nel periodo per: Beta (ultima del 15/03/2012), Gamma "
+                                           "(nessuna registrata)"));
+        w->close();
+        MManager::MainForm = nullptr;
     }
 
     // A quote query that fails counts as no quotes, and the build says so once.

@@ -3,6 +3,7 @@
 
 #include "chartwindowfixture.h"
 #include "core/advancedchart.h"
+#include "core/database.h"
 #include "core/names.h"
 #include "core/windowregistry.h"
 #include "techchart/draw/drawgraph.h"
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -307,19 +309,47 @@ private slots:
         MManager::HelpLevels.FlagLivello3 = false;
     }
 
-    void aPeriodWithoutQuotesLeavesTheAreaCleared() {
+    // A period before the first quote or after the last one leaves the picture blank but for one
+    // line naming the security and its last stored quote; a security without quotes says that.
+    void aPeriodWithoutQuotesSaysSoInThePicture() {
         TestHome home;
         f_grafse* w = ChartOnAlfa(home);
         QVERIFY(w);
+        QVERIFY(w->EmptyPeriodLine.isEmpty());
+        const QString alfaLine = QStringLiteral("Nessuna quotazione di Alfa nel periodo: l'ultima registrata è del 11/12/2026.");
+        const struct {
+            const char* from;
+            const char* to;
+            QString line;
+        } cases[] = {
+            {"01/01/2010", "31/12/2010", alfaLine},
+            {"01/01/2027", "31/12/2027", alfaLine},
+            {"xx", "31/12/2027", QString()}, // an unreadable date stays a blank picture
+        };
+        for (const auto& c : cases) {
+            w->t_data1->setText(QLatin1String(c.from));
+            w->t_data2->setText(QLatin1String(c.to));
+            w->timer1_Timer();
+            QCOMPARE(w->EmptyPeriodLine, c.line);
+            const QImage& image = w->area->image();
+            const int white = PixelsOf(image, qRgb(255, 255, 255), 0, image.height());
+            const int all = image.width() * image.height();
+            if (c.line.isEmpty()) {
+                QCOMPARE(white, all);
+            } else {
+                // The line is drawn, and nothing else: the rows away from the middle stay white.
+                QVERIFY(white < all);
+                QCOMPARE(PixelsOf(image, qRgb(255, 255, 255), 0, image.height() / 3), image.width() * (image.height() / 3));
+            }
+            QCOMPARE(w->frame.VisibleBarCount, 1);
+            QCOMPARE(w->frame.ChartReady, -1);
+            QVERIFY(w->frame.BarClose.size() > 100);
+            QCOMPARE(QApplication::overrideCursor(), nullptr);
+        }
+        QSqlQuery(DataDatabase()).exec(QStringLiteral("DELETE FROM Valori WHERE RNTitolo = 1"));
         w->t_data1->setText(QStringLiteral("01/01/2010"));
-        w->t_data2->setText(QStringLiteral("31/12/2010"));
         w->timer1_Timer();
-        const QImage& image = w->area->image();
-        QCOMPARE(PixelsOf(image, qRgb(255, 255, 255), 0, image.height()), image.width() * image.height());
-        QCOMPARE(w->frame.VisibleBarCount, 1);
-        QCOMPARE(w->frame.ChartReady, -1);
-        QVERIFY(w->frame.BarClose.size() > 100);
-        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        QCOMPARE(w->EmptyPeriodLine, QStringLiteral("Nessuna quotazione registrata per Alfa."));
     }
 
     void areaDrawsExactPixelsAndUndoesItsExclusiveOr() {

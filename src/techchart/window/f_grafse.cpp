@@ -2,6 +2,8 @@
 #include "core/waitpointer.h"
 
 #include "core/commandtip.h"
+#include "core/database.h"
+#include "core/lastquote.h"
 #include "core/mmanager.h"
 #include "core/names.h"
 #include "core/pictures.h"
@@ -372,9 +374,25 @@ void f_grafse::DrawGraph() {
     s.Bollinger = check7->isChecked();
     request.activeColour = pict2->background;
     request.activeWidth = pict1->lineWidth;
-    TechChart::DrawChart(frame, geometry, ChartPalette, request, *area, [this] { RenderEntities(); });
+    const TechChart::DrawEnd end =
+        TechChart::DrawChart(frame, geometry, ChartPalette, request, *area, [this] { RenderEntities(); });
     DrawnSecurityRN = MManager::CurrentSecurityRN;
+    EmptyPeriodLine.clear();
+    if (end == TechChart::DrawEnd::Empty)
+        showEmptyPeriod(TechChart::ChartDate(s.DateFrom), TechChart::ChartDate(s.DateTo));
     area->present();
+}
+
+void f_grafse::showEmptyPeriod(const QDate& from, const QDate& to) {
+    // Only a readable period without quotes is told; a failing query stays a blank picture.
+    if (!from.isValid() || !to.isValid() || HasQuoteBetween(DataDatabase(), MManager::CurrentSecurityRN, from, to))
+        return;
+    EmptyPeriodLine = NoQuoteInPeriodText(MManager::SecurityParams.Nome.trimmed(),
+                                          LastQuoteDate(DataDatabase(), MManager::CurrentSecurityRN));
+    const QFontMetrics metrics(area->font());
+    const int width = metrics.horizontalAdvance(EmptyPeriodLine);
+    area->setForeColour({0, 0, 128});
+    area->text(float(std::max(4, (area->width() - width) / 2)), float(area->height() / 2), EmptyPeriodLine);
 }
 
 void f_grafse::RenderEntities() {

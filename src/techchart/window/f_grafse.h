@@ -126,6 +126,8 @@ public:
     TechChart::ChartFrame frame;
     qint16 ChartType = 0;
     qint32 DrawnSecurityRN = 0; // the security the chart shows
+    // The line the picture shows in place of a chart when the period holds no quote; else empty.
+    QString EmptyPeriodLine;
 
     // The drawing tools' state (reset by ClearVarGraph).
     qint16 DrawingToolMode = 0;
@@ -144,6 +146,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    void showEmptyPeriod(const QDate& from, const QDate& to);
     // What a command button does once its tip passed; false when it ends the click before the
     // focus moves on. A button without one stays disabled.
     using ButtonAction = std::function<bool()>;

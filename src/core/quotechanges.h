@@ -1,0 +1,17 @@
+#pragma once
+// Commands that change stored quotes say so here; a window that shows quotes listens and reads
+// them again, so it never shows prices that are no longer stored.
+
+#include <QObject>
+
+class QuoteChanges : public QObject {
+    Q_OBJECT
+public:
+    static QuoteChanges& instance();
+
+signals:
+    // The quotes of that security changed; 0: of any number of securities.
+    void changed(qint32 rnTitolo);
+};
+
+void AnnounceQuotesChanged(qint32 rnTitolo = 0);
