@@ -1,5 +1,6 @@
 #include "portfolio/analysisgrid.h"
 
+#include "core/childwindow.h"
 #include "core/database.h"
 #include "core/mmanager.h"
 
@@ -9,6 +10,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
 #include <QSqlQuery>
 #include <QStyle>
 #include <QVariant>
@@ -72,6 +76,74 @@ void FitGridColumns(QTableWidget* grid, const QList<int>& widthsTwips)
         grid->resizeColumnToContents(c);
         grid->setColumnWidth(c, std::max(grid->columnWidth(c) + 4, base));
     }
+}
+
+namespace {
+// Moves right by `dx` what lies right of `cut` (in `parent`'s coordinates) and widens what lies
+// across it, and the same inside each widened one.
+void StretchAcross(QWidget* parent, int cut, int dx)
+{
+    for (QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow())
+            continue;
+        const QRect at = child->geometry();
+        if (at.right() < cut)
+            continue;
+        if (at.left() > cut) {
+            child->move(at.x() + dx, at.y());
+            continue;
+        }
+        if (child->minimumWidth() == child->maximumWidth())
+            child->setFixedWidth(at.width() + dx);
+        child->resize(at.width() + dx, at.height());
+        StretchAcross(child, cut - at.x(), dx);
+    }
+}
+
+class WidenAtFirstShow : public QObject {
+public:
+    WidenAtFirstShow(QWidget* window, QTableWidget* grid, int cut)
+        : QObject(window), window_(window), grid_(grid), cut_(cut)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != window_ || event->type() != QEvent::Show)
+            return false;
+        window_->removeEventFilter(this);
+        deleteLater();
+        int columns = 0;
+        for (int c = 0; c < grid_->columnCount(); ++c)
+            columns += grid_->isColumnHidden(c) ? 0 : grid_->columnWidth(c);
+        if (grid_->verticalHeader()->length() > grid_->maximumViewportSize().height())
+            columns += grid_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid_);
+        int dx = columns - grid_->maximumViewportSize().width();
+        // No wider than the frame shows: beyond it the grid scrolls.
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(window_->parentWidget()); sub && sub->mdiArea())
+            dx = std::min(dx, sub->mdiArea()->viewport()->width() - sub->width());
+        else if (const QScreen* screen = window_->screen())
+            dx = std::min(dx, screen->availableGeometry().width() - window_->frameGeometry().width());
+        if (dx <= 0)
+            return false;
+        StretchAcross(window_, cut_, dx);
+        window_->setFixedSize(window_->width() + dx, window_->height());
+        FitChildInFrame(window_, window_->size());
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    QTableWidget* grid_;
+    int cut_;
+};
+} // namespace
+
+void WidenForGridColumns(QWidget* window, QTableWidget* grid, int cut)
+{
+    new WidenAtFirstShow(window, grid, cut);
 }
 
 QString GridCellText(const QTableWidget* grid, int row, int column)

@@ -20,6 +20,11 @@ void SetUpAnalysisGrid(QTableWidget* grid, const QList<int>& widthsTwips, bool f
 // Widens the columns wider than a twip to show their texts whole, never below the layout's width;
 // the grid scrolls sideways where they need more than its width.
 void FitGridColumns(QTableWidget* grid, const QList<int>& widthsTwips);
+// At the window's first showing, widens the window, its grid and what lies across the upright line
+// at `cut` (pixels from the window's left) by what the grid's columns need beyond its width, as far
+// as the frame allows; what lies right of the line moves right. The window's controls stand in fixed
+// places, so it cannot grow by itself.
+void WidenForGridColumns(QWidget* window, QTableWidget* grid, int cut);
 // A cell's text; empty for a cell never written.
 QString GridCellText(const QTableWidget* grid, int row, int column);
 void SetGridCell(QTableWidget* grid, int row, int column, const QString& text, const QColor& colour,

@@ -56,6 +56,8 @@ f_anaf::f_anaf(QWidget* parent) : QWidget(parent)
 
     TrackWindowOpen(this, MManager::SecurityStatsWindowOpen);
     CalcQuoteFondo();
+    // Widened right of the security's name, basket and type.
+    WidenForGridColumns(this, fgrid_, 5600 / 15);
 }
 
 void f_anaf::scegli_Click()

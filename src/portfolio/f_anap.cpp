@@ -77,6 +77,8 @@ f_anap::f_anap(QWidget* parent) : QWidget(parent)
 
     TrackWindowOpen(this, MManager::PortfolioStatsWindowOpen);
     compute();
+    // Widened right of the left chart and the portfolio's manager and type.
+    WidenForGridColumns(this, fgrid_, 3500 / 15);
 }
 
 AnalysisChart* f_anap::chart(int which) const

@@ -135,10 +135,15 @@ private Q_SLOTS:
         f.home.clock().current = QDateTime(QDate(2026, 12, 11), QTime(12, 0));
         AddLargePortfolio(7, QDate(2026, 12, 11));
         MManager::ActivePortfolioRN = 7;
-        f_anap w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        FrameMainForm frame;
+        auto* opened = new f_anap;
+        f_anap& w = *opened;
+        frame.addChildWindow(opened);
+        QVERIFY(QTest::qWaitForWindowExposed(opened));
         QCOMPARE(w.grid()->rowCount(), kLargePortfolioMembers + 2);
+        // Widened in the frame as far as its columns need: all of them in view, the window in the frame.
+        QVERIFY2(CutColumns(w.grid()).isEmpty(), qPrintable(CutColumns(w.grid())));
+        QVERIFY(frame.area->viewport()->rect().contains(w.parentWidget()->geometry()));
         QCOMPARE(w.grid()->item(1, 3)->text(), QStringLiteral("54,386,252.278"));
         QVERIFY(w.grid()->item(kLargePortfolioMembers + 1, 3)->text().size() > 16); // billions in the totals
         CheckLayout(&w, w.grid(), {300, 800, 3600, 1250, 1000, 1250, 1250, 850, 850, 1});
