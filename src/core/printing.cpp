@@ -107,10 +107,15 @@ Result drawOnPrinter(const QPicture& picture, const QSize& window, QPrinter* pri
 // The PDF file a print goes to when there is no printer: the name the user gives, empty on a
 // cancel.
 QString askPdfFile(const QWidget* window) {
-    const QString name = PlainFileName(window->windowTitle());
-    const QString suggested = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
-                              QLatin1Char('/') + (name.isEmpty() ? QStringLiteral("Stampa") : name) +
-                              QStringLiteral(".pdf");
+    // The window's caption without the dots that end many captions, in the documents folder.
+    QString name = PlainFileName(window->windowTitle());
+    while (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')))
+        name.chop(1);
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!QDir(folder).exists())
+        folder = QDir::homePath();
+    const QString suggested =
+        folder + QLatin1Char('/') + (name.isEmpty() ? QStringLiteral("Stampa") : name) + QStringLiteral(".pdf");
     QString path = Seams::dialogs().saveFile(QStringLiteral("Stampa su File PDF ..."), suggested,
                                              QStringLiteral("File PDF (*.pdf);;Tutti i File (*)"));
     if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
@@ -177,7 +182,6 @@ void PrintWindow(QWidget* window) {
     QPrinter* printer = MainPrinter();
     if (!window || !printer)
         return;
-    printer->setDocName(window->windowTitle());
     // With no printer, a printer of its own for the PDF file, on the main printer's paper, so the
     // next print asks again. The file is asked for before the chart changes colour.
     std::unique_ptr<QPrinter> pdf;
@@ -189,14 +193,17 @@ void PrintWindow(QWidget* window) {
         pdf->setOutputFormat(QPrinter::PdfFormat);
         pdf->setOutputFileName(path);
         pdf->setPageLayout(printer->pageLayout());
-        pdf->setDocName(window->windowTitle());
         printer = pdf.get();
     }
+    // The job bears the window's caption; the printer's own name for a file stays for its set-up.
+    const QString docName = printer->docName();
+    printer->setDocName(window->windowTitle());
     Result printed;
     {
         const PaperPalette paper(chartIn(window));
         printed = PrintWidget(window, printer);
     }
+    printer->setDocName(docName);
     if (!printed)
         ShowError(QStringLiteral("stampa non riuscita, ") + printed.error());
 }

@@ -25,12 +25,6 @@
 #include <QTest>
 
 namespace {
-class PrintingMainForm : public RecordingMainForm {
-public:
-    QPrinter paper{QPrinter::HighResolution};
-    QPrinter* printer() override { return &paper; }
-};
-
 // Records the chart's background each time it is painted.
 class PaintWatch : public QObject {
 public:
