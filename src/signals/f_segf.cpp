@@ -52,9 +52,9 @@ QLabel* PanelLabel(QWidget* parent, const QString& text, const QRect& at, const 
 void ShowValue(QLabel* label, const QString& text) {
     label->setText(text);
     double points = label->property("designPoints").toDouble();
-    QFont font = ArialFont(points);
+    QFont font = ProgramFont(points);
     const int room = label->contentsRect().width();
-    while (points > 6 && QFontMetrics(font).horizontalAdvance(text) > room) {
+    while (points > 4 && QFontMetrics(font).horizontalAdvance(text) > room) {
         points -= 0.5;
         font.setPointSizeF(points);
     }
