@@ -1,8 +1,10 @@
 #include "core/files.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
@@ -205,4 +207,134 @@ Result WriteNewFile(const QString& path, const QByteArray& bytes) {
     if (!renamed)
         ::unlink(native.constData());
     return renamed;
+}
+
+namespace {
+QString replaceFailure(const QString& path, const QString& reason) {
+    return QStringLiteral("Impossibile scrivere il file %1: %2").arg(path, reason);
+}
+
+// So that a rename that has happened survives a crash of the machine; the file is whole either way.
+void syncFolderOf(const QString& path) {
+    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        (void)::fsync(fd);
+        ::close(fd);
+    }
+}
+} // namespace
+
+ReplacedFile::ReplacedFile(const QString& path) : path_(path), target_(path) {}
+
+ReplacedFile::~ReplacedFile() {
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (opened_ && !committed_)
+        ::unlink(QFile::encodeName(PartialFileName(target_)).constData());
+}
+
+Result ReplacedFile::fail(int error) {
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    if (opened_)
+        ::unlink(QFile::encodeName(PartialFileName(target_)).constData());
+    opened_ = false;
+    state_ = Result::failure(replaceFailure(path_, systemError(error)));
+    return state_;
+}
+
+Result ReplacedFile::open() {
+    const QFileInfo info(path_);
+    if (info.isSymLink()) {
+        const QString resolved = info.canonicalFilePath();
+        if (!resolved.isEmpty())
+            target_ = resolved;
+    }
+    struct stat existing {};
+    const QByteArray target = QFile::encodeName(target_);
+    const bool exists = ::stat(target.constData(), &existing) == 0;
+    if (exists && !S_ISREG(existing.st_mode))
+        return state_ = Result::failure(replaceFailure(path_, kindReason(existing.st_mode)));
+    if (exists && ::access(target.constData(), W_OK) != 0)
+        return fail(errno);
+    const QByteArray partial = QFile::encodeName(PartialFileName(target_));
+    ::unlink(partial.constData()); // left by a write that was interrupted
+    fd_ = ::open(partial.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+    if (fd_ < 0)
+        return fail(errno);
+    opened_ = true;
+    if (exists && ::fchmod(fd_, existing.st_mode & 07777) != 0)
+        return fail(errno);
+    return state_;
+}
+
+Result ReplacedFile::write(const QByteArray& bytes) {
+    if (!state_)
+        return state_;
+    if (!opened_ || finished_)
+        return fail(EBADF);
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd_, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return fail(errno);
+        if (n == 0)
+            return fail(EIO);
+        done += n;
+    }
+    return state_;
+}
+
+Result ReplacedFile::finish() {
+    if (!state_ || finished_)
+        return state_;
+    if (!opened_)
+        return fail(EBADF);
+    // Some file systems report a full disk only when the data is synced or the file closed.
+    if (::fsync(fd_) != 0)
+        return fail(errno);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0)
+        return fail(errno);
+    finished_ = true;
+    return state_;
+}
+
+Result ReplacedFile::commit() {
+    if (const Result r = finish(); !r)
+        return r;
+    if (committed_)
+        return state_;
+    const QByteArray partial = QFile::encodeName(PartialFileName(target_));
+    if (::rename(partial.constData(), QFile::encodeName(target_).constData()) != 0)
+        return fail(errno);
+    committed_ = true;
+    syncFolderOf(target_);
+    return state_;
+}
+
+Result ReplaceFile(const QString& path, const QByteArray& bytes) {
+    ReplacedFile file(path);
+    if (const Result r = file.open(); !r)
+        return r;
+    if (const Result r = file.write(bytes); !r)
+        return r;
+    return file.commit();
+}
+
+void RemoveLeftoverPartials(const QString& folder, const QStringList& suffixes) {
+    QStringList alternatives;
+    for (const QString& suffix : suffixes)
+        alternatives.append(QRegularExpression::escape(suffix));
+    const QRegularExpression leftover(QStringLiteral("^.+(%1)\\.(tmp|[A-Za-z0-9]{6})$").arg(alternatives.join(u'|')),
+                                      QRegularExpression::CaseInsensitiveOption);
+    const QDateTime settled = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo& file : files)
+        if (leftover.match(file.fileName()).hasMatch() && file.lastModified().toUTC() < settled)
+            QFile::remove(file.filePath());
 }

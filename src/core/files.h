@@ -56,6 +56,48 @@ QString PartialFileName(const QString& path);
 // Renames `from` to `to` unless `to` already exists, in one step.
 Result RenameNoReplace(const QString& from, const QString& to);
 
+// Replaces `path` whole or not at all. The bytes go to PartialFileName(path) first (one left by an
+// interrupted write is removed); every write is checked, and the data is synced and the file closed
+// before it is renamed over `path`. Any failure removes the partial file, leaves the earlier file
+// as it was and gives "Impossibile scrivere il file <path>: <the system's reason>".
+// A new file is the user's only (0600); an existing one keeps its mode. A link is followed to the
+// file it names. What is not a regular file, or a file the user may not write, is not replaced.
+class ReplacedFile {
+public:
+    explicit ReplacedFile(const QString& path);
+    ~ReplacedFile(); // a partial file never committed is removed
+    ReplacedFile(const ReplacedFile&) = delete;
+    ReplacedFile& operator=(const ReplacedFile&) = delete;
+
+    Result open();
+    // All of `bytes`, or the failure; after one, every later call gives that same failure.
+    Result write(const QByteArray& bytes);
+    // Syncs and closes the partial file: after success only the rename is left, so several files
+    // can be finished first and committed together.
+    Result finish();
+    // finish() when not done yet, then the rename over `path`.
+    Result commit();
+    const QString& path() const { return path_; }
+
+private:
+    Result fail(int error);
+    QString path_;
+    QString target_; // the file replaced: `path` or the file its link names
+    int fd_ = -1;
+    bool opened_ = false;
+    bool finished_ = false;
+    bool committed_ = false;
+    Result state_;
+};
+
+// `bytes` as the whole new content of `path`, through ReplacedFile.
+Result ReplaceFile(const QString& path, const QByteArray& bytes);
+
+// Removes, from `folder`, partial files of the program's writes left by a write that was killed:
+// "<name>.tmp" and "<name>.XXXXXX" (six letters or digits) whose name ends in one of `suffixes`,
+// untouched for at least an hour so that a write still going on is never disturbed.
+void RemoveLeftoverPartials(const QString& folder, const QStringList& suffixes);
+
 // Creates `path` with `bytes`, readable by the user only (0600), never over an existing file:
 // written under PartialFileName first (a stale one is replaced), then renamed, so the name
 // shows only a whole file.

@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <variant>
 #include <vector>
 
@@ -622,19 +621,12 @@ void applyValues(const IniSettingsValues& v) {
 }
 
 // Written aside and renamed over the old file, so a failure never leaves the user without one.
-// No bytes (no Windows-1252 encoder) keeps the old file rather than an empty one. A new file is
-// the user's only; an existing one keeps its mode. Something that is not a file (a pipe, a
-// device, a folder) is not replaced.
-bool replaceFile(const QString& path, const QByteArray& bytes) {
-    const bool exists = QFileInfo::exists(path);
-    if (bytes.isEmpty() || (exists && !NotRegularFileReason(path).isEmpty()))
-        return false;
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    if (!exists)
-        out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return out.write(bytes) == bytes.size() && out.commit();
+// No bytes (no Windows-1252 encoder) keeps the old file rather than an empty one.
+Result replaceFile(const QString& path, const QByteArray& bytes) {
+    if (bytes.isEmpty())
+        return Result::failure(
+            QStringLiteral("Impossibile scrivere il file %1: il testo non può essere codificato").arg(path));
+    return ReplaceFile(path, bytes);
 }
 
 } // namespace
@@ -664,9 +656,12 @@ QByteArray FormatIniSettings(const IniSettingsValues& values) {
     return ToWindows1252(text);
 }
 
-IniSettingsValues ParseIniSettings(const QByteArray& fileBytes, const QDate& today) {
-    IniSettingsValues v;
+namespace {
+// Stores the file's values over `v`; `found` tells, per field, whether the file holds its key.
+void parseInto(IniSettingsValues& v, const QByteArray& fileBytes, const QDate& today, std::vector<bool>* found) {
     const std::vector<IniField> fields = iniFields(v);
+    if (found)
+        found->assign(fields.size(), false);
     const QHash<QString, int>& index = keyIndex();
     const QString text = FromWindows1252(fileBytes);
     qsizetype start = 0;
@@ -679,12 +674,36 @@ IniSettingsValues ParseIniSettings(const QByteArray& fileBytes, const QDate& tod
         const qsizetype equals = line.indexOf(QLatin1Char('='));
         if (equals < 0)
             continue;
-        const auto found = index.constFind(line.left(equals).trimmed().toString().toLower());
-        if (found == index.cend())
+        const auto key = index.constFind(line.left(equals).trimmed().toString().toLower());
+        if (key == index.cend())
             continue;
-        store(fields[*found], StripIniComment(line.mid(equals + 1).trimmed().toString()), today);
+        store(fields[*key], StripIniComment(line.mid(equals + 1).trimmed().toString()), today);
+        if (found)
+            (*found)[size_t(*key)] = true;
     }
+}
+} // namespace
+
+IniSettingsValues ParseIniSettings(const QByteArray& fileBytes, const QDate& today) {
+    IniSettingsValues v;
+    parseInto(v, fileBytes, today, nullptr);
     return v;
+}
+
+CompletedIniSettings CompleteIniSettings(const QByteArray& fileBytes, const QDate& today) {
+    CompletedIniSettings r;
+    std::vector<bool> found;
+    parseInto(r.values, fileBytes, today, &found);
+    IniSettingsValues delivered = ParseIniSettings(DefaultIniSettingsFile(), today);
+    const std::vector<IniField> to = iniFields(r.values);
+    const std::vector<IniField> from = iniFields(delivered);
+    for (size_t i = 0; i < to.size(); ++i) {
+        if (found[i])
+            continue;
+        ++r.missingKeys;
+        std::visit([&](auto* target) { *target = *std::get<decltype(target)>(from[i].target); }, to[i].target);
+    }
+    return r;
 }
 
 QByteArray DefaultIniSettingsFile() {
@@ -705,35 +724,43 @@ void ReadIniSettings() {
     if (!QFileInfo::exists(path))
         (void)WriteNewFile(path, DefaultIniSettingsFile()); // a failure is reported by the read below
     const RegularFileRead file = ReadRegularFile(path, MaxIniSettingsBytes);
-    if (file.result) {
-        applyValues(ParseIniSettings(file.bytes, today));
-        return;
-    }
-    applyValues(ParseIniSettings(DefaultIniSettingsFile(), today));
     Dialogs::Message m;
     m.title = QStringLiteral("Applicazione Velantis ...");
     m.icon = Dialogs::Icon::Exclamation;
-    m.text = QStringLiteral("Impossibile leggere il file delle impostazioni ") + path + QStringLiteral(" (") +
-             file.reason + QStringLiteral("). Verranno usate le impostazioni predefinite.");
+    if (file.result) {
+        // A file cut short or emptied (a full disk, a killed write) loses none of the settings it lacks.
+        const CompletedIniSettings read = CompleteIniSettings(file.bytes, today);
+        applyValues(read.values);
+        if (read.missingKeys == 0)
+            return;
+        m.text = QStringLiteral("Il file delle impostazioni ") + path +
+                 QStringLiteral(" era incompleto: le impostazioni mancanti sono state completate con quelle "
+                                "predefinite.");
+    } else {
+        applyValues(ParseIniSettings(DefaultIniSettingsFile(), today));
+        m.text = QStringLiteral("Impossibile leggere il file delle impostazioni ") + path + QStringLiteral(" (") +
+                 file.reason + QStringLiteral("). Verranno usate le impostazioni predefinite.");
+    }
     Seams::dialogs().messageBox(m);
 }
 
-void WriteIniSettings() {
+Result WriteIniSettings() {
     if (AppFolder.isEmpty())
-        return; // start-up never ran: there is no data folder to write to
+        return Result::success(); // start-up never ran: there is no data folder to write to
     IniSettingsValues v;
     v.InternetEnabled = InternetEnabled;
     v.DeletePagesSetting = DeletePagesSetting;
     v.LastPortfolio = ActivePortfolioName; // the portfolio open at exit
     v.EuroRate = EuroRate;
     v.Chart = ChartSettings;
-    if (!replaceFile(AppFolder + FileName, FormatIniSettings(v)))
-        return;
+    if (const Result r = replaceFile(AppFolder + FileName, FormatIniSettings(v)); !r)
+        return r;
     // A name that differs only in case is this file as written on Windows: one file stays.
     const QStringList names = QDir(AppFolder).entryList(QDir::Files | QDir::Hidden);
     for (const QString& name : names)
         if (name != FileName && name.compare(FileName, Qt::CaseInsensitive) == 0)
             QFile::remove(AppFolder + name);
+    return Result::success();
 }
 
 } // namespace MManager

@@ -5,6 +5,7 @@
 // Windows-1252, CRLF line ends, numbers with a decimal point, fixed spacing and comments per key.
 
 #include "core/converters.h"
+#include "core/result.h"
 
 #include <QDate>
 #include <QString>
@@ -229,6 +230,13 @@ QByteArray FormatIniSettings(const IniSettingsValues& values);
 // The date keys act by presence: a start date becomes `today` four years back
 // (28 February for a 29 February), an end date `today`.
 IniSettingsValues ParseIniSettings(const QByteArray& fileBytes, const QDate& today);
+// What a settings file gives once the keys it lacks have taken the delivered default; the keys it
+// holds keep what ParseIniSettings makes of them.
+struct CompletedIniSettings {
+    IniSettingsValues values;
+    int missingKeys = 0;
+};
+CompletedIniSettings CompleteIniSettings(const QByteArray& fileBytes, const QDate& today);
 // The part before the first ";", trimmed; a text without ";" unchanged.
 QString StripIniComment(const QString& text);
 // The default file shipped with the program.
@@ -242,10 +250,10 @@ namespace MManager {
 // Reads AppFolder's settings file into the start-up values and ChartSettings (core/mmanager.h).
 // A missing file is installed again from the shipped default and read; an
 // unreadable one (a special file, one larger than MaxIniSettingsBytes) leaves the
-// default values in memory and is reported.
+// default values in memory and is reported. Keys the file lacks take their delivered
+// default, and the user is told once.
 void ReadIniSettings();
-// Replaces the file atomically by one written from the values in memory (a new
-// file readable by the user only); a failure leaves the previous file and is not
-// reported (it runs during exit).
-void WriteIniSettings();
+// Replaces the file whole (ReplacedFile, core/files.h) by one written from the values in
+// memory; a failure leaves the previous file and names it in the result.
+Result WriteIniSettings();
 } // namespace MManager

@@ -19,11 +19,18 @@
 #include <QFile>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QLockFile>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QStandardPaths>
 #include <QWidget>
 
 #include <functional>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace MManager {
 
@@ -57,10 +64,9 @@ Result installFiles(const QString& appFolder, const InstallProgress& afterStep) 
         return Result::success();
     if (!interrupted) {
         QFile f(marker);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             return Result::failure(
                 QStringLiteral("Impossibile scrivere nella cartella %1: %2").arg(appFolder, f.errorString()));
-        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     const auto stopped = [&](const QString& written) {
         return afterStep && !afterStep(written);
@@ -92,16 +98,54 @@ Result installFiles(const QString& appFolder, const InstallProgress& afterStep) 
 }
 } // namespace
 
+InstallLock::~InstallLock() {
+    if (fd_ < 0)
+        return;
+    // Removed while still held: a copy waiting on this file finds it gone and takes a new one.
+    ::unlink(QFile::encodeName(path_).constData());
+    ::close(fd_);
+}
+
+Result InstallLock::take(const QString& appFolder, int waitMs) {
+    path_ = appFolder + QStringLiteral(".installazione.lock");
+    const QByteArray native = QFile::encodeName(path_);
+    const auto failure = [&](const QString& reason) {
+        return Result::failure(QStringLiteral("Impossibile scrivere nella cartella %1: %2").arg(appFolder, reason));
+    };
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+        if (fd < 0)
+            return failure(qt_error_string(errno));
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            // The file may have been removed by the copy that held it: only the one under the name counts.
+            struct stat held {}, named {};
+            if (::fstat(fd, &held) == 0 && ::stat(native.constData(), &named) == 0 && held.st_ino == named.st_ino &&
+                held.st_dev == named.st_dev) {
+                fd_ = fd;
+                return Result::success();
+            }
+            ::close(fd);
+            continue;
+        }
+        const int error = errno;
+        ::close(fd);
+        if (error != EWOULDBLOCK && error != EINTR)
+            return failure(qt_error_string(error));
+        if (waited.elapsed() >= waitMs)
+            return failure(QStringLiteral("un'altra copia del programma la sta preparando"));
+        QThread::msleep(50);
+    }
+}
+
 bool InstallAppFolder(const QString& appFolder, QString* error, const InstallProgress& afterStep) {
     Result r = CreatePrivateFolder(appFolder);
     if (r) {
-        // Two copies started at once do not build the same files side by side.
-        QLockFile lock(appFolder + QStringLiteral(".installazione.lock"));
-        if (lock.tryLock(30000))
+        InstallLock lock;
+        r = lock.take(appFolder, 30000);
+        if (r)
             r = installFiles(appFolder, afterStep);
-        else
-            r = Result::failure(QStringLiteral("Impossibile scrivere nella cartella %1: %2")
-                                    .arg(appFolder, QStringLiteral("un'altra copia del programma la sta preparando")));
     }
     if (!r && error)
         *error = r.error();
@@ -142,6 +186,20 @@ void createDownloadFolder(const QString& folder) {
 }
 } // namespace
 
+void RemoveLeftoverWrites(const QString& appFolder) {
+    const std::pair<const char*, QStringList> folders[] = {
+        {"", {QStringLiteral(".ini")}},
+        {"Temp/", {QStringLiteral(".txt")}},
+        {"Export/Txt/", {QStringLiteral(".txt")}},
+        {"Export/Html/", {QStringLiteral(".htm")}},
+        {"Export/Ascii/", {QStringLiteral(".prn"), QStringLiteral(".txt")}},
+        {"Export/Bitmap/", {QStringLiteral(".bmp")}},
+        {"Modelli/", {QStringLiteral(".mgr"), QStringLiteral(".lst"), QStringLiteral(".wie")}},
+    };
+    for (const auto& [folder, suffixes] : folders)
+        RemoveLeftoverPartials(appFolder + QLatin1String(folder), suffixes);
+}
+
 void ReadOptionRows() {
     if (const auto row = ReadTradingSystemsRow()) {
         Download = row->download;
@@ -172,6 +230,7 @@ bool Main() {
         (void)CreatePrivateFolder(AppFolder + QStringLiteral("LogGenetico/"));
     // The notes export's templates and report folders; an export without them names what is missing.
     (void)InstallExportFolders(AppFolder);
+    RemoveLeftoverWrites(AppFolder);
     DataDatabasePath = AppFolder + QStringLiteral("VlxDati.mdb");
     ConfigDatabasePath = AppFolder + QStringLiteral("Velantis.mdb");
 

@@ -85,8 +85,9 @@ void RunDailyDownload() {
     }
     if (o.Converti) {
         ShowStatus(QStringLiteral("Conversione delle Pagine da HTML a TXT ..."));
-        // A page that cannot be converted is simply not imported.
-        (void)ConvertPages(folder, QStringLiteral("B_*.htm"));
+        // A page that cannot be converted is not imported; the others are.
+        if (const Result r = ConvertPages(folder, QStringLiteral("B_*.htm")); !r)
+            ShowError(r.error());
         progress.advance(4);
         ProcessEventsThrottled();
         progress.advance(4);
@@ -124,7 +125,8 @@ void RunFundDownload() {
     }
     ProcessEventsThrottled();
     ShowStatus(QStringLiteral("Conversione delle Pagine da HTML a TXT ..."));
-    (void)ConvertPages(folder, QStringLiteral("F_*.HTM"));
+    if (const Result r = ConvertPages(folder, QStringLiteral("F_*.HTM")); !r)
+        ShowError(r.error());
     progress.advance(15);
     progress.advance(9);
     ShowStatusPause(QStringLiteral("Caricamento delle Pagine dei Fondi (TXT) ..."));

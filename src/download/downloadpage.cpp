@@ -40,7 +40,7 @@ bool DownloadPage(const QString& url, const PageEntry& page, int timeoutMs) {
         QFile file(path);
         // Emptied before the transfer, and also when the address is refused: a page of an earlier
         // run never passes for today's.
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
             written = 0;
             const HttpFetcher::Reply reply = fetchable(address)
                                                  ? Seams::http().fetch(address, timeoutMs, kMaxPageBodyBytes)

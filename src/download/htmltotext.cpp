@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace {
@@ -392,9 +391,9 @@ Result ConvertPages(const QString& folder, const QString& pattern) {
         // never finds yesterday's text beside today's.
         const QString textName = file.completeBaseName() + QStringLiteral(".TXT");
         const QString earlier = FindFileNoCase(folder, textName);
-        QSaveFile text(earlier.isEmpty() ? QDir(folder).filePath(textName) : earlier);
-        if (!text.open(QIODevice::WriteOnly) || text.write(HtmlToText(page.bytes)) < 0 || !text.commit())
-            failed.append(text.fileName() + QStringLiteral(": ") + text.errorString());
+        const QString text = earlier.isEmpty() ? QDir(folder).filePath(textName) : earlier;
+        if (const Result r = ReplaceFile(text, HtmlToText(page.bytes)); !r)
+            failed.append(r.error());
     }
     if (!failed.isEmpty())
         return Result::failure(failed.join(QLatin1Char('\n')));

@@ -1,4 +1,5 @@
 #include "import/asciiexport.h"
+#include "core/files.h"
 #include "core/chooser.h"
 #include "core/database.h"
 #include "core/helpers.h"
@@ -8,7 +9,6 @@
 #include "core/textcodec.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -109,9 +109,9 @@ Result WriteAsciiExport(const QString& path, const WizardAsciiSettings& s, const
     QSqlQuery q(DataDatabase());
     if (!runQuotes(q, scope))
         return Result::failure(q.lastError().text());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Result::failure(file.errorString());
+    ReplacedFile file(path);
+    if (const Result r = file.open(); !r)
+        return r;
     const QString crlf = QStringLiteral("\r\n");
     QString buffer; // encoded a block at a time, not a line at a time
     bool first = true;
@@ -126,9 +126,8 @@ Result WriteAsciiExport(const QString& path, const WizardAsciiSettings& s, const
         first = false;
         buffer += AsciiExportLine(s, row) + crlf;
         if (buffer.size() > (1 << 16)) {
-            const QByteArray bytes = ToWindows1252(buffer);
-            if (file.write(bytes) != bytes.size())
-                return Result::failure(file.errorString());
+            if (const Result r = file.write(ToWindows1252(buffer)); !r)
+                return r;
             buffer.clear();
         }
         if ((++rows & 0x3FF) == 0)
@@ -136,10 +135,9 @@ Result WriteAsciiExport(const QString& path, const WizardAsciiSettings& s, const
     }
     if (q.lastError().isValid())
         return Result::failure(q.lastError().text());
-    const QByteArray bytes = ToWindows1252(buffer);
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return Result::failure(file.errorString());
-    return Result::success();
+    if (const Result r = file.write(ToWindows1252(buffer)); !r)
+        return r;
+    return file.commit();
 }
 
 void ExportAscii(const WizardAsciiSettings& s, bool wholeBasket, QWidget* parent) {
@@ -158,7 +156,7 @@ void ExportAscii(const WizardAsciiSettings& s, bool wholeBasket, QWidget* parent
     if (!hasRows)
         return;
     const QString folder = MManager::AppFolder + QStringLiteral("Export/Ascii/");
-    QDir().mkpath(folder);
+    (void)CreatePrivateFolder(folder); // without it, the dialog starts elsewhere
     const QString path = Seams::dialogs().saveFile(
         wholeBasket ? QStringLiteral("Esporta i Dati dei Titoli del Paniere su File ASCII ...")
                     : QStringLiteral("Esporta i Dati del Titolo su File ASCII ..."),

@@ -1,4 +1,5 @@
 #include "import/f_wizard.h"
+#include "core/files.h"
 #include "core/helpers.h"
 #include "core/mmanager.h"
 #include "core/pictures.h"
@@ -73,7 +74,7 @@ QLabel* settingsPicture(QWidget* parent) {
 
 QString modelsFolder() {
     const QString folder = MManager::AppFolder + QStringLiteral("Modelli/");
-    QDir().mkpath(folder);
+    (void)CreatePrivateFolder(folder); // without it, the dialogs start elsewhere
     return folder;
 }
 } // namespace
@@ -398,7 +399,8 @@ void f_wizard::salva_Click() {
     if (path.isEmpty())
         return;
     setWindowTitle(QStringLiteral("Wizard Import/Export [") + FileNameFromPath(path) + QStringLiteral("] ..."));
-    (void)SaveWizardModel(path, state_); // the model commands report no failure
+    if (const Result r = SaveWizardModel(path, state_); !r)
+        ShowError(r.error());
 }
 
 void f_wizard::carica_Click() {

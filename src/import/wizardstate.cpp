@@ -1,11 +1,11 @@
 #include "import/wizardstate.h"
+#include "core/files.h"
 #include "core/blanks.h"
 #include "core/files.h"
 #include "core/linefields.h"
 #include "core/textcodec.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 using namespace WizardAscii;
 
@@ -102,13 +102,7 @@ void WizardState::applyModel(const QByteArray& bytes) {
 }
 
 Result SaveWizardModel(const QString& path, const WizardState& state) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Result::failure(file.errorString());
-    const QByteArray bytes = state.modelFile();
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return Result::failure(file.errorString());
-    return Result::success();
+    return ReplaceFile(path, state.modelFile());
 }
 
 Result LoadWizardModel(const QString& path, WizardState& state) {

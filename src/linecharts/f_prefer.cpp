@@ -21,7 +21,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -656,10 +655,9 @@ void f_prefer::salva_Click() {
         const SecurityBoxPair p = MultiChartPair(k);
         pairs[k - 1] = {text3[p.basket]->text(), text3[p.name]->text()};
     }
-    // Written whole under a temporary name and then renamed: a failure leaves any earlier file intact.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(FormatSecurityListModel(pairs)) < 0 || !file.commit())
-        ShowError(QStringLiteral("Impossibile scrivere il file %1: %2").arg(path, file.errorString()));
+    // Written whole or not at all: a failure leaves any earlier file intact.
+    if (const Result r = ReplaceFile(path, FormatSecurityListModel(pairs)); !r)
+        ShowError(r.error());
 }
 
 void f_prefer::carica_Click() {

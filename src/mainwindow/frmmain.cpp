@@ -45,8 +45,12 @@ using MainMenu::Run;
 namespace {
 constexpr int kTwipsPerPixel = 15;
 
-// The chart and start-up settings go back into the settings file at exit.
-void WriteSettingsOnExit() { MManager::WriteIniSettings(); }
+// The chart and start-up settings go back into the settings file at exit; a file that could not
+// be written is named before the program ends, since the changes of this run are lost.
+void WriteSettingsOnExit() {
+    if (const Result r = MManager::WriteIniSettings(); !r)
+        ShowError(r.error());
+}
 
 
 // A panel at least its design width (twips) and never narrower than its text.

@@ -140,7 +140,7 @@ QString GeneticLogFileName(const QString& nome, const QDateTime& start) {
 bool GeneticLogFile::create(const QString& path) {
     close();
     file_.setFileName(path);
-    return file_.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    return file_.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void GeneticLogFile::writeLine(const QString& line) {

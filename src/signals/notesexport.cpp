@@ -8,7 +8,6 @@
 #include "core/textcodec.h"
 #include "core/typeddate.h"
 
-#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -105,7 +104,7 @@ QString publishedLinkLine(const QString& operativita) {
 
 QString valueOrSpace(const QString& text) { return ValueOrSpace(QVariant(text)).toString(); }
 
-// One report being written: its lines in memory, then written whole through QSaveFile.
+// One report being written: its lines in memory, then written whole through ReplacedFile.
 struct Report {
     QString path;
     QString text;
@@ -121,26 +120,23 @@ struct Report {
     }
 };
 
-QString writeFailure(const QString& path, const QString& reason) {
-    return QStringLiteral("Impossibile scrivere il file %1: %2").arg(path, reason);
-}
-
-// Writes the reports in full, then commits them in order; nothing is committed unless every one
-// was written whole.
+// Writes and syncs the three reports in full, then renames them in order; nothing replaces the
+// day's earlier reports unless every new one landed whole.
 Result saveReports(const std::array<Report*, 3>& reports) {
-    std::array<std::unique_ptr<QSaveFile>, 3> files;
+    std::array<std::unique_ptr<ReplacedFile>, 3> files;
     for (std::size_t i = 0; i < reports.size(); ++i) {
-        files[i] = std::make_unique<QSaveFile>(reports[i]->path);
-        QSaveFile& f = *files[i];
-        if (!f.open(QIODevice::WriteOnly))
-            return Result::failure(writeFailure(reports[i]->path, f.errorString()));
-        const QByteArray bytes = ToWindows1252(reports[i]->text);
-        if (f.write(bytes) != bytes.size())
-            return Result::failure(writeFailure(reports[i]->path, f.errorString()));
+        files[i] = std::make_unique<ReplacedFile>(reports[i]->path);
+        ReplacedFile& f = *files[i];
+        if (const Result r = f.open(); !r)
+            return r;
+        if (const Result r = f.write(ToWindows1252(reports[i]->text)); !r)
+            return r;
+        if (const Result r = f.finish(); !r)
+            return r;
     }
-    for (std::size_t i = 0; i < reports.size(); ++i)
-        if (!files[i]->commit())
-            return Result::failure(writeFailure(reports[i]->path, files[i]->errorString()));
+    for (const auto& f : files)
+        if (const Result r = f->commit(); !r)
+            return r;
     return Result::success();
 }
 } // namespace

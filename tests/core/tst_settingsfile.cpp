@@ -328,12 +328,13 @@ private Q_SLOTS:
         writeFile(home.path() + QStringLiteral("Velantis.INI"),
                   "Data Inizio=01/01/99\r\nData Fine=\r\nData Inizio 2=xyz\r\n"
                   "Data Inizio Grafico Multiplo=\r\nData Fine Grafico Multiplo=31/12/20 ;x\r\n");
+        home.dialogs().expectMessage(QMessageBox::Ok); // the other keys come from the defaults
         MManager::ReadIniSettings();
         const ChartSettingsRecord& c = MManager::ChartSettings;
         QCOMPARE(c.Study1Settings.DataInizio, start);
         QCOMPARE(c.Study1Settings.DataFine, today);
         QCOMPARE(c.Study2Settings.DataInizio2, start);
-        QVERIFY(c.Study2Settings.DataFine2.isNull()); // no key: unset
+        QCOMPARE(c.Study2Settings.DataFine2, today); // no key: the delivered file's, which has it
         QCOMPARE(c.MultiChartSettings.DataInizioGraficoMultiplo, QVariant(start));
         QCOMPARE(c.MultiChartSettings.DataFineGraficoMultiplo, QVariant(today));
         VERIFY_DIALOGS_DONE(home);
@@ -374,6 +375,7 @@ private Q_SLOTS:
         writeFile(home.path() + QStringLiteral("velantis.ini"),
                   "Valore Euro=3.00\r\nUltimo Portafoglio=Fondi\r\n");
         QCOMPARE(IniSettingsPath(home.path()), home.path() + QStringLiteral("velantis.ini"));
+        home.dialogs().expectMessage(QMessageBox::Ok); // two keys only: the rest from the defaults
         MManager::ReadIniSettings();
         QCOMPARE(MManager::EuroRate, 3.0f);
         QCOMPARE(MManager::LastPortfolioSetting, QStringLiteral("Fondi"));
@@ -381,7 +383,7 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(home.path() + QStringLiteral("Velantis.INI")));
 
         MManager::EuroRate = 4.5f;
-        MManager::WriteIniSettings();
+        QVERIFY(MManager::WriteIniSettings().ok());
         QCOMPARE(QDir(home.path()).entryList({QStringLiteral("*.ini"), QStringLiteral("*.INI")}, QDir::Files),
                  QStringList{QStringLiteral("Velantis.INI")});
         MManager::EuroRate = 0;
@@ -393,13 +395,13 @@ private Q_SLOTS:
     void writerWritesTheValuesHeldAtExit() {
         TestHome home;
         // Without start-up there is no data folder: nothing is written anywhere.
-        MManager::WriteIniSettings();
+        QVERIFY(MManager::WriteIniSettings().ok());
         QVERIFY(!QFileInfo::exists(QStringLiteral("Velantis.INI")));
         MManager::AppFolder = home.path();
         MManager::ReadIniSettings();
         MManager::ActivePortfolioName = QStringLiteral("Aperto adesso");
         MManager::ChartSettings.Study2Settings.NomeTitolo2 = QStringLiteral("Beta");
-        MManager::WriteIniSettings();
+        QVERIFY(MManager::WriteIniSettings().ok());
         IniSettingsValues expected = defaults(Today);
         expected.LastPortfolio = QStringLiteral("Aperto adesso");
         expected.Chart.Study2Settings.NomeTitolo2 = QStringLiteral("Beta");
@@ -415,12 +417,12 @@ private Q_SLOTS:
         TestHome home;
         MManager::AppFolder = home.path();
         const QString path = home.path() + QStringLiteral("Velantis.INI");
-        MManager::WriteIniSettings();
+        QVERIFY(MManager::WriteIniSettings().ok());
         QCOMPARE(QFileInfo(path).permissions() & 0x0077, QFileDevice::Permissions{});
         const QFileDevice::Permissions shared = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                 QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ReadGroup;
         QVERIFY(QFile::setPermissions(path, shared));
-        MManager::WriteIniSettings();
+        QVERIFY(MManager::WriteIniSettings().ok());
         QCOMPARE(QFileInfo(path).permissions(), shared);
         VERIFY_DIALOGS_DONE(home);
     }
@@ -455,11 +457,63 @@ private Q_SLOTS:
         }
         MManager::ActivePortfolioName = QStringLiteral("Altro");
         MManager::EuroRate = 9;
-        MManager::WriteIniSettings();
+        const Result written = MManager::WriteIniSettings();
+        QVERIFY(!written.ok());
+        QVERIFY2(written.error().contains(home.path() + QStringLiteral("Velantis.INI")), qPrintable(written.error()));
         QFile::setPermissions(home.path(), writable);
         QCOMPARE(readFile(old), previous);
         QCOMPARE(QDir(home.path()).entryList(QDir::Files).filter(QStringLiteral("ini"), Qt::CaseInsensitive),
                  QStringList{QFileInfo(old).fileName()});
+        VERIFY_DIALOGS_DONE(home);
+    }
+
+    // A file cut short or emptied (a full disk, a killed write): the keys it holds keep their values,
+    // the ones it lacks take the delivered default, the user is told once, and the next write is whole.
+    void incompleteFileIsCompletedFromTheDefaults_data() {
+        QTest::addColumn<QString>("cut");
+        QTest::newRow("empty") << "";
+        QTest::newRow("cut at a line's start") << "Colore Asse X=";
+        QTest::newRow("cut inside a key") << "lore Asse X=";
+    }
+    void incompleteFileIsCompletedFromTheDefaults() {
+        QFETCH(QString, cut);
+        TestHome home;
+        MManager::AppFolder = home.path();
+        IniSettingsValues mine = defaults(Today);
+        mine.InternetEnabled = 0;
+        mine.LastPortfolio = QStringLiteral("Fondi");
+        mine.EuroRate = 3;
+        mine.Chart.ChartStyleSettings.ColoreBordoGrafico = {1, 2, 3};
+        mine.Chart.MultiChartSettings.NomeTitoloM3 = QStringLiteral("Gamma"); // past every cut
+        const QByteArray whole = FormatIniSettings(mine);
+        const qsizetype end = cut.isEmpty() ? 0 : whole.indexOf(cut.toLatin1());
+        QVERIFY(end >= 0);
+        const QString path = home.path() + QStringLiteral("Velantis.INI");
+        writeFile(path, whole.left(end));
+
+        IniSettingsValues expected = defaults(Today);
+        if (end > 0) {
+            expected.InternetEnabled = mine.InternetEnabled;
+            expected.LastPortfolio = mine.LastPortfolio;
+            expected.EuroRate = mine.EuroRate;
+            expected.Chart.ChartStyleSettings.ColoreBordoGrafico = mine.Chart.ChartStyleSettings.ColoreBordoGrafico;
+        }
+        home.dialogs().expectMessage(QMessageBox::Ok);
+        MManager::ReadIniSettings();
+        QCOMPARE(home.dialogs().shown.size(), 1);
+        QVERIFY2(home.dialogs().shown[0].text.contains(path) && home.dialogs().shown[0].text.contains(
+                                                                   QStringLiteral("incompleto")),
+                 qPrintable(home.dialogs().shown[0].text));
+        QCOMPARE(MManager::InternetEnabled, expected.InternetEnabled);
+        QCOMPARE(MManager::LastPortfolioSetting, expected.LastPortfolio);
+        QCOMPARE(MManager::EuroRate, expected.EuroRate);
+        QVERIFY(MManager::ChartSettings == expected.Chart);
+
+        // The exit writes every key back, and the next start has nothing to say.
+        QVERIFY(MManager::WriteIniSettings().ok());
+        QCOMPARE(readFile(path), FormatIniSettings(expected));
+        MManager::ReadIniSettings();
+        QCOMPARE(home.dialogs().shown.size(), 1);
         VERIFY_DIALOGS_DONE(home);
     }
 
@@ -479,7 +533,7 @@ private Q_SLOTS:
         MManager::ActivePortfolioName = QStringLiteral("Pensione");
         MManager::InternetEnabled = 0;
         CloseDatabases();
-        MManager::WriteIniSettings();
+        QVERIFY(MManager::WriteIniSettings().ok());
         writeFile(home.path() + QStringLiteral("Dwnlpage.cfg"), "2,\"mib.htm\",\"http://q.example/mib\"\r\n");
 
         home.clock().current = home.clock().current.addDays(1);

@@ -10,6 +10,7 @@
 #include "mainwindow/frmmain.h"
 #include "support/testsupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +20,12 @@
 #include <sys/stat.h>
 
 namespace {
+void writeLines(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
 // Puts a thing of the given kind at `path`; the reason the readers must give for it.
 QString makeObstacle(const QString& path, const QString& kind, qint64 limit) {
     const QByteArray native = QFile::encodeName(path);
@@ -97,7 +104,7 @@ private Q_SLOTS:
 
         // Nor is something that is not a file replaced by the settings written at exit.
         if (settings && kind != QLatin1String("oversized")) {
-            MManager::WriteIniSettings();
+            QVERIFY(!MManager::WriteIniSettings().ok());
             QCOMPARE(snapshot(home.path()), before);
         }
         VERIFY_DIALOGS_DONE(home);
@@ -120,6 +127,51 @@ private Q_SLOTS:
         QCOMPARE(home.dialogs().shown.size(), 2);
         delete MManager::MainForm->widget();
         VERIFY_DIALOGS_DONE(home);
+    }
+
+    // What a killed write leaves: its partial file goes at the next write of that file, or at the
+    // next start once it has lain there an hour; a write still going on and the user's own files stay.
+    void leftoversOfKilledWritesAreRemoved() {
+        TestHome home;
+        const QString app = home.path();
+        for (const char* folder : {"Export/Html", "Export/Txt", "Modelli", "Temp"})
+            QVERIFY(CreatePrivateFolder(app + QLatin1String(folder)));
+        const QString report = app + QStringLiteral("Export/Html/Fondi_20261211.htm");
+        writeLines(report + QStringLiteral(".tmp"), "half");
+        QVERIFY(ReplaceFile(report, "whole").ok());
+        QVERIFY(!QFileInfo::exists(report + QStringLiteral(".tmp")));
+        QCOMPARE(QFileInfo(report).permissions() & 0x0077, QFileDevice::Permissions{});
+
+        const QStringList stale{"Velantis.INI.a1B2c3", "Velantis.INI.tmp", "Export/Html/Fondi_20261211.htm.Xy12Ab",
+                                "Export/Txt/Fondi_20261211.txt.tmp", "Modelli/Mio.mgr.tmp", "Temp/B_UNO.TXT.q9W8e7"};
+        const QStringList kept{"Export/Html/Altro.htm.tmp" /* written right now */, "Export/Html/leggimi.doc",
+                               "Export/Txt/note.txt.backup.old", "VlxDati.mdb.tmp", "Modelli/Mio.mgr"};
+        for (const QString& name : stale + kept)
+            writeLines(app + name, "x");
+        for (const QString& name : stale + kept.mid(1)) {
+            QFile f(app + name);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-2 * 3600), QFileDevice::FileModificationTime));
+        }
+        MManager::RemoveLeftoverWrites(app);
+        for (const QString& name : stale)
+            QVERIFY2(!QFileInfo::exists(app + name), qPrintable(name));
+        for (const QString& name : kept)
+            QVERIFY2(QFileInfo::exists(app + name), qPrintable(name));
+    }
+
+    // A file replaced through a link: the file the link names gets the new text, the link stays.
+    void replacingFollowsALink() {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("vero.ini"));
+        const QString link = dir.filePath(QStringLiteral("Velantis.INI"));
+        writeLines(target, "old");
+        QVERIFY(QFile::link(target, link));
+        QVERIFY(ReplaceFile(link, "new").ok());
+        QVERIFY(QFileInfo(link).isSymLink());
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("new"));
     }
 
     // The bounded read itself: a file exactly at the limit is read whole.

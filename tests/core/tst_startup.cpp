@@ -22,7 +22,10 @@
 #include <QTest>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 int modeOf(const QString& path) {
@@ -206,6 +209,38 @@ private Q_SLOTS:
         QCOMPARE(m.text, QStringLiteral("Errore: Impossibile creare la cartella %1: %2")
                              .arg(folder, qt_error_string(ENOTDIR)));
         QVERIFY(!DataDatabase().isOpen());
+        VERIFY_DIALOGS_DONE(home);
+    }
+
+    // The lock of a folder being prepared: a lock held by another copy is named so; a lock that
+    // cannot be made says what the system says, with the folder; a released lock leaves no file.
+    void installLockNamesItsCause() {
+        TestHome home;
+        const QString lock = home.path() + QStringLiteral(".installazione.lock");
+        const QByteArray native = QFile::encodeName(lock);
+        const int other = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        QVERIFY(other >= 0);
+        QCOMPARE(::flock(other, LOCK_EX), 0);
+        {
+            MManager::InstallLock second;
+            const Result r = second.take(home.path(), 0);
+            QVERIFY(!r.ok());
+            QCOMPARE(r.error(), QStringLiteral("Impossibile scrivere nella cartella %1: un'altra copia del "
+                                               "programma la sta preparando")
+                                    .arg(home.path()));
+        }
+        ::close(other); // a copy that ends leaves its lock file; the next one takes it over
+        {
+            MManager::InstallLock next;
+            QVERIFY(next.take(home.path(), 0).ok());
+        }
+        QVERIFY(!QFileInfo::exists(lock));
+
+        QVERIFY(QDir().mkdir(lock));
+        QString error;
+        QVERIFY(!MManager::InstallAppFolder(home.path(), &error));
+        QCOMPARE(error, QStringLiteral("Impossibile scrivere nella cartella %1: %2")
+                            .arg(home.path(), qt_error_string(EISDIR)));
         VERIFY_DIALOGS_DONE(home);
     }
 

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTest>
 
@@ -107,6 +108,9 @@ private Q_SLOTS:
         QCOMPARE(fileBytes(p.txt), fileBytes(goldenPath(QStringLiteral("Alfa_20020315.txt"))));
         QCOMPARE(fileBytes(p.html), fileBytes(goldenPath(QStringLiteral("Alfa_20020315.htm"))));
         QCOMPARE(fileBytes(p.published), fileBytes(goldenPath(QStringLiteral("Alfa_20020315_N.htm"))));
+        // Readable by the user only, like everything in the data folder.
+        for (const QString& report : {p.txt, p.html, p.published})
+            QCOMPARE(QFileInfo(report).permissions() & 0x0077, QFileDevice::Permissions{});
     }
 
     void templateSequence_data() {

@@ -5,6 +5,7 @@
 
 #include "core/commandtip.h"
 #include "core/converters.h"
+#include "core/files.h"
 #include "core/helpers.h"
 #include "core/mmanager.h"
 #include "core/seams.h"
@@ -15,11 +16,11 @@
 #include "techchart/window/f_grafse.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QComboBox>
 #include <QImageWriter>
 #include <QLineEdit>
@@ -71,9 +72,13 @@ bool f_grafse::cmdSaveBitmap() {
     if (path.isEmpty())
         return false;
     const WaitPointer busy;
-    QImageWriter writer(path, "BMP");
+    QBuffer bitmap;
+    bitmap.open(QIODevice::WriteOnly);
+    QImageWriter writer(&bitmap, "BMP");
     if (!writer.write(area->image()))
-        ShowError(writer.errorString());
+        ShowError(QStringLiteral("Impossibile scrivere il file %1: %2").arg(path, writer.errorString()));
+    else if (const Result r = ReplaceFile(path, bitmap.data()); !r)
+        ShowError(r.error());
     return true;
 }
 
@@ -141,11 +146,9 @@ void f_grafse::salvamod_Click() {
     if (path.isEmpty())
         return;
     // Written whole or not at all: a failed write leaves the old file, or none.
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write((templateLines().join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
-    if (!file.commit()) {
-        ShowError(file.errorString());
+    const QByteArray bytes = (templateLines().join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1();
+    if (const Result r = ReplaceFile(path, bytes); !r) {
+        ShowError(r.error());
         return;
     }
     fillTemplateList();
