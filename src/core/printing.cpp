@@ -1,10 +1,20 @@
 #include "core/printing.h"
+#include "core/helpers.h"
 #include "core/mmanager.h"
+#include "core/plainfilename.h"
+#include "core/seams.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPainter>
-#include <QPixmap>
+#include <QPicture>
+#include <QPointer>
 #include <QPrinter>
+#include <QStandardPaths>
 #include <QWidget>
+#include <memory>
 
 namespace {
 QColor colour(const RgbTriple& rgb) {
@@ -39,6 +49,80 @@ public:
 private:
     PrintableChart* chart_;
 };
+
+// The text box with the focus, when it is in the window, shows no cursor for as long as this
+// lives: a read-only box draws none. It is editable again afterwards.
+class HiddenTextCursor {
+public:
+    explicit HiddenTextCursor(const QWidget* window) {
+        auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        if (edit && (edit == window || window->isAncestorOf(edit)) && !edit->isReadOnly()) {
+            edit_ = edit;
+            edit->setReadOnly(true);
+        }
+    }
+    ~HiddenTextCursor() {
+        if (edit_)
+            edit_->setReadOnly(false);
+    }
+    HiddenTextCursor(const HiddenTextCursor&) = delete;
+    HiddenTextCursor& operator=(const HiddenTextCursor&) = delete;
+
+private:
+    QPointer<QLineEdit> edit_;
+};
+
+// The window's own drawing, recorded as drawing calls in the window's pixels, so that the printer
+// draws texts and lines at its own resolution. (A widget drawn straight onto a printer is drawn
+// into a screen-sized picture first.)
+QPicture recordWindow(QWidget* window) {
+    QPicture picture;
+    QPainter recorder(&picture);
+    const HiddenTextCursor hidden(window);
+    window->render(&recorder, QPoint(), QRegion(window->rect()),
+                   QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    recorder.end();
+    return picture;
+}
+
+Result drawOnPrinter(const QPicture& picture, const QSize& window, QPrinter* printer) {
+    QPainter painter;
+    if (!painter.begin(printer)) {
+        if (printer->outputFormat() == QPrinter::PdfFormat)
+            return Result::failure(QStringLiteral("impossibile scrivere il file %1")
+                                       .arg(QDir::toNativeSeparators(printer->outputFileName())));
+        return Result::failure(QStringLiteral("la stampante %1 non risponde").arg(printer->printerName()));
+    }
+    const QRectF target = PlaceOnPage(QSizeF(window), QRectF(painter.viewport()));
+    painter.translate(target.topLeft());
+    // A picture is played at its own dots per inch, scaled to the device's by the painter.
+    painter.scale(target.width() / window.width() * picture.logicalDpiX() / printer->logicalDpiX(),
+                  target.height() / window.height() * picture.logicalDpiY() / printer->logicalDpiY());
+    painter.drawPicture(0, 0, picture);
+    if (!painter.end())
+        return Result::failure(QStringLiteral("stampa non completata"));
+    return Result::success();
+}
+
+// The PDF file a print goes to when there is no printer: the name the user gives, empty on a
+// cancel.
+QString askPdfFile(const QWidget* window) {
+    // The window's caption without the dots that end many captions, in the documents folder.
+    QString name = PlainFileName(window->windowTitle());
+    while (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')))
+        name.chop(1);
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!QDir(folder).exists())
+        folder = QDir::homePath();
+    const QString suggested =
+        folder + QLatin1Char('/') + (name.isEmpty() ? QStringLiteral("Stampa") : name) + QStringLiteral(".pdf");
+    QString path = Seams::dialogs().saveFile(QStringLiteral("Stampa su File PDF ..."), suggested,
+                                             QStringLiteral("File PDF (*.pdf);;Tutti i File (*)"));
+    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".pdf");
+    return path;
+}
+
 } // namespace
 
 ChartPalette ChartPrintPalette() {
@@ -54,27 +138,72 @@ QPrinter* MainPrinter() {
     return MManager::MainForm ? MManager::MainForm->printer() : nullptr;
 }
 
-Result PrintWidgetImage(QWidget* window, QPrinter* printer) {
-    if (!window || !printer)
-        return Result::failure(QStringLiteral("nessuna stampante"));
-    const QPixmap image = window->grab();
-    if (image.isNull())
-        return Result::failure(QStringLiteral("la finestra non ha un'immagine"));
-    QPainter painter;
-    if (!painter.begin(printer))
-        return Result::failure(QStringLiteral("la stampante non risponde"));
-    const QRect page = painter.viewport();
-    const QSize size = image.size().scaled(page.size(), Qt::KeepAspectRatio);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(QRect(page.topLeft(), size), image);
-    if (!painter.end())
-        return Result::failure(QStringLiteral("stampa non completata"));
-    return Result::success();
+QRectF PlaceOnPage(const QSizeF& window, const QRectF& page) {
+    if (window.isEmpty() || page.isEmpty())
+        return QRectF(page.center(), QSizeF(0, 0));
+    const QSizeF size = window.scaled(page.size(), Qt::KeepAspectRatio);
+    return QRectF(page.left() + (page.width() - size.width()) / 2, page.top() + (page.height() - size.height()) / 2,
+                  size.width(), size.height());
 }
 
-Result PrintWindow(QWidget* window) {
-    if (!window)
-        return Result::failure(QStringLiteral("nessuna finestra"));
-    PaperPalette paper(chartIn(window));
-    return PrintWidgetImage(window, MainPrinter());
+QPageLayout::Orientation OrientationFor(const QSizeF& window, const QPrinter& printer) {
+    QPageLayout layout = printer.pageLayout();
+    const QPageLayout::Orientation own = layout.orientation();
+    auto width = [&](QPageLayout::Orientation o) {
+        layout.setOrientation(o);
+        return PlaceOnPage(window, QRectF(layout.paintRectPixels(printer.resolution()))).width();
+    };
+    const QPageLayout::Orientation other =
+        own == QPageLayout::Portrait ? QPageLayout::Landscape : QPageLayout::Portrait;
+    return width(other) > width(own) ? other : own;
+}
+
+bool PrinterHasOutput(const QPrinter& printer) {
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        return !printer.outputFileName().isEmpty();
+    return !printer.printerName().isEmpty();
+}
+
+Result PrintWidget(QWidget* window, QPrinter* printer) {
+    if (!window || !printer)
+        return Result::failure(QStringLiteral("nessuna stampante"));
+    const QSize size = window->size();
+    if (size.isEmpty())
+        return Result::failure(QStringLiteral("la finestra non ha un'immagine"));
+    const QPicture picture = recordWindow(window);
+    const QPageLayout::Orientation own = printer->pageLayout().orientation();
+    printer->setPageOrientation(OrientationFor(QSizeF(size), *printer));
+    const Result printed = drawOnPrinter(picture, size, printer);
+    printer->setPageOrientation(own);
+    return printed;
+}
+
+void PrintWindow(QWidget* window) {
+    QPrinter* printer = MainPrinter();
+    if (!window || !printer)
+        return;
+    // With no printer, a printer of its own for the PDF file, on the main printer's paper, so the
+    // next print asks again. The file is asked for before the chart changes colour.
+    std::unique_ptr<QPrinter> pdf;
+    if (!PrinterHasOutput(*printer)) {
+        const QString path = askPdfFile(window);
+        if (path.isEmpty())
+            return;
+        pdf = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        pdf->setOutputFormat(QPrinter::PdfFormat);
+        pdf->setOutputFileName(path);
+        pdf->setPageLayout(printer->pageLayout());
+        printer = pdf.get();
+    }
+    // The job bears the window's caption; the printer's own name for a file stays for its set-up.
+    const QString docName = printer->docName();
+    printer->setDocName(window->windowTitle());
+    Result printed;
+    {
+        const PaperPalette paper(chartIn(window));
+        printed = PrintWidget(window, printer);
+    }
+    printer->setDocName(docName);
+    if (!printed)
+        ShowError(QStringLiteral("stampa non riuscita, ") + printed.error());
 }

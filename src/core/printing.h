@@ -1,13 +1,15 @@
 #pragma once
-// Printing a window as it is shown: its image goes to the main window's printer, scaled to the
-// page with its proportions kept. The line charts are recoloured for paper first (white
-// backgrounds, black axes and labels) and get their screen colours back afterwards, on every
-// path, also when printing fails. The main window's print commands and the charts' own pop-up
-// menus print through here.
+// Printing a window as it is shown: the window draws itself onto the printer at the printer's
+// resolution (texts and lines stay sharp), as large as the printable area allows in the orientation
+// that suits it, centred. The line charts are recoloured for paper first (white backgrounds, black
+// axes and labels) and get their screen colours back afterwards, on every path, also when printing
+// fails. The main window's print commands and the charts' own pop-up menus print through here.
 
 #include "core/result.h"
 
 #include <QColor>
+#include <QPageLayout>
+#include <QRectF>
 
 class QPrinter;
 class QWidget;
@@ -38,8 +40,20 @@ public:
 // The main window's printer, or nullptr without a main window.
 QPrinter* MainPrinter();
 
-// The window's image, scaled to the printable area with its proportions kept, as one page.
-Result PrintWidgetImage(QWidget* window, QPrinter* printer);
+// Where a window of that size goes on a page: as large as the page allows with its proportions
+// kept, centred.
+QRectF PlaceOnPage(const QSizeF& window, const QRectF& page);
+// The orientation of the printer's paper in which a window of that size comes out larger.
+QPageLayout::Orientation OrientationFor(const QSizeF& window, const QPrinter& printer);
+
+// Whether the printer has somewhere to print: a printer, or a PDF file chosen in its set-up.
+bool PrinterHasOutput(const QPrinter& printer);
+
+// The window drawn on the printer as one page (see the head of this file), without the text
+// cursor of its focused box; the printer's orientation is its own again afterwards.
+Result PrintWidget(QWidget* window, QPrinter* printer);
 // Prints the window on the main window's printer; a line chart in it (the window itself or one
-// of its children) is printed in the paper palette and gets its screen palette back.
-Result PrintWindow(QWidget* window);
+// of its children) is printed in the paper palette and gets its screen palette back. With no
+// printer to print on, the print goes to a PDF file whose name the user is asked for; a cancel
+// there prints nothing. A failure is said in a message.
+void PrintWindow(QWidget* window);

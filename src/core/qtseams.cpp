@@ -78,8 +78,9 @@ std::optional<QColor> QtDialogs::chooseColor(const QColor& initial, const QStrin
 
 bool QtDialogs::printerSetup(QPrinter* printer) {
     QPrintDialog dialog(printer, dialogParent());
-    // The printer is chosen and set up here; what is printed is a window, whole.
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    // The printer is chosen and set up here, a PDF file being one choice; what is printed is a
+    // window, whole.
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);

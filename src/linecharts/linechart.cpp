@@ -18,9 +18,10 @@ RgbTriple toTriple(const QColor& c) {
     return RgbTriple{qint16(c.red()), qint16(c.green()), qint16(c.blue())};
 }
 
-// Tenths of a pixel; 0 is the thinnest line.
+// Tenths of a pixel of the window; 0 is the thinnest line, one pixel of the window, so that it
+// keeps its weight on a high-density screen and on paper.
 qreal pixels(qint16 width) {
-    return width > 0 ? width / 10.0 : 0.0;
+    return std::max<qreal>(1.0, width / 10.0);
 }
 
 QPen linePen(const RgbTriple& colour, qint16 style, qint16 width, qint16 cap = 0) {
@@ -165,7 +166,10 @@ void LineChart::refresh() {
 }
 
 QImage LineChart::image() const {
-    QImage picture(size(), QImage::Format_RGB32);
+    // At the pixels the screen shows: twice the window's size at scale 2.
+    const qreal ratio = devicePixelRatioF();
+    QImage picture((QSizeF(size()) * ratio).toSize(), QImage::Format_RGB32);
+    picture.setDevicePixelRatio(ratio);
     picture.fill(Qt::white);
     const_cast<LineChart*>(this)->render(&picture);
     return picture;

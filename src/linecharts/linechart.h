@@ -18,7 +18,7 @@ public:
     const LineChartModel& model() const { return model_; }
     // Paints the model as it now stands.
     void refresh();
-    // The chart as a picture of its current size.
+    // The chart as a picture of its current size, at the screen's pixels.
     QImage image() const;
     // Puts the chart's picture on the clipboard.
     void copyToClipboard() const;

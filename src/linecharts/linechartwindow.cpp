@@ -83,7 +83,7 @@ void LineChartWindow::m_setup_Click() {
 }
 
 void LineChartWindow::m_print_Click() {
-    (void)PrintWindow(this); // a failed print shows nothing; the colours come back all the same
+    PrintWindow(this); // the colours come back whatever way the print ends
 }
 
 void RedrawOrOpenLineCharts(qint16 mode) {

@@ -63,8 +63,7 @@ void printCommand(const PrintCommand& c) {
         BringToFront(window);
         QCoreApplication::sendPostedEvents();
     }
-    // A failure (no printer, a window gone meanwhile) ends the command without a message.
-    (void)PrintWindow(window);
+    PrintWindow(window);
 }
 
 void m_setup() {

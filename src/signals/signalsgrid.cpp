@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyledItemDelegate>
+#include <optional>
 
 namespace Signals {
 
@@ -84,13 +85,39 @@ void ChartSymbol(QPainter& p) {
     p.drawPolyline(zigzag, 5);
 }
 
+// The back colour of a slot's picture, the colour of the cells that show it; none for a slot the
+// grid does not use.
+std::optional<QColor> SlotBack(int slot) {
+    switch (slot) {
+    case ChartSlot:
+    case CloseFell:
+    case CloseRose:
+    case CloseSame:
+        return ToColour(LightYellow);
+    case IndicatorFell:
+    case IndicatorRose:
+    case IndicatorSame:
+        return ToColour(White);
+    case SecondarySell:
+    case SecondaryBuy:
+        return ToColour(LightCyan);
+    case PrimarySell:
+    case PrimaryBuy:
+        return ToColour(LightGreen);
+    case PreferredSell:
+    case PreferredBuy:
+        return ToColour(LightRed);
+    default:
+        return std::nullopt;
+    }
+}
+
 class PictureDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const int slot = index.data(SlotRole).toInt();
-        const QPixmap picture = slot ? SlotPicture(slot) : QPixmap();
-        if (picture.isNull()) {
+        if (!SlotBack(slot)) {
             QStyledItemDelegate::paint(painter, option, index);
             return;
         }
@@ -119,46 +146,19 @@ public:
         int y = r.top() + (r.height() - PicturePx) / 2;
         if (align & Qt::AlignTop)
             y = r.top() + 1;
-        painter->drawPixmap(x, y, picture);
+        PaintSlotPicture(*painter, QPoint(x, y), slot);
     }
 };
 } // namespace
 
-QPixmap SlotPicture(int slot) {
-    static QHash<int, QPixmap> cache;
-    if (auto it = cache.constFind(slot); it != cache.constEnd())
-        return *it;
-    QColor back;
-    switch (slot) {
-    case ChartSlot:
-    case CloseFell:
-    case CloseRose:
-    case CloseSame:
-        back = ToColour(LightYellow);
-        break;
-    case IndicatorFell:
-    case IndicatorRose:
-    case IndicatorSame:
-        back = ToColour(White);
-        break;
-    case SecondarySell:
-    case SecondaryBuy:
-        back = ToColour(LightCyan);
-        break;
-    case PrimarySell:
-    case PrimaryBuy:
-        back = ToColour(LightGreen);
-        break;
-    case PreferredSell:
-    case PreferredBuy:
-        back = ToColour(LightRed);
-        break;
-    default:
-        return {};
-    }
-    QPixmap pm(PicturePx, PicturePx);
-    pm.fill(back);
-    QPainter p(&pm);
+bool PaintSlotPicture(QPainter& p, const QPoint& topLeft, int slot) {
+    const std::optional<QColor> back = SlotBack(slot);
+    if (!back)
+        return false;
+    // Drawn in the window's units each time, so it is as sharp as the screen or the paper allows.
+    p.save();
+    p.translate(topLeft);
+    p.fillRect(QRect(0, 0, PicturePx, PicturePx), *back);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor red(255, 0, 0), darkRed(180, 0, 0), darkBlue(0, 0, 128), blue(0, 0, 255), midBlue(0, 0, 180),
         green(0, 160, 0);
@@ -195,9 +195,8 @@ QPixmap SlotPicture(int slot) {
     default:
         break;
     }
-    p.end();
-    cache.insert(slot, pm);
-    return pm;
+    p.restore();
+    return true;
 }
 
 SignalsGrid::SignalsGrid(QWidget* parent) : QTableWidget(parent) {

@@ -5,17 +5,18 @@
 
 #include "signals/signalrules.h"
 
-#include <QPixmap>
 #include <QTableWidget>
+
+class QPainter;
 
 namespace Signals {
 
 inline constexpr int SlotRole = Qt::UserRole;
 inline constexpr int PictureAlignRole = Qt::UserRole + 1;
 
-// The 16 x 16 picture of a slot of the image list, drawn on the back colour of the cells that
-// show it; a null pixmap for a slot the grid does not use.
-QPixmap SlotPicture(int slot);
+// Paints the 16 x 16 picture of a slot of the image list with its top-left corner there, on the
+// back colour of the cells that show it; false, painting nothing, for a slot the grid does not use.
+bool PaintSlotPicture(QPainter& painter, const QPoint& topLeft, int slot);
 
 class SignalsGrid : public QTableWidget {
     Q_OBJECT

@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -196,6 +198,25 @@ private Q_SLOTS:
         QtDialogs dialogs;
         QCOMPARE(dialogs.inputBox(QStringLiteral("Giorni:"), title, QStringLiteral("90")), QStringLiteral("30"));
         QVERIFY(whole);
+    }
+
+    // The printer set-up offers a PDF file among the printers; a cancel leaves the printer as it was.
+    void printerSetupOffersPdfFile() {
+        bool toFile = false, pageRange = true;
+        QTimer::singleShot(0, [&]() {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            toFile = dialog->testOption(QAbstractPrintDialog::PrintToFile);
+            pageRange = dialog->testOption(QAbstractPrintDialog::PrintPageRange);
+            dialog->reject();
+        });
+        QPrinter printer(QPrinter::HighResolution);
+        const QPageLayout layout = printer.pageLayout();
+        QtDialogs dialogs;
+        QVERIFY(!dialogs.printerSetup(&printer));
+        QVERIFY(toFile);
+        QVERIFY(!pageRange);
+        QVERIFY(printer.pageLayout().isEquivalentTo(layout));
     }
 
     // Last: the texts stay installed. The buttons Qt names itself speak Italian.

@@ -9,6 +9,7 @@
 #include "linecharts/lineengine.h"
 #include "linecharts/studies.h"
 #include "linechartsfixture.h"
+#include "support/pdfpage.h"
 #include "support/recordingmainform.h"
 
 #include <QClipboard>
@@ -19,16 +20,11 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QTest>
 
 namespace {
-class PrintingMainForm : public RecordingMainForm {
-public:
-    QPrinter paper{QPrinter::HighResolution};
-    QPrinter* printer() override { return &paper; }
-};
-
 // Records the chart's background each time it is painted.
 class PaintWatch : public QObject {
 public:
@@ -267,8 +263,10 @@ void TestLineChartWindow::printsOnPaperAndGivesColoursBack() {
     f.main.paper.setOutputFormat(QPrinter::PdfFormat);
     f.main.paper.setOutputFileName(pdf);
     PaintWatch watch(w->chart());
+    if (!printerWorks)
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
     w->m_print_Click();
-    QVERIFY(f.home.dialogs().shown.isEmpty());
+    QCOMPARE(f.home.dialogs().shown.size(), printerWorks ? 0 : 1); // a failed print says so
     QVERIFY(!watch.backgrounds.isEmpty());
     QCOMPARE(watch.backgrounds.first(), (RgbTriple{255, 255, 255}));
     const ChartLook& look = w->chart()->model().look;
@@ -281,9 +279,15 @@ void TestLineChartWindow::printsOnPaperAndGivesColoursBack() {
     QFile file(pdf);
     QCOMPARE(file.exists(), printerWorks);
     if (printerWorks) {
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.read(4), QByteArray("%PDF"));
-        QVERIFY(file.size() > 5000); // the chart's picture, not an empty page
+        // The chart's texts drawn as text, the legend's among them; the window across the page.
+        const PdfPage page = ReadPdfPage(pdf, 50);
+        QVERIFY2(page.error.isEmpty(), qPrintable(page.error));
+        const QString legend = w->chart()->model().data.series.value(0).legendText.simplified();
+        QVERIFY2(page.text.simplified().contains(legend), qPrintable(legend + QStringLiteral(" not in ") + page.text));
+        QVERIFY(page.text.contains(w->chart()->model().data.rowLabels.value(0)));
+        QVERIFY(page.picture.width() > page.picture.height());
+        const QString fill = CheckFillsPrintableArea(page, f.main.paper.pageLayout(), 50);
+        QVERIFY2(fill.isEmpty(), qPrintable(fill));
     }
     // The printer set-up shows the main window's printer.
     f.home.dialogs().expectPrinterSetup(false);

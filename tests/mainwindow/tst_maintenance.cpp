@@ -1,6 +1,7 @@
 // The database maintenance commands (refusals, questions, exactly which rows go, compaction,
 // the recompute of the daily changes) and the print commands (printer set-up, the message of a
-// closed window, a window printed to a PDF file, a line chart recoloured for paper and back).
+// closed window, a window printed to a PDF file as drawn text filling the page, the PDF file asked
+// for without a printer, a failed print reported, a line chart recoloured for paper and back).
 
 #include "core/cascades.h"
 #include "core/chooser.h"
@@ -17,6 +18,7 @@
 #include "mainwindow/menutree.h"
 #include "mainwindow/printcommands.h"
 #include "support/chooserstandin.h"
+#include "support/pdfpage.h"
 #include "support/testsupport.h"
 
 #include <QAction>
@@ -24,6 +26,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
@@ -32,6 +36,7 @@
 #include <QSqlRecord>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <sqlite3.h>
 
 namespace {
@@ -124,6 +129,27 @@ void registerDatePicker(const QDate& answer, qint16* codeSeen) {
         return d;
     });
 }
+
+// An analysis window stand-in: a caption, a box with the focus and its text cursor, a grey
+// backdrop up to its edges.
+struct AnalysisStandIn {
+    QWidget window;
+    QLineEdit* box = nullptr;
+    explicit AnalysisStandIn(const QSize& size) {
+        window.setObjectName(QStringLiteral("f_anap"));
+        window.setWindowTitle(QStringLiteral("Analisi Statistica del Portafoglio"));
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(new QLabel(QStringLiteral("Rendimento Medio Annuo del Portafoglio")));
+        box = new QLineEdit(QStringLiteral("12/03/2024"));
+        layout->addWidget(box);
+        layout->addStretch();
+        window.resize(size);
+        window.show();
+        window.activateWindow();
+        box->setFocus();
+        MManager::PortfolioStatsWindowOpen = 1;
+    }
+};
 
 // A stand-in line chart: paints its background colour and remembers every palette it was given.
 class ChartStandIn : public QWidget, public PrintableChart {
@@ -529,20 +555,91 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(pdf));
     }
 
-    void openWindowPrintsToPdf() {
-        QWidget window;
-        window.setObjectName(QStringLiteral("f_anap"));
-        window.resize(400, 300);
-        window.show();
-        MManager::PortfolioStatsWindowOpen = 1;
+    void openWindowPrintsSharpAndFillsThePage_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPageLayout::Orientation>("orientation");
+        QTest::newRow("wide window, landscape page") << QSize(600, 300) << QPageLayout::Landscape;
+        QTest::newRow("tall window, portrait page") << QSize(300, 500) << QPageLayout::Portrait;
+    }
+    void openWindowPrintsSharpAndFillsThePage() {
+        QFETCH(QSize, size);
+        QFETCH(QPageLayout::Orientation, orientation);
+        AnalysisStandIn analysis(size);
+        QVERIFY(QTest::qWaitForWindowActive(&analysis.window));
         const QString pdf = home_->path() + QStringLiteral("stampa.pdf");
+        QPrinter* printer = main_->printer();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        const QPageLayout own = printer->pageLayout();
+        run("m_panap");
+        QVERIFY(home_->dialogs().shown.isEmpty());
+        const PdfPage page = ReadPdfPage(pdf, 50);
+        QVERIFY2(page.error.isEmpty(), qPrintable(page.error));
+        QCOMPARE(page.pages, 1);
+        // Drawn text, not a picture of it.
+        QVERIFY2(page.text.contains(QStringLiteral("Rendimento Medio Annuo del Portafoglio")), qPrintable(page.text));
+        QVERIFY(page.text.contains(QStringLiteral("12/03/2024")));
+        QCOMPARE(page.picture.width() > page.picture.height(), orientation == QPageLayout::Landscape);
+        const QString fill = CheckFillsPrintableArea(page, own, 50);
+        QVERIFY2(fill.isEmpty(), qPrintable(fill));
+        // The printer and the box are as they were.
+        QVERIFY(printer->pageLayout().isEquivalentTo(own));
+        QVERIFY(!analysis.box->isReadOnly());
+        QVERIFY(analysis.box->hasFocus());
+    }
+
+    void placeOnPage_data() {
+        QTest::addColumn<QSizeF>("window");
+        QTest::addColumn<QRectF>("page");
+        QTest::addColumn<QRectF>("placed");
+        QTest::newRow("wider than the page") << QSizeF(400, 100) << QRectF(10, 20, 200, 300) << QRectF(10, 145, 200, 50);
+        QTest::newRow("taller than the page") << QSizeF(100, 400) << QRectF(0, 0, 300, 200) << QRectF(125, 0, 50, 200);
+        QTest::newRow("small, grows") << QSizeF(10, 10) << QRectF(0, 0, 300, 200) << QRectF(50, 0, 200, 200);
+        QTest::newRow("no window") << QSizeF(0, 10) << QRectF(0, 0, 300, 200) << QRectF(150, 100, 0, 0);
+    }
+    void placeOnPage() {
+        QFETCH(QSizeF, window);
+        QFETCH(QRectF, page);
+        QFETCH(QRectF, placed);
+        QCOMPARE(PlaceOnPage(window, page), placed);
+    }
+
+    void withoutPrinterAsksForPdfFile() {
+        AnalysisStandIn analysis(QSize(500, 300));
+        QPrinter* printer = main_->printer();
+        printer->setPrinterName(QString()); // no printer installed
+        QVERIFY(!PrinterHasOutput(*printer));
+        // A cancel prints nothing and says nothing.
+        home_->dialogs().expectFiles({});
+        run("m_panap");
+        VERIFY_DIALOGS_DONE(*home_);
+        QVERIFY(home_->dialogs().shown.isEmpty());
+        // A name without an extension gets ".pdf".
+        const QString pdf = home_->path() + QStringLiteral("analisi");
+        home_->dialogs().expectFiles({pdf});
+        run("m_panap");
+        VERIFY_DIALOGS_DONE(*home_);
+        QVERIFY(home_->dialogs().shown.isEmpty());
+        const PdfPage page = ReadPdfPage(pdf + QStringLiteral(".pdf"), 30);
+        QVERIFY2(page.error.isEmpty(), qPrintable(page.error));
+        QVERIFY(page.text.contains(QStringLiteral("Rendimento Medio Annuo del Portafoglio")));
+        // The next print asks again.
+        QVERIFY(!PrinterHasOutput(*printer));
+    }
+
+    void failedPrintSaysSo() {
+        AnalysisStandIn analysis(QSize(500, 300));
+        const QString pdf = home_->path() + QStringLiteral("manca/stampa.pdf");
         main_->printer()->setOutputFormat(QPrinter::PdfFormat);
         main_->printer()->setOutputFileName(pdf);
+        home_->dialogs().expectMessage(QMessageBox::Ok);
         run("m_panap");
-        QFile f(pdf);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QVERIFY(f.size() > 100);
-        QCOMPARE(f.read(4), QByteArray("%PDF"));
+        QCOMPARE(home_->dialogs().shown.size(), 1);
+        QCOMPARE(home_->dialogs().shown.first().text,
+                 QStringLiteral("Errore: stampa non riuscita, impossibile scrivere il file ") +
+                     QDir::toNativeSeparators(pdf));
+        QCOMPARE(home_->dialogs().shown.first().icon, Dialogs::Icon::Critical);
+        QVERIFY(!QFile::exists(pdf));
     }
 
     void lineChartPrintedOnPaperColoursAndGivenBack_data() {
@@ -571,13 +668,15 @@ private Q_SLOTS:
                                                          : home_->path() + QStringLiteral("manca/grafico.pdf"));
         chart->applied.clear();
         chart->paintedWith.clear();
+        if (!printerWorks)
+            home_->dialogs().expectMessage(QMessageBox::Ok);
         run("m_pgra2");
         QCOMPARE(chart->applied, (QList<ChartPalette>{ChartPrintPalette(), screen}));
         QCOMPARE(ChartPrintPalette(), (ChartPalette{Qt::white, Qt::white, Qt::black, Qt::black}));
         if (printerWorks)
             QCOMPARE(chart->paintedWith.value(0), QColor(Qt::white)); // the image printed is the paper one
         QCOMPARE(QFile::exists(home_->path() + QStringLiteral("grafico.pdf")), printerWorks);
-        QVERIFY(home_->dialogs().shown.isEmpty()); // a failed print ends without a message
+        QCOMPARE(home_->dialogs().shown.size(), printerWorks ? 0 : 1); // a failed print says so
     }
 
     void printerSetupShowsTheOnePrinter() {

@@ -9,6 +9,9 @@
 #include "widgets/dialgauge.h"
 #include "portfolio/portfolionames.h"
 #include "widgets/analysischart.h"
+#include "core/printing.h"
+#include "support/pdfpage.h"
+#include "support/recordingmainform.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -18,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPrinter>
 #include <QTableWidget>
 
 namespace {
@@ -121,6 +125,40 @@ private Q_SLOTS:
         g->setRangeSelected(QTableWidgetSelectionRange(1, 3, 2, 4), true);
         QCOMPARE(MManager::GridClipText, QString("180.000\t17.500\r2,000.000\t100.000"));
         QCOMPARE(QApplication::clipboard()->text(), MManager::GridClipText);
+    }
+
+    // Printed to a PDF file, the window's texts are drawn text and the window fills the page.
+    void portfolioReturnsPrinted() {
+        PortfolioFixture f;
+        f.home.clock().current = QDateTime(QDate(2002, 6, 1), QTime(12, 0));
+        addPortfolio(1, "Pensione");
+        addShare(10, "Alfa");
+        addShare(20, "Beta");
+        addQuote(10, QDate(2002, 3, 14), 12);
+        addQuote(20, QDate(2002, 5, 2), 22);
+        addPurchase(1, 1, 10, 10, 10, 100, QDate(2001, 3, 14));
+        addPurchase(2, 1, 20, 20, 100, 2000, QDate(2001, 5, 2));
+        MManager::ActivePortfolioRN = 1;
+        PrintingMainForm main;
+        MManager::MainForm = &main;
+        const QString pdf = f.home.path() + QStringLiteral("analisi.pdf");
+        main.paper.setOutputFormat(QPrinter::PdfFormat);
+        main.paper.setOutputFileName(pdf);
+        {
+            f_anap w;
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            PrintWindow(&w);
+        }
+        MManager::MainForm = nullptr;
+        QVERIFY(f.home.dialogs().shown.isEmpty());
+        const PdfPage page = ReadPdfPage(pdf, 50);
+        QVERIFY2(page.error.isEmpty(), qPrintable(page.error));
+        const QString text = page.text.simplified();
+        for (const char* shown : {"Alfa (Mib 30)", "VALORI TOTALI", "2,000.000"})
+            QVERIFY2(text.contains(QLatin1String(shown)), qPrintable(QLatin1String(shown) + QStringLiteral(" not in ") + text));
+        const QString fill = CheckFillsPrintableArea(page, main.paper.pageLayout(), 50);
+        QVERIFY2(fill.isEmpty(), qPrintable(fill));
     }
 
     void oneSecurityHasTwoChartPoints() {

@@ -1,9 +1,11 @@
 #pragma once
-// A main window stand-in that records the status texts and the progress values it is given.
+// A main window stand-in that records the status texts and the progress values it is given, and
+// one that also has a printer.
 
 #include "core/mainform.h"
 
 #include <QList>
+#include <QPrinter>
 #include <QStringList>
 #include <QWidget>
 
@@ -26,4 +28,11 @@ public:
     }
     int progress() const override { return value; }
     void repaintStatus() override {}
+};
+
+// The same, with a printer of its own for the print commands.
+class PrintingMainForm : public RecordingMainForm {
+public:
+    QPrinter paper{QPrinter::HighResolution};
+    QPrinter* printer() override { return &paper; }
 };
