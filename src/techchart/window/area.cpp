@@ -116,8 +116,6 @@ void ChartArea::present() {
 void ChartArea::paintRegion(QPainter& p, const QRegion& region) {
     const QImage& picture = image();
     const TechChart::Rgb b = background();
-    // The picture is opaque: copied, not blended.
-    p.setCompositionMode(QPainter::CompositionMode_Source);
     const qreal s = scale();
     for (const QRect& r : region) {
         // Between a resize and the image's own resize the widget may reach past the picture.
