@@ -2,6 +2,7 @@
 #include "alarms/registeralarms.h"
 #include "archive/registerarchive.h"
 #include "core/qttexts.h"
+#include "core/screenfit.h"
 #include "core/startup.h"
 #include "download/registerdownload.h"
 #include "import/registerimport.h"
@@ -35,6 +36,7 @@ void RegisterProgram() {
 
 int RunProgram() {
     (void)InstallItalianQtTexts(); // without them Qt's buttons stay in English
+    InstallScreenFit();
     // Each library makes its windows and commands known before start-up runs.
     RegisterProgram();
 

@@ -65,6 +65,9 @@ f_scegli2::f_scegli2(QWidget* parent) : QDialog(parent) {
     tree->setHeaderHidden(true);
     tree->setSortingEnabled(false); // children stay in the order they were added
     tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A long name widens the column rather than being cut; the tree scrolls sideways.
+    tree->header()->setStretchLastSection(false);
+    tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
 
     QHBoxLayout* buttons = DialogButtonRow(
         this, {{&ok, QStringLiteral("&Ok"),

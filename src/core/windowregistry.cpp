@@ -56,6 +56,11 @@ void registerWindow(const QString& name, Factory factory, Show show) {
     windows().insert(name, {std::move(factory), show});
 }
 bool hasWindow(const QString& name) { return windows().contains(name); }
+QStringList windowNames() {
+    QStringList names = windows().keys();
+    names.sort();
+    return names;
+}
 Show showMode(const QString& name) { return windows().value(name).show; }
 QWidget* createWindow(const QString& name, QWidget* parent) {
     const auto it = windows().constFind(name);

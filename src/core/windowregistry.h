@@ -5,6 +5,7 @@
 // each window is shown; every caller then opens it the same way.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -23,6 +24,8 @@ enum class Show {
 
 void registerWindow(const QString& name, Factory factory, Show show = Show::Modal);
 bool hasWindow(const QString& name);
+// The names of the registered windows, sorted.
+QStringList windowNames();
 Show showMode(const QString& name);
 // A new instance, or nullptr when nothing is registered under the name.
 QWidget* createWindow(const QString& name, QWidget* parent = nullptr);

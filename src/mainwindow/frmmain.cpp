@@ -80,6 +80,9 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     mdi_ = new QMdiArea(this);
     mdi_->setObjectName(QStringLiteral("MDIClient"));
     mdi_->setBackground(palette().brush(QPalette::Dark));
+    // A child larger than the frame scrolls into view.
+    mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdi_);
     new ChildMnemonics(mdi_);
 
@@ -383,6 +386,8 @@ void frmMain::addChildWindow(QWidget* window) {
     // that is itself closing and deleting its window is not closed twice.
     connect(window, &QObject::destroyed, sub, &QMdiSubWindow::close, Qt::QueuedConnection);
     sub->show();
+    // Placed by the area, a child larger than the frame can start above or left of it.
+    FitChildInFrame(window, window->size());
 }
 
 bool frmMain::activateChildWindow(QWidget* window) {

@@ -60,32 +60,17 @@ void SetUpAnalysisGrid(QTableWidget* grid, const QList<int>& widthsTwips, bool f
 
 void FitGridColumns(QTableWidget* grid, const QList<int>& widthsTwips)
 {
-    // The columns take the layout's widths; those whose texts need more get it while the grid's
-    // width lasts, the smallest needs first, so no column ends up behind a scroll bar.
-    QList<int> base, need;
-    int total = 0;
+    // Every text whole, the largest amounts and the longest names included: a column takes the
+    // layout's width or what its texts need, and the grid scrolls sideways when they need more
+    // than its width.
     for (int c = 0; c < widthsTwips.size(); ++c) {
-        base << std::max(1, widthsTwips[c] / 15);
-        int wanted = base[c];
-        if (widthsTwips[c] > 15) {
-            grid->resizeColumnToContents(c);
-            wanted = std::max(grid->columnWidth(c) + 4, base[c]);
+        const int base = std::max(1, widthsTwips[c] / 15);
+        if (widthsTwips[c] <= 15) {
+            grid->setColumnWidth(c, base);
+            continue;
         }
-        need << wanted - base[c];
-        total += base[c];
-    }
-    int available = grid->maximumViewportSize().width();
-    if (grid->verticalHeader()->length() > grid->maximumViewportSize().height())
-        available -= grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
-    int room = std::max(0, available - total);
-    QList<int> order;
-    for (int c = 0; c < widthsTwips.size(); ++c)
-        order << c;
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return need[a] < need[b]; });
-    for (const int c : order) {
-        const int extra = std::min(need[c], room);
-        room -= extra;
-        grid->setColumnWidth(c, base[c] + extra);
+        grid->resizeColumnToContents(c);
+        grid->setColumnWidth(c, std::max(grid->columnWidth(c) + 4, base));
     }
 }
 

@@ -17,8 +17,8 @@ QString SelectionClipText(const QTableWidget& grid);
 // An analysis grid: Arial 8.25, no editing, a fixed first row (and first column when asked),
 // widths in twips as the layout gives them.
 void SetUpAnalysisGrid(QTableWidget* grid, const QList<int>& widthsTwips, bool fixedFirstColumn);
-// Widens the columns wider than a twip to show their texts whole as far as the grid's width allows,
-// never below the layout's width.
+// Widens the columns wider than a twip to show their texts whole, never below the layout's width;
+// the grid scrolls sideways where they need more than its width.
 void FitGridColumns(QTableWidget* grid, const QList<int>& widthsTwips);
 // A cell's text; empty for a cell never written.
 QString GridCellText(const QTableWidget* grid, int row, int column);

@@ -49,7 +49,22 @@ QLabel* PanelLabel(QWidget* parent, const QString& text, const QRect& at, const 
     l->setFont(ArialFont(points));
     l->setAlignment(align);
     l->setStyleSheet(QStringLiteral("background: black; color: %1;").arg(colour.name()));
+    l->setProperty("designPoints", points);
     return l;
+}
+
+// A value in its label at the label's own size, smaller where a long number would run past
+// the label into its caption.
+void ShowValue(QLabel* label, const QString& text) {
+    label->setText(text);
+    double points = label->property("designPoints").toDouble();
+    QFont font = ArialFont(points);
+    const int room = label->contentsRect().width();
+    while (points > 6 && QFontMetrics(font).horizontalAdvance(text) > room) {
+        points -= 0.5;
+        font.setPointSizeF(points);
+    }
+    label->setFont(font);
 }
 
 void PanelLine(QWidget* parent, const QRect& at) {
@@ -95,7 +110,7 @@ void ApplyDial(DialGauge* g, QLabel* label, const DialFill& d, int decimals) {
         --decimals;
     g->setTickIntervals(d.majorInterval, d.minorInterval, decimals);
     g->setNeedleValue(1, d.needle1);
-    label->setText(d.label);
+    ShowValue(label, d.label);
     g->setNeedleValue(0, d.needle0);
 }
 } // namespace
@@ -350,13 +365,13 @@ void f_segf::fillGauges(int macdDecimals) {
         return;
     const int row = std::max(1, fgrid->gridRow());
     const GaugePanelFill f = FillGauges([&](int c) { return fgrid->text(row, c); }, macdDecimals);
-    lbvma->setText(f.lbvma);
+    ShowValue(lbvma, f.lbvma);
     lbvmi->setText(f.lbvmi);
     lbvmi->adjustSize();
-    lbv->setText(f.lbv);
+    ShowValue(lbv, f.lbv);
     gauge->setValue(std::clamp(f.bar, 0, 255));
     aga[0]->setNeedleValue(1, f.rsi);
-    lb[0]->setText(f.lb1);
+    ShowValue(lb[0], f.lb1);
     aga[0]->setNeedleValue(0, f.rsiAverage);
     ApplyDial(aga[1], lb[1], f.roc, 1);
     ApplyDial(aga[2], lb[2], f.macd, 2);

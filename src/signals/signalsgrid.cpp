@@ -228,7 +228,7 @@ void SignalsGrid::clearGrid() {
             setColumnHidden(c, true);
         } else {
             setColumnHidden(c, false);
-            setColumnWidth(c, columns[c].width / 15);
+            setColumnWidth(c, std::max(columns[c].width / 15, horizontalHeader()->sectionSizeHint(c)));
         }
     }
 }
@@ -263,6 +263,15 @@ void SignalsGrid::writeRow(int row, const GridRow& cells) {
         it->setTextAlignment(ToAlignment(cell.align));
         it->setData(SlotRole, cell.slot);
         it->setData(PictureAlignRole, int(ToAlignment(cell.pictureAlign)));
+    }
+    // A long name or a large number widens its column rather than being cut; the grid scrolls
+    // sideways.
+    for (int c = 0; c < ColumnCount; ++c) {
+        if (isColumnHidden(c) || !cells.cells[c].text)
+            continue;
+        const int need = sizeHintForIndex(model()->index(row - 1, c)).width() + (showGrid() ? 1 : 0);
+        if (need > columnWidth(c))
+            setColumnWidth(c, need);
     }
 }
 

@@ -3,10 +3,17 @@
 // or two series, with point labels and a legend. The windows fill its data model and redraw.
 
 #include <QList>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 #include <optional>
+
+// A text as the chart draws it, and the box it takes.
+struct AnalysisChartText {
+    QString text;
+    QRectF box;
+};
 
 struct AnalysisChartData {
     enum class Kind { Pie, Pie3D, Bars };
@@ -34,14 +41,20 @@ public:
     void redraw() { update(); }
 
     const AnalysisChartData& data() const { return data_; }
+    // The texts drawn at the chart's present size: the title, the legend's rows (the last of them
+    // telling how many entries it leaves out, when it cannot hold them all) and the bars' labels
+    // (every n-th one when all of them would run into each other).
+    QList<AnalysisChartText> texts() const;
     QSize sizeHint() const override { return {240, 220}; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    void drawPie(class QPainter& p, const QRectF& area, bool threeD);
-    void drawBars(class QPainter& p, const QRectF& area);
+    struct Layout;
+    Layout layout() const;
+    void drawPie(class QPainter& p, const Layout& l);
+    void drawBars(class QPainter& p, const Layout& l);
 
     AnalysisChartData data_;
 };

@@ -211,22 +211,40 @@ void DialGauge::paintEvent(QPaintEvent*)
         p.drawArc(arcRect, int(a0 * 16), int((a1 - a0) * 16));
     }
 
-    // Ticks and their numbers.
-    QFont f = font();
-    f.setPointSizeF(std::max(5.0, r / 14));
-    p.setFont(f);
-    for (const bool major : {false, true}) {
+    // The ticks, then the needles over them, then every text over the needles, so that no
+    // needle hides a number or a caption.
+    for (const bool major : {false, true})
         for (const double v : tickValues(major)) {
             const double a = angleOf(v);
             p.setPen(QPen(rim_, major ? 2 : 1));
             p.drawLine(polar(a, r * (major ? majorFrom_ : minorFrom_)), polar(a, r * (major ? majorTo_ : minorTo_)));
-            if (major && scaleTexts_.isEmpty()) {
-                const QPointF at = polar(a, r * 0.58);
-                const QString text = QString::number(v, 'f', decimals_);
-                p.drawText(QRectF(at.x() - r * 0.25, at.y() - r * 0.1, r * 0.5, r * 0.2), Qt::AlignCenter, text);
-            }
         }
+    for (int i = int(needles_.size()) - 1; i >= 0; --i) {
+        const double a = needleAngle(i);
+        const NeedleShape& shape = needleShapes_[i];
+        QPainterPath path;
+        path.moveTo(polar(a, r * shape.length));
+        path.lineTo(polar(a + 90, r * shape.width / 2));
+        path.lineTo(polar(a + 180, r * 0.12));
+        path.lineTo(polar(a - 90, r * shape.width / 2));
+        path.closeSubpath();
+        p.setPen(Qt::NoPen);
+        p.setBrush(needleColours_[i]);
+        p.drawPath(path);
     }
+    p.setBrush(rim_);
+    p.drawEllipse(c, r * 0.06, r * 0.06);
+
+    QFont f = font();
+    f.setPointSizeF(std::max(5.0, r / 14));
+    p.setFont(f);
+    p.setPen(rim_);
+    if (scaleTexts_.isEmpty())
+        for (const double v : tickValues(true)) {
+            const QPointF at = polar(angleOf(v), r * 0.58);
+            p.drawText(QRectF(at.x() - r * 0.25, at.y() - r * 0.1, r * 0.5, r * 0.2), Qt::AlignCenter,
+                       QString::number(v, 'f', decimals_));
+        }
 
     // Words are longer than numbers: a smaller font, each drawn whole and moved in from the ticks
     // as far as its width and height ask.
@@ -253,20 +271,4 @@ void DialGauge::paintEvent(QPaintEvent*)
         const QPointF at(cap.at.x() * width(), cap.at.y() * height());
         p.drawText(QRectF(at.x() - r, at.y() - r * 0.12, 2 * r, r * 0.24), Qt::AlignCenter, cap.text);
     }
-
-    for (int i = int(needles_.size()) - 1; i >= 0; --i) {
-        const double a = needleAngle(i);
-        const NeedleShape& shape = needleShapes_[i];
-        QPainterPath path;
-        path.moveTo(polar(a, r * shape.length));
-        path.lineTo(polar(a + 90, r * shape.width / 2));
-        path.lineTo(polar(a + 180, r * 0.12));
-        path.lineTo(polar(a - 90, r * shape.width / 2));
-        path.closeSubpath();
-        p.setPen(Qt::NoPen);
-        p.setBrush(needleColours_[i]);
-        p.drawPath(path);
-    }
-    p.setBrush(rim_);
-    p.drawEllipse(c, r * 0.06, r * 0.06);
 }

@@ -110,6 +110,24 @@ private Q_SLOTS:
         QCOMPARE(describe(BuildChooserTree(DataDatabase(), 9)), describe(withoutMembers));
     }
 
+    // A name longer than the window shows whole: the tree scrolls sideways instead of cutting it.
+    void longNamesShowWhole() {
+        ArchiveFixture f;
+        addSecurity(1, QStringLiteral("Fondo Azionario Internazionale Grandi Società dei Paesi Emergenti e di Frontiera"),
+                    QStringLiteral("FONDO"), QStringLiteral("Azionari Internazionali Paesi Emergenti"));
+        int shown = 0, needed = 0, room = 0;
+        showAnd([&](f_scegli2* c) {
+            c->tree->expandAll();
+            QCoreApplication::processEvents();
+            shown = c->tree->columnWidth(0);
+            needed = static_cast<const QAbstractItemView*>(c->tree)->sizeHintForColumn(0);
+            room = c->tree->viewport()->width();
+            c->abbandona->click();
+        });
+        QVERIFY(needed > room);
+        QVERIFY2(shown >= needed, qPrintable(QStringLiteral("%1 < %2").arg(shown).arg(needed)));
+    }
+
     void emptyDatabaseGivesTheGroups() {
         ArchiveFixture f;
         QStringList keys;

@@ -278,10 +278,12 @@ private Q_SLOTS:
         InstallPrimarySystemBoxes(nullptr, {});
     }
 
-    // Every column's caption and values whole, the long fitness and the description included; the
-    // window stays within the screen.
+    // Every column's caption and values whole, a long name, the long fitness and the description
+    // included; the window stays within the screen.
     void gridShowsEveryColumnWhole() {
         Fixture f;
+        sql(QStringLiteral("UPDATE Titoli SET Nome = 'Fondo Azionario Internazionale Grandi Società 001', "
+                           "Paniere = 'Azionari Internazionali Paesi Emergenti' WHERE RN = 3"));
         sql(QStringLiteral("INSERT INTO DatiGenetico (RNTitolo, TipoTSPr, DataElaborazione, Descrizione, Iterazione, "
                            "Fitness, TSPrGGBaseRSI, TSPrSogliaRSI) VALUES (3, 1, '2026-12-11', "
                            "'RSI e ROC su 3 anni, commissioni incluse', 123, 1234567.891, 14, 63.27)"));

@@ -9,6 +9,9 @@
 #include "widgets/dialgauge.h"
 #include "portfolio/portfolionames.h"
 #include "widgets/analysischart.h"
+#include "support/gridcheck.h"
+#include "support/largeportfolio.h"
+#include "support/textcheck.h"
 #include "core/printing.h"
 #include "support/pdfpage.h"
 #include "support/recordingmainform.h"
@@ -40,7 +43,7 @@ void addPurchase(qint32 rn, qint32 portfolio, qint32 security, double valQuota, 
 }
 
 // Every control of each titled frame of the window stands below its title's letters, and the grid's
-// columns keep at least their layout widths and fit inside it, with no scroll bar.
+// columns keep at least their layout widths and show every text whole.
 void CheckLayout(QWidget* window, const QTableWidget* grid, const QList<int>& widthsTwips)
 {
     for (auto* box : window->findChildren<QGroupBox*>()) {
@@ -58,12 +61,10 @@ void CheckLayout(QWidget* window, const QTableWidget* grid, const QList<int>& wi
     }
     if (!grid)
         return;
-    int total = 0;
     for (int c = 0; c < widthsTwips.size(); ++c) {
         QVERIFY(grid->columnWidth(c) >= std::max(1, widthsTwips[c] / 15));
-        total += grid->columnWidth(c);
     }
-    QVERIFY(total <= grid->maximumViewportSize().width());
+    QVERIFY2(CutColumns(grid, false).isEmpty(), qPrintable(CutColumns(grid, false)));
 }
 
 QStringList RowTexts(const QTableWidget* grid, int row)
@@ -125,6 +126,32 @@ private Q_SLOTS:
         g->setRangeSelected(QTableWidgetSelectionRange(1, 3, 2, 4), true);
         QCOMPARE(MManager::GridClipText, QString("180.000\t17.500\r2,000.000\t100.000"));
         QCOMPARE(QApplication::clipboard()->text(), MManager::GridClipText);
+    }
+
+    // A hundred members bought for eight-digit amounts: every amount and name whole in the grid, the
+    // charts' texts whole and apart, and the pies' legends telling how many members they leave out.
+    void largePortfolioShowsEveryTextWhole() {
+        PortfolioFixture f;
+        f.home.clock().current = QDateTime(QDate(2026, 12, 11), QTime(12, 0));
+        AddLargePortfolio(7, QDate(2026, 12, 11));
+        MManager::ActivePortfolioRN = 7;
+        f_anap w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.grid()->rowCount(), kLargePortfolioMembers + 2);
+        QCOMPARE(w.grid()->item(1, 3)->text(), QStringLiteral("54,386,252.278"));
+        QVERIFY(w.grid()->item(kLargePortfolioMembers + 1, 3)->text().size() > 16); // billions in the totals
+        CheckLayout(&w, w.grid(), {300, 800, 3600, 1250, 1000, 1250, 1250, 850, 850, 1});
+        for (int which = 1; which <= 3; ++which) {
+            const AnalysisChart* chart = w.chart(which);
+            const QString wrong = CutOrOverlappingTexts(chart->texts(), QRectF(chart->rect()));
+            QVERIFY2(wrong.isEmpty(), qPrintable(chart->data().title + QStringLiteral(": ") + wrong));
+        }
+        for (int which : {1, 3}) {
+            const QList<AnalysisChartText> texts = w.chart(which)->texts();
+            const int listed = int(texts.size()) - 2; // less the title and the last row
+            QCOMPARE(texts.last().text, QStringLiteral("... e altri %1").arg(kLargePortfolioMembers - listed));
+        }
     }
 
     // Printed to a PDF file, the window's texts are drawn text and the window fills the page.

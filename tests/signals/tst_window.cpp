@@ -16,6 +16,8 @@
 #include "core/names.h"
 #include "core/windowregistry.h"
 #include "support/datarows.h"
+#include "support/gridcheck.h"
+#include "support/largeportfolio.h"
 #include "support/recordingmainform.h"
 #include "support/testsupport.h"
 
@@ -194,6 +196,28 @@ private Q_SLOTS:
 
     // The rows left empty because their security has no quote in the last three years are told in
     // the status bar in one line, with each one's last stored quote.
+    // A hundred members with long names and closes in the millions: the "Titolo - Paniere" column
+    // shows every name whole, and each value of the gauge panel fits its label at every row.
+    void longNamesAndLargeValuesShowWhole() {
+        SignalsFixture f;
+        AddLargePortfolio(3, kToday);
+        MManager::ActivePortfolioRN = 3;
+        f_segf* w = f.open();
+        QVERIFY(w);
+        QCOMPARE(w->grid()->rows(), kLargePortfolioMembers + 1);
+        QVERIFY2(CutColumns(w->grid(), false).isEmpty(), qPrintable(CutColumns(w->grid(), false)));
+        for (const int row : {1, 50, kLargePortfolioMembers}) {
+            w->grid()->setGridCell(row, 1);
+            w->fgrid_Click();
+            for (const char* name : {"lb1", "lb2", "lb3", "lb4", "lbv", "lbvma"}) {
+                const QLabel* label = w->valueLabel(name);
+                QVERIFY(!label->text().isEmpty());
+                QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width(),
+                         qPrintable(QStringLiteral("%1 of row %2: %3").arg(QLatin1String(name)).arg(row).arg(label->text())));
+            }
+        }
+    }
+
     void securitiesWithoutQuotesAreTold() {
         SignalsFixture f;
         RecordingMainForm form;

@@ -30,8 +30,8 @@ public:
     }
 };
 
-// What is cut in `table`: a header or a value wider than its column, or (when `inView`) a column
-// past the right edge of the visible table. Empty when nothing is.
+// What is cut in `table`: a shown header or a value wider than its column, or (when `inView`) a
+// column past the right edge of the visible table. Empty when nothing is.
 inline QString CutColumns(const QTableView* table, bool inView = true) {
     QStringList cut;
     const QHeaderView* header = table->horizontalHeader();
@@ -41,9 +41,12 @@ inline QString CutColumns(const QTableView* table, bool inView = true) {
             continue;
         const QString name = table->model()->headerData(c, Qt::Horizontal).toString();
         const int width = table->columnWidth(c);
-        if (header->sectionSizeHint(c) > width)
+        if (!header->isHidden() && header->sectionSizeHint(c) > width)
             cut << name + QStringLiteral(": header");
-        if (view->sizeHintForColumn(c) > width)
+        bool written = false; // a column left empty holds no value to cut
+        for (int r = 0; r < table->model()->rowCount() && !written; ++r)
+            written = !table->model()->index(r, c).data().toString().isEmpty();
+        if (written && view->sizeHintForColumn(c) > width)
             cut << name + QStringLiteral(": values (%1 > %2)").arg(view->sizeHintForColumn(c)).arg(width);
         if (inView && header->sectionViewportPosition(c) + width > table->viewport()->width())
             cut << name + QStringLiteral(": past the edge");

@@ -1,6 +1,7 @@
 // The dial gauge and the analysis chart: what they keep and where a needle stands.
 
 #include "widgets/analysischart.h"
+#include "support/textcheck.h"
 #include "widgets/dialgauge.h"
 
 #include <QImage>
@@ -98,6 +99,82 @@ private Q_SLOTS:
             pie.resize(200, 150);
             pie.render(&image);
         }
+    }
+
+    // A hundred points: the pies' legends hold what fits and say how many entries they leave out,
+    // the bars' labels stand apart, every n-th one from the first; no text is cut. Three points
+    // are all listed.
+    void chartTextsOfManyPoints() {
+        using Kind = AnalysisChartData::Kind;
+        for (const Kind kind : {Kind::Pie, Kind::Pie3D, Kind::Bars}) {
+            for (const int points : {3, 100}) {
+                AnalysisChart c(kind, "Composizione Investimento (%)");
+                c.setSeriesCount(1);
+                c.setPointCount(points);
+                for (int i = 0; i < points; ++i) {
+                    c.setValue(0, i, 54373906.6 + 1000 * i);
+                    if (kind == Kind::Bars)
+                        c.setLabel(i, QString::number(i + 1));
+                }
+                c.resize(227, 213);
+                const QList<AnalysisChartText> texts = c.texts();
+                const QString wrong = CutOrOverlappingTexts(texts, QRectF(c.rect()));
+                QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+                QCOMPARE(texts.first().text, QStringLiteral("Composizione Investimento (%)"));
+                if (kind == Kind::Bars) {
+                    const QList<AnalysisChartText> labels = texts.mid(1);
+                    QCOMPARE(labels.first().text, QStringLiteral("1"));
+                    QCOMPARE(labels.size() == points, points == 3);
+                    for (int k = 2; k < labels.size(); ++k)
+                        QCOMPARE(labels[k].text.toInt() - labels[k - 1].text.toInt(), labels[1].text.toInt() - 1);
+                } else if (points == 3) {
+                    QCOMPARE(texts.size(), 4);
+                    QCOMPARE(texts[1].text, QStringLiteral("1 33.3%"));
+                } else {
+                    const int listed = int(texts.size()) - 2;
+                    QVERIFY(listed > 3);
+                    QCOMPARE(texts.last().text, QStringLiteral("... e altri %1").arg(points - listed));
+                }
+            }
+        }
+    }
+
+    // The needles go under the tick numbers and the captions: a needle laid over both leaves every
+    // pixel of their letters as it was.
+    void needlesUnderTexts() {
+        DialGauge g;
+        g.resize(320, 320); // letters with pixels wholly inside them
+        g.setScale(0, 100);
+        g.setTicks(2);                       // 0, 50 at the top, 100
+        g.setTickReach(0.9, 0.95, 0.9, 0.95); // the ticks beyond the needles' reach
+        const QColor numbers(0, 0, 200), caption(200, 0, 0);
+        g.setDialColour(QColor(250, 250, 240), numbers);
+        g.addCaption(QPointF(0.5, 0.3), caption);
+        g.setCaption(0, QStringLiteral("MACD"));
+        g.setNeedleCount(2);
+        for (int n = 0; n < 2; ++n) {
+            g.setNeedleShape(n, 0.8, 0.4);
+            g.setNeedleColour(n, QColor(0, 160, 0));
+        }
+        // The pixels of exactly one colour in the dial's upper part, above the hub.
+        const auto upper = [&g](const QColor& colour) {
+            QImage image(g.size(), QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            g.render(&image);
+            int count = 0;
+            for (int y = 0; y < 120; ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    count += image.pixel(x, y) == colour.rgb();
+            return count;
+        };
+        g.setNeedleValue(0, 0); // both down to the left
+        g.setNeedleValue(1, 0);
+        const int numbersAlone = upper(numbers), captionAlone = upper(caption);
+        QVERIFY(numbersAlone > 0 && captionAlone > 0);
+        g.setNeedleValue(0, 50); // both straight up, over "50" and the caption
+        g.setNeedleValue(1, 50);
+        QCOMPARE(upper(numbers), numbersAlone);
+        QCOMPARE(upper(caption), captionAlone);
     }
 };
 

@@ -1,0 +1,139 @@
+#include "core/screenfit.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <QVariant>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+const char kScrolled[] = "velantisScreenFitScroll";
+// Set from a window's showing until the window manager has framed it.
+const char kFramePending[] = "velantisScreenFitFramePending";
+
+QMargins DecorationOf(const QWidget* w) {
+    const QRect frame = w->frameGeometry(), inner = w->geometry();
+    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+            frame.bottom() - inner.bottom()};
+}
+
+// The window manager's frame: the window's own once it has been shown, else that of another shown
+// window (the frame window opens first), else a title bar as the style draws one.
+QMargins ExpectedDecoration(const QWidget* window) {
+    if (window->frameGeometry() != window->geometry())
+        return DecorationOf(window);
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w != window && w->isVisible() && w->frameGeometry() != w->geometry())
+            return DecorationOf(w);
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return {};
+    return {0, window->style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0};
+}
+
+// Moves what the window shows into a scroll area that fills it; the contents keep the size they
+// had, and the window may now be as small as the screen asks. The window widens by the scroll
+// bar that its height will need (and the other way round), so one bar does not bring the other.
+void ScrollContents(QWidget* window, const QSize& room) {
+    const QSize natural = window->size().expandedTo(window->minimumSize());
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("screenFitContent"));
+    if (QLayout* layout = window->layout()) {
+        content->setLayout(layout); // takes the layout and its widgets along
+    } else {
+        for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child->isWindow())
+                continue;
+            const bool shown = !child->isHidden();
+            const QRect at = child->geometry();
+            child->setParent(content);
+            child->setGeometry(at);
+            child->setVisible(shown);
+        }
+    }
+    content->setMinimumSize(natural);
+    auto* area = new QScrollArea;
+    area->setObjectName(QStringLiteral("screenFitScroll"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(content);
+    auto* outer = new QVBoxLayout(window);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(area);
+    const int bar = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
+    window->setMinimumSize(natural.boundedTo(QSize(200, 150)));
+    window->setMaximumSize(natural + QSize(bar, bar));
+    window->resize(natural + QSize(natural.height() > room.height() ? bar : 0, natural.width() > room.width() ? bar : 0));
+    window->setProperty(kScrolled, true);
+}
+
+class ScreenFitFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::Show && type != QEvent::Move) || !watched->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(watched);
+        if (!w->isWindow())
+            return false;
+        // Shown by the program, not given back by the window manager after a minimise.
+        if (type == QEvent::Show && !event->spontaneous()) {
+            FitWindowToScreen(w, ExpectedDecoration(w));
+            w->setProperty(kFramePending, true);
+        } else if (type == QEvent::Move && w->property(kFramePending).toBool() &&
+                   w->frameGeometry() != w->geometry()) {
+            // Framed at last: the title bar and borders as they are, not as expected.
+            w->setProperty(kFramePending, QVariant());
+            FitWindowToScreen(w, DecorationOf(w));
+        }
+        return false;
+    }
+};
+} // namespace
+
+QRect FitFrameInArea(const QRect& frame, const QRect& available) {
+    QRect fitted(frame.topLeft(), frame.size().boundedTo(available.size()));
+    fitted.moveLeft(std::clamp(fitted.left(), available.left(), available.right() + 1 - fitted.width()));
+    fitted.moveTop(std::clamp(fitted.top(), available.top(), available.bottom() + 1 - fitted.height()));
+    return fitted;
+}
+
+void FitWindowToScreen(QWidget* window, const QMargins& decoration) {
+    const Qt::WindowType type = window->windowType();
+    if ((type != Qt::Window && type != Qt::Dialog) ||
+        (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+        return;
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QSize room = available.size().shrunkBy(decoration);
+    const QSize least = window->minimumSize();
+    if ((least.width() > room.width() || least.height() > room.height()) && !qobject_cast<QMainWindow*>(window) &&
+        !window->property(kScrolled).toBool())
+        ScrollContents(window, room);
+    const QRect frame(window->pos(), window->size().grownBy(decoration));
+    const QRect fitted = FitFrameInArea(frame, available);
+    if (fitted.size() != frame.size())
+        window->resize(fitted.size().shrunkBy(decoration));
+    if (fitted.topLeft() != frame.topLeft())
+        window->move(fitted.topLeft());
+}
+
+void InstallScreenFit() {
+    static ScreenFitFilter* filter = nullptr;
+    if (filter || !qApp)
+        return;
+    filter = new ScreenFitFilter(qApp);
+    qApp->installEventFilter(filter);
+}
