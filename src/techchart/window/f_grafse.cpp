@@ -295,7 +295,7 @@ bool f_grafse::event(QEvent* e) {
         Form_Activate();
     const bool handled = QWidget::event(e);
     // On a screen of another density the picture is made again at its pixels.
-    if (e->type() == QEvent::ScreenChangeInternal && area->scale() != area->devicePixelRatioF())
+    if (e->type() == QEvent::ScreenChangeInternal && area && area->scale() != area->devicePixelRatioF())
         Form_Resize();
     return handled;
 }
