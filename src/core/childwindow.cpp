@@ -1,5 +1,6 @@
 #include "core/childwindow.h"
 
+#include <QMargins>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
@@ -16,9 +17,13 @@ void FitChildInFrame(QWidget* window, QSize wanted) {
         return;
     }
     const QRect area = sub->mdiArea()->viewport()->rect();
-    // The sub-window's own frame and title bar, around the window.
-    const QSize frame = sub->size() - sub->widget()->size();
-    const QSize size = (wanted + frame).expandedTo(sub->minimumSize()).boundedTo(area.size());
+    // The sub-window's own frame and title bar, around the window (its margins hold them even
+    // before it has laid the window out).
+    const QMargins margins = sub->contentsMargins();
+    const QSize frame(margins.left() + margins.right(), margins.top() + margins.bottom());
+    // Never smaller than the window itself can be: a child larger than the frame is scrolled to.
+    const QSize size =
+        (wanted + frame).boundedTo(area.size()).expandedTo(sub->minimumSize()).expandedTo(window->minimumSize() + frame);
     sub->resize(size);
     QPoint at = sub->pos();
     at.setX(std::clamp(at.x(), 0, std::max(0, area.width() - size.width())));

@@ -18,6 +18,7 @@ inline Qt::WindowFlags ChildFrameFlags(const QWidget* window) {
 }
 
 // Gives the sub-window of `window` the size that shows `wanted` of the window, as far as the
-// frame's visible area allows, and moves it so that it lies wholly inside that area. A window
+// frame's visible area allows (never below the window's minimum size), and moves it so that it
+// lies wholly inside that area, or starts at its top left when it is larger. A window
 // outside a frame is resized to `wanted` itself, as far as its screen allows.
 void FitChildInFrame(QWidget* window, QSize wanted);

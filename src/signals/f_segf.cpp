@@ -22,6 +22,7 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QProgressBar>
@@ -177,10 +178,11 @@ f_segf::f_segf(QWidget* parent) : QWidget(parent) {
         l->setFrameStyle(QFrame::Panel | QFrame::Raised);
         l->setAlignment(Qt::AlignCenter);
         l->setFont(ArialFont(8.25, true));
+        return l;
     };
-    heading(QStringLiteral("Dati dei Titoli"), Twips(90, 150, 5565, 270));
-    heading(QStringLiteral("Dati degli Indicatori"), Twips(5670, 150, 4605, 255));
-    heading(QStringLiteral("Trading Systems"), Twips(10290, 150, 2475, 255));
+    headings_[0] = heading(QStringLiteral("Dati dei Titoli"), Twips(90, 150, 5565, 270));
+    headings_[1] = heading(QStringLiteral("Dati degli Indicatori"), Twips(5670, 150, 4605, 255));
+    headings_[2] = heading(QStringLiteral("Trading Systems"), Twips(10290, 150, 2475, 255));
     fgrid = new SignalsGrid(frame2);
     fgrid->setObjectName(QStringLiteral("fgrid"));
     fgrid->setFont(ArialFont(7.5));
@@ -190,6 +192,9 @@ f_segf::f_segf(QWidget* parent) : QWidget(parent) {
     connect(fgrid, &QTableWidget::cellClicked, this, [this] { fgrid_Click(); });
     connect(fgrid, &QTableWidget::cellDoubleClicked, this, [this] { fgrid_DblClick(); });
     connect(fgrid, &SignalsGrid::keyReleased, this, [this] { fgrid_Click(); });
+    // The headings stand over their columns as these widen and scroll.
+    connect(fgrid->horizontalHeader(), &QHeaderView::sectionResized, this, &f_segf::placeHeadings);
+    connect(fgrid->horizontalScrollBar(), &QScrollBar::valueChanged, this, &f_segf::placeHeadings);
 
     auto* panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("SSPanel1"));
@@ -261,6 +266,21 @@ void f_segf::buildPanel(QWidget* panel) {
     lbvma->setObjectName(QStringLiteral("lbvma"));
 }
 
+void f_segf::placeHeadings() {
+    // Each heading over its columns: the security's, the indicators' and the systems'.
+    const std::pair<int, int> spans[3] = {{ColNP, ColChart}, {ColRsiWord, ColTrackWord}, {ColRsiSignal, ColPrimarySignal}};
+    const QHeaderView* header = fgrid->horizontalHeader();
+    const int origin = fgrid->x() + fgrid->viewport()->x();
+    const int visibleRight = origin + fgrid->viewport()->width();
+    for (int i = 0; i < 3; ++i) {
+        const auto [first, last] = spans[i];
+        const int left = std::max(origin, origin + header->sectionViewportPosition(first));
+        const int right = std::min(visibleRight, origin + header->sectionViewportPosition(last) + header->sectionSize(last));
+        headings_[i]->setVisible(right - left > 8);
+        headings_[i]->setGeometry(left, headings_[i]->y(), std::max(0, right - left), headings_[i]->height());
+    }
+}
+
 DialGauge* f_segf::dial(int n) const {
     return n >= 1 && n <= 4 ? aga[n - 1] : nullptr;
 }
@@ -317,6 +337,7 @@ void f_segf::LoadGrid() {
     l_nomep->setText(MManager::ActivePortfolioName);
     l_gestp->setText(MManager::ActivePortfolioManager);
     fgrid->clearGrid();
+    placeHeadings();
     const PortfolioMembers portfolio = LoadPortfolioMembers(DataDatabase(), MManager::ActivePortfolioRN);
     note(portfolio.result);
     const int count = int(portfolio.members.size());
@@ -340,6 +361,7 @@ void f_segf::LoadGrid() {
         }
     }
     setBuilding(false);
+    placeHeadings();
     if (!withoutQuotes.isEmpty())
         ShowStatus(NoQuoteInPeriodText(withoutQuotes));
     if (!firstError.isEmpty())

@@ -54,6 +54,7 @@ private Q_SLOTS:
 private:
     void Form_Load();
     void buildPanel(QWidget* panel);
+    void placeHeadings();
     void fillGauges(int macdDecimals);
     void setBuilding(bool on);
     bool isActiveChild() const;
@@ -67,6 +68,7 @@ private:
     DialGauge* aga[4] = {};
     QProgressBar* gauge = nullptr;
     QLabel* lb[4] = {};
+    QLabel* headings_[3] = {};
     QLabel* lbv = nullptr;
     QLabel* lbvmi = nullptr;
     QLabel* lbvma = nullptr;

@@ -78,15 +78,15 @@ struct AnalysisChart::Layout {
     struct Row {
         int colour = -1;  // the swatch's colour; -1 for none
         QRectF swatch;
-        AnalysisChartText text;
+        DrawnText text;
     };
-    AnalysisChartText title;
+    DrawnText title;
     QRectF area;        // below the title
     QRectF pie;         // the pie's face (without the 3-D depth)
     double depth = 0;   // the 3-D pie's side
     QRectF plot;        // the bars' plot
     double slot = 0;    // the width of one point's bars
-    QList<AnalysisChartText> labels;
+    QList<DrawnText> labels;
     QList<Row> legend;
 };
 
@@ -141,7 +141,7 @@ AnalysisChart::Layout AnalysisChart::layout() const
         const auto textBox = [&](const QString& text) {
             const double room = legendWidth - 16;
             const QString drawn = fm.horizontalAdvance(text) <= room ? text : fm.elidedText(text, Qt::ElideRight, room);
-            return AnalysisChartText{drawn, QRectF(x + 12, y, std::min(room, fm.horizontalAdvance(drawn) + 1), rowHeight)};
+            return DrawnText{drawn, QRectF(x + 12, y, std::min(room, fm.horizontalAdvance(drawn) + 1), rowHeight)};
         };
         for (int e = 0; e < shown; ++e, y += rowHeight)
             l.legend.append({entries[e].first, QRectF(x, y + 3, 8, 8), textBox(entries[e].second)});
@@ -195,10 +195,10 @@ AnalysisChart::Layout AnalysisChart::layout() const
     return l;
 }
 
-QList<AnalysisChartText> AnalysisChart::texts() const
+QList<DrawnText> AnalysisChart::texts() const
 {
     const Layout l = layout();
-    QList<AnalysisChartText> out{l.title};
+    QList<DrawnText> out{l.title};
     for (const auto& row : l.legend)
         out << row.text;
     out << l.labels;

@@ -2,18 +2,13 @@
 // A small chart of the portfolio analyses: a flat pie, a three-dimensional pie or bars of one
 // or two series, with point labels and a legend. The windows fill its data model and redraw.
 
+#include "widgets/drawntext.h"
+
 #include <QList>
-#include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 #include <optional>
-
-// A text as the chart draws it, and the box it takes.
-struct AnalysisChartText {
-    QString text;
-    QRectF box;
-};
 
 struct AnalysisChartData {
     enum class Kind { Pie, Pie3D, Bars };
@@ -44,7 +39,7 @@ public:
     // The texts drawn at the chart's present size: the title, the legend's rows (the last of them
     // telling how many entries it leaves out, when it cannot hold them all) and the bars' labels
     // (every n-th one when all of them would run into each other).
-    QList<AnalysisChartText> texts() const;
+    QList<DrawnText> texts() const;
     QSize sizeHint() const override { return {240, 220}; }
 
 protected:

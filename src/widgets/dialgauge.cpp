@@ -1,5 +1,6 @@
 #include "widgets/dialgauge.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
@@ -175,13 +176,51 @@ QString DialGauge::caption(int number) const
     return number >= 0 && number < captions_.size() ? captions_[number].text : QString();
 }
 
+QFont DialGauge::numberFont() const
+{
+    QFont f = font();
+    f.setPointSizeF(std::max(5.0, radius() / 14));
+    return f;
+}
+
+QList<DrawnText> DialGauge::tickNumbers() const
+{
+    if (!scaleTexts_.isEmpty())
+        return {};
+    const QPointF c = centre();
+    const double r = radius();
+    const QFontMetricsF fm(numberFont(), this);
+    QList<DrawnText> all;
+    for (const double v : tickValues(true)) {
+        const double a = qDegreesToRadians(angleOf(v));
+        const QPointF at(c.x() + r * 0.58 * std::cos(a), c.y() - r * 0.58 * std::sin(a));
+        const QString text = QString::number(v, 'f', decimals_);
+        const double w = fm.horizontalAdvance(text) + 2, h = fm.height();
+        all.append({text, QRectF(at.x() - w / 2, at.y() - h / 2, w, h)});
+    }
+    // The smallest step at which the numbers kept stand clear of each other, the last of them
+    // clear of the first too where the scale goes nearly round.
+    for (int step = 1; step < all.size(); ++step) {
+        QList<DrawnText> kept;
+        for (int i = 0; i < all.size(); i += step)
+            kept.append(all[i]);
+        bool apart = true;
+        for (int i = 0; i < kept.size() && apart; ++i)
+            for (int j = i + 1; j < kept.size() && apart; ++j)
+                apart = !kept[i].box.adjusted(-1, -1, 1, 1).intersects(kept[j].box);
+        if (apart)
+            return kept;
+    }
+    return all.mid(0, 1);
+}
+
 void DialGauge::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const double side = std::min(width(), height()) - 4;
-    const QPointF c(width() / 2.0, height() / 2.0);
-    const double r = side / 2;
+    const QPointF c = centre();
+    const double r = radius();
     const auto polar = [&](double angleDeg, double radius) {
         const double a = qDegreesToRadians(angleDeg);
         return QPointF(c.x() + radius * std::cos(a), c.y() - radius * std::sin(a));
@@ -235,16 +274,11 @@ void DialGauge::paintEvent(QPaintEvent*)
     p.setBrush(rim_);
     p.drawEllipse(c, r * 0.06, r * 0.06);
 
-    QFont f = font();
-    f.setPointSizeF(std::max(5.0, r / 14));
+    QFont f = numberFont();
     p.setFont(f);
     p.setPen(rim_);
-    if (scaleTexts_.isEmpty())
-        for (const double v : tickValues(true)) {
-            const QPointF at = polar(angleOf(v), r * 0.58);
-            p.drawText(QRectF(at.x() - r * 0.25, at.y() - r * 0.1, r * 0.5, r * 0.2), Qt::AlignCenter,
-                       QString::number(v, 'f', decimals_));
-        }
+    for (const DrawnText& t : tickNumbers())
+        p.drawText(t.box, Qt::AlignCenter | Qt::TextDontClip, t.text);
 
     // Words are longer than numbers: a smaller font, each drawn whole and moved in from the ticks
     // as far as its width and height ask.

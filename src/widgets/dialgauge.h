@@ -2,6 +2,8 @@
 // A round dial: a scale with major and minor ticks and their numbers, coloured bands, numbered
 // captions, one or more needles and a tip. The portfolio analyses and the signals grid share it.
 
+#include "widgets/drawntext.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -39,6 +41,9 @@ public:
     static constexpr int MaxTicks = 120;
     // The scale values at which ticks are drawn (major or minor ones).
     QList<double> tickValues(bool major) const;
+    // The major ticks' numbers drawn at the gauge's present size and where: every n-th one, n as
+    // small as keeps them apart, where all of them would run into each other.
+    QList<DrawnText> tickNumbers() const;
     void setBands(const QList<Band>& bands);
     // Texts on the scale in place of the major ticks' numbers; none shows the numbers.
     void setScaleTexts(const QList<ScaleText>& texts);
@@ -75,6 +80,10 @@ protected:
 
 private:
     double angleOf(double value) const;
+    // The dial's centre and radius at the present size, and the tick numbers' font there.
+    QPointF centre() const { return {width() / 2.0, height() / 2.0}; }
+    double radius() const { return (std::min(width(), height()) - 4) / 2.0; }
+    QFont numberFont() const;
 
     double minimum_ = 0, maximum_ = 100, startAngle_ = 225, sweep_ = 270;
     int majorCount_ = 10, minorPerMajor_ = 0, decimals_ = 0;

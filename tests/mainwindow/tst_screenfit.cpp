@@ -154,6 +154,8 @@ private Q_SLOTS:
                                                           area->verticalScrollBar()->maximum()));
                 if (!area->viewport()->rect().contains(sub->geometry().topLeft()) || !reach.contains(sub->geometry()))
                     outside << name + QStringLiteral(" in the frame at ") + Where(sub->geometry());
+                if (!sub->rect().contains(w->geometry()))
+                    outside << name + QStringLiteral(" cut by its frame: ") + Where(w->geometry()) + QStringLiteral(" in ") + Where(sub->geometry()) + QStringLiteral(" min %1x%2").arg(w->minimumWidth()).arg(w->minimumHeight());
                 sub->close();
             } else {
                 if (!available.contains(w->frameGeometry()))

@@ -148,7 +148,7 @@ private Q_SLOTS:
             QVERIFY2(wrong.isEmpty(), qPrintable(chart->data().title + QStringLiteral(": ") + wrong));
         }
         for (int which : {1, 3}) {
-            const QList<AnalysisChartText> texts = w.chart(which)->texts();
+            const QList<DrawnText> texts = w.chart(which)->texts();
             const int listed = int(texts.size()) - 2; // less the title and the last row
             QCOMPARE(texts.last().text, QStringLiteral("... e altri %1").arg(kLargePortfolioMembers - listed));
         }

@@ -1,16 +1,18 @@
 #pragma once
-// The check that the texts a drawn chart lays out are whole, apart and within the chart.
+// The check that the texts a drawn control lays out are whole, apart and within the control.
 
-#include "widgets/analysischart.h"
+#include "widgets/drawntext.h"
+
+#include <QList>
 
 #include <QStringList>
 
 // What is wrong with `texts`: a text cut short ("..." drawn in place of its end), a box outside
 // `within`, or two boxes that overlap. Empty when nothing is.
-inline QString CutOrOverlappingTexts(const QList<AnalysisChartText>& texts, const QRectF& within) {
+inline QString CutOrOverlappingTexts(const QList<DrawnText>& texts, const QRectF& within) {
     QStringList wrong;
     for (int i = 0; i < texts.size(); ++i) {
-        const AnalysisChartText& t = texts[i];
+        const DrawnText& t = texts[i];
         if (t.text.contains(QChar(0x2026)))
             wrong << QStringLiteral("cut: ") + t.text;
         if (!within.contains(t.box))

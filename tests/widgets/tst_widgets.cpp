@@ -117,12 +117,12 @@ private Q_SLOTS:
                         c.setLabel(i, QString::number(i + 1));
                 }
                 c.resize(227, 213);
-                const QList<AnalysisChartText> texts = c.texts();
+                const QList<DrawnText> texts = c.texts();
                 const QString wrong = CutOrOverlappingTexts(texts, QRectF(c.rect()));
                 QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
                 QCOMPARE(texts.first().text, QStringLiteral("Composizione Investimento (%)"));
                 if (kind == Kind::Bars) {
-                    const QList<AnalysisChartText> labels = texts.mid(1);
+                    const QList<DrawnText> labels = texts.mid(1);
                     QCOMPARE(labels.first().text, QStringLiteral("1"));
                     QCOMPARE(labels.size() == points, points == 3);
                     for (int k = 2; k < labels.size(); ++k)
@@ -137,6 +137,22 @@ private Q_SLOTS:
                 }
             }
         }
+    }
+
+    // Numbers of four digits and two decimals on a small dial: every n-th one, apart and whole;
+    // short ones all.
+    void dialNumbersStandApart() {
+        DialGauge g;
+        g.resize(157, 157);
+        g.setScale(-3561, 1385);
+        g.setTickIntervals(412.17, 206.08, 2);
+        const QList<DrawnText> numbers = g.tickNumbers();
+        QVERIFY2(CutOrOverlappingTexts(numbers, QRectF(g.rect())).isEmpty(), qPrintable(CutOrOverlappingTexts(numbers, QRectF(g.rect()))));
+        QVERIFY(numbers.size() > 1 && numbers.size() < g.tickValues(true).size());
+        QCOMPARE(numbers.first().text, QStringLiteral("-3561.00"));
+        g.setScale(0, 100);
+        g.setTickIntervals(10, 5);
+        QCOMPARE(g.tickNumbers().size(), 11);
     }
 
     // The needles go under the tick numbers and the captions: a needle laid over both leaves every
