@@ -1,8 +1,9 @@
 #pragma once
 // The look the archive's windows share: small modal dialogs closed only by their own buttons (no
-// close box; each dialog's reject() does nothing), bold Arial 8.25, captions in dark blue, notes in
-// a small font.
+// close box; each dialog's reject() does nothing), the program's font bold at 8.25, captions in dark
+// blue, notes in a small font.
 
+#include "core/fonts.h"
 #include "core/mmanager.h"
 #include "core/seams.h"
 
@@ -14,10 +15,7 @@ inline void SetUpButtonsOnlyDialog(QDialog* dialog, const char* name, const QStr
     dialog->setWindowTitle(title);
     dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     dialog->setModal(true);
-    QFont bold(QStringLiteral("Arial"));
-    bold.setPointSizeF(8.25);
-    bold.setBold(true);
-    dialog->setFont(bold);
+    dialog->setFont(ProgramFont(8.25, true));
 }
 
 inline QLabel* DarkBlueLabel(const QString& text, QWidget* parent) {

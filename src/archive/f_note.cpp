@@ -3,6 +3,7 @@
 #include "archive/tradingnotes.h"
 #include "core/database.h"
 #include "core/dialogbuttons.h"
+#include "core/fonts.h"
 #include "core/helpers.h"
 #include "core/mmanager.h"
 #include "core/names.h"
@@ -32,10 +33,7 @@ QPlainTextEdit* noteBox(QWidget* parent, const char* name) {
     auto* box = new QPlainTextEdit(parent);
     box->setObjectName(QLatin1String(name));
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QFont regular(QStringLiteral("Arial"));
-    regular.setPointSizeF(8.25);
-    regular.setBold(false); // said outright, or the dialog's bold face is inherited
-    box->setFont(regular);
+    box->setFont(ProgramFont(8.25)); // regular said outright, or the dialog's bold face is inherited
     return box;
 }
 

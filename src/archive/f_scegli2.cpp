@@ -1,12 +1,13 @@
 #include "archive/f_scegli2.h"
-#include "core/waitpointer.h"
 #include "archive/chooserreturn.h"
 #include "archive/choosertree.h"
 #include "core/chooser.h"
 #include "core/database.h"
 #include "core/dialogbuttons.h"
+#include "core/fonts.h"
 #include "core/mmanager.h"
 #include "core/names.h"
+#include "core/waitpointer.h"
 #include "core/windowregistry.h"
 
 #include <QApplication>
@@ -55,10 +56,7 @@ f_scegli2::f_scegli2(QWidget* parent) : QDialog(parent) {
 
     Label1 = new QLabel(QStringLiteral("Titolo   (Tipo + Descrizione)"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    QFont label(QStringLiteral("Arial"));
-    label.setPointSizeF(8.25);
-    label.setBold(true);
-    Label1->setFont(label);
+    Label1->setFont(ProgramFont(8.25, true));
 
     tree = new QTreeWidget(this);
     tree->setObjectName(QStringLiteral("tree"));

@@ -30,27 +30,24 @@ frmAbout::frmAbout(QWidget* parent)
     setWindowTitle(QStringLiteral("Informazioni su Velantis ..."));
     setFixedSize(377, 328); // 5655 x 4920 twips
     setMouseTracking(true);
-    const QString bordeaux = QStringLiteral("Bordeaux Medium");
-    const QString arial = QStringLiteral("Arial");
 
     picIcon = new QLabel(this);
     picIcon->setObjectName(QStringLiteral("picIcon"));
     picIcon->setPixmap(ProgramPicture("velantis").pixmap(32, 32));
-    lblTitle = MakeProductLabel(this, "lblTitle", QString(), bordeaux, 20.25, true, 0x0000C0);
-    lblVersion = MakeProductLabel(this, "lblVersion", QString(), bordeaux, 11.25, true, 0xC00000);
+    lblTitle = MakeProductLabel(this, "lblTitle", QString(), 20.25, true, 0x0000C0);
+    lblVersion = MakeProductLabel(this, "lblVersion", QString(), 11.25, true, 0xC00000);
     lblDescription =
         MakeProductLabel(this, "lblDescription",
                          QStringLiteral("Sistema per l'Analisi Tecnica e la Gestione Avanzata dei "
                                         "Portafogli di Titoli e Fondi Comuni di Investimento"),
-                         arial, 11.25, true, 0x800000);
+                         11.25, true, 0x800000);
     lblDescription->setWordWrap(true);
-    lblDisclaimer = MakeProductLabel(this, "lblDisclaimer", QString::fromUtf8(ProductInfo::LegalNotice),
-                                     arial, 9, true, 0x800000);
+    lblDisclaimer = MakeProductLabel(this, "lblDisclaimer", QString::fromUtf8(ProductInfo::LegalNotice), 9,
+                                     true, 0x800000);
     lblDisclaimer->setWordWrap(true);
-    lblink1 =
-        MakeProductLabel(this, "lblink1", QString::fromUtf8(ProductInfo::WebPage), arial, 9, false, 0xC00000);
-    lblink2 = MakeProductLabel(this, "lblink2", QString::fromUtf8(ProductInfo::MailAddress), arial, 9, false,
-                               0xC00000);
+    lblink1 = MakeProductLabel(this, "lblink1", QString::fromUtf8(ProductInfo::WebPage), 9, false, 0xC00000);
+    lblink2 =
+        MakeProductLabel(this, "lblink2", QString::fromUtf8(ProductInfo::MailAddress), 9, false, 0xC00000);
     for (QLabel* l : {lblink1, lblink2}) {
         l->setCursor(Qt::PointingHandCursor);
         l->setMouseTracking(true);

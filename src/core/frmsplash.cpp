@@ -1,4 +1,5 @@
 #include "core/frmsplash.h"
+#include "core/fonts.h"
 #include "core/pictures.h"
 #include "core/productinfo.h"
 
@@ -10,14 +11,11 @@
 #include <QScreen>
 #include <QWindow>
 
-QLabel* MakeProductLabel(QWidget* parent, const char* name, const QString& text, const QString& family,
-                         double points, bool bold, unsigned bgr) {
+QLabel* MakeProductLabel(QWidget* parent, const char* name, const QString& text, double points, bool bold,
+                         unsigned bgr) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QLatin1String(name));
-    QFont f(family);
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    l->setFont(f);
+    l->setFont(ProgramFont(points, bold));
     const QColor c(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
                    static_cast<int>((bgr >> 16) & 0xFF));
     QPalette p = l->palette();
@@ -31,33 +29,30 @@ frmSplash::frmSplash(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("frmSplash"));
     setFixedSize(500, 287); // 7500 x 4305 twips
-    const QString bordeaux = QStringLiteral("Bordeaux Medium");
-    const QString arial = QStringLiteral("Arial");
 
-    lblProductName = MakeProductLabel(this, "lblProductName", QString(), bordeaux, 36, true, 0x0000C0);
+    lblProductName = MakeProductLabel(this, "lblProductName", QString(), 36, true, 0x0000C0);
     lblProductName->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblProductName->setGeometry(150, 20, 330, 70);
-    lblVersion = MakeProductLabel(this, "lblVersion", QString(), bordeaux, 15.75, true, 0xC00000);
+    lblVersion = MakeProductLabel(this, "lblVersion", QString(), 15.75, true, 0xC00000);
     lblVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblPlatform =
-        MakeProductLabel(this, "lblPlatform", QStringLiteral("Per Linux"), bordeaux, 11.25, true, 0xC00000);
+    lblPlatform = MakeProductLabel(this, "lblPlatform", QStringLiteral("Per Linux"), 11.25, true, 0xC00000);
     lblPlatform->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblWarning = MakeProductLabel(this, "lblWarning",
                                   QStringLiteral("Sistema per l'Analisi Tecnica e la Gestione Avanzata dei "
                                                  "Portafogli di Titoli e Fondi Comuni di Investimento"),
-                                  arial, 9, true, 0x808000);
+                                  9, true, 0x808000);
     lblWarning->setWordWrap(true);
     lblWarning->setGeometry(20, 190, 220, 80);
-    lblCompanyProduct = MakeProductLabel(this, "lblCompanyProduct", QString::fromUtf8(ProductInfo::Maker),
-                                         bordeaux, 12, true, 0x800000);
-    Label2 = MakeProductLabel(this, "Label2", QString::fromUtf8(ProductInfo::LegalNotice), arial, 8.25, true,
-                              0x400040);
+    lblCompanyProduct = MakeProductLabel(this, "lblCompanyProduct", QString::fromUtf8(ProductInfo::Maker), 12,
+                                         true, 0x800000);
+    Label2 =
+        MakeProductLabel(this, "Label2", QString::fromUtf8(ProductInfo::LegalNotice), 8.25, true, 0x400040);
     Label2->setWordWrap(true);
     Label2->setGeometry(255, 200, 230, 50);
     Label1 = MakeProductLabel(this, "Label1",
                               QString::fromUtf8(ProductInfo::WebPage) + QStringLiteral("  ") +
                                   QString::fromUtf8(ProductInfo::MailAddress),
-                              arial, 8.25, false, 0x400040);
+                              8.25, false, 0x400040);
     Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label1->setGeometry(150, 255, 335, 20);
 

@@ -27,6 +27,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// A label in the given colour (0xBBGGRR: blue in the high byte, as the program's stored colours), font and size.
-QLabel* MakeProductLabel(QWidget* parent, const char* name, const QString& text, const QString& family,
-                         double points, bool bold, unsigned bgr);
+// A label in the given colour (0xBBGGRR: blue in the high byte, as the program's stored colours), in
+// the program's font at the given size.
+QLabel* MakeProductLabel(QWidget* parent, const char* name, const QString& text, double points, bool bold,
+                         unsigned bgr);

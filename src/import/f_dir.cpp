@@ -11,6 +11,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -46,13 +48,14 @@ f_dir::f_dir(QWidget* parent) : QDialog(parent) {
                 current_ = model_->filePath(index);
                 pathBox->setText(QDir::toNativeSeparators(current_));
             });
-    // The tree reads folders in the background: once the rows above the current folder are in,
-    // it is scrolled to again so that it stays in view.
-    connect(model_, &QFileSystemModel::directoryLoaded, this, [this](const QString& folder) {
-        if (current_ == folder ||
-            current_.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')))
-            showCurrent();
-    });
+    // The tree reads and sorts folders in the background, which moves the rows about: until the
+    // user moves the tree, each change brings the current folder back into view.
+    connect(model_, &QFileSystemModel::directoryLoaded, this, &f_dir::followCurrent);
+    connect(model_, &QAbstractItemModel::layoutChanged, this, &f_dir::followCurrent);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &f_dir::followCurrent);
+    connect(Dir1->verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this] { following_ = false; });
+    Dir1->viewport()->installEventFilter(this);
     connect(ok, &QPushButton::clicked, this, &f_dir::ok_Click);
     connect(annulla, &QPushButton::clicked, this, &f_dir::annulla_Click);
 
@@ -79,8 +82,26 @@ bool f_dir::setCurrentPath(const QString& path) {
     current_ = folder;
     Dir1->setCurrentIndex(index);
     pathBox->setText(QDir::toNativeSeparators(current_));
+    following_ = true;
     showCurrent();
     return true;
+}
+
+void f_dir::followCurrent() {
+    if (!following_ || followQueued_)
+        return;
+    // Once the model's burst of changes has been laid out.
+    followQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        followQueued_ = false;
+        if (following_)
+            showCurrent();
+    });
+}
+
+void f_dir::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    followCurrent(); // at the size it is shown at
 }
 
 void f_dir::showCurrent() {
@@ -102,6 +123,10 @@ void f_dir::pathBox_Enter() {
 }
 
 bool f_dir::eventFilter(QObject* watched, QEvent* event) {
+    // A click or the wheel in the tree: the user moves it from here on.
+    if (watched == Dir1->viewport() &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::Wheel))
+        following_ = false;
     // Enter in the path box moves the tree; it does not press Ok.
     if (watched == pathBox && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();

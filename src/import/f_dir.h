@@ -33,10 +33,14 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void showCurrent();
+    void followCurrent();
 
     QFileSystemModel* model_ = nullptr;
     QString current_;
+    bool following_ = false; // the tree is kept on the current folder while it loads
+    bool followQueued_ = false;
 };

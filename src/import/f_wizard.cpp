@@ -1,10 +1,10 @@
 #include "import/f_wizard.h"
 #include "core/files.h"
+#include "core/fonts.h"
 #include "core/helpers.h"
 #include "core/mmanager.h"
 #include "core/pictures.h"
 #include "core/productinfo.h"
-#include "core/helpers.h"
 #include "core/seams.h"
 #include "core/windowregistry.h"
 #include "import/wizardrun.h"
@@ -88,8 +88,7 @@ f_wizard::f_wizard(QWidget* parent) : QWidget(parent) {
     picIcon = new QLabel(this);
     picIcon->setPixmap(ProgramPicture("velantis").pixmap(96, 96));
     picIcon->setAlignment(Qt::AlignCenter);
-    QFont linkFont(QStringLiteral("Arial"));
-    linkFont.setPointSizeF(8.25);
+    const QFont linkFont = ProgramFont(8.25);
     lblink1 = wrapped(QString::fromLatin1(ProductInfo::WebPage), this, kBlue);
     lblink2 = wrapped(QString::fromLatin1(ProductInfo::MailAddress), this, kBlue);
     for (QLabel* link : {lblink1, lblink2}) {

@@ -1,4 +1,5 @@
 #include "linecharts/linechart.h"
+#include "core/fonts.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -237,10 +238,9 @@ void LineChart::paintEvent(QPaintEvent*) {
     }
 
     // Axis label fonts and the margins they need.
+    // The axis's named family stands for the program's own, as in every window.
     auto labelFont = [&](const ChartAxisLook& axis) {
-        QFont f(axis.fontName);
-        f.setPointSizeF(axis.fontSize > 0 ? axis.fontSize : 8.0);
-        return f;
+        return ProgramFont(axis.fontSize > 0 ? axis.fontSize : 8.0);
     };
     const QFont xFont = labelFont(look.x), yFont = labelFont(look.y);
     const QFontMetricsF xMetrics(xFont), yMetrics(yFont);

@@ -1,5 +1,4 @@
 #include "mainwindow/frmmain.h"
-#include "mainwindow/childmnemonics.h"
 #include "core/capslock.h"
 #include "core/childwindow.h"
 #include "core/chooser.h"
@@ -15,7 +14,9 @@
 #include "core/seams.h"
 #include "core/settingsfile.h"
 #include "core/windowregistry.h"
+#include "mainwindow/childmnemonics.h"
 #include "mainwindow/documents.h"
+#include "mainwindow/menukeys.h"
 #include "mainwindow/menutree.h"
 #include "mainwindow/toolbarpanel.h"
 
@@ -85,6 +86,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdi_);
     new ChildMnemonics(mdi_);
+    new MenuKeysFirst(this);
 
     buildMenus();
     buildToolbar();

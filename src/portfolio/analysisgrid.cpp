@@ -1,4 +1,5 @@
 #include "portfolio/analysisgrid.h"
+#include "core/fonts.h"
 
 #include "core/database.h"
 #include "core/mmanager.h"
@@ -40,9 +41,7 @@ QString SelectionClipText(const QTableWidget& grid)
 void SetUpAnalysisGrid(QTableWidget* grid, const QList<int>& widthsTwips, bool fixedFirstColumn)
 {
     // The grid's own small font, in which the layout's column widths hold their number texts.
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(8.25);
-    grid->setFont(font);
+    grid->setFont(ProgramFont(8.25));
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
     grid->verticalHeader()->setVisible(false);
@@ -114,10 +113,7 @@ QGroupBox* AnalysisFrame(QWidget* parent, const QString& title, const QColor& co
 {
     auto* frame = new QGroupBox(title, parent);
     frame->setGeometry(at);
-    QFont bold(QStringLiteral("Arial"));
-    bold.setPointSizeF(8.25);
-    bold.setBold(true);
-    frame->setFont(bold);
+    frame->setFont(ProgramFont(8.25, true));
     // The title stands at the frame's top edge, as the layout places its controls just under it.
     frame->setStyleSheet(QStringLiteral("QGroupBox { color: %1; } QGroupBox::title { subcontrol-origin: margin; "
                                         "subcontrol-position: top left; left: 6px; top: 0px; padding: 0px 2px; }")

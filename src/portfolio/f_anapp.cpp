@@ -1,4 +1,5 @@
 #include "portfolio/f_anapp.h"
+#include "core/fonts.h"
 
 #include "core/childwindow.h"
 #include "core/database.h"
@@ -117,10 +118,7 @@ f_anapp::f_anapp(QWidget* parent) : QWidget(parent) {
 
     auto* label = new QLabel(QStringLiteral("Tipologia Pianificata dell'Asset:"), frame);
     label->setGeometry(TwipsRect(420, 2400, 2655, 285));
-    QFont bold(QStringLiteral("Arial"));
-    bold.setPointSizeF(8.25);
-    bold.setBold(true);
-    label->setFont(bold);
+    label->setFont(ProgramFont(8.25, true));
     label->setStyleSheet(QStringLiteral("color: rgb(0,0,192);"));
     l_tipop_ = AnalysisField(frame, TwipsRect(3150, 2340, 3615, 285));
     l_tipop_->setToolTip(QStringLiteral("Tipologia di Portafoglio Prevista"));

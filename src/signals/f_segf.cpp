@@ -1,4 +1,5 @@
 #include "signals/f_segf.h"
+#include "core/fonts.h"
 
 #include "signals/gaugefill.h"
 #include "signals/notesexportcommand.h"
@@ -36,18 +37,11 @@ QRect Twips(int x, int y, int w, int h) {
     return QRect(x / 15, y / 15, w / 15, h / 15);
 }
 
-QFont ArialFont(double points, bool bold = false) {
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    return f;
-}
-
 QLabel* PanelLabel(QWidget* parent, const QString& text, const QRect& at, const QColor& colour, double points,
                    Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
     auto* l = new QLabel(text, parent);
     l->setGeometry(at);
-    l->setFont(ArialFont(points));
+    l->setFont(ProgramFont(points));
     l->setAlignment(align);
     l->setStyleSheet(QStringLiteral("background: black; color: %1;").arg(colour.name()));
     l->setProperty("designPoints", points);
@@ -59,9 +53,9 @@ QLabel* PanelLabel(QWidget* parent, const QString& text, const QRect& at, const 
 void ShowValue(QLabel* label, const QString& text) {
     label->setText(text);
     double points = label->property("designPoints").toDouble();
-    QFont font = ArialFont(points);
+    QFont font = ProgramFont(points);
     const int room = label->contentsRect().width();
-    while (points > 6 && QFontMetrics(font).horizontalAdvance(text) > room) {
+    while (points > 4 && QFontMetrics(font).horizontalAdvance(text) > room) {
         points -= 0.5;
         font.setPointSizeF(points);
     }
@@ -129,7 +123,7 @@ f_segf::f_segf(QWidget* parent) : QWidget(parent) {
         auto* l = new QLabel(text, frame1);
         l->setGeometry(Twips(120, y, 1500, 285));
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        l->setFont(ArialFont(8.25, true));
+        l->setFont(ProgramFont(8.25, true));
     };
     caption(QStringLiteral("Gestore:"), 180);
     caption(QStringLiteral("Nome Portafoglio:"), 510);
@@ -152,7 +146,7 @@ f_segf::f_segf(QWidget* parent) : QWidget(parent) {
         auto* b = new QPushButton(text, frame1);
         b->setGeometry(at);
         b->setToolTip(tip);
-        b->setFont(ArialFont(8.25, true));
+        b->setFont(ProgramFont(8.25, true));
         return b;
     };
     scegli = pushButton(QStringLiteral("Apri un altro &Portafoglio"),
@@ -177,7 +171,7 @@ f_segf::f_segf(QWidget* parent) : QWidget(parent) {
         l->setGeometry(at);
         l->setFrameStyle(QFrame::Panel | QFrame::Raised);
         l->setAlignment(Qt::AlignCenter);
-        l->setFont(ArialFont(8.25, true));
+        l->setFont(ProgramFont(8.25, true));
         return l;
     };
     headings_[0] = heading(QStringLiteral("Dati dei Titoli"), Twips(90, 150, 5565, 270));
@@ -185,9 +179,9 @@ f_segf::f_segf(QWidget* parent) : QWidget(parent) {
     headings_[2] = heading(QStringLiteral("Trading Systems"), Twips(10290, 150, 2475, 255));
     fgrid = new SignalsGrid(frame2);
     fgrid->setObjectName(QStringLiteral("fgrid"));
-    fgrid->setFont(ArialFont(7.5));
+    fgrid->setFont(ProgramFont(7.5));
     fgrid->setTextElideMode(Qt::ElideNone);
-    fgrid->horizontalHeader()->setFont(ArialFont(8));
+    fgrid->horizontalHeader()->setFont(ProgramFont(8));
     fgrid->setGeometry(Twips(60, 390, 13005, 5115));
     connect(fgrid, &QTableWidget::cellClicked, this, [this] { fgrid_Click(); });
     connect(fgrid, &QTableWidget::cellDoubleClicked, this, [this] { fgrid_DblClick(); });

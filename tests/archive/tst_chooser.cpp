@@ -137,14 +137,17 @@ private Q_SLOTS:
 
         // Ok on a group does nothing and the window stays open; Esc does nothing either.
         bool stayed = false;
+        QStringList otherFamilies;
         const qint32 answer = showAnd([&](f_scegli2* c) {
             select(c, 2);
             c->ok->click();
             QTest::keyClick(c, Qt::Key_Escape);
             stayed = c->isVisible();
+            otherFamilies = WidgetsInAnotherFamily(*c);
             c->abbandona->click();
         });
         QVERIFY(stayed);
+        QVERIFY2(otherFamilies.isEmpty(), qPrintable(otherFamilies.join('\n')));
         QCOMPARE(answer, 0);
     }
 

@@ -227,6 +227,7 @@ private Q_SLOTS:
         QCOMPARE(d.ope[4]->itemText(6), QStringLiteral(" Like "));
         // A fixed border: the user cannot resize it.
         QCOMPARE(d.minimumSize(), d.maximumSize());
+        QVERIFY2(WidgetsInAnotherFamily(d).isEmpty(), qPrintable(WidgetsInAnotherFamily(d).join('\n')));
         // Esc does nothing.
         d.show();
         QTest::keyClick(&d, Qt::Key_Escape);

@@ -39,6 +39,7 @@ private Q_SLOTS:
         QVERIFY(w.font().bold());
         QVERIFY(!w.t_noteb->font().bold());
         QVERIFY(!w.t_notel->font().bold());
+        QVERIFY2(WidgetsInAnotherFamily(w).isEmpty(), qPrintable(WidgetsInAnotherFamily(w).join('\n')));
 
         // Esc does nothing; "&Chiudi" stores trimmed, a typed word as typed, empty as one blank.
         w.show();

@@ -53,6 +53,12 @@ private Q_SLOTS:
         QCOMPARE(splash.lblPlatform->text(), QStringLiteral("Per Linux"));
         QCOMPARE(splash.size(), QSize(500, 287));
         QVERIFY(splash.Label1->text().contains(QStringLiteral("example.org")));
+        // Designed in two named families, shown in the program's one.
+        QVERIFY2(WidgetsInAnotherFamily(splash).isEmpty(),
+                 qPrintable(WidgetsInAnotherFamily(splash).join('\n')));
+        frmAbout about;
+        QVERIFY2(WidgetsInAnotherFamily(about).isEmpty(),
+                 qPrintable(WidgetsInAnotherFamily(about).join('\n')));
     }
 
     void startUpShowsTheSplashForFiveSeconds() {

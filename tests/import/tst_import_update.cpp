@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -505,9 +506,22 @@ private Q_SLOTS:
         QCOMPARE(chooser.Dir1->currentIndex(), index);
         for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
             QVERIFY2(chooser.Dir1->isExpanded(up), qPrintable(model->filePath(up)));
-        // Folders are read in the background; once in, the chosen one is in view.
-        QTRY_VERIFY(chooser.Dir1->viewport()->rect().contains(chooser.Dir1->visualRect(index)));
+        // Folders are read and sorted in the background, which moves the rows; once all are in,
+        // the chosen one is in view and stays there.
+        auto inView = [&chooser, model](const QString& folder) {
+            return chooser.Dir1->viewport()->rect().contains(chooser.Dir1->visualRect(model->index(folder)));
+        };
+        QTRY_COMPARE(model->rowCount(index.parent()), 41);
+        QTRY_VERIFY(inView(chosen));
+        QTest::qWait(300);
+        QVERIFY(inView(chosen));
         QCOMPARE(chooser.pathBox->text(), chosen);
+        // Once the user has moved the tree, a change of the rows leaves it where the user put it.
+        chooser.Dir1->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+        model->sort(0, Qt::DescendingOrder);
+        QTest::qWait(50);
+        QCOMPARE(chooser.Dir1->verticalScrollBar()->value(), 0);
+        model->sort(0, Qt::AscendingOrder);
 
         // A typed folder moves the tree there; Enter in the box does not close the window.
         const QString other = root.path() + QStringLiteral("/uno/a07");
@@ -516,7 +530,7 @@ private Q_SLOTS:
         QVERIFY(chooser.isVisible());
         QCOMPARE(chooser.currentPath(), other);
         QCOMPARE(chooser.Dir1->currentIndex(), model->index(other));
-        QTRY_VERIFY(chooser.Dir1->viewport()->rect().contains(chooser.Dir1->visualRect(model->index(other))));
+        QTRY_VERIFY(inView(other));
 
         // A typed folder that does not exist is reported; the tree stays where it was.
         f.home.dialogs().expectMessage(QMessageBox::Ok);

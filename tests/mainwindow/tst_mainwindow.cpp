@@ -18,20 +18,23 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -229,6 +232,27 @@ class TestMainWindow : public QObject {
         main_ = nullptr;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return code;
+    }
+
+    // Opens the frame, active, with one child window ("f_port") that `fill` lays out with a vertical
+    // layout; the child.
+    QWidget* openChildInActiveFrame(const std::function<void(QWidget*, QVBoxLayout*)>& fill) {
+        registerStandIns();
+        WindowRegistry::registerWindow(
+            QStringLiteral("f_port"),
+            [fill](QWidget* parent) {
+                auto* w = new ChildStandIn(parent);
+                fill(w, new QVBoxLayout(w));
+                return w;
+            },
+            WindowRegistry::Show::Child);
+        frmMain* m = makeMain();
+        m->show();
+        m->activateWindow();
+        if (!QTest::qWaitForWindowActive(m))
+            return nullptr;
+        m->menuAction("m_aport")->trigger();
+        return m->mdiArea()->subWindowList().first()->widget();
     }
 
 private Q_SLOTS:
@@ -723,27 +747,16 @@ private Q_SLOTS:
     // Alt+letter in a child presses the child's button of that letter, not the menu of that letter;
     // a letter no button of the child has still opens the menu.
     void childButtonsComeBeforeTheMenuBar() {
-        registerStandIns();
         static int clicks;
         clicks = 0;
-        WindowRegistry::registerWindow(
-            QStringLiteral("f_port"),
-            [](QWidget* parent) {
-                auto* w = new ChildStandIn(parent);
-                auto* layout = new QVBoxLayout(w);
-                layout->addWidget(new QLineEdit(w));
-                auto* avanti = new QPushButton(QStringLiteral("&Avanti >"), w);
-                layout->addWidget(avanti);
-                QObject::connect(avanti, &QPushButton::clicked, [] { ++clicks; });
-                return w;
-            },
-            WindowRegistry::Show::Child);
-        frmMain* m = makeMain();
-        m->show();
-        m->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m));
-        m->menuAction("m_aport")->trigger();
-        auto* box = m->mdiArea()->subWindowList().first()->widget()->findChild<QLineEdit*>();
+        QWidget* child = openChildInActiveFrame([](QWidget* w, QVBoxLayout* layout) {
+            layout->addWidget(new QLineEdit(w));
+            auto* avanti = new QPushButton(QStringLiteral("&Avanti >"), w);
+            layout->addWidget(avanti);
+            QObject::connect(avanti, &QPushButton::clicked, [] { ++clicks; });
+        });
+        QVERIFY(child);
+        auto* box = child->findChild<QLineEdit*>();
         box->setFocus();
         QTest::keyClick(box, Qt::Key_A, Qt::AltModifier);
         QTRY_COMPARE(clicks, 1);
@@ -752,7 +765,64 @@ private Q_SLOTS:
         QTest::keyClick(box, Qt::Key_F, Qt::AltModifier);
         QTRY_VERIFY(QApplication::activePopupWidget());
         QApplication::activePopupWidget()->close();
-        m->mdiArea()->closeAllSubWindows();
+        main_->mdiArea()->closeAllSubWindows();
+    }
+
+    // The menu's shortcuts come before a text box's own editing keys: Ctrl+U and Ctrl+Y with the
+    // cursor in a box of a child window run the alarm tests and leave the box as it was; a key the
+    // menu does not take (Ctrl+Z) stays the box's.
+    void menuKeysComeBeforeTextBoxes_data() {
+        QTest::addColumn<QString>("kind");
+        for (const char* kind : {"line", "date", "text", "combo"})
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+    void menuKeysComeBeforeTextBoxes() {
+        QFETCH(QString, kind);
+        QWidget* child = openChildInActiveFrame([kind](QWidget* w, QVBoxLayout* layout) {
+            QWidget* box = nullptr;
+            if (kind == QLatin1String("line")) {
+                box = new QLineEdit(QStringLiteral("01/02/2024"), w);
+            } else if (kind == QLatin1String("date")) {
+                box = new QDateEdit(QDate(2024, 2, 1), w);
+            } else if (kind == QLatin1String("text")) {
+                box = new QPlainTextEdit(QStringLiteral("01/02/2024"), w);
+            } else {
+                auto* list = new QComboBox(w);
+                list->setEditable(true);
+                list->setEditText(QStringLiteral("01/02/2024"));
+                box = list;
+            }
+            box->setObjectName(QStringLiteral("box"));
+            layout->addWidget(box);
+        });
+        QVERIFY(child);
+        auto* box = child->findChild<QWidget*>(QStringLiteral("box"));
+        auto text = [box]() -> QString {
+            if (auto* e = qobject_cast<QLineEdit*>(box))
+                return e->text();
+            if (auto* d = qobject_cast<QDateEdit*>(box))
+                return d->text();
+            if (auto* t = qobject_cast<QPlainTextEdit*>(box))
+                return t->toPlainText();
+            return qobject_cast<QComboBox*>(box)->currentText();
+        };
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        QTest::keyClick(box, Qt::Key_End);
+        const QString before = text();
+        // Something to redo, so that Ctrl+Y would change the box were it the box's key.
+        if (kind != QLatin1String("date")) {
+            QTest::keyClick(box, Qt::Key_X);
+            QCOMPARE(text(), before + QLatin1Char('x'));
+            QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+            QCOMPARE(text(), before);
+        }
+        seen.log.clear();
+        QTest::keyClick(box, Qt::Key_U, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(seen.log.join(","), QStringLiteral("run:m_testsl,run:m_test"));
+        QCOMPARE(text(), before);
+        main_->mdiArea()->closeAllSubWindows();
     }
 
     // A child window closed by its own button leaves no empty frame behind, and opens anew.

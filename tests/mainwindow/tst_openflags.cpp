@@ -135,6 +135,9 @@ private Q_SLOTS:
             frame->showMinimized();
             QCoreApplication::processEvents();
             QVERIFY(frame->isMinimized());
+        } else {
+            // Its texts are in the program's one family, whatever family the window was designed with.
+            QVERIFY2(WidgetsInAnotherFamily(*w).isEmpty(), qPrintable(WidgetsInAnotherFamily(*w).join('\n')));
         }
 
         if (dataWindow) {

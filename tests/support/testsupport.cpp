@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -386,6 +387,21 @@ bool ShowsWholeCaption(const QWidget& window) {
     QFont title = window.font();
     title.setBold(true);
     return window.width() > QFontMetrics(title).horizontalAdvance(window.windowTitle()) + 100;
+}
+
+QStringList WidgetsInAnotherFamily(const QWidget& window) {
+    const QString family = QFontInfo(QApplication::font()).family();
+    QStringList others;
+    QList<const QWidget*> widgets{&window};
+    for (const QWidget* w : window.findChildren<QWidget*>())
+        widgets << w;
+    for (const QWidget* w : widgets) {
+        const QFontInfo info(w->font());
+        if (!info.fixedPitch() && info.family() != family)
+            others << QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName() +
+                          QStringLiteral(": ") + info.family();
+    }
+    return others;
 }
 
 bool HasFixedSizeForItsContents(const QWidget& window) {

@@ -163,6 +163,11 @@ QWidget* OpenKeptChooserStandIn();
 // bar's icon and buttons.
 bool ShowsWholeCaption(const QWidget& window);
 
+// The widgets of `window` (itself included) whose text the font configuration gives another family
+// than the application font's, as "class name: family"; empty when all share it. Monospaced
+// widgets are left out.
+QStringList WidgetsInAnotherFamily(const QWidget& window);
+
 // True when the window cannot be resized and its contents still get the room they need.
 bool HasFixedSizeForItsContents(const QWidget& window);
 

@@ -1,4 +1,5 @@
 #include "techchart/window/pixelcanvas.h"
+#include "core/fonts.h"
 
 #include "techchart/window/xorraster.h"
 
@@ -72,9 +73,7 @@ bool ClipSegment(QPointF& a, QPointF& b, double x0, double y0, double x1, double
 // PainterCanvas
 
 PainterCanvas::PainterCanvas() {
-    font_ = QFont(QStringLiteral("Sans Serif"));
-    font_.setStyleHint(QFont::SansSerif);
-    font_.setPointSize(7);
+    font_ = ProgramFont(7);
     font_.setStyleStrategy(QFont::NoAntialias);
     ascent_ = QFontMetrics(font_).ascent();
     image_ = QImage(1, 1, QImage::Format_RGB32);
