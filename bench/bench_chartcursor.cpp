@@ -2,7 +2,8 @@
 // window's own handler (the cross-hair of a left drag, or an armed tool's preview after its first
 // click; the caption's read-out) and the repaint of the strips it changed, drawn into a target of
 // the picture's size as the paint event draws them. Against one full repaint of the same picture
-// into the same target, measured in the same run; both in the thread's own processor time.
+// into the same target, measured in the same run. (The wall clock: the thread's processor time
+// costs a call into the kernel, more than a move.)
 
 #include "benchtiming.h"
 #include "core/mmanager.h"
@@ -12,6 +13,7 @@
 #include "techchart/window/f_grafse.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -59,10 +61,11 @@ int main(int argc, char* argv[]) {
         for (int k = 0; k < moves; ++k) {
             float x = 0, y = 0;
             at(k, x, y);
-            const double start = threadMs();
+            QElapsedTimer t;
+            t.start();
             w.area_MouseMove(button, 0, x, y);
             repaint(area.lastRepaint());
-            us.push_back((threadMs() - start) * 1e3);
+            us.push_back(t.nsecsElapsed() / 1e3);
         }
         return Median(us);
     };
@@ -88,9 +91,10 @@ int main(int argc, char* argv[]) {
 
     std::vector<double> full;
     for (int k = 0; k < std::max(50, moves / 10); ++k) {
-        const double start = threadMs();
+        QElapsedTimer t;
+        t.start();
         repaint(QRegion(area.rect()));
-        full.push_back((threadMs() - start) * 1e3);
+        full.push_back(t.nsecsElapsed() / 1e3);
     }
     const double whole = Median(full);
     std::printf("mouse move, cross-hair: median %.1f us\n", crossHair);
