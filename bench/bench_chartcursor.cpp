@@ -1,8 +1,9 @@
 // One mouse move over an advanced chart of 8,000 shown bars in a 1850 x 1000 picture: the
-// window's own handler (the cross-hair of a left drag, or the line tool's preview after its first
+// window's own handler (the cross-hair of a left drag, or an armed tool's preview after its first
 // click; the caption's read-out) and the repaint of the strips it changed, drawn into a target of
 // the picture's size as the paint event draws them. Against one full repaint of the same picture
-// into the same target, measured in the same run.
+// into the same target, measured in the same run. (The wall clock: the thread's processor time
+// costs a call into the kernel, more than a move.)
 
 #include "benchtiming.h"
 #include "core/mmanager.h"

@@ -1,6 +1,6 @@
 // A whole draw of the advanced chart, 8,000 visible bars plus the warm-up, into a 1850 x 1000
 // offscreen picture with every switch on, for each indicator in turn; against filling the same
-// picture with one QPainter::fillRect per bar, measured in the same run.
+// size of picture with one QPainter::fillRect per bar, measured in the same run, the two in turns.
 
 #include "benchtiming.h"
 #include "core/mmanager.h"
@@ -11,7 +11,6 @@
 #include "techchart/chartfixture.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -44,17 +43,32 @@ int main(int argc, char* argv[]) {
     s.DateTo = QStringLiteral("31/12/2024");
     s.PrimarySystem = s.SecondarySystem = s.Equity = s.Levels = s.Bollinger = s.Entities = true;
 
-    std::vector<double> draws;
+    // Reference: one fillRect per visible bar into a picture of the same size.
+    QImage image(1850, 1000, QImage::Format_RGB32);
+    const auto fillBars = [&image](int visible) {
+        image.fill(Qt::white);
+        QPainter p(&image);
+        for (int i = 0; i < visible; ++i) {
+            const double x = 35 + i * 1780.0 / visible;
+            p.fillRect(QRectF(x, 300 + (i % 200), 1, 50 + (i % 100)), Qt::black);
+        }
+    };
+
+    // Draws and fills take turns, so a change in the machine's load falls on both alike; each is
+    // timed in the thread's own processor time.
+    std::vector<double> draws, fills;
     for (int indicator = 0; indicator < 7; ++indicator) {
         s.Indicator = indicator;
         std::vector<double> times;
         for (int k = 0; k < repeats; ++k) {
-            QElapsedTimer t;
-            t.start();
+            double start = threadMs();
             area.clear();
             TechChart::DrawChart(frame, geometry, TechChart::PaletteOfKind(1), request, area, [] {});
             (void)area.image(); // the picture finished
-            times.push_back(t.nsecsElapsed() / 1e6);
+            times.push_back(threadMs() - start);
+            start = threadMs();
+            fillBars(frame.VisibleBarCount);
+            fills.push_back(threadMs() - start);
         }
         draws.insert(draws.end(), times.begin(), times.end());
         std::printf("indicator %d: median %.2f ms\n", indicator, Median(times));
@@ -67,27 +81,11 @@ int main(int argc, char* argv[]) {
     std::vector<double> computes;
     for (int k = 0; k < repeats * 7; ++k) {
         s.Indicator = k % 7;
-        QElapsedTimer t;
-        t.start();
+        const double start = threadMs();
         TechChart::DrawChart(frame, narrow, TechChart::PaletteOfKind(1), request, area, [] {});
-        computes.push_back(t.nsecsElapsed() / 1e6);
+        computes.push_back(threadMs() - start);
     }
 
-    // Reference: one fillRect per visible bar into the same picture.
-    std::vector<double> fills;
-    QImage image(1850, 1000, QImage::Format_RGB32);
-    for (int k = 0; k < repeats * 7; ++k) {
-        QElapsedTimer t;
-        t.start();
-        image.fill(Qt::white);
-        QPainter p(&image);
-        for (int i = 0; i < visible; ++i) {
-            const double x = 35 + i * 1780.0 / visible;
-            p.fillRect(QRectF(x, 300 + (i % 200), 1, 50 + (i % 100)), Qt::black);
-        }
-        p.end();
-        fills.push_back(t.nsecsElapsed() / 1e6);
-    }
     const double draw = Median(draws), fill = Median(fills);
     std::printf("bars: %d visible, %d loaded\n", visible, loaded);
     std::printf("draw, every switch on: median %.2f ms\n", draw);
@@ -127,15 +125,14 @@ int main(int argc, char* argv[]) {
     std::vector<double> with, without;
     for (int k = 0; k < repeats * 2; ++k) {
         for (bool entities : {false, true}) {
-            QElapsedTimer t;
-            t.start();
+            const double start = threadMs();
             area.clear();
             TechChart::DrawChart(frame, geometry, TechChart::PaletteOfKind(1), request, area, [&] {
                 if (entities)
                     TechChart::RenderEntities(chart, area, true, [] {});
             });
             (void)area.image();
-            (entities ? with : without).push_back(t.nsecsElapsed() / 1e6);
+            (entities ? with : without).push_back(threadMs() - start);
         }
     }
     std::printf("redraw with 300 entities: median %.2f ms; without: median %.2f ms; ratio %.3f\n", Median(with),

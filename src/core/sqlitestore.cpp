@@ -38,22 +38,14 @@ QString SqliteError(sqlite3* db) {
 }
 
 qint64 SqliteColumnDay(sqlite3_stmt* s, int column) {
-    if (sqlite3_column_type(s, column) != SQLITE_TEXT || sqlite3_column_bytes(s, column) != 10)
+    if (sqlite3_column_type(s, column) != SQLITE_TEXT)
         return 0;
-    const auto* t = sqlite3_column_text(s, column);
-    int n[8], k = 0;
-    for (int i = 0; i < 10; ++i) {
-        if (i == 4 || i == 7) {
-            if (t[i] != '-')
-                return 0;
-        } else if (t[i] < '0' || t[i] > '9') {
-            return 0;
-        } else {
-            n[k++] = t[i] - '0';
-        }
-    }
-    const QDate d(n[0] * 1000 + n[1] * 100 + n[2] * 10 + n[3], n[4] * 10 + n[5], n[6] * 10 + n[7]);
-    return d.isValid() ? d.toJulianDay() : 0;
+    // The text first, then its length, as the engine asks.
+    const auto* text = sqlite3_column_text(s, column);
+    QDate day;
+    if (!ReadStoredDay(text, sqlite3_column_bytes(s, column), day) || !day.isValid())
+        return 0;
+    return day.toJulianDay();
 }
 
 SqliteStatement::SqliteStatement(sqlite3* db, const char* sql) {

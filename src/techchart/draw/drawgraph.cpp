@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace TechChart {
 
@@ -205,17 +206,6 @@ bool Draw::load() {
         return false;
     const QString fromText = from.toString(Qt::ISODate), toText = to.toString(Qt::ISODate);
 
-    QSqlQuery count(DataDatabase());
-    count.prepare(QStringLiteral("SELECT COUNT(*) FROM Valori WHERE RNTitolo = ? AND Data >= ? AND Data <= ?"));
-    count.addBindValue(r.securityRN);
-    count.addBindValue(fromText);
-    count.addBindValue(toText);
-    if (!count.exec() || !count.next())
-        return false;
-    const int visible = count.value(0).toInt();
-    if (visible <= 0)
-        return false;
-
     // The rows are read once, forward, through SQLite's own interface on the data connection: a
     // QVariant per field cost more than all the chart's rules together.
     SqliteStatement q(SqliteHandle(DataDatabase()),
@@ -229,6 +219,15 @@ bool Draw::load() {
     sqlite3_bind_text(st, 2, warmUpText.constData(), int(warmUpText.size()), SQLITE_STATIC);
     sqlite3_bind_text(st, 3, lastText.constData(), int(lastText.size()), SQLITE_STATIC);
     // Read into fresh series, so a draw that finds nothing leaves the last draw's series in place.
+    // The shown bars are those from the period's first day on, counted in the same pass: the rows
+    // come in the engine's order of the stored texts, which is the order of their bytes.
+    const QByteArray firstText = fromText.toUtf8();
+    const auto shown = [&firstText](const unsigned char* text, int size) {
+        const int common = std::min(size, static_cast<int>(firstText.size()));
+        const int order = std::memcmp(text, firstText.constData(), static_cast<std::size_t>(common));
+        return order > 0 || (order == 0 && size >= firstText.size());
+    };
+    int visible = 0;
     std::vector<QDate> dates(1);
     std::array<std::vector<float>, 6> fields;
     for (auto& field : fields)
@@ -236,6 +235,8 @@ bool Draw::load() {
     while (sqlite3_step(st) == SQLITE_ROW) {
         const auto* text = sqlite3_column_text(st, 0);
         const int size = sqlite3_column_bytes(st, 0);
+        if (visible > 0 || shown(text, size))
+            ++visible;
         QDate day;
         if (!ReadStoredDay(text, size, day))
             day = QDate::fromString(QString::fromUtf8(reinterpret_cast<const char*>(text), size), Qt::ISODate);
@@ -244,7 +245,7 @@ bool Draw::load() {
         for (int k = 0; k < 6; ++k)
             fields[k].push_back(static_cast<float>(sqlite3_column_double(st, k + 1)));
     }
-    if (dates.size() <= 1)
+    if (dates.size() <= 1 || visible <= 0)
         return false;
 
     n = static_cast<int>(dates.size()) - 1;

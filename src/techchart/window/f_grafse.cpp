@@ -293,7 +293,11 @@ void f_grafse::changeEvent(QEvent* e) {
 bool f_grafse::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate)
         Form_Activate();
-    return QWidget::event(e);
+    const bool handled = QWidget::event(e);
+    // On a screen of another density the picture is made again at its pixels.
+    if (e->type() == QEvent::ScreenChangeInternal && area && area->scale() != area->devicePixelRatioF())
+        Form_Resize();
+    return handled;
 }
 
 void f_grafse::Form_Activate() {

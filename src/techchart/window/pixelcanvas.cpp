@@ -1,7 +1,6 @@
 #include "techchart/window/pixelcanvas.h"
 #include "core/fonts.h"
 
-#include "techchart/window/spanraster.h"
 #include "techchart/window/xorraster.h"
 
 #include <QFontMetrics>
@@ -85,7 +84,10 @@ PainterCanvas::~PainterCanvas() { endPainting(); }
 
 QPainter& PainterCanvas::painter() {
     if (!painter_.isActive()) {
+        surfaceValid_ = false;
         painter_.begin(&image_);
+        if (!unitScale())
+            painter_.scale(scale_, scale_);
         painter_.setRenderHint(QPainter::Antialiasing, false);
         painter_.setRenderHint(QPainter::TextAntialiasing, false);
         painter_.setFont(font_);
@@ -101,15 +103,21 @@ void PainterCanvas::endPainting() {
         painter_.end();
 }
 
-void PainterCanvas::resizeImage(int width, int height) {
+void PainterCanvas::resizeImage(int width, int height, qreal scale) {
     endPainting();
-    image_ = QImage(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
+    width_ = std::max(1, width);
+    height_ = std::max(1, height);
+    scale_ = scale > 0 ? scale : 1;
+    image_ = QImage(std::max(1, qRound(width_ * scale_)), std::max(1, qRound(height_ * scale_)), QImage::Format_RGB32);
     image_.fill(ToColor(background_));
+    surfaceValid_ = false;
     wholeChanged_ = true;
 }
 
 const QImage& PainterCanvas::image() {
     endPainting();
+    // Whoever holds a copy shares the pixels until the next write parts them.
+    surfaceValid_ = false;
     return image_;
 }
 
@@ -125,7 +133,19 @@ bool PainterCanvas::takeChanges(std::vector<QRect>& xorStrips) {
 void PainterCanvas::clear() {
     endPainting();
     image_.fill(ToColor(background_));
+    surfaceValid_ = false;
     wholeChanged_ = true;
+}
+
+void PainterCanvas::fillPixels(int left, int top, int right, int bottom, QRgb colour) {
+    touched();
+    const SpanRaster::Paint paint{colour};
+    if (unitScale()) {
+        SpanRaster::Block(surface(), left, top, right, bottom, paint);
+        return;
+    }
+    const auto device = [this](int v) { return static_cast<int>(std::lround(v * scale_)); };
+    SpanRaster::Block(surface(), device(left), device(top), device(right + 1) - 1, device(bottom + 1) - 1, paint);
 }
 
 void PainterCanvas::setXorMode(bool on) {
@@ -139,8 +159,9 @@ void PainterCanvas::usePen(TechChart::Rgb colour) {
     QPainter& p = painter();
     if (colour == penColour_ && painterWidth_ == penWidth_)
         return;
-    // Width 0 is Qt's one-pixel cosmetic pen, the exact one-pixel line.
-    QPen pen(ToColor(colour), penWidth_ <= 1 ? 0 : penWidth_);
+    // Width 0 is Qt's one-pixel cosmetic pen, the exact one-pixel line; on a denser screen the
+    // pen is as wide as the window's units.
+    QPen pen(ToColor(colour), penWidth_ <= 1 && unitScale() ? 0 : penWidth_);
     pen.setCapStyle(Qt::SquareCap);
     p.setPen(pen);
     penColour_ = colour;
@@ -165,29 +186,30 @@ void PainterCanvas::paintBox(const QPointF& a, const QPointF& b, TechChart::Rgb 
 }
 
 void PainterCanvas::line(float x1, float y1, float x2, float y2, TechChart::Rgb colour) {
-    const QPointF a = devicePoint(x1, y1), b = devicePoint(x2, y2);
+    const QPointF a = picturePoint(x1, y1), b = picturePoint(x2, y2);
     if (xor_) {
-        XorRaster::Line(image_, PixelOf(a.x()), PixelOf(a.y()), PixelOf(b.x()), PixelOf(b.y()), ToRgb(colour),
-                        penWidth_, xorStrips_);
+        XorRaster::Line(image_, PixelOf(a.x() * scale_), PixelOf(a.y() * scale_), PixelOf(b.x() * scale_),
+                        PixelOf(b.y() * scale_), ToRgb(colour), devicePenWidth(), xorStrips_);
         return;
     }
     paintLine(a, b, colour);
 }
 
 void PainterCanvas::box(float x1, float y1, float x2, float y2, TechChart::Rgb colour, bool filled) {
-    const QPointF a = devicePoint(x1, y1), b = devicePoint(x2, y2);
+    const QPointF a = picturePoint(x1, y1), b = picturePoint(x2, y2);
     if (xor_) {
-        XorRaster::Box(image_, PixelOf(a.x()), PixelOf(a.y()), PixelOf(b.x()), PixelOf(b.y()), ToRgb(colour),
-                       penWidth_, filled, xorStrips_);
+        XorRaster::Box(image_, PixelOf(a.x() * scale_), PixelOf(a.y() * scale_), PixelOf(b.x() * scale_),
+                       PixelOf(b.y() * scale_), ToRgb(colour), devicePenWidth(), filled, xorStrips_);
         return;
     }
     paintBox(a, b, colour, filled);
 }
 
 void PainterCanvas::circle(float x, float y, float radius, TechChart::Rgb colour) {
-    const QPointF c = devicePoint(x, y);
+    const QPointF c = picturePoint(x, y);
     if (xor_) {
-        XorRaster::Circle(image_, PixelOf(c.x()), PixelOf(c.y()), radius, ToRgb(colour), penWidth_, xorStrips_);
+        XorRaster::Circle(image_, PixelOf(c.x() * scale_), PixelOf(c.y() * scale_), radius * scale_, ToRgb(colour),
+                          devicePenWidth(), xorStrips_);
         return;
     }
     usePen(colour);
@@ -197,7 +219,7 @@ void PainterCanvas::circle(float x, float y, float radius, TechChart::Rgb colour
 
 void PainterCanvas::text(float x, float y, const QString& text) {
     usePen(fore_);
-    const QPointF at = devicePoint(x, y);
+    const QPointF at = picturePoint(x, y);
     painter_.drawText(QPointF(at.x(), at.y() + ascent_), text);
 }
 
@@ -209,7 +231,7 @@ void PixelCanvas::line(float x1, float y1, float x2, float y2, TechChart::Rgb co
         PainterCanvas::line(x1, y1, x2, y2, colour);
         return;
     }
-    const QPointF a = devicePoint(x1, y1), b = devicePoint(x2, y2);
+    const QPointF a = picturePoint(x1, y1), b = picturePoint(x2, y2);
     const QRgb c = ToRgb(colour);
     if (a.y() == b.y() || a.x() == b.x()) {
         const bool done = penWidth() <= 1 ? levelOrUpright(a, b, c) : wideLevelOrUpright(a, b, c);
@@ -224,11 +246,9 @@ void PixelCanvas::line(float x1, float y1, float x2, float y2, TechChart::Rgb co
 // that holds one end to the pixel that holds the other, ends included; nothing when both ends fall
 // on the same 1/64 of a pixel.
 bool PixelCanvas::levelOrUpright(const QPointF& a, const QPointF& b, QRgb colour) {
-    const SpanRaster::Surface s(pixels());
-    touched();
     if (SamePoint(a, b)) {
-        const double x = std::round(Bounded(a.x())), y = std::round(Bounded(a.y()));
-        SpanRaster::Row(s, static_cast<int>(y), static_cast<int>(x), static_cast<int>(x), SpanRaster::Paint{colour});
+        const int x = static_cast<int>(std::round(Bounded(a.x()))), y = static_cast<int>(std::round(Bounded(a.y())));
+        fillPixels(x, y, x, y, colour);
         return true;
     }
     int ax = Fixed(a.x()), ay = Fixed(a.y()), bx = Fixed(b.x()), by = Fixed(b.y());
@@ -237,11 +257,11 @@ bool PixelCanvas::levelOrUpright(const QPointF& a, const QPointF& b, QRgb colour
     if (ay == by) {
         if (ax > bx)
             std::swap(ax, bx);
-        SpanRaster::Row(s, FixedPixel(ay), FixedPixel(ax), FixedPixel(bx), SpanRaster::Paint{colour});
+        fillPixels(FixedPixel(ax), FixedPixel(ay), FixedPixel(bx), FixedPixel(ay), colour);
     } else {
         if (ay > by)
             std::swap(ay, by);
-        SpanRaster::Column(s, FixedPixel(ax), FixedPixel(ay), FixedPixel(by), SpanRaster::Paint{colour});
+        fillPixels(FixedPixel(ax), FixedPixel(ay), FixedPixel(ax), FixedPixel(by), colour);
     }
     return true;
 }
@@ -255,24 +275,25 @@ bool PixelCanvas::wideLevelOrUpright(const QPointF& a, const QPointF& b, QRgb co
     const double half = penWidth() / 2.0;
     const double left = std::min(a.x(), b.x()) - half, right = std::max(a.x(), b.x()) + half;
     const double top = std::min(a.y(), b.y()) - half, bottom = std::max(a.y(), b.y()) + half;
-    const SpanRaster::Surface s(pixels());
-    if (left < 1 || top < 1 || right > s.width - 1 || bottom > s.height - 1)
+    if (left < 1 || top < 1 || right > pictureWidth() - 1 || bottom > pictureHeight() - 1)
         return false;
     if (NearTie(left) || NearTie(right) || NearTie(top) || NearTie(bottom))
         return false;
-    touched();
-    SpanRaster::Block(s, FirstCentre(left), FirstCentre(top), LastCentre(right), LastCentre(bottom),
-                      SpanRaster::Paint{colour});
+    fillPixels(FirstCentre(left), FirstCentre(top), LastCentre(right), LastCentre(bottom), colour);
     return true;
 }
 
-// Bresenham's walk between the pixels of the two ends, one pixel (or one run as wide as the pen,
-// centred on the line) across the line per step along its longer axis; square ends reach half
-// the pen's width past the end pixels.
+// Bresenham's walk between the device pixels of the two ends, one pixel (or one run as wide as
+// the pen, centred on the line) across the line per step along its longer axis; square ends reach
+// half the pen's width past the end pixels.
 void PixelCanvas::slanted(QPointF a, QPointF b, QRgb colour) {
-    const SpanRaster::Surface s(pixels());
+    if (!unitScale()) {
+        a *= scale();
+        b *= scale();
+    }
+    const SpanRaster::Surface& s = surface();
     touched();
-    const int width = penWidth();
+    const int width = devicePenWidth();
     const double half = width / 2.0;
     // Only a segment reaching far outside is cut to the picture, so the walk stays short.
     const double x0 = -2 - half, y0 = -2 - half, x1 = s.width + 2 + half, y1 = s.height + 2 + half;
@@ -307,7 +328,7 @@ void PixelCanvas::box(float x1, float y1, float x2, float y2, TechChart::Rgb col
         PainterCanvas::box(x1, y1, x2, y2, colour, filled);
         return;
     }
-    const QPointF a = devicePoint(x1, y1), b = devicePoint(x2, y2);
+    const QPointF a = picturePoint(x1, y1), b = picturePoint(x2, y2);
     if (!filled) {
         if (penWidth() > 1 || !outline(a, b, ToRgb(colour)))
             paintBox(a, b, colour, false);
@@ -318,10 +339,7 @@ void PixelCanvas::box(float x1, float y1, float x2, float y2, TechChart::Rgb col
     const QRectF r = QRectF(QPointF(Bounded(a.x()), Bounded(a.y())), QPointF(Bounded(b.x()), Bounded(b.y())))
                          .normalized()
                          .adjusted(0, 0, 1, 1);
-    const SpanRaster::Surface s(pixels());
-    touched();
-    SpanRaster::Block(s, qRound(r.left()), qRound(r.top()), qRound(r.right()) - 1, qRound(r.bottom()) - 1,
-                      SpanRaster::Paint{ToRgb(colour)});
+    fillPixels(qRound(r.left()), qRound(r.top()), qRound(r.right()) - 1, qRound(r.bottom()) - 1, ToRgb(colour));
 }
 
 // The one-pixel outline of a box at least a pixel wide and high, inside the band the painter's
@@ -329,18 +347,15 @@ void PixelCanvas::box(float x1, float y1, float x2, float y2, TechChart::Rgb col
 // and boxes cut by that band are left to the painter, whose corner rules differ there.
 bool PixelCanvas::outline(const QPointF& a, const QPointF& b, QRgb colour) {
     const QRectF r = QRectF(a, b).normalized();
-    const SpanRaster::Surface s(pixels());
-    if (r.left() < -1 || r.top() < -1 || r.right() > s.width + 1 || r.bottom() > s.height + 1)
+    if (r.left() < -1 || r.top() < -1 || r.right() > pictureWidth() + 1 || r.bottom() > pictureHeight() + 1)
         return false;
     const int left = Fixed(r.left()), right = Fixed(r.right()), top = Fixed(r.top()), bottom = Fixed(r.bottom());
     if (right - left < 64 || bottom - top < 64)
         return false;
-    touched();
-    const SpanRaster::Paint paint{colour};
     const int l = FixedPixel(left), rr = FixedPixel(right), t = FixedPixel(top), bt = FixedPixel(bottom);
-    SpanRaster::Row(s, t, l, rr, paint);
-    SpanRaster::Row(s, bt, l, rr, paint);
-    SpanRaster::Column(s, l, t + 1, bt - 1, paint);
-    SpanRaster::Column(s, rr, t + 1, bt - 1, paint);
+    fillPixels(l, t, rr, t, colour);
+    fillPixels(l, bt, rr, bt, colour);
+    fillPixels(l, t + 1, l, bt - 1, colour);
+    fillPixels(rr, t + 1, rr, bt - 1, colour);
     return true;
 }

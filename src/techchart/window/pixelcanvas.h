@@ -7,15 +7,19 @@
 // in ways of its own stay with the painter. Both write at once, so mixed drawing keeps its order.
 // In exclusive-or mode both draw on the scan lines (XorRaster).
 //
-// Every chart coordinate becomes a picture pixel in devicePoint(), the one place a scale between
-// the two would go.
+// The chart draws in the window's units; the image holds the screen's device pixels, `scale` of
+// them to a unit. Level and upright lines and boxes cover the device pixels of the window pixels
+// the one-unit rules give (so at scale 1 they are the painter's own); slanted lines, text and
+// circles are drawn at device pixels, pens `scale` times as wide.
 
 #include "techchart/draw/chartcanvas.h"
+#include "techchart/window/spanraster.h"
 
 #include <QFont>
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <vector>
 
 class PainterCanvas : public TechChart::ChartCanvas {
@@ -25,16 +29,18 @@ public:
     PainterCanvas(const PainterCanvas&) = delete;
     PainterCanvas& operator=(const PainterCanvas&) = delete;
 
-    // Gives the image this size, cleared to the background.
-    void resizeImage(int width, int height);
+    // Gives the picture this size in window units, `scale` device pixels to a unit, cleared to the
+    // background.
+    void resizeImage(int width, int height, qreal scale = 1);
+    qreal scale() const { return scale_; }
     void setBackground(TechChart::Rgb colour) { background_ = colour; }
     TechChart::Rgb background() const { return background_; }
-    // The picture as drawn (for showing, the bitmap export and the tests).
+    // The picture as drawn, in device pixels (for showing, the bitmap export and the tests).
     const QImage& image();
     // The face text is printed in: a small sans-serif at 7 points for the chart's "Small Fonts".
     const QFont& textFont() const { return font_; }
     // Whether the whole picture changed (drawn plainly or cleared) since the last call; the
-    // exclusive-or shapes' strips since then are moved into `xorStrips`.
+    // exclusive-or shapes' strips since then (device pixels) are moved into `xorStrips`.
     bool takeChanges(std::vector<QRect>& xorStrips);
 
     void clear() override;
@@ -50,16 +56,31 @@ public:
     void text(float x, float y, const QString& text) override;
 
 protected:
-    // A chart point in picture pixels (row 0 at the top), as the painter is given it.
-    QPointF devicePoint(float x, float y) const {
-        return {x, static_cast<float>(image_.height()) - y};
+    // A chart point in the picture's window units (row 0 at the top), as the painter is given it.
+    QPointF picturePoint(float x, float y) const {
+        return {x, static_cast<float>(height_) - y};
     }
+    bool unitScale() const { return scale_ == 1; }
+    // The pen's width in device pixels.
+    int devicePenWidth() const { return penWidth_ <= 1 && unitScale() ? 1 : std::max(1, qRound(penWidth_ * scale_)); }
+    int pictureWidth() const { return width_; }
+    int pictureHeight() const { return height_; }
+    // The window pixels left..right, top..bottom (inclusive) filled with the colour.
+    void fillPixels(int left, int top, int right, int bottom, QRgb colour);
     void paintLine(const QPointF& a, const QPointF& b, TechChart::Rgb colour);
     void paintBox(const QPointF& a, const QPointF& b, TechChart::Rgb colour, bool filled);
     // Marks the picture as changed by a plain drawing.
     void touched() { wholeChanged_ = true; }
     bool xorMode() const { return xor_; }
-    QImage& pixels() { return image_; }
+    // The image's device pixels; asking the image for them on every shape costs more than most
+    // shapes, so they are kept until the image may have moved (handed out, cleared, painted).
+    const SpanRaster::Surface& surface() {
+        if (!surfaceValid_) {
+            surface_ = SpanRaster::Surface(image_);
+            surfaceValid_ = true;
+        }
+        return surface_;
+    }
 
 private:
     QPainter& painter();
@@ -67,6 +88,10 @@ private:
     void usePen(TechChart::Rgb colour);
 
     QImage image_;
+    SpanRaster::Surface surface_;
+    bool surfaceValid_ = false;
+    int width_ = 1, height_ = 1;
+    qreal scale_ = 1;
     QPainter painter_;
     TechChart::Rgb background_{255, 255, 255};
     TechChart::Rgb fore_{0, 0, 0};

@@ -13,10 +13,11 @@ namespace SpanRaster {
 
 // The image's pixels as the runs see them.
 struct Surface {
-    uchar* bits;
-    qsizetype bytesPerLine;
-    int width, height;
+    uchar* bits = nullptr;
+    qsizetype bytesPerLine = 0;
+    int width = 0, height = 0;
 
+    Surface() = default;
     explicit Surface(QImage& image)
         : bits(image.bits()), bytesPerLine(image.bytesPerLine()), width(image.width()), height(image.height()) {}
     QRgb* row(int y) const { return reinterpret_cast<QRgb*>(bits + y * bytesPerLine); }
@@ -82,6 +83,19 @@ void Block(const Surface& s, int left, int top, int right, int bottom, const Op&
         return;
     const int count = right - left + 1;
     uchar* p = s.bits + top * s.bytesPerLine + left * qsizetype(sizeof(QRgb));
+    // Upright lines and the bars of a dense chart, the most common blocks: a pixel or two a row.
+    if (count == 1) {
+        for (int y = top; y <= bottom; ++y, p += s.bytesPerLine)
+            op(*reinterpret_cast<QRgb*>(p));
+        return;
+    }
+    if (count == 2) {
+        for (int y = top; y <= bottom; ++y, p += s.bytesPerLine) {
+            op(reinterpret_cast<QRgb*>(p)[0]);
+            op(reinterpret_cast<QRgb*>(p)[1]);
+        }
+        return;
+    }
     for (int y = top; y <= bottom; ++y, p += s.bytesPerLine)
         op(reinterpret_cast<QRgb*>(p), count);
 }

@@ -11,9 +11,12 @@ namespace {
 using SpanRaster::Surface;
 
 // A repaint rectangle gathers at most this many spans, and stops growing once it is this many
-// pixels both wide and high, so it follows a slanted or curved shape closely with few rectangles.
+// pixels both wide and high or reaches the next band of rows, so it follows a slanted or curved
+// shape closely with few rectangles. Every row repainted is another stretch of memory read and
+// written, so a shape's rows are gathered in whole bands rather than each on its own.
 constexpr int StripSpans = 64;
 constexpr int StripSide = 32;
+constexpr int StripBand = 16;
 
 // Gathers the flipped spans of up to two runs (the left and right side of a ring, or the spans
 // along a line) into strips.
@@ -29,7 +32,8 @@ public:
         if (run.count > 0) {
             const int left = std::min(run.left, r.left()), right = std::max(run.right, r.right());
             const int top = std::min(run.top, r.top()), bottom = std::max(run.bottom, r.bottom());
-            if (right - left >= StripSide && bottom - top >= StripSide) {
+            if ((right - left >= StripSide && bottom - top >= StripSide) ||
+                BandOf(r.bottom()) != BandOf(run.top) || BandOf(r.top()) != BandOf(run.bottom)) {
                 flush(run);
             } else {
                 run.left = left;
@@ -53,6 +57,7 @@ public:
     }
 
 private:
+    static int BandOf(int y) { return y >= 0 ? y / StripBand : -1; }
     struct Run {
         int left = 0, top = 0, right = 0, bottom = 0;
         int count = 0;
@@ -188,13 +193,16 @@ void Circle(QImage& image, int cx, int cy, double radius, QRgb pen, int width, s
     const double half = std::max(width, 1) / 2.0;
     const double outer = std::fabs(radius) + half, inner = std::max(0.0, std::fabs(radius) - half);
     const double outer2 = outer * outer, inner2 = inner * inner;
-    // The largest whole d with d * d below `limit` (limit > 0).
-    const auto reach = [](double limit) {
-        auto d = static_cast<long long>(std::floor(std::sqrt(limit)));
+    // The largest whole d with d * d below `limit` (limit > 0), found from the row before's: from
+    // row to row it moves by a step or two, so the ring costs no square root a row.
+    const auto reach = [](double limit, long long& d) {
+        while (static_cast<double>((d + 1) * (d + 1)) < limit)
+            ++d;
         while (d > 0 && static_cast<double>(d * d) >= limit)
             --d;
-        return d;
+        return static_cast<int>(d);
     };
+    long long outerReach = 0, innerReach = 0;
     const auto extent = static_cast<int>(std::min(std::ceil(outer), 1e6));
     FlipRows(
         s, flip, cy - extent, cy + extent,
@@ -203,11 +211,11 @@ void Circle(QImage& image, int cx, int cy, double radius, QRgb pen, int width, s
             const double a2 = outer2 - dy * dy;
             if (a2 <= 0)
                 return RowSpans{};
-            const int a = static_cast<int>(reach(a2));
+            const int a = reach(a2, outerReach);
             const double b2 = inner2 - dy * dy;
             if (b2 <= 0)
                 return RowSpans{1, cx - a, cx + a};
-            const int b = static_cast<int>(reach(b2));
+            const int b = reach(b2, innerReach);
             if (b >= a)
                 return RowSpans{};
             return RowSpans{2, cx - a, cx - b - 1, cx + b + 1, cx + a};
