@@ -48,12 +48,12 @@ QLabel* PanelLabel(QWidget* parent, const QString& text, const QRect& at, const 
     return l;
 }
 
-// A value in its label at the label's own size, smaller where a long number would run past
-// the label into its caption.
+// A text in its label at the label's own size and weight, smaller where a long number would
+// run past the label into its caption, or a caption past the frame.
 void ShowValue(QLabel* label, const QString& text) {
     label->setText(text);
     double points = label->property("designPoints").toDouble();
-    QFont font = ProgramFont(points);
+    QFont font = ProgramFont(points, label->property("designBold").toBool());
     const int room = label->contentsRect().width();
     while (points > 4 && QFontMetrics(font).horizontalAdvance(text) > room) {
         points -= 0.5;
@@ -120,10 +120,15 @@ f_segf::f_segf(QWidget* parent) : QWidget(parent) {
     frame1->setFrameShape(QFrame::StyledPanel);
     frame1->setGeometry(Twips(30, 30, 13125, 825));
     const auto caption = [&](const QString& text, int y) {
-        auto* l = new QLabel(text, frame1);
-        l->setGeometry(Twips(120, y, 1500, 285));
+        auto* l = new QLabel(frame1);
+        l->setObjectName(QStringLiteral("caption"));
+        // Right-aligned against its field and free to reach the frame's left edge: the
+        // program's font is wider than the one these captions were laid out for.
+        l->setGeometry(Twips(30, y, 1590, 285));
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        l->setFont(ProgramFont(8.25, true));
+        l->setProperty("designPoints", 8.25);
+        l->setProperty("designBold", true);
+        ShowValue(l, text);
     };
     caption(QStringLiteral("Gestore:"), 180);
     caption(QStringLiteral("Nome Portafoglio:"), 510);

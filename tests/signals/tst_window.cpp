@@ -216,6 +216,9 @@ private Q_SLOTS:
                          qPrintable(QStringLiteral("%1 of row %2: %3").arg(QLatin1String(name)).arg(row).arg(label->text())));
             }
         }
+        for (const QLabel* caption : w->findChildren<QLabel*>(QStringLiteral("caption")))
+            QVERIFY2(caption->fontMetrics().horizontalAdvance(caption->text()) <= caption->contentsRect().width(),
+                     qPrintable(caption->text()));
     }
 
     void securitiesWithoutQuotesAreTold() {
