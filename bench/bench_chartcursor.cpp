@@ -55,30 +55,36 @@ int main(int argc, char* argv[]) {
         x = static_cast<float>(g.PricePaneLeft + 5 + (step < span ? step : 2 * span - step));
         y = g.PricePaneBottom + 20 + static_cast<float>((k * 3) % static_cast<int>(g.PricePaneHeight - 40));
     };
+    // A move's median, and the median of its repaint alone.
+    struct Timing {
+        double move = 0, repaint = 0;
+    };
     const auto timeMoves = [&](int button, const std::function<void()>& arm) {
         arm();
-        std::vector<double> us;
+        std::vector<double> us, repaintUs;
         for (int k = 0; k < moves; ++k) {
             float x = 0, y = 0;
             at(k, x, y);
             QElapsedTimer t;
             t.start();
             w.area_MouseMove(button, 0, x, y);
+            const qint64 handled = t.nsecsElapsed();
             repaint(area.lastRepaint());
             us.push_back(t.nsecsElapsed() / 1e3);
+            repaintUs.push_back((t.nsecsElapsed() - handled) / 1e3);
         }
-        return Median(us);
+        return Timing{Median(us), Median(repaintUs)};
     };
 
     const int drawsBefore = w.drawCount();
-    const double crossHair = timeMoves(1, [&] { w.area_MouseDown(1, 0, 600, g.PricePaneBottom + 100); });
+    const double crossHair = timeMoves(1, [&] { w.area_MouseDown(1, 0, 600, g.PricePaneBottom + 100); }).move;
     w.area_MouseUp(1, 0, 600, g.PricePaneBottom + 100);
     // Every shape a tool previews: a segment, level and upright lines, a box, a circle, and the
     // full-width and full-height lines.
     const std::pair<const char*, qint16> tools[] = {{"line", 1},      {"horizontal", 4}, {"vertical", 5},
                                                     {"rectangle", 10}, {"circle", 11},    {"full width", 8},
                                                     {"full height", 9}};
-    std::vector<std::pair<const char*, double>> previews;
+    std::vector<std::pair<const char*, Timing>> previews;
     for (const auto& [name, mode] : tools)
         previews.emplace_back(name, timeMoves(0, [&, mode = mode] {
                                   w.ClearVarGraph();
@@ -98,12 +104,18 @@ int main(int argc, char* argv[]) {
     }
     const double whole = Median(full);
     std::printf("mouse move, cross-hair: median %.1f us\n", crossHair);
-    double worst = 0;
-    for (const auto& [name, us] : previews) {
-        std::printf("mouse move, %s preview: median %.1f us\n", name, us);
-        worst = std::max(worst, us);
+    Timing worst;
+    const char* worstName = "";
+    for (const auto& [name, timing] : previews) {
+        std::printf("mouse move, %s preview: median %.1f us\n", name, timing.move);
+        if (timing.move > worst.move) {
+            worst = timing;
+            worstName = name;
+        }
     }
     std::printf("reference (whole picture repainted): median %.1f us\n", whole);
-    std::printf("ratio: cross-hair %.3f, slowest preview %.3f\n", crossHair / whole, worst / whole);
+    std::printf("ratio: cross-hair %.3f, slowest preview %.3f\n", crossHair / whole, worst.move / whole);
+    std::printf("slowest preview (%s): its strip repaint alone %.3f of a whole repaint\n", worstName,
+                worst.repaint / whole);
     return 0;
 }

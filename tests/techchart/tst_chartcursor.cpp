@@ -62,6 +62,16 @@ int Differing(const QImage& a, const QImage& b) {
     return n;
 }
 
+// A picture with alpha and a different colour in every pixel, so a flip that touches the alpha or a
+// pixel flipped twice shows.
+QImage PatternedPicture(int width, int height) {
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgba(x, y, (x * y) & 0xff, 0x80));
+    return image;
+}
+
 } // namespace
 
 class TestChartCursor : public QObject {
@@ -169,11 +179,7 @@ private slots:
         QFETCH(QRect, corners);
         QFETCH(int, width);
         QFETCH(int, pixels);
-        // A picture with alpha, so a flip that touches it shows.
-        QImage image(180, 100, QImage::Format_ARGB32);
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                image.setPixel(x, y, qRgba(x, y, (x * y) & 0xff, 0x80));
+        QImage image = PatternedPicture(180, 100);
         const QImage before = image.copy();
         const QRgb pen = qRgb(0x12, 0xff, 0x40);
         const auto draw = [&](std::vector<QRect>& dirty) {
@@ -213,6 +219,65 @@ private slots:
                      qPrintable(QStringLiteral("%1 for %2").arg(stripArea).arg(flipped)));
         std::vector<QRect> again;
         draw(again);
+        QCOMPARE(image, before);
+    }
+
+    // A ring is the pixels whose centre lies within width / 2 of the circle, wherever the picture
+    // cuts it; two rings around one centre, flipped in one pass, change what the two would one after
+    // the other, and the strips cover every change.
+    void ringsFlipThePixelsNearTheCircle_data() {
+        QTest::addColumn<QPoint>("centre");
+        QTest::addColumn<double>("radius1");
+        QTest::addColumn<double>("radius2");
+        QTest::addColumn<int>("width");
+        QTest::newRow("apart") << QPoint(60, 45) << 20.0 << 26.0 << 1;
+        QTest::newRow("a pixel apart, sharing pixels") << QPoint(60, 45) << 17.5 << 18.4 << 1;
+        QTest::newRow("the same ring") << QPoint(60, 45) << 30.0 << 30.0 << 1;
+        QTest::newRow("thick, overlapping") << QPoint(61, 44) << 20.0 << 21.0 << 3;
+        QTest::newRow("even width") << QPoint(60, 45) << 12.25 << 14.0 << 2;
+        QTest::newRow("from nothing") << QPoint(60, 45) << 0.0 << 1.4 << 1;
+        QTest::newRow("discs, one inside the other") << QPoint(60, 45) << 5.0 << 3.0 << 12;
+        QTest::newRow("cut by every edge") << QPoint(60, 45) << 70.0 << 64.5 << 2;
+        QTest::newRow("centre above and left of the picture") << QPoint(-30, -20) << 80.0 << 85.0 << 1;
+        QTest::newRow("centre right of the picture") << QPoint(300, 45) << 250.0 << 190.0 << 1;
+        QTest::newRow("centre far below, nearly level") << QPoint(60, 2000) << 1960.0 << 1925.0 << 1;
+        QTest::newRow("out of reach") << QPoint(400, 300) << 20.0 << 30.0 << 2;
+    }
+    void ringsFlipThePixelsNearTheCircle() {
+        QFETCH(QPoint, centre);
+        QFETCH(double, radius1);
+        QFETCH(double, radius2);
+        QFETCH(int, width);
+        QImage image = PatternedPicture(120, 90);
+        const QImage before = image.copy();
+        const QRgb pen = qRgb(0x12, 0xff, 0x40);
+        const auto inRing = [&](int x, int y, double radius) {
+            const double half = width / 2.0, outer = radius + half, inner = std::max(0.0, radius - half);
+            const double dx2 = double(x - centre.x()) * (x - centre.x()), dy2 = double(y - centre.y()) * (y - centre.y());
+            return dx2 < outer * outer - dy2 && !(dx2 < inner * inner - dy2);
+        };
+        // Each flipped pixel exactly the expected ones, colour bits only, all inside the strips.
+        const auto check = [&](const std::vector<QRect>& dirty, const std::function<bool(int, int)>& expected) {
+            QRegion strips;
+            for (const QRect& r : dirty)
+                strips += r;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QRgb now = image.pixel(x, y), was = before.pixel(x, y);
+                    const QString where = QStringLiteral("(%1,%2)").arg(x).arg(y);
+                    QVERIFY2(now == (expected(x, y) ? was ^ 0x0012ff40u : was), qPrintable(where));
+                    QVERIFY2(now == was || strips.contains(QPoint(x, y)), qPrintable(where + QStringLiteral(" not repainted")));
+                }
+        };
+        std::vector<QRect> dirty;
+        XorRaster::Circle(image, centre.x(), centre.y(), radius1, pen, width, dirty);
+        check(dirty, [&](int x, int y) { return inRing(x, y, radius1); });
+        XorRaster::Circle(image, centre.x(), centre.y(), radius1, pen, width, dirty);
+        QCOMPARE(image, before);
+        dirty.clear();
+        XorRaster::Circles(image, centre.x(), centre.y(), radius1, radius2, pen, width, dirty);
+        check(dirty, [&](int x, int y) { return inRing(x, y, radius1) != inRing(x, y, radius2); });
+        XorRaster::Circles(image, centre.x(), centre.y(), radius2, radius1, pen, width, dirty);
         QCOMPARE(image, before);
     }
 

@@ -273,6 +273,43 @@ private slots:
         QVERIFY(!c.takeChanges(strips));
         QVERIFY(!strips.empty());
     }
+
+    // An exclusive-or circle is on the picture for whatever follows it, and a ring drawn twice, also
+    // when paired with another around the same centre, gives the picture back.
+    void exclusiveOrCirclesLandInCallOrder() {
+        PixelCanvas c;
+        c.resizeImage(Width, Height);
+        const QImage blank = c.image();
+        std::vector<QRect> strips;
+        c.takeChanges(strips);
+        const TechChart::Rgb white{255, 255, 255};
+        c.setXorMode(true);
+        c.circle(24, 18, 10, white);
+        QVERIFY(c.image() != blank);
+        c.circle(24, 18, 12, white);
+        c.circle(24, 18, 10, white);
+        c.circle(24, 18, 12, white);
+        c.setXorMode(false);
+        QCOMPARE(c.image(), blank);
+        QVERIFY(!c.takeChanges(strips));
+        QVERIFY(!strips.empty());
+        // A ring around another centre is flipped on its own.
+        c.setXorMode(true);
+        c.circle(24, 18, 10, white);
+        c.circle(20, 18, 10, white);
+        QVERIFY(!c.takeChanges(strips));
+        QVERIFY(!strips.empty());
+        const QImage two = c.image();
+        c.circle(24, 18, 10, white);
+        c.setXorMode(false);
+        QVERIFY(c.image() != two && c.image() != blank);
+        // A plain drawing after a ring covers it.
+        c.box(-2, -2, Width + 2, Height + 2, {0, 0, 255}, true);
+        const QImage covered = c.image();
+        for (int y = 0; y < Height; ++y)
+            for (int x = 0; x < Width; ++x)
+                QCOMPARE(covered.pixel(x, y), qRgb(0, 0, 255));
+    }
 };
 
 QTEST_MAIN(TestPixelCanvas)

@@ -83,6 +83,7 @@ PainterCanvas::PainterCanvas() {
 PainterCanvas::~PainterCanvas() { endPainting(); }
 
 QPainter& PainterCanvas::painter() {
+    flushCircle();
     if (!painter_.isActive()) {
         surfaceValid_ = false;
         painter_.begin(&image_);
@@ -99,6 +100,7 @@ QPainter& PainterCanvas::painter() {
 }
 
 void PainterCanvas::endPainting() {
+    flushCircle();
     if (painter_.isActive())
         painter_.end();
 }
@@ -149,6 +151,7 @@ void PainterCanvas::fillPixels(int left, int top, int right, int bottom, QRgb co
 }
 
 void PainterCanvas::setXorMode(bool on) {
+    flushCircle();
     xor_ = on;
     // The exclusive-or shapes write the image's bits themselves.
     if (on)
@@ -188,6 +191,7 @@ void PainterCanvas::paintBox(const QPointF& a, const QPointF& b, TechChart::Rgb 
 void PainterCanvas::line(float x1, float y1, float x2, float y2, TechChart::Rgb colour) {
     const QPointF a = picturePoint(x1, y1), b = picturePoint(x2, y2);
     if (xor_) {
+        flushCircle();
         XorRaster::Line(image_, PixelOf(a.x() * scale_), PixelOf(a.y() * scale_), PixelOf(b.x() * scale_),
                         PixelOf(b.y() * scale_), ToRgb(colour), devicePenWidth(), xorStrips_);
         return;
@@ -198,6 +202,7 @@ void PainterCanvas::line(float x1, float y1, float x2, float y2, TechChart::Rgb 
 void PainterCanvas::box(float x1, float y1, float x2, float y2, TechChart::Rgb colour, bool filled) {
     const QPointF a = picturePoint(x1, y1), b = picturePoint(x2, y2);
     if (xor_) {
+        flushCircle();
         XorRaster::Box(image_, PixelOf(a.x() * scale_), PixelOf(a.y() * scale_), PixelOf(b.x() * scale_),
                        PixelOf(b.y() * scale_), ToRgb(colour), devicePenWidth(), filled, xorStrips_);
         return;
@@ -208,13 +213,28 @@ void PainterCanvas::box(float x1, float y1, float x2, float y2, TechChart::Rgb c
 void PainterCanvas::circle(float x, float y, float radius, TechChart::Rgb colour) {
     const QPointF c = picturePoint(x, y);
     if (xor_) {
-        XorRaster::Circle(image_, PixelOf(c.x() * scale_), PixelOf(c.y() * scale_), radius * scale_, ToRgb(colour),
-                          devicePenWidth(), xorStrips_);
+        const PendingCircle ring{PixelOf(c.x() * scale_), PixelOf(c.y() * scale_), radius * scale_, ToRgb(colour),
+                                 devicePenWidth()};
+        if (pendingCircle_ && pendingCircle_->x == ring.x && pendingCircle_->y == ring.y &&
+            pendingCircle_->pen == ring.pen && pendingCircle_->width == ring.width) {
+            XorRaster::Circles(image_, ring.x, ring.y, pendingCircle_->radius, ring.radius, ring.pen, ring.width,
+                               xorStrips_);
+            pendingCircle_.reset();
+            return;
+        }
+        flushCircle();
+        pendingCircle_ = ring;
         return;
     }
     usePen(colour);
     painter_.setBrush(Qt::NoBrush);
     painter_.drawEllipse(c, radius, radius);
+}
+
+void PainterCanvas::flipPendingCircle() {
+    const PendingCircle ring = *pendingCircle_;
+    pendingCircle_.reset();
+    XorRaster::Circle(image_, ring.x, ring.y, ring.radius, ring.pen, ring.width, xorStrips_);
 }
 
 void PainterCanvas::text(float x, float y, const QString& text) {

@@ -20,6 +20,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 class PainterCanvas : public TechChart::ChartCanvas {
@@ -75,6 +76,7 @@ protected:
     // The image's device pixels; asking the image for them on every shape costs more than most
     // shapes, so they are kept until the image may have moved (handed out, cleared, painted).
     const SpanRaster::Surface& surface() {
+        flushCircle();
         if (!surfaceValid_) {
             surface_ = SpanRaster::Surface(image_);
             surfaceValid_ = true;
@@ -85,6 +87,19 @@ protected:
 private:
     QPainter& painter();
     void endPainting();
+    // An exclusive-or circle waits for the next call: a preview takes its old ring away right after
+    // drawing the new one around the same centre, and both are flipped in one pass over the rows.
+    struct PendingCircle {
+        int x = 0, y = 0;
+        double radius = 0;
+        QRgb pen = 0;
+        int width = 1;
+    };
+    void flushCircle() {
+        if (pendingCircle_)
+            flipPendingCircle();
+    }
+    void flipPendingCircle();
     void usePen(TechChart::Rgb colour);
 
     QImage image_;
@@ -100,6 +115,7 @@ private:
     int painterWidth_ = -1;
     bool xor_ = false;
     bool wholeChanged_ = false;
+    std::optional<PendingCircle> pendingCircle_;
     std::vector<QRect> xorStrips_;
     QFont font_;
     int ascent_ = 0;

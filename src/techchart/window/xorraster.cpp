@@ -88,7 +88,7 @@ int After(int width) {
     return std::max(width, 1) / 2;
 }
 
-// The rows of a ring or box: each row has one span, or two (left and right side).
+// The rows of a box: each row has one span, or two (left and right side).
 struct RowSpans {
     int count = 0;
     int a1 = 0, b1 = 0, a2 = 0, b2 = 0;
@@ -99,7 +99,7 @@ void FlipRows(const Surface& s, const SpanRaster::Flip& flip, int top, int botto
     int lastCount = -1;
     for (int y = std::max(top, 0); y <= std::min(bottom, s.height - 1); ++y) {
         const RowSpans spans = spansOf(y);
-        // A ring's one-span rows (its top and bottom) and two-span rows go into separate strips.
+        // A box outline's one-span rows (its top and bottom) and two-span rows go into separate strips.
         if (spans.count != lastCount)
             strips.flush();
         lastCount = spans.count;
@@ -108,6 +108,227 @@ void FlipRows(const Surface& s, const SpanRaster::Flip& flip, int top, int botto
             strips.add(0, flipped);
         if (spans.count == 2 && FlipRow(s, flip, y, spans.a2, spans.b2, flipped))
             strips.add(1, flipped);
+    }
+}
+
+// The largest whole d with d * d below `limit` (limit > 0). The square root is correctly rounded,
+// so its whole part is at most one above that d.
+long long Reach(double limit) {
+    auto d = static_cast<long long>(std::sqrt(limit));
+    while (d > 0 && static_cast<double>(d * d) >= limit)
+        --d;
+    while (static_cast<double>((d + 1) * (d + 1)) < limit)
+        ++d;
+    return d;
+}
+
+// Reach for limits that only fall from call to call: from one row to the next it moves by a step
+// or two (more only where the ring runs nearly level), so a row costs no square root.
+class FallingReach {
+public:
+    long long operator()(double limit) {
+        if (d_ < 0)
+            return d_ = Reach(limit);
+        // Mostly a step or none, taken without a branch to guess.
+        d_ -= static_cast<double>(d_ * d_) >= limit ? 1 : 0;
+        while (d_ > 0 && static_cast<double>(d_ * d_) >= limit)
+            --d_;
+        return d_;
+    }
+
+private:
+    long long d_ = -1;
+};
+
+// A ring's columns on one row, as distances from the centre's column: those in (inner, outer].
+// inner is -1 where the centre's column belongs to the ring; inner == outer on a row without it.
+struct Offsets {
+    long long inner = -1, outer = -1;
+};
+
+// The ring of pixels whose centre lies within width / 2 of the circle: on the row dy from the
+// centre's, the pixels dx from its column with inner^2 <= dx^2 + dy^2 < outer^2.
+class Ring {
+public:
+    Ring() = default; // no pixels
+    Ring(double radius, int width) {
+        const double half = std::max(width, 1) / 2.0;
+        const double outer = std::fabs(radius) + half, inner = std::max(0.0, std::fabs(radius) - half);
+        outer2_ = outer * outer;
+        inner2_ = inner * inner;
+        extent_ = static_cast<int>(std::min(std::ceil(outer), 1e6));
+    }
+    // The rows reach this far above and below the centre's.
+    int extent() const { return extent_; }
+
+    // The ring's rows walked away from the centre's row (dy * dy never falling).
+    class Walk {
+    public:
+        explicit Walk(const Ring& ring) : ring_(ring) {}
+        Offsets at(double dy2) {
+            const double a2 = ring_.outer2_ - dy2;
+            if (a2 <= 0)
+                return {};
+            const long long a = outer_(a2);
+            const double b2 = ring_.inner2_ - dy2;
+            if (b2 <= 0)
+                return {-1, a};
+            const long long b = inner_(b2);
+            if (b >= a)
+                return {};
+            return {b, a};
+        }
+
+    private:
+        const Ring& ring_;
+        FallingReach outer_, inner_;
+    };
+
+private:
+    double outer2_ = 0, inner2_ = 0;
+    int extent_ = -1;
+};
+
+// The repaint strips of rings: per band of rows, one rectangle for the spans left of the centre's
+// column, one for those right of it and one for those across it. Within a band a ring's spans stay
+// fewer and closer than what ends a strip of Strips, so these are the rectangles it would give.
+class RingStrips {
+public:
+    explicit RingStrips(std::vector<QRect>& out) : out_(out) {}
+    ~RingStrips() { flush(); }
+    RingStrips(const RingStrips&) = delete;
+    RingStrips& operator=(const RingStrips&) = delete;
+
+    // Starts row y (rows come in order).
+    void row(int y) {
+        if (y / StripBand != band_) {
+            flush();
+            band_ = y / StripBand;
+        }
+        y_ = y;
+    }
+    void add(int part, int left, int right) {
+        Box& b = boxes_[part];
+        if (b.top < 0) {
+            b = {left, right, y_, y_};
+            return;
+        }
+        b.left = std::min(b.left, left);
+        b.right = std::max(b.right, right);
+        b.bottom = y_;
+    }
+    void flush() {
+        for (Box& b : boxes_) {
+            if (b.top >= 0)
+                out_.emplace_back(QPoint(b.left, b.top), QPoint(b.right, b.bottom));
+            b.top = -1;
+        }
+    }
+
+private:
+    struct Box {
+        int left = 0, right = 0, top = -1, bottom = -1;
+    };
+    std::vector<QRect>& out_;
+    Box boxes_[3];
+    int band_ = -1, y_ = 0;
+};
+
+// What a row flips of two rings: the columns at distances (e1, e2] and (e3, e4] from the centre's
+// (e1 <= e2 <= e3 <= e4; e1 is -1 where a span runs across the centre's column).
+struct RowBounds {
+    int e1, e2, e3, e4;
+};
+
+// Flips the pixels of exactly one of two rings around (cx, cy): a pixel of both (an old preview
+// and a new one overlapping) is left alone, as flipping it twice would. The rows' bounds are worked
+// out first, once for the two rows as far above and below the centre, and then the rows are flipped
+// with those ahead asked for early, so each row's memory is fetched once and without waiting.
+void FlipRings(QImage& image, int cx, int cy, const Ring& first, const Ring& second, QRgb pen,
+               std::vector<QRect>& dirty) {
+    const Surface s(image);
+    const QRgb mask = pen & 0x00ffffffu;
+    const int extent = std::max(first.extent(), second.extent());
+    const int top = std::max(cy - extent, 0), bottom = std::min(cy + extent, s.height - 1);
+    if (top > bottom)
+        return;
+    // The distances from the centre's row that the picture's rows have.
+    const int nearest = top > cy ? top - cy : bottom < cy ? cy - bottom : 0;
+    const int farthest = std::max(cy - top, bottom - cy);
+    static thread_local std::vector<RowBounds> bounds;
+    bounds.resize(static_cast<std::size_t>(farthest - nearest + 1));
+    // Beyond this the offsets only matter as "off the picture"; it keeps the sums below in range.
+    const long long far = 4LL * (std::abs(static_cast<long long>(cx)) + s.width) + 16;
+    const auto bounded = [&](long long v) { return static_cast<int>(std::min(v, far)); };
+    Ring::Walk walk1(first), walk2(second);
+    for (int d = nearest; d <= farthest; ++d) {
+        const double dy = d;
+        const Offsets p = walk1.at(dy * dy), q = walk2.at(dy * dy);
+        // With the four bounds sorted, the columns of one ring only are (e1, e2] and (e3, e4].
+        const long long inner = std::max(p.inner, q.inner), outer = std::min(p.outer, q.outer);
+        bounds[static_cast<std::size_t>(d - nearest)] = {
+            bounded(std::min(p.inner, q.inner)), bounded(std::min(inner, outer)), bounded(std::max(inner, outer)),
+            bounded(std::max(p.outer, q.outer))};
+    }
+    const auto boundsAt = [&](int y) -> const RowBounds& {
+        return bounds[static_cast<std::size_t>(std::abs(y - cy) - nearest)];
+    };
+
+    RingStrips strips(dirty);
+    const int lastColumn = s.width - 1;
+    // The columns from + cx .. to + cx, clipped, as one part.
+    const auto span = [&](QRgb* pixels, int from, int to, int part) {
+        from = std::max(from, 0);
+        to = std::min(to, lastColumn);
+        if (from > to)
+            return;
+        for (int x = from; x <= to; ++x)
+            pixels[x] ^= mask;
+        strips.add(part, from, to);
+    };
+    const auto offsets = [&](QRgb* pixels, int inner, int outer) {
+        if (inner >= outer)
+            return;
+        if (inner < 0) {
+            span(pixels, cx - outer, cx + outer, 2);
+            return;
+        }
+        span(pixels, cx - outer, cx - inner - 1, 0);
+        span(pixels, cx + inner + 1, cx + outer, 1);
+    };
+    // Most rows flip a few pixels on each side within Lanes columns of each other, with the picture
+    // around them: those take a fixed run of Lanes columns per side, each flipped or not by a bit,
+    // so the many short spans cost no guessed branch each.
+    constexpr int Lanes = 8;
+    constexpr int Ahead = 12;
+    for (int y = top; y <= bottom; ++y) {
+        if (y + Ahead <= bottom) {
+            const RowBounds& ahead = boundsAt(y + Ahead);
+            const QRgb* pixels = s.row(y + Ahead);
+            __builtin_prefetch(pixels + std::clamp(cx - ahead.e4, 0, lastColumn), 1);
+            __builtin_prefetch(pixels + std::clamp(cx + ahead.e4, 0, lastColumn), 1);
+        }
+        const RowBounds b = boundsAt(y);
+        QRgb* pixels = s.row(y);
+        strips.row(y);
+        if (b.e1 >= 0 && b.e4 - b.e1 <= Lanes && cx - b.e1 - Lanes >= 0 && cx + b.e1 + Lanes <= lastColumn) {
+            // Bit k: the columns at distance e1 + 1 + k.
+            const unsigned bits = ((1u << (b.e2 - b.e1)) - 1) | (((1u << (b.e4 - b.e1)) - 1) & ~((1u << (b.e3 - b.e1)) - 1));
+            if (bits == 0)
+                continue;
+            QRgb* right = pixels + cx + b.e1 + 1;
+            QRgb* left = pixels + cx - b.e1 - 1;
+            for (int k = 0; k < Lanes; ++k) {
+                const QRgb flip = mask & (0u - ((bits >> k) & 1u));
+                right[k] ^= flip;
+                left[-k] ^= flip;
+            }
+            strips.add(0, cx - b.e4, cx - b.e1 - 1);
+            strips.add(1, cx + b.e1 + 1, cx + b.e4);
+            continue;
+        }
+        offsets(pixels, b.e1, b.e2);
+        offsets(pixels, b.e3, b.e4);
     }
 }
 
@@ -188,39 +409,12 @@ void Box(QImage& image, int x1, int y1, int x2, int y2, QRgb pen, int width, boo
 }
 
 void Circle(QImage& image, int cx, int cy, double radius, QRgb pen, int width, std::vector<QRect>& dirty) {
-    const Surface s(image);
-    const SpanRaster::Flip flip{pen & 0x00ffffffu};
-    const double half = std::max(width, 1) / 2.0;
-    const double outer = std::fabs(radius) + half, inner = std::max(0.0, std::fabs(radius) - half);
-    const double outer2 = outer * outer, inner2 = inner * inner;
-    // The largest whole d with d * d below `limit` (limit > 0), found from the row before's: from
-    // row to row it moves by a step or two, so the ring costs no square root a row.
-    const auto reach = [](double limit, long long& d) {
-        while (static_cast<double>((d + 1) * (d + 1)) < limit)
-            ++d;
-        while (d > 0 && static_cast<double>(d * d) >= limit)
-            --d;
-        return static_cast<int>(d);
-    };
-    long long outerReach = 0, innerReach = 0;
-    const auto extent = static_cast<int>(std::min(std::ceil(outer), 1e6));
-    FlipRows(
-        s, flip, cy - extent, cy + extent,
-        [&](int y) {
-            const double dy = y - cy;
-            const double a2 = outer2 - dy * dy;
-            if (a2 <= 0)
-                return RowSpans{};
-            const int a = reach(a2, outerReach);
-            const double b2 = inner2 - dy * dy;
-            if (b2 <= 0)
-                return RowSpans{1, cx - a, cx + a};
-            const int b = reach(b2, innerReach);
-            if (b >= a)
-                return RowSpans{};
-            return RowSpans{2, cx - a, cx - b - 1, cx + b + 1, cx + a};
-        },
-        dirty);
+    FlipRings(image, cx, cy, Ring(radius, width), Ring(), pen, dirty);
+}
+
+void Circles(QImage& image, int cx, int cy, double radius1, double radius2, QRgb pen, int width,
+             std::vector<QRect>& dirty) {
+    FlipRings(image, cx, cy, Ring(radius1, width), Ring(radius2, width), pen, dirty);
 }
 
 } // namespace XorRaster

@@ -20,5 +20,9 @@ void Box(QImage& image, int x1, int y1, int x2, int y2, QRgb pen, int width, boo
          std::vector<QRect>& dirty);
 // The ring of pixels whose centre lies within width / 2 of the circle.
 void Circle(QImage& image, int cx, int cy, double radius, QRgb pen, int width, std::vector<QRect>& dirty);
+// Two such rings around one centre (a preview's old one and its new one) in one pass over the
+// rows, with the same pixels as two calls of Circle; `dirty` covers the pixels that changed.
+void Circles(QImage& image, int cx, int cy, double radius1, double radius2, QRgb pen, int width,
+             std::vector<QRect>& dirty);
 
 } // namespace XorRaster
