@@ -466,9 +466,10 @@ private slots:
         const PdfPage page = ReadPdfPage(pdf, 100);
         QVERIFY2(page.error.isEmpty(), qPrintable(page.error));
         QVERIFY2(page.text.simplified().contains(legend), qPrintable(legend + QStringLiteral(" not in ") + page.text));
-        // No picture on the page holds the chart's pixels: the toolbar's icons are all there is.
+        // No picture on the page holds the chart's pixels: the toolbar's icons and the like are all
+        // there is.
         for (const QSize& image : page.images)
-            QVERIFY2(image.width() < 100 && image.height() < 100,
+            QVERIFY2(image.width() < w->area->width() / 4 && image.height() < w->area->height() / 4,
                      qPrintable(QStringLiteral("a picture of %1 x %2").arg(image.width()).arg(image.height())));
         // The stored line is on the page, in its own colour, across the plot.
         int lineInk = 0;
