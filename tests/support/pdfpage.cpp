@@ -36,6 +36,23 @@ PdfPage ReadPdfPage(const QString& path, int dpi) {
             &page.error));
     if (!page.error.isEmpty())
         return page;
+    // page num type width height ...: the lines after the dashes.
+    const QByteArray list = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), QStringLiteral("-f"),
+                                                             QStringLiteral("1"), QStringLiteral("-l"),
+                                                             QStringLiteral("1"), path},
+                                &page.error);
+    if (!page.error.isEmpty())
+        return page;
+    bool table = false;
+    for (const QByteArray& line : list.split('\n')) {
+        if (line.startsWith("---")) {
+            table = true;
+            continue;
+        }
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (table && fields.size() > 4)
+            page.images.append(QSize(fields[3].toInt(), fields[4].toInt()));
+    }
     QTemporaryDir folder;
     const QString stem = folder.filePath(QStringLiteral("page"));
     run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-r"),

@@ -1,10 +1,12 @@
 #pragma once
 // What a printed PDF file shows, read back through poppler's command-line tools (pdftotext,
-// pdftoppm; scripts/install-deps installs them): the text drawn on a page and the page as a picture.
+// pdftoppm, pdfimages; scripts/install-deps installs them): the text drawn on a page and the page as a picture.
 
 #include <QImage>
+#include <QList>
 #include <QPageLayout>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 struct PdfPage {
@@ -12,6 +14,7 @@ struct PdfPage {
     QString text;   // the text drawn on the page, as pdftotext lays it out
     QImage picture; // the page at the resolution asked for
     int pages = 0;  // the pages of the file
+    QList<QSize> images; // the pixel sizes of the pictures placed on the page (pdfimages)
 };
 
 // The first page of the file, its picture at `dpi` dots per inch.

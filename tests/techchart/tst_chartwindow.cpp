@@ -5,16 +5,19 @@
 #include "core/advancedchart.h"
 #include "core/database.h"
 #include "core/names.h"
+#include "core/printing.h"
 #include "core/windowregistry.h"
 #include "techchart/draw/drawgraph.h"
 #include "techchart/window/area.h"
 #include "techchart/window/f_grafse.h"
 #include "techchart/window/registertechchart.h"
+#include "support/pdfpage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
@@ -433,6 +436,56 @@ private slots:
         w->DeleteEntityAt(x, y);
         w->Redraw();
         QCOMPARE(drawnPixels(), 0);
+    }
+
+    // On paper the chart is drawn again as lines and texts at the printer's resolution, from what
+    // the last draw was made of, and the window's own chart and tools stay as they were.
+    void printsTheChartAsLinesAndTexts() {
+        TestHome home;
+        f_grafse* w = ChartOnAlfa(home);
+        QVERIFY(w);
+        w->resize(1000, 650);
+        w->Redraw();
+        const TechChart::EntityChart chart = w->entityChart();
+        const float y = chart.priceY(static_cast<float>((w->frame.PriceLow + w->frame.PriceHigh) / 2));
+        w->StoreEntity(QStringLiteral("LORT"), chart.barX(chart.lastBar()), y, 0, 0, 0, 0, QString(), 0x030201, 1);
+        w->Redraw();
+        const QImage shown = w->area->image();
+        const int draws = w->drawCount(), visible = w->frame.VisibleBarCount;
+        const QString legend = TechChart::LegendHead(MManager::MainCaption, MManager::SecurityParams).simplified();
+        // Typed but not yet drawn: the paper shows the chart as it is shown.
+        w->t_data1->setText(QStringLiteral("01/06/2026"));
+        w->DrawingToolMode = 4; // an armed tool stays armed
+
+        const QString pdf = home.path() + QStringLiteral("grafico.pdf");
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        const Result printed = PrintWidget(w, &printer);
+        QVERIFY2(printed, qPrintable(printed.error()));
+        const PdfPage page = ReadPdfPage(pdf, 100);
+        QVERIFY2(page.error.isEmpty(), qPrintable(page.error));
+        QVERIFY2(page.text.simplified().contains(legend), qPrintable(legend + QStringLiteral(" not in ") + page.text));
+        // No picture on the page holds the chart's pixels: the toolbar's icons and the like are all
+        // there is.
+        for (const QSize& image : page.images)
+            QVERIFY2(image.width() < w->area->width() / 4 && image.height() < w->area->height() / 4,
+                     qPrintable(QStringLiteral("a picture of %1 x %2").arg(image.width()).arg(image.height())));
+        // The stored line is on the page, in its own colour, across the plot.
+        int lineInk = 0;
+        const QImage paper = page.picture.convertToFormat(QImage::Format_RGB32);
+        for (int row = 0; row < paper.height(); ++row)
+            for (int x = 0; x < paper.width(); ++x)
+                lineInk += qRed(paper.pixel(x, row)) < 40 && qGreen(paper.pixel(x, row)) < 40 &&
+                           qBlue(paper.pixel(x, row)) < 40;
+        QVERIFY(lineInk > paper.width() / 3);
+        const QString fill = CheckFillsPrintableArea(page, printer.pageLayout(), 100);
+        QVERIFY2(fill.isEmpty(), qPrintable(fill));
+
+        QCOMPARE(w->drawCount(), draws);
+        QCOMPARE(w->frame.VisibleBarCount, visible);
+        QCOMPARE(w->DrawingToolMode, 4);
+        QCOMPARE(w->area->image(), shown);
     }
 };
 

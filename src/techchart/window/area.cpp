@@ -1,5 +1,6 @@
 #include "techchart/window/area.h"
 
+#include <QPaintEngine>
 #include <QPaintEvent>
 
 #include <algorithm>
@@ -130,5 +131,11 @@ void ChartArea::paintRegion(QPainter& p, const QRegion& region) {
 
 void ChartArea::paintEvent(QPaintEvent* event) {
     QPainter p(this);
+    // Recorded as drawing commands, the print's way: the chart as lines and texts, which the
+    // printer draws at its own resolution.
+    if (paperDrawing_ && p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Picture) {
+        paperDrawing_(p);
+        return;
+    }
     paintRegion(p, event->region());
 }

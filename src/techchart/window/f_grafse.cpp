@@ -16,6 +16,7 @@
 #include "techchart/draw/entitydrawing.h"
 #include "techchart/window/area.h"
 #include "techchart/window/chartperiods.h"
+#include "techchart/window/papercanvas.h"
 #include "techchart/window/swatch.h"
 
 #include <QApplication>
@@ -176,6 +177,7 @@ f_grafse::f_grafse(QWidget* parent) : QWidget(parent, Qt::Window) {
         swatch->setFixedSize(35, 15);
     buildToolbar(Picture4);
     area->installEventFilter(this);
+    area->setPaperDrawing([this](QPainter& painter) { drawOnPaper(painter); });
     // Moves arrive with no button held too: the read-out and the armed tool follow the pointer.
     area->setMouseTracking(true);
 
@@ -346,7 +348,27 @@ void f_grafse::timer1_Timer() { Redraw(); }
 void f_grafse::Redraw() {
     resizeTimer_->stop();
     area->clear();
+    shown_.drawn = false;
     DrawGraph();
+}
+
+void f_grafse::drawOnPaper(QPainter& painter) {
+    PaperCanvas canvas(painter, area->size(), area->background(), area->textFont());
+    canvas.clear();
+    if (!shown_.drawn)
+        return;
+    // A copy of the frame, so the window keeps what its own draw left (the scroll, the scales).
+    TechChart::ChartFrame paperFrame = frame;
+    TechChart::DrawRequest request = shown_.request;
+    request.security = &shown_.security;
+    const TechChart::EntityChart entities{paperFrame, geometry, request.securityRN, shown_.chartType};
+    (void)TechChart::DrawChart(paperFrame, geometry, ChartPalette, request, canvas, [&] {
+        TechChart::RenderEntities(entities, canvas, shown_.breakMarks, nullptr);
+    });
+    if (!EmptyPeriodLine.isEmpty()) {
+        canvas.setForeColour(EmptyPeriodColour);
+        canvas.text(emptyPeriodX(), float(area->height() / 2), EmptyPeriodLine);
+    }
 }
 
 void f_grafse::DrawGraph() {
@@ -380,6 +402,11 @@ void f_grafse::DrawGraph() {
     request.activeWidth = pict1->lineWidth;
     const TechChart::DrawEnd end =
         TechChart::DrawChart(frame, geometry, ChartPalette, request, *area, [this] { RenderEntities(); });
+    shown_.drawn = true;
+    shown_.request = request;
+    shown_.security = security;
+    shown_.breakMarks = check6->isChecked();
+    shown_.chartType = ChartType;
     DrawnSecurityRN = MManager::CurrentSecurityRN;
     EmptyPeriodLine.clear();
     if (end == TechChart::DrawEnd::Empty)
@@ -393,10 +420,13 @@ void f_grafse::showEmptyPeriod(const QDate& from, const QDate& to) {
         return;
     EmptyPeriodLine = NoQuoteInPeriodText(MManager::SecurityParams.Nome.trimmed(),
                                           LastQuoteDate(DataDatabase(), MManager::CurrentSecurityRN));
-    const QFontMetrics metrics(area->font());
-    const int width = metrics.horizontalAdvance(EmptyPeriodLine);
-    area->setForeColour({0, 0, 128});
-    area->text(float(std::max(4, (area->width() - width) / 2)), float(area->height() / 2), EmptyPeriodLine);
+    area->setForeColour(EmptyPeriodColour);
+    area->text(emptyPeriodX(), float(area->height() / 2), EmptyPeriodLine);
+}
+
+float f_grafse::emptyPeriodX() const {
+    const int width = QFontMetrics(area->font()).horizontalAdvance(EmptyPeriodLine);
+    return float(std::max(4, (area->width() - width) / 2));
 }
 
 void f_grafse::RenderEntities() {

@@ -4,7 +4,9 @@
 // switches. The drawing itself is TechChart::DrawChart; this window keeps what a draw leaves, the
 // geometry, the colour scheme and the state of the drawing tools.
 
+#include "core/securityparams.h"
 #include "techchart/draw/chartframe.h"
+#include "techchart/draw/drawgraph.h"
 #include "techchart/draw/entities.h"
 
 #include <QWidget>
@@ -20,6 +22,7 @@ class ChartArea;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QPainter;
 class QTimer;
 class QToolButton;
 class Swatch;
@@ -147,6 +150,9 @@ protected:
 
 private:
     void showEmptyPeriod(const QDate& from, const QDate& to);
+    // Where the line of an empty period starts: centred, at least 4 pixels in.
+    float emptyPeriodX() const;
+    static constexpr TechChart::Rgb EmptyPeriodColour{0, 0, 128};
     // What a command button does once its tip passed; false when it ends the click before the
     // focus moves on. A button without one stays disabled.
     using ButtonAction = std::function<bool()>;
@@ -195,7 +201,17 @@ private:
     void switchClicked(const char* tipId);
     void openCalendar(qint16 code, QLineEdit* box);
     void layoutStrips();
+    // The chart as the last draw made it, drawn again onto a painter that records it for paper.
+    void drawOnPaper(QPainter& painter);
 
+    // What the last draw was made of, for drawing it again on paper as it is shown.
+    struct ShownDraw {
+        bool drawn = false;
+        TechChart::DrawRequest request;
+        SecurityParamsRecord security;
+        bool breakMarks = false;
+        qint16 chartType = 0;
+    } shown_;
     QTimer* resizeTimer_ = nullptr;
     int drawCount_ = 0;
     bool wasMinimized_ = false;
