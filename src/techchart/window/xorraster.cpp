@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace XorRaster {
 namespace {
 
@@ -234,16 +238,50 @@ private:
     int band_ = -1, y_ = 0;
 };
 
-// What a row flips of two rings: the columns at distances (e1, e2] and (e3, e4] from the centre's
-// (e1 <= e2 <= e3 <= e4; e1 is -1 where a span runs across the centre's column).
-struct RowBounds {
-    int e1, e2, e3, e4;
-};
+// A ring's columns on the rows nearest..farthest from the centre's, in whole numbers well inside
+// int: farther than `far` from the centre's column only matters as off the picture.
+void RingRows(const Ring& ring, int nearest, int farthest, long long far, std::vector<std::pair<int, int>>& rows) {
+    rows.resize(static_cast<std::size_t>(farthest - nearest + 1));
+    Ring::Walk walk(ring);
+    for (int d = nearest; d <= farthest; ++d) {
+        const double dy = d;
+        const Offsets o = walk.at(dy * dy);
+        rows[static_cast<std::size_t>(d - nearest)] = {static_cast<int>(std::min(o.inner, far)),
+                                                       static_cast<int>(std::min(o.outer, far))};
+    }
+}
+
+// Flips the columns of a row at distances k + 1 + (0 .. Lanes - 1) from the centre's on both sides
+// where bit k of `bits` is set: a fixed run of columns, so the many short spans of a ring's steep
+// parts cost no guessed branch each.
+constexpr int Lanes = 8;
+inline void FlipLanes(QRgb* right, QRgb* left, unsigned bits, QRgb mask) {
+#if defined(__SSE2__)
+    const __m128i set = _mm_set1_epi32(static_cast<int>(bits)), pen = _mm_set1_epi32(static_cast<int>(mask));
+    const __m128i low = _mm_setr_epi32(1, 2, 4, 8), high = _mm_setr_epi32(16, 32, 64, 128);
+    const __m128i flipLow = _mm_and_si128(_mm_cmpeq_epi32(_mm_and_si128(set, low), low), pen);
+    const __m128i flipHigh = _mm_and_si128(_mm_cmpeq_epi32(_mm_and_si128(set, high), high), pen);
+    auto* r = reinterpret_cast<__m128i*>(right);
+    _mm_storeu_si128(r, _mm_xor_si128(_mm_loadu_si128(r), flipLow));
+    _mm_storeu_si128(r + 1, _mm_xor_si128(_mm_loadu_si128(r + 1), flipHigh));
+    // Leftward the lanes run the other way.
+    auto* l = reinterpret_cast<__m128i*>(left - (Lanes - 1));
+    _mm_storeu_si128(l, _mm_xor_si128(_mm_loadu_si128(l), _mm_shuffle_epi32(flipHigh, 0x1b)));
+    _mm_storeu_si128(l + 1, _mm_xor_si128(_mm_loadu_si128(l + 1), _mm_shuffle_epi32(flipLow, 0x1b)));
+#else
+    for (int k = 0; k < Lanes; ++k) {
+        const QRgb flip = mask & (0u - ((bits >> k) & 1u));
+        right[k] ^= flip;
+        left[-k] ^= flip;
+    }
+#endif
+}
 
 // Flips the pixels of exactly one of two rings around (cx, cy): a pixel of both (an old preview
-// and a new one overlapping) is left alone, as flipping it twice would. The rows' bounds are worked
-// out first, once for the two rows as far above and below the centre, and then the rows are flipped
-// with those ahead asked for early, so each row's memory is fetched once and without waiting.
+// and a new one overlapping) is left alone, as flipping it twice would, and each row's memory is
+// fetched once. The rings' columns are worked out first, once for the two rows as far above and
+// below the centre. (The processor follows the rows' fixed stride itself; asking for rows ahead
+// only costs.)
 void FlipRings(QImage& image, int cx, int cy, const Ring& first, const Ring& second, QRgb pen,
                std::vector<QRect>& dirty) {
     const Surface s(image);
@@ -255,28 +293,15 @@ void FlipRings(QImage& image, int cx, int cy, const Ring& first, const Ring& sec
     // The distances from the centre's row that the picture's rows have.
     const int nearest = top > cy ? top - cy : bottom < cy ? cy - bottom : 0;
     const int farthest = std::max(cy - top, bottom - cy);
-    static thread_local std::vector<RowBounds> bounds;
-    bounds.resize(static_cast<std::size_t>(farthest - nearest + 1));
-    // Beyond this the offsets only matter as "off the picture"; it keeps the sums below in range.
     const long long far = 4LL * (std::abs(static_cast<long long>(cx)) + s.width) + 16;
-    const auto bounded = [&](long long v) { return static_cast<int>(std::min(v, far)); };
-    Ring::Walk walk1(first), walk2(second);
-    for (int d = nearest; d <= farthest; ++d) {
-        const double dy = d;
-        const Offsets p = walk1.at(dy * dy), q = walk2.at(dy * dy);
-        // With the four bounds sorted, the columns of one ring only are (e1, e2] and (e3, e4].
-        const long long inner = std::max(p.inner, q.inner), outer = std::min(p.outer, q.outer);
-        bounds[static_cast<std::size_t>(d - nearest)] = {
-            bounded(std::min(p.inner, q.inner)), bounded(std::min(inner, outer)), bounded(std::max(inner, outer)),
-            bounded(std::max(p.outer, q.outer))};
-    }
-    const auto boundsAt = [&](int y) -> const RowBounds& {
-        return bounds[static_cast<std::size_t>(std::abs(y - cy) - nearest)];
-    };
+    static thread_local std::vector<std::pair<int, int>> rows1, rows2;
+    RingRows(first, nearest, farthest, far, rows1);
+    RingRows(second, nearest, farthest, far, rows2);
+    const auto row = [&](int y) { return static_cast<std::size_t>(std::abs(y - cy) - nearest); };
 
     RingStrips strips(dirty);
     const int lastColumn = s.width - 1;
-    // The columns from + cx .. to + cx, clipped, as one part.
+    // The columns from .. to, clipped, as one part.
     const auto span = [&](QRgb* pixels, int from, int to, int part) {
         from = std::max(from, 0);
         to = std::min(to, lastColumn);
@@ -286,6 +311,7 @@ void FlipRings(QImage& image, int cx, int cy, const Ring& first, const Ring& sec
             pixels[x] ^= mask;
         strips.add(part, from, to);
     };
+    // The columns at distances (inner, outer] from the centre's.
     const auto offsets = [&](QRgb* pixels, int inner, int outer) {
         if (inner >= outer)
             return;
@@ -296,39 +322,27 @@ void FlipRings(QImage& image, int cx, int cy, const Ring& first, const Ring& sec
         span(pixels, cx - outer, cx - inner - 1, 0);
         span(pixels, cx + inner + 1, cx + outer, 1);
     };
-    // Most rows flip a few pixels on each side within Lanes columns of each other, with the picture
-    // around them: those take a fixed run of Lanes columns per side, each flipped or not by a bit,
-    // so the many short spans cost no guessed branch each.
-    constexpr int Lanes = 8;
-    constexpr int Ahead = 12;
     for (int y = top; y <= bottom; ++y) {
-        if (y + Ahead <= bottom) {
-            const RowBounds& ahead = boundsAt(y + Ahead);
-            const QRgb* pixels = s.row(y + Ahead);
-            __builtin_prefetch(pixels + std::clamp(cx - ahead.e4, 0, lastColumn), 1);
-            __builtin_prefetch(pixels + std::clamp(cx + ahead.e4, 0, lastColumn), 1);
-        }
-        const RowBounds b = boundsAt(y);
+        const auto [inner1, outer1] = rows1[row(y)];
+        const auto [inner2, outer2] = rows2[row(y)];
+        // With the four bounds sorted, the columns of one ring only are (e1, e2] and (e3, e4].
+        const int inner = std::max(inner1, inner2), outer = std::min(outer1, outer2);
+        const int e1 = std::min(inner1, inner2), e2 = std::min(inner, outer);
+        const int e3 = std::max(inner, outer), e4 = std::max(outer1, outer2);
         QRgb* pixels = s.row(y);
         strips.row(y);
-        if (b.e1 >= 0 && b.e4 - b.e1 <= Lanes && cx - b.e1 - Lanes >= 0 && cx + b.e1 + Lanes <= lastColumn) {
+        if (e1 >= 0 && e4 - e1 <= Lanes && cx - e1 - Lanes >= 0 && cx + e1 + Lanes <= lastColumn) {
             // Bit k: the columns at distance e1 + 1 + k.
-            const unsigned bits = ((1u << (b.e2 - b.e1)) - 1) | (((1u << (b.e4 - b.e1)) - 1) & ~((1u << (b.e3 - b.e1)) - 1));
-            if (bits == 0)
-                continue;
-            QRgb* right = pixels + cx + b.e1 + 1;
-            QRgb* left = pixels + cx - b.e1 - 1;
-            for (int k = 0; k < Lanes; ++k) {
-                const QRgb flip = mask & (0u - ((bits >> k) & 1u));
-                right[k] ^= flip;
-                left[-k] ^= flip;
+            const unsigned bits = ((1u << (e2 - e1)) - 1) | (((1u << (e4 - e1)) - 1) & ~((1u << (e3 - e1)) - 1));
+            if (bits != 0) {
+                FlipLanes(pixels + cx + e1 + 1, pixels + cx - e1 - 1, bits, mask);
+                strips.add(0, cx - e4, cx - e1 - 1);
+                strips.add(1, cx + e1 + 1, cx + e4);
             }
-            strips.add(0, cx - b.e4, cx - b.e1 - 1);
-            strips.add(1, cx + b.e1 + 1, cx + b.e4);
             continue;
         }
-        offsets(pixels, b.e1, b.e2);
-        offsets(pixels, b.e3, b.e4);
+        offsets(pixels, e1, e2);
+        offsets(pixels, e3, e4);
     }
 }
 
