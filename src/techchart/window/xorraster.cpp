@@ -164,6 +164,8 @@ public:
     }
     // The rows reach this far above and below the centre's.
     int extent() const { return extent_; }
+    double outer2() const { return outer2_; }
+    double inner2() const { return inner2_; }
 
     // The ring's rows walked away from the centre's row (dy * dy never falling).
     class Walk {
@@ -239,9 +241,43 @@ private:
 };
 
 // A ring's columns on the rows nearest..farthest from the centre's, in whole numbers well inside
-// int: farther than `far` from the centre's column only matters as off the picture.
-void RingRows(const Ring& ring, int nearest, int farthest, long long far, std::vector<std::pair<int, int>>& rows) {
-    rows.resize(static_cast<std::size_t>(farthest - nearest + 1));
+// int: farther than `far` from the centre's column only matters as off the picture (and the rows
+// have one more entry, unused).
+struct RowOffsets {
+    int inner, outer;
+};
+void RingRows(const Ring& ring, int nearest, int farthest, long long far, std::vector<RowOffsets>& rows) {
+    const int count = farthest - nearest + 1;
+    rows.resize(static_cast<std::size_t>(count) + 1);
+#if defined(__SSE2__)
+    // Two rows at a time, without a branch: the same arithmetic as Ring::Walk, each reach from the
+    // correctly rounded square root, whose whole part is at most one above it. Limits past `far`
+    // are cut to keep the squares exact; the reach there is cut to `far` anyway.
+    const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1), minusOne = _mm_set1_pd(-1);
+    const __m128d outer2 = _mm_set1_pd(ring.outer2()), inner2 = _mm_set1_pd(ring.inner2());
+    const auto farther = static_cast<double>(far + 2);
+    const __m128d cap = _mm_set1_pd(farther * farther), farthest2 = _mm_set1_pd(static_cast<double>(far));
+    const auto reach = [&](__m128d limit) {
+        limit = _mm_min_pd(_mm_max_pd(limit, zero), cap);
+        const __m128d d = _mm_cvtepi32_pd(_mm_cvttpd_epi32(_mm_sqrt_pd(limit)));
+        return _mm_sub_pd(d, _mm_and_pd(_mm_cmpge_pd(_mm_mul_pd(d, d), limit), one));
+    };
+    const auto choose = [](__m128d when, __m128d yes, __m128d no) {
+        return _mm_or_pd(_mm_and_pd(when, yes), _mm_andnot_pd(when, no));
+    };
+    for (int k = 0; k < count; k += 2) {
+        const __m128d dy = _mm_cvtepi32_pd(_mm_setr_epi32(nearest + k, nearest + k + 1, 0, 0));
+        const __m128d dy2 = _mm_mul_pd(dy, dy);
+        const __m128d a2 = _mm_sub_pd(outer2, dy2), b2 = _mm_sub_pd(inner2, dy2);
+        const __m128d a = reach(a2), b = reach(b2);
+        const __m128d hasInner = _mm_cmpgt_pd(b2, zero);
+        const __m128d none = _mm_or_pd(_mm_cmple_pd(a2, zero), _mm_and_pd(hasInner, _mm_cmpge_pd(b, a)));
+        const __m128d outer = choose(none, minusOne, _mm_min_pd(a, farthest2));
+        const __m128d inner = choose(none, minusOne, choose(hasInner, _mm_min_pd(b, farthest2), minusOne));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rows.data() + k),
+                         _mm_unpacklo_epi32(_mm_cvttpd_epi32(inner), _mm_cvttpd_epi32(outer)));
+    }
+#else
     Ring::Walk walk(ring);
     for (int d = nearest; d <= farthest; ++d) {
         const double dy = d;
@@ -249,6 +285,7 @@ void RingRows(const Ring& ring, int nearest, int farthest, long long far, std::v
         rows[static_cast<std::size_t>(d - nearest)] = {static_cast<int>(std::min(o.inner, far)),
                                                        static_cast<int>(std::min(o.outer, far))};
     }
+#endif
 }
 
 // Flips the columns of a row at distances k + 1 + (0 .. Lanes - 1) from the centre's on both sides
@@ -294,7 +331,7 @@ void FlipRings(QImage& image, int cx, int cy, const Ring& first, const Ring& sec
     const int nearest = top > cy ? top - cy : bottom < cy ? cy - bottom : 0;
     const int farthest = std::max(cy - top, bottom - cy);
     const long long far = 4LL * (std::abs(static_cast<long long>(cx)) + s.width) + 16;
-    static thread_local std::vector<std::pair<int, int>> rows1, rows2;
+    static thread_local std::vector<RowOffsets> rows1, rows2;
     RingRows(first, nearest, farthest, far, rows1);
     RingRows(second, nearest, farthest, far, rows2);
     const auto row = [&](int y) { return static_cast<std::size_t>(std::abs(y - cy) - nearest); };
