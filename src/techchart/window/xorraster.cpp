@@ -288,29 +288,32 @@ void RingRows(const Ring& ring, int nearest, int farthest, long long far, std::v
 #endif
 }
 
-// Flips the columns of a row at distances k + 1 + (0 .. Lanes - 1) from the centre's on both sides
-// where bit k of `bits` is set: a fixed run of columns, so the many short spans of a ring's steep
-// parts cost no guessed branch each.
-constexpr int Lanes = 8;
-inline void FlipLanes(QRgb* right, QRgb* left, unsigned bits, QRgb mask) {
+// Flips the pixel `step` * k columns from `first` where bit k of `bits` is set (k < Lanes): a
+// fixed run of columns, so the many short spans of a ring's steep parts cost no guessed branch each.
+constexpr int Lanes = 16;
+template <int step>
+inline void FlipLanes(QRgb* first, unsigned bits, QRgb mask) {
 #if defined(__SSE2__)
     const __m128i set = _mm_set1_epi32(static_cast<int>(bits)), pen = _mm_set1_epi32(static_cast<int>(mask));
-    const __m128i low = _mm_setr_epi32(1, 2, 4, 8), high = _mm_setr_epi32(16, 32, 64, 128);
-    const __m128i flipLow = _mm_and_si128(_mm_cmpeq_epi32(_mm_and_si128(set, low), low), pen);
-    const __m128i flipHigh = _mm_and_si128(_mm_cmpeq_epi32(_mm_and_si128(set, high), high), pen);
-    auto* r = reinterpret_cast<__m128i*>(right);
-    _mm_storeu_si128(r, _mm_xor_si128(_mm_loadu_si128(r), flipLow));
-    _mm_storeu_si128(r + 1, _mm_xor_si128(_mm_loadu_si128(r + 1), flipHigh));
-    // Leftward the lanes run the other way.
-    auto* l = reinterpret_cast<__m128i*>(left - (Lanes - 1));
-    _mm_storeu_si128(l, _mm_xor_si128(_mm_loadu_si128(l), _mm_shuffle_epi32(flipHigh, 0x1b)));
-    _mm_storeu_si128(l + 1, _mm_xor_si128(_mm_loadu_si128(l + 1), _mm_shuffle_epi32(flipLow, 0x1b)));
-#else
-    for (int k = 0; k < Lanes; ++k) {
-        const QRgb flip = mask & (0u - ((bits >> k) & 1u));
-        right[k] ^= flip;
-        left[-k] ^= flip;
+    // Lanes from..from + 3, in the order of the addresses.
+    const auto flip = [&](QRgb* at, int from) {
+        __m128i lanes = _mm_setr_epi32(1 << from, 1 << (from + 1), 1 << (from + 2), 1 << (from + 3));
+        if (step < 0)
+            lanes = _mm_shuffle_epi32(lanes, 0x1b);
+        const __m128i flips = _mm_and_si128(_mm_cmpeq_epi32(_mm_and_si128(set, lanes), lanes), pen);
+        auto* p = reinterpret_cast<__m128i*>(at);
+        _mm_storeu_si128(p, _mm_xor_si128(_mm_loadu_si128(p), flips));
+    };
+    const int start = step > 0 ? 0 : -3;
+    flip(first + start, 0);
+    flip(first + start + 4 * step, 4);
+    if (bits >> 8) {
+        flip(first + start + 8 * step, 8);
+        flip(first + start + 12 * step, 12);
     }
+#else
+    for (int k = 0; k < Lanes; ++k)
+        first[step * k] ^= mask & (0u - ((bits >> k) & 1u));
 #endif
 }
 
@@ -368,13 +371,24 @@ void FlipRings(QImage& image, int cx, int cy, const Ring& first, const Ring& sec
         const int e3 = std::max(inner, outer), e4 = std::max(outer1, outer2);
         QRgb* pixels = s.row(y);
         strips.row(y);
-        if (e1 >= 0 && e4 - e1 <= Lanes && cx - e1 - Lanes >= 0 && cx + e1 + Lanes <= lastColumn) {
-            // Bit k: the columns at distance e1 + 1 + k.
+        if (e1 >= 0 && e4 - e1 <= Lanes) {
+            // Bit k: the columns at distance e1 + 1 + k, on a side the picture holds all Lanes of.
             const unsigned bits = ((1u << (e2 - e1)) - 1) | (((1u << (e4 - e1)) - 1) & ~((1u << (e3 - e1)) - 1));
-            if (bits != 0) {
-                FlipLanes(pixels + cx + e1 + 1, pixels + cx - e1 - 1, bits, mask);
+            if (bits == 0)
+                continue;
+            if (cx - e1 - Lanes >= 0 && cx - e1 - 1 <= lastColumn) {
+                FlipLanes<-1>(pixels + cx - e1 - 1, bits, mask);
                 strips.add(0, cx - e4, cx - e1 - 1);
+            } else {
+                span(pixels, cx - e2, cx - e1 - 1, 0);
+                span(pixels, cx - e4, cx - e3 - 1, 0);
+            }
+            if (cx + e1 + Lanes <= lastColumn && cx + e1 + 1 >= 0) {
+                FlipLanes<1>(pixels + cx + e1 + 1, bits, mask);
                 strips.add(1, cx + e1 + 1, cx + e4);
+            } else {
+                span(pixels, cx + e1 + 1, cx + e2, 1);
+                span(pixels, cx + e3 + 1, cx + e4, 1);
             }
             continue;
         }
