@@ -231,6 +231,10 @@ private slots:
         QTest::addColumn<double>("radius2");
         QTest::addColumn<int>("width");
         QTest::newRow("apart") << QPoint(60, 45) << 20.0 << 26.0 << 1;
+        QTest::newRow("twelve columns apart") << QPoint(60, 45) << 20.0 << 31.0 << 1;
+        QTest::newRow("far apart") << QPoint(60, 45) << 8.0 << 35.0 << 1;
+        QTest::newRow("one side past the right edge") << QPoint(100, 45) << 30.0 << 34.5 << 1;
+        QTest::newRow("one side past the left edge") << QPoint(15, 40) << 28.0 << 25.0 << 2;
         QTest::newRow("a pixel apart, sharing pixels") << QPoint(60, 45) << 17.5 << 18.4 << 1;
         QTest::newRow("the same ring") << QPoint(60, 45) << 30.0 << 30.0 << 1;
         QTest::newRow("thick, overlapping") << QPoint(61, 44) << 20.0 << 21.0 << 3;
