@@ -127,7 +127,8 @@ bool PainterCanvas::takeChanges(std::vector<QRect>& xorStrips) {
     endPainting();
     const bool whole = wholeChanged_;
     wholeChanged_ = false;
-    xorStrips = std::move(xorStrips_);
+    // Swapped, so both lists keep their room from move to move.
+    xorStrips.swap(xorStrips_);
     xorStrips_.clear();
     return whole;
 }
