@@ -320,8 +320,7 @@ inline void FlipLanes(QRgb* first, unsigned bits, QRgb mask) {
 // Flips the pixels of exactly one of two rings around (cx, cy): a pixel of both (an old preview
 // and a new one overlapping) is left alone, as flipping it twice would, and each row's memory is
 // fetched once. The rings' columns are worked out first, once for the two rows as far above and
-// below the centre. (The processor follows the rows' fixed stride itself; asking for rows ahead
-// only costs.)
+// below the centre.
 void FlipRings(QImage& image, int cx, int cy, const Ring& first, const Ring& second, QRgb pen,
                std::vector<QRect>& dirty) {
     const Surface s(image);
@@ -362,7 +361,16 @@ void FlipRings(QImage& image, int cx, int cy, const Ring& first, const Ring& sec
         span(pixels, cx - outer, cx - inner - 1, 0);
         span(pixels, cx + inner + 1, cx + outer, 1);
     };
+    // The rows a few ahead are asked for early, where the rings cross them.
+    constexpr int Ahead = 8;
     for (int y = top; y <= bottom; ++y) {
+        if (y + Ahead <= bottom) {
+            const std::size_t k = row(y + Ahead);
+            const int reach = std::max(rows1[k].outer, rows2[k].outer);
+            const QRgb* pixels = s.row(y + Ahead);
+            __builtin_prefetch(pixels + std::clamp(cx - reach, 0, lastColumn), 1);
+            __builtin_prefetch(pixels + std::clamp(cx + reach, 0, lastColumn), 1);
+        }
         const auto [inner1, outer1] = rows1[row(y)];
         const auto [inner2, outer2] = rows2[row(y)];
         // With the four bounds sorted, the columns of one ring only are (e1, e2] and (e3, e4].
