@@ -115,41 +115,6 @@ void FlipRows(const Surface& s, const SpanRaster::Flip& flip, int top, int botto
     }
 }
 
-// The largest whole d with d * d below `limit` (limit > 0). The square root is correctly rounded,
-// so its whole part is at most one above that d.
-long long Reach(double limit) {
-    auto d = static_cast<long long>(std::sqrt(limit));
-    while (d > 0 && static_cast<double>(d * d) >= limit)
-        --d;
-    while (static_cast<double>((d + 1) * (d + 1)) < limit)
-        ++d;
-    return d;
-}
-
-// Reach for limits that only fall from call to call: from one row to the next it moves by a step
-// or two (more only where the ring runs nearly level), so a row costs no square root.
-class FallingReach {
-public:
-    long long operator()(double limit) {
-        if (d_ < 0)
-            return d_ = Reach(limit);
-        // Mostly a step or none, taken without a branch to guess.
-        d_ -= static_cast<double>(d_ * d_) >= limit ? 1 : 0;
-        while (d_ > 0 && static_cast<double>(d_ * d_) >= limit)
-            --d_;
-        return d_;
-    }
-
-private:
-    long long d_ = -1;
-};
-
-// A ring's columns on one row, as distances from the centre's column: those in (inner, outer].
-// inner is -1 where the centre's column belongs to the ring; inner == outer on a row without it.
-struct Offsets {
-    long long inner = -1, outer = -1;
-};
-
 // The ring of pixels whose centre lies within width / 2 of the circle: on the row dy from the
 // centre's, the pixels dx from its column with inner^2 <= dx^2 + dy^2 < outer^2.
 class Ring {
@@ -166,29 +131,6 @@ public:
     int extent() const { return extent_; }
     double outer2() const { return outer2_; }
     double inner2() const { return inner2_; }
-
-    // The ring's rows walked away from the centre's row (dy * dy never falling).
-    class Walk {
-    public:
-        explicit Walk(const Ring& ring) : ring_(ring) {}
-        Offsets at(double dy2) {
-            const double a2 = ring_.outer2_ - dy2;
-            if (a2 <= 0)
-                return {};
-            const long long a = outer_(a2);
-            const double b2 = ring_.inner2_ - dy2;
-            if (b2 <= 0)
-                return {-1, a};
-            const long long b = inner_(b2);
-            if (b >= a)
-                return {};
-            return {b, a};
-        }
-
-    private:
-        const Ring& ring_;
-        FallingReach outer_, inner_;
-    };
 
 private:
     double outer2_ = 0, inner2_ = 0;
@@ -250,9 +192,10 @@ void RingRows(const Ring& ring, int nearest, int farthest, long long far, std::v
     const int count = farthest - nearest + 1;
     rows.resize(static_cast<std::size_t>(count) + 1);
 #if defined(__SSE2__)
-    // Two rows at a time, without a branch: the same arithmetic as Ring::Walk, each reach from the
-    // correctly rounded square root, whose whole part is at most one above it. Limits past `far`
-    // are cut to keep the squares exact; the reach there is cut to `far` anyway.
+    // A ring's reach on a row is the largest whole d with d * d below a limit (outer^2 - dy^2 or
+    // inner^2 - dy^2): from the correctly rounded square root, whose whole part is at most one
+    // above it. Limits past `far` are cut to keep the squares exact; the reach there is cut to `far`
+    // anyway. Two rows at a time, without a branch.
     const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1), minusOne = _mm_set1_pd(-1);
     const __m128d outer2 = _mm_set1_pd(ring.outer2()), inner2 = _mm_set1_pd(ring.inner2());
     const auto farther = static_cast<double>(far + 2);
@@ -278,12 +221,31 @@ void RingRows(const Ring& ring, int nearest, int farthest, long long far, std::v
                          _mm_unpacklo_epi32(_mm_cvttpd_epi32(inner), _mm_cvttpd_epi32(outer)));
     }
 #else
-    Ring::Walk walk(ring);
+    const auto farther = static_cast<double>(far + 2);
+    const auto reach = [&](double limit) {
+        limit = std::min(limit, farther * farther);
+        auto d = static_cast<long long>(std::sqrt(limit));
+        while (d > 0 && static_cast<double>(d * d) >= limit)
+            --d;
+        while (static_cast<double>((d + 1) * (d + 1)) < limit)
+            ++d;
+        return std::min(d, far);
+    };
     for (int d = nearest; d <= farthest; ++d) {
         const double dy = d;
-        const Offsets o = walk.at(dy * dy);
-        rows[static_cast<std::size_t>(d - nearest)] = {static_cast<int>(std::min(o.inner, far)),
-                                                       static_cast<int>(std::min(o.outer, far))};
+        const double a2 = ring.outer2() - dy * dy, b2 = ring.inner2() - dy * dy;
+        RowOffsets& row = rows[static_cast<std::size_t>(d - nearest)];
+        row = {-1, -1};
+        if (a2 <= 0)
+            continue;
+        const auto a = static_cast<int>(reach(a2));
+        if (b2 <= 0) {
+            row.outer = a;
+            continue;
+        }
+        const auto b = static_cast<int>(reach(b2));
+        if (b < a)
+            row = {b, a};
     }
 #endif
 }
