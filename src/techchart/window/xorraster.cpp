@@ -182,9 +182,8 @@ private:
     int band_ = -1, y_ = 0;
 };
 
-// A ring's columns on the rows nearest..farthest from the centre's, in whole numbers well inside
-// int: farther than `far` from the centre's column only matters as off the picture (and the rows
-// have one more entry, unused).
+// A ring's columns on the rows nearest..farthest from the centre's, none farther than `far` (past
+// the picture; the rows get one more entry, unused).
 struct RowOffsets {
     int inner, outer;
 };
@@ -294,7 +293,8 @@ void FlipRings(QImage& image, int cx, int cy, const Ring& first, const Ring& sec
     // The distances from the centre's row that the picture's rows have.
     const int nearest = top > cy ? top - cy : bottom < cy ? cy - bottom : 0;
     const int farthest = std::max(cy - top, bottom - cy);
-    const long long far = 4LL * (std::abs(static_cast<long long>(cx)) + s.width) + 16;
+    // Any distance from the centre's column as far as this lies past both edges of the picture.
+    const long long far = std::abs(static_cast<long long>(cx)) + s.width + Lanes + 1;
     static thread_local std::vector<RowOffsets> rows1, rows2;
     RingRows(first, nearest, farthest, far, rows1);
     RingRows(second, nearest, farthest, far, rows2);
