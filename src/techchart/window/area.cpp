@@ -121,7 +121,7 @@ void ChartArea::paintRegion(QPainter& p, const QRegion& region) {
     for (const QRect& r : region) {
         // Between a resize and the image's own resize the widget may reach past the picture.
         if (!QRect(0, 0, pictureWidth(), pictureHeight()).contains(r))
-            p.fillRect(r, QColor(b.red & 0xff, b.green & 0xff, b.blue & 0xff));
+            p.fillRect(r, ChartColour(b));
         if (unitScale())
             p.drawImage(r.topLeft(), picture, r);
         else

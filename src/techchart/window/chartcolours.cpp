@@ -19,12 +19,11 @@ constexpr int ColourButtons[] = {21, 22, 32, 33, 34, 35, 38, 39};
 
 bool IsColourButton(int index) { return std::ranges::find(ColourButtons, index) != std::end(ColourButtons); }
 
-QColor ToQColor(TechChart::Rgb c) { return QColor(c.red & 0xff, c.green & 0xff, c.blue & 0xff); }
 TechChart::Rgb FromQColor(const QColor& c) { return {c.red(), c.green(), c.blue()}; }
 
 // The colour dialog opened on `initial`; a cancel gives `initial` back.
 TechChart::Rgb PickColour(TechChart::Rgb initial) {
-    const std::optional<QColor> chosen = Seams::dialogs().chooseColor(ToQColor(initial), QString());
+    const std::optional<QColor> chosen = Seams::dialogs().chooseColor(ChartColour(initial), QString());
     return chosen && chosen->isValid() ? FromQColor(*chosen) : initial;
 }
 
@@ -34,7 +33,7 @@ void f_grafse::setButtonFace(int index, TechChart::Rgb colour) {
     butbarFace[index] = colour;
     // The icon is the face at rest and under the mouse alike.
     QPixmap face(14, 14);
-    face.fill(ToQColor(colour));
+    face.fill(ChartColour(colour));
     QPainter p(&face);
     p.setPen(Qt::darkGray);
     p.drawRect(face.rect().adjusted(0, 0, -1, -1));

@@ -1,4 +1,5 @@
 #include "techchart/window/papercanvas.h"
+#include "techchart/window/pixelcanvas.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -6,8 +7,6 @@
 #include <algorithm>
 
 namespace {
-
-QColor ToColor(TechChart::Rgb c) { return QColor(c.red & 0xff, c.green & 0xff, c.blue & 0xff); }
 
 // Far outside any picture; a page description keeps such numbers exactly.
 constexpr double Far = 1e6;
@@ -26,12 +25,12 @@ PaperCanvas::PaperCanvas(QPainter& painter, QSize size, TechChart::Rgb backgroun
 
 PaperCanvas::~PaperCanvas() { p_.restore(); }
 
-void PaperCanvas::clear() { p_.fillRect(QRect(QPoint(0, 0), size_), ToColor(background_)); }
+void PaperCanvas::clear() { p_.fillRect(QRect(QPoint(0, 0), size_), ChartColour(background_)); }
 
 void PaperCanvas::usePen(TechChart::Rgb colour) {
     // A pixel of the screen's picture covers the unit square right of and below its coordinate:
     // a stroke is centred on that square, as wide as the pen is in window units.
-    QPen pen(ToColor(colour), penWidth_);
+    QPen pen(ChartColour(colour), penWidth_);
     pen.setCapStyle(Qt::SquareCap);
     pen.setJoinStyle(Qt::MiterJoin);
     p_.setPen(pen);
@@ -52,7 +51,7 @@ void PaperCanvas::box(float x1, float y1, float x2, float y2, TechChart::Rgb col
     const QRectF r = QRectF(QPointF(Bounded(x1), h - Bounded(y1)), QPointF(Bounded(x2), h - Bounded(y2))).normalized();
     if (filled) {
         // Both corners belong to a filled box.
-        p_.fillRect(r.adjusted(0, 0, 1, 1), ToColor(colour));
+        p_.fillRect(r.adjusted(0, 0, 1, 1), ChartColour(colour));
         return;
     }
     usePen(colour);
@@ -67,6 +66,6 @@ void PaperCanvas::circle(float x, float y, float radius, TechChart::Rgb colour) 
 }
 
 void PaperCanvas::text(float x, float y, const QString& text) {
-    p_.setPen(ToColor(fore_));
+    p_.setPen(ChartColour(fore_));
     p_.drawText(QPointF(Bounded(x), size_.height() - Bounded(y) + ascent_), text);
 }

@@ -10,7 +10,6 @@
 
 namespace {
 
-QColor ToColor(TechChart::Rgb c) { return QColor(c.red & 0xff, c.green & 0xff, c.blue & 0xff); }
 QRgb ToRgb(TechChart::Rgb c) { return qRgb(c.red & 0xff, c.green & 0xff, c.blue & 0xff); }
 
 // Far enough outside any picture, and still a whole number of pixels in every fixed-point form.
@@ -77,7 +76,7 @@ PainterCanvas::PainterCanvas() {
     font_.setStyleStrategy(QFont::NoAntialias);
     ascent_ = QFontMetrics(font_).ascent();
     image_ = QImage(1, 1, QImage::Format_RGB32);
-    image_.fill(ToColor(background_));
+    image_.fill(ChartColour(background_));
 }
 
 PainterCanvas::~PainterCanvas() { endPainting(); }
@@ -111,7 +110,7 @@ void PainterCanvas::resizeImage(int width, int height, qreal scale) {
     height_ = std::max(1, height);
     scale_ = scale > 0 ? scale : 1;
     image_ = QImage(std::max(1, qRound(width_ * scale_)), std::max(1, qRound(height_ * scale_)), QImage::Format_RGB32);
-    image_.fill(ToColor(background_));
+    image_.fill(ChartColour(background_));
     surfaceValid_ = false;
     wholeChanged_ = true;
 }
@@ -135,7 +134,7 @@ bool PainterCanvas::takeChanges(std::vector<QRect>& xorStrips) {
 
 void PainterCanvas::clear() {
     endPainting();
-    image_.fill(ToColor(background_));
+    image_.fill(ChartColour(background_));
     surfaceValid_ = false;
     wholeChanged_ = true;
 }
@@ -165,7 +164,7 @@ void PainterCanvas::usePen(TechChart::Rgb colour) {
         return;
     // Width 0 is Qt's one-pixel cosmetic pen, the exact one-pixel line; on a denser screen the
     // pen is as wide as the window's units.
-    QPen pen(ToColor(colour), penWidth_ <= 1 && unitScale() ? 0 : penWidth_);
+    QPen pen(ChartColour(colour), penWidth_ <= 1 && unitScale() ? 0 : penWidth_);
     pen.setCapStyle(Qt::SquareCap);
     p.setPen(pen);
     penColour_ = colour;
@@ -181,7 +180,7 @@ void PainterCanvas::paintBox(const QPointF& a, const QPointF& b, TechChart::Rgb 
     const QRectF r = QRectF(a, b).normalized();
     if (filled) {
         // Both corners belong to a filled box.
-        painter().fillRect(r.adjusted(0, 0, 1, 1), ToColor(colour));
+        painter().fillRect(r.adjusted(0, 0, 1, 1), ChartColour(colour));
         return;
     }
     usePen(colour);

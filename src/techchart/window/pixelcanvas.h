@@ -15,6 +15,7 @@
 #include "techchart/draw/chartcanvas.h"
 #include "techchart/window/spanraster.h"
 
+#include <QColor>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
@@ -22,6 +23,9 @@
 #include <algorithm>
 #include <optional>
 #include <vector>
+
+// A chart colour as Qt's (each channel's low byte, as the chart stores them).
+inline QColor ChartColour(TechChart::Rgb c) { return QColor(c.red & 0xff, c.green & 0xff, c.blue & 0xff); }
 
 class PainterCanvas : public TechChart::ChartCanvas {
 public:
