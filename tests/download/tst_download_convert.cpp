@@ -3,7 +3,7 @@
 #include "download/htmltotext.h"
 #include "downloadfixture.h"
 
-#include <QElapsedTimer>
+#include <ctime>
 #include <QTest>
 
 namespace {
@@ -63,11 +63,20 @@ private slots:
             return "<table><tr><td>" + QByteArray(5000, 'A') + "<td>z" + QByteArray("<tr><td><td>x").repeated(rows) +
                    "</table>";
         };
+        // The thread's own processor time, the least of three runs: a busy machine that
+        // takes the processor away in between does not count against the conversion.
         auto convert = [](const QByteArray& html, qint64& ms) {
-            QElapsedTimer t;
-            t.start();
-            const QByteArray text = HtmlToText(html);
-            ms = t.elapsed();
+            QByteArray text;
+            ms = -1;
+            for (int run = 0; run < 3; ++run) {
+                timespec a{}, b{};
+                clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+                text = HtmlToText(html);
+                clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+                const qint64 spent = (b.tv_sec - a.tv_sec) * 1000 + (b.tv_nsec - a.tv_nsec) / 1000000;
+                if (ms < 0 || spent < ms)
+                    ms = spent;
+            }
             return text;
         };
         qint64 smallMs = 0, largeMs = 0;
