@@ -9,6 +9,7 @@
 #include "import/textimport.h"
 
 #include <algorithm>
+#include <QDir>
 
 namespace {
 // The progress bar of one run, moved on by steps and never past 100.
@@ -46,6 +47,21 @@ void finishRun(const QString& pagePrefix, bool alarmsFromZero) {
     ProcessEventsThrottled();
     ShowStatusPause(QStringLiteral("Fine Elaborazione !"));
 }
+
+// A chosen slot without an address: nothing to fetch, but its earlier page is emptied all the
+// same, so that it is not converted and imported in place of today's.
+void skipPage(const PageEntry& page) {
+    if (const Result r = EmptyPageFile(page); !r)
+        ShowStatusPause(r.error());
+}
+
+// Said once by a run whose chosen pages have no address, as in the delivered page table.
+void reportNoAddresses() {
+    ShowInformation(QStringLiteral("Nessuna delle Pagine scelte ha un indirizzo da cui scaricarla: nulla è stato "
+                                   "scaricato.\nGli indirizzi delle Pagine si impostano nel file Dwnlpage.cfg della "
+                                   "cartella dei dati:\n%1\nIl file è letto all'avvio del programma.")
+                        .arg(QDir::toNativeSeparators(MManager::AppFolder + QStringLiteral("Dwnlpage.cfg"))));
+}
 } // namespace
 
 QString EncodeFundCompany(QString& name) {
@@ -73,15 +89,24 @@ void RunDailyDownload() {
                                  o.DwnldYahooMib, o.DwnldYahooMib, o.DwnldYahooMib, o.DwnldYahooMib,
                                  o.DwnldYahooMib, o.DwnldYahooMib, o.DwnldYahooMib, o.DwnldYahooDAX,
                                  o.DwnldYahooCAC, o.DwnldYahooFTS, o.DwnldYahooNAS, o.DwnldYahooDJI};
+        bool chosen = false, addressed = false;
         for (int position = 0; position < 20; ++position) {
             const int slot = position < 5 ? position + 1 : position + 3;
             if (selected[position]) {
                 const PageEntry& page = MManager::PageTable.slot(slot);
-                DownloadPage(page.Url, page);
+                chosen = true;
+                if (HasPageAddress(page.Url)) {
+                    addressed = true;
+                    DownloadPage(page.Url, page);
+                } else {
+                    skipPage(page);
+                }
             }
             progress.advance(4);
             ProcessEventsThrottled();
         }
+        if (chosen && !addressed)
+            reportNoAddresses();
     }
     if (o.Converti) {
         ShowStatus(QStringLiteral("Conversione delle Pagine da HTML a TXT ..."));
@@ -113,15 +138,26 @@ void RunFundDownload() {
     if (MManager::InternetEnabled != 0) {
         DownloadOptions& o = MManager::Download;
         QString* companies[] = {&o.SocFondi1, &o.SocFondi2, &o.SocFondi3, &o.SocFondi4, &o.SocFondi5};
+        // Every fund page's address starts with slot 6's; slot 7's end may be empty.
+        const bool addressed = HasPageAddress(MManager::PageTable.slot(6).Url);
+        bool chosen = false;
         for (int k = 1; k <= 5; ++k) {
             QString& company = *companies[k - 1];
             if (!TrimBlanks(company).isEmpty()) {
-                const QString url = MManager::PageTable.slot(6).Url + EncodeFundCompany(company) +
-                                    MManager::PageTable.slot(7).Url;
-                DownloadPage(url, PageEntry{QStringLiteral("F_24OP%1.HTM").arg(k), url});
+                chosen = true;
+                const PageEntry page{QStringLiteral("F_24OP%1.HTM").arg(k), {}};
+                if (addressed) {
+                    const QString url = MManager::PageTable.slot(6).Url + EncodeFundCompany(company) +
+                                        MManager::PageTable.slot(7).Url;
+                    DownloadPage(url, PageEntry{page.FileName, url});
+                } else {
+                    skipPage(page);
+                }
             }
             progress.advance(15);
         }
+        if (chosen && !addressed)
+            reportNoAddresses();
     }
     ProcessEventsThrottled();
     ShowStatus(QStringLiteral("Conversione delle Pagine da HTML a TXT ..."));

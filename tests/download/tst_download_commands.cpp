@@ -6,17 +6,22 @@
 #include "core/windowregistry.h"
 #include "download/downloadcommands.h"
 #include "download/downloadfiles.h"
+#include "download/downloadoptions.h"
 #include "download/htmltotext.h"
 #include "download/downloadpage.h"
 #include "download/registerdownload.h"
 #include "downloadfixture.h"
 #include "mainwindow/frmmain.h"
+#include "support/filesizelimit.h"
 #include "support/recordingmainform.h"
 #include "support/testhttpserver.h"
 
 #include <QAction>
+#include <QHash>
 #include <QTest>
 #include <QTimer>
+
+#include <cerrno>
 
 Q_DECLARE_METATYPE(TestHttpServer::Route)
 
@@ -138,9 +143,11 @@ private slots:
         QCOMPARE(f.form.texts.last(), kError + QStringLiteral("x.htm !!!"));
     }
 
-    // A ticked slot whose address is empty, as in the delivered page table, imports nothing of
-    // the page an earlier run left, whether it is read as fetched or converted first.
-    void emptyAddressImportsNoEarlierPage() {
+    // Chosen slots without an address, as in the delivered page table: nothing is asked for, no
+    // page error flashes, and the run says once where the addresses are set. The pages an earlier
+    // run left are emptied all the same, so nothing of them is imported, whether read as fetched
+    // or converted first.
+    void chosenSlotsWithoutAddress() {
         RunFixture f;
         const qint32 alfa = f.addSecurity(QStringLiteral("ALFA"), QStringLiteral("ABC.MI"));
         f.stored(QStringLiteral("B_24OM30.htm"), f.fixtureBytes(QStringLiteral("B_24OM30.htm")));
@@ -148,17 +155,117 @@ private slots:
         f.write(QStringLiteral("y_m30.csv"), f.fixtureBytes(QStringLiteral("y_mib30.csv")));
         PageTableSlots table;
         table.set(1, {QStringLiteral("B_24OM30.htm"), QString()});
-        table.set(8, {QStringLiteral("y_m30.csv"), QString()});
+        table.set(8, {QStringLiteral("y_m30.csv"), QStringLiteral("  ")});
         MManager::PageTable = table;
         DownloadOptions& o = MManager::Download;
         o = DownloadOptions{};
         o.DwnldPagina1 = o.DwnldYahooM30 = o.Converti = o.Importa = true;
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
         RunDailyDownload();
         QVERIFY(f.home.http().requested.isEmpty());
         QVERIFY(!f.quote(alfa, kToday));
         QVERIFY(!f.quote(alfa, QDate(2002, 3, 5)));
-        QVERIFY(f.form.texts.contains(kError + QStringLiteral("B_24OM30.htm !!!")));
-        QVERIFY(f.form.texts.contains(kError + QStringLiteral("y_m30.csv !!!")));
+        QVERIFY(!f.form.texts.join('\n').contains(kError));
+        const QList<Dialogs::Message>& shown = f.home.dialogs().shown;
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].text.contains(MManager::AppFolder + QStringLiteral("Dwnlpage.cfg")), qPrintable(shown[0].text));
+    }
+
+    // A slot without an address is skipped without a word; the run speaks only when no chosen
+    // slot has one.
+    void whichSlotsAreSkipped_data() {
+        QTest::addColumn<QList<int>>("chosen");
+        QTest::addColumn<QList<int>>("addressed");
+        QTest::addColumn<QList<int>>("fetched");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("delivered table") << QList<int>{1, 2, 3, 4, 5, 8, 11, 22} << QList<int>{} << QList<int>{} << true;
+        QTest::newRow("one of two addressed") << QList<int>{1, 2} << QList<int>{2} << QList<int>{2} << false;
+        QTest::newRow("only an unchosen slot addressed") << QList<int>{1} << QList<int>{3} << QList<int>{} << true;
+        QTest::newRow("nothing chosen") << QList<int>{} << QList<int>{} << QList<int>{} << false;
+    }
+    void whichSlotsAreSkipped() {
+        QFETCH(QList<int>, chosen);
+        QFETCH(QList<int>, addressed);
+        QFETCH(QList<int>, fetched);
+        QFETCH(bool, told);
+        RunFixture f;
+        PageTableSlots table; // every name and address empty, as delivered
+        for (int slot : addressed) {
+            table.set(slot, {QStringLiteral("S%1.csv").arg(slot), slotUrl(slot).toString()});
+            f.home.http().serve(slotUrl(slot), QByteArray(200, 'p'));
+        }
+        MManager::PageTable = table;
+        DownloadOptions& o = MManager::Download;
+        o = DownloadOptions{};
+        const QHash<int, DownloadFlag> flags = {{1, &DownloadOptions::DwnldPagina1},  {2, &DownloadOptions::DwnldPagina2},
+                                                {3, &DownloadOptions::DwnldPagina3},  {4, &DownloadOptions::DwnldPagina4},
+                                                {5, &DownloadOptions::DwnldPagina5},  {8, &DownloadOptions::DwnldYahooM30},
+                                                {11, &DownloadOptions::DwnldYahooMib}, {22, &DownloadOptions::DwnldYahooDJI}};
+        for (int slot : chosen)
+            o.*flags.value(slot) = true;
+        if (told)
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+        RunDailyDownload();
+        QList<QUrl> expected;
+        for (int slot : fetched)
+            expected << slotUrl(slot);
+        QCOMPARE(f.home.http().requested, expected);
+        QCOMPARE(f.home.dialogs().shown.size(), told ? 1 : 0);
+        QVERIFY(!f.form.texts.join('\n').contains(kError));
+    }
+
+    // The fund pages' addresses start with slot 6's: without it no page is asked for, the run
+    // says so once, and an earlier fund page is not imported.
+    void fundRunWithoutAddress() {
+        RunFixture f;
+        const qint32 fondo = f.addSecurity(QStringLiteral("ALFA AZIONI"));
+        f.stored(QStringLiteral("F_24OP1.HTM"), f.fixtureBytes(QStringLiteral("F_24OP1.htm")));
+        PageTableSlots table;
+        table.set(7, {{}, QStringLiteral(".htm")});
+        MManager::PageTable = table;
+        MManager::Download = DownloadOptions{};
+        MManager::Download.SocFondi1 = QStringLiteral("Arca");
+        MManager::Download.SocFondi2 = QStringLiteral("Eurizon");
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        RunFundDownload();
+        QVERIFY(f.home.http().requested.isEmpty());
+        QCOMPARE(f.home.dialogs().shown.size(), 1);
+        QVERIFY(!f.quote(fondo, QDate(2002, 3, 15)));
+        QVERIFY(!f.form.texts.join('\n').contains(kError));
+    }
+
+    // A page cut by a full disk is a failed transfer: its file is left empty, the failure names
+    // the page and the system's reason, and the run's conversion and import that follow store
+    // nothing of it nor of the page an earlier run left.
+    void cutPageStoresNothing() {
+        RunFixture f;
+        const qint32 alfa = f.addSecurity(QStringLiteral("ALFA"));
+        QByteArray earlier = f.fixtureBytes(QStringLiteral("B_24OM30.htm"));
+        earlier.replace("<td>ALFA</td><td>15,2</td>", "<td>ALFA</td><td>9,9</td>");
+        f.stored(QStringLiteral("B_24OM30.htm"), earlier);
+        f.write(QStringLiteral("B_24OM30.TXT"), HtmlToText(earlier));
+        const QString url = slotUrl(1).toString();
+        f.home.http().serve(slotUrl(1), f.fixtureBytes(QStringLiteral("B_24OM30.htm")));
+        const QString page = f.dir() + QStringLiteral("B_24OM30.htm");
+        {
+            // Room for the price rows up to ALFA's and a few beyond, not for the whole page.
+            const FileSizeLimit limit(8000);
+            QVERIFY(!DownloadPage(url, PageEntry{QStringLiteral("B_24OM30.htm"), url}));
+        }
+        QCOMPARE(fileBytes(page), QByteArray());
+        QCOMPARE(f.form.texts.last(), kError + QStringLiteral("B_24OM30.htm !!! Impossibile scrivere il file ") + page +
+                                          QStringLiteral(": ") + qt_error_string(EFBIG));
+        QStringList left = QDir(f.dir()).entryList(QDir::Files | QDir::Hidden);
+        left.sort();
+        QCOMPARE(left, (QStringList{"B_24OM30.TXT", "B_24OM30.htm"})); // no partial file beside them
+
+        // What the daily run reads after its fetch step.
+        MManager::InternetEnabled = 0;
+        MManager::Download = DownloadOptions{};
+        MManager::Download.Converti = MManager::Download.Importa = true;
+        RunDailyDownload();
+        QVERIFY(!f.quote(alfa, kToday));
+        QCOMPARE(f.quoteCount(), 0);
     }
 
     // A page larger than the page readers take stops at that size and counts as failed.

@@ -14,6 +14,7 @@
 #include "mainwindow/frmmain.h"
 #include "signals/notesexport.h"
 #include "signals/notesexportcommand.h"
+#include "support/filesizelimit.h"
 #include "support/recordingmainform.h"
 #include "support/testsupport.h"
 #include "techchart/chartwindowfixture.h"
@@ -25,32 +26,9 @@
 #include <QTest>
 
 #include <cerrno>
-#include <csignal>
 #include <functional>
-#include <sys/resource.h>
 
 namespace {
-
-// Writes past `bytes` fail with EFBIG (not a signal) while it lives; the test process gets its
-// own limit back at once, so nothing else it writes is hurt.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit limited = previous_;
-        limited.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
-};
 
 QByteArray fileBytes(const QString& path) {
     QFile f(path);
