@@ -108,10 +108,11 @@ void RunDailyDownload() {
         if (chosen && !addressed)
             reportNoAddresses();
     }
+    QStringList unconverted;
     if (o.Converti) {
         ShowStatus(QStringLiteral("Conversione delle Pagine da HTML a TXT ..."));
-        // A page that cannot be converted is not imported; the others are.
-        if (const Result r = ConvertPages(folder, QStringLiteral("B_*.htm")); !r)
+        // A page that cannot be converted is not imported, nor its earlier text; the others are.
+        if (const Result r = ConvertPages(folder, QStringLiteral("B_*.htm"), &unconverted); !r)
             ShowError(r.error());
         progress.advance(4);
         ProcessEventsThrottled();
@@ -121,7 +122,7 @@ void RunDailyDownload() {
     progress.set(0);
     if (o.Importa) {
         ShowStatusPause(QStringLiteral("Caricamento delle Pagine di Borsa (TXT) ..."));
-        PageImport(folder, MManager::PageTable, progress.importStep());
+        PageImport(folder, MManager::PageTable, progress.importStep(), unconverted);
     }
     progress.set(100);
     ProcessEventsThrottled();
@@ -161,13 +162,14 @@ void RunFundDownload() {
     }
     ProcessEventsThrottled();
     ShowStatus(QStringLiteral("Conversione delle Pagine da HTML a TXT ..."));
-    if (const Result r = ConvertPages(folder, QStringLiteral("F_*.HTM")); !r)
+    QStringList unconverted;
+    if (const Result r = ConvertPages(folder, QStringLiteral("F_*.HTM"), &unconverted); !r)
         ShowError(r.error());
     progress.advance(15);
     progress.advance(9);
     ShowStatusPause(QStringLiteral("Caricamento delle Pagine dei Fondi (TXT) ..."));
     progress.set(0);
-    PageImportF(folder, progress.importStep());
+    PageImportF(folder, progress.importStep(), unconverted);
     ProcessEventsThrottled();
     finishRun(QStringLiteral("F_"), false);
 }

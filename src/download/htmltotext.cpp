@@ -379,21 +379,26 @@ QByteArray HtmlToText(const QByteArray& page) {
     return ToWindows1252(pageText(decoded(unwrapped(page))));
 }
 
-Result ConvertPages(const QString& folder, const QString& pattern) {
+Result ConvertPages(const QString& folder, const QString& pattern, QStringList* passedOver) {
     QStringList failed;
     for (const QFileInfo& file : MatchingFiles(folder, pattern)) {
+        const QString textName = file.completeBaseName() + QStringLiteral(".TXT");
         const RegularFileRead page = ReadRegularFile(file.filePath(), kMaxPageFileBytes);
         if (!page.result) {
             failed.append(page.result.error());
+            if (passedOver)
+                passedOver->append(textName);
             continue;
         }
         // An earlier text of the page under another letter case is the one replaced, so the import
         // never finds yesterday's text beside today's.
-        const QString textName = file.completeBaseName() + QStringLiteral(".TXT");
         const QString earlier = FindFileNoCase(folder, textName);
         const QString text = earlier.isEmpty() ? QDir(folder).filePath(textName) : earlier;
-        if (const Result r = ReplaceFile(text, HtmlToText(page.bytes)); !r)
+        if (const Result r = ReplaceFile(text, HtmlToText(page.bytes)); !r) {
             failed.append(r.error());
+            if (passedOver)
+                passedOver->append(textName);
+        }
     }
     if (!failed.isEmpty())
         return Result::failure(failed.join(QLatin1Char('\n')));

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // The text of a fetched page (the wrapper quote and line end of the download dropped; decoded by
 // its declared charset, else as Windows-1252): Windows-1252 lines ending in CR LF. Tags, scripts,
@@ -18,5 +19,6 @@ QByteArray HtmlToText(const QByteArray& page);
 
 // Converts each file of `folder` (sub-folders aside) whose name matches `pattern` ("*" and "?",
 // without regard to case) into its base name + ".TXT" beside it, replacing an earlier one whole.
-// A file that cannot be read or written is passed over; the failure then names each of them.
-Result ConvertPages(const QString& folder, const QString& pattern);
+// A file that cannot be read or written is passed over; the failure then names each of them, and
+// `passedOver`, when given, receives the text name of each, whose earlier text is no page of today.
+Result ConvertPages(const QString& folder, const QString& pattern, QStringList* passedOver = nullptr);

@@ -24,7 +24,7 @@ struct PagePosition {
 // progress on and letting the event loop run after every position. All writes go in one
 // transaction; a commit the database refuses is reported once.
 void importPages(const QString& folder, const QList<PagePosition>& positions, int advance,
-                 const PageImportProgress& progress) {
+                 const PageImportProgress& progress, const QStringList& passedOver) {
     QSqlDatabase db = DataDatabase();
     Transaction transaction(db, QStringLiteral("page_import"));
     if (!transaction.begun()) {
@@ -36,7 +36,8 @@ void importPages(const QString& folder, const QList<PagePosition>& positions, in
         const FolderFiles files(folder);
         for (const PagePosition& position : positions) {
             const QString path = DownloadFilePath(folder, position.name).isEmpty() ? QString() : files.find(position.name);
-            if (!path.isEmpty() && QFileInfo(path).size() > position.sizeAbove)
+            const bool today = !passedOver.contains(position.name, Qt::CaseInsensitive);
+            if (today && !path.isEmpty() && QFileInfo(path).size() > position.sizeAbove)
                 position.parser(path, context);
             if (progress)
                 progress(advance);
@@ -50,7 +51,8 @@ void importPages(const QString& folder, const QList<PagePosition>& positions, in
 }
 } // namespace
 
-void PageImport(const QString& folder, const PageTableSlots& pageSlots, const PageImportProgress& progress) {
+void PageImport(const QString& folder, const PageTableSlots& pageSlots, const PageImportProgress& progress,
+                const QStringList& passedOver) {
     QList<PagePosition> positions = {
         {QStringLiteral("B_24OM30.TXT"), kNewspaperPageMinBytes, PageTitoliS24O},
         {QStringLiteral("B_24OMID.TXT"), kNewspaperPageMinBytes, PageTitoliS24O},
@@ -60,12 +62,12 @@ void PageImport(const QString& folder, const PageTableSlots& pageSlots, const Pa
     };
     for (int slot = 8; slot <= 22; ++slot)
         positions.append({pageSlots.slot(slot).FileName, kYahooFileMinBytes, PageTitoliYahoo});
-    importPages(folder, positions, 4, progress);
+    importPages(folder, positions, 4, progress, passedOver);
 }
 
-void PageImportF(const QString& folder, const PageImportProgress& progress) {
+void PageImportF(const QString& folder, const PageImportProgress& progress, const QStringList& passedOver) {
     QList<PagePosition> positions;
     for (int page = 1; page <= 5; ++page)
         positions.append({QStringLiteral("F_24OP%1.TXT").arg(page), kNewspaperPageMinBytes, PageFondiS24O});
-    importPages(folder, positions, 15, progress);
+    importPages(folder, positions, 15, progress, passedOver);
 }

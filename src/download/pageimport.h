@@ -6,13 +6,16 @@
 
 #include <functional>
 #include <QString>
+#include <QStringList>
 
 // Told after each file position, parsed or skipped, by how much the progress bar moves on.
 using PageImportProgress = std::function<void(int advance)>;
 
 // The three stock pages, the two index pages (each when larger than 6000 bytes) and the files of
 // page slots 8 to 22 (larger than 1000 bytes) in `folder`, names found without regard to case;
-// progress 4 per position. A slot whose name is no plain file name is skipped.
-void PageImport(const QString& folder, const PageTableSlots& pageSlots, const PageImportProgress& progress);
+// progress 4 per position. A slot whose name is no plain file name is skipped, and so is a name
+// of `passedOver` (any case): a page whose text could not be made today, its earlier text left.
+void PageImport(const QString& folder, const PageTableSlots& pageSlots, const PageImportProgress& progress,
+                const QStringList& passedOver = {});
 // The five fund pages "F_24OP1.TXT" to "F_24OP5.TXT" (larger than 6000 bytes); progress 15 per position.
-void PageImportF(const QString& folder, const PageImportProgress& progress);
+void PageImportF(const QString& folder, const PageImportProgress& progress, const QStringList& passedOver = {});

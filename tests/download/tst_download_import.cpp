@@ -5,6 +5,7 @@
 #include "download/downloadfiles.h"
 #include "download/pageimport.h"
 #include "downloadfixture.h"
+#include "support/filesizelimit.h"
 
 #include <QTest>
 
@@ -144,6 +145,29 @@ private slots:
         QCOMPARE(QDir(f.dir()).entryList({QStringLiteral("*.TXT")}, QDir::Files), QStringList{"B_24OM30.TXT"});
         PageImport(f.dir(), {}, {});
         QCOMPARE(closeOf(alfa), std::optional<float>(15.2f));
+    }
+
+    // Today's page whose text cannot be written (a full disk) leaves yesterday's text in place,
+    // but that text is not imported as today's.
+    void unconvertedPageImportsNoEarlierText() {
+        DownloadFixture f;
+        const qint32 alfa = f.addSecurity(QStringLiteral("ALFA"));
+        f.converted(QStringLiteral("B_24OM30.htm"), [](QByteArray& page) {
+            page.replace("<td>ALFA</td><td>15,2</td>", "<td>ALFA</td><td>9,9</td>");
+        });
+        const QByteArray today = f.fixtureBytes(QStringLiteral("B_24OM30.htm"));
+        f.write(QStringLiteral("B_24OM30.htm"), '"' + today + "\"\r\n");
+        QStringList passedOver;
+        Result converted = Result::success();
+        {
+            const FileSizeLimit limit(64);
+            converted = ConvertPages(f.dir(), QStringLiteral("B_*.htm"), &passedOver);
+        }
+        QVERIFY(!converted);
+        QCOMPARE(passedOver, QStringList{QStringLiteral("B_24OM30.TXT")});
+        PageImport(f.dir(), {}, {}, passedOver);
+        QCOMPARE(closeOf(alfa), std::nullopt);
+        QCOMPARE(f.quoteCount(), 0);
     }
 };
 
