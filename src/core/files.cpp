@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <cerrno>
@@ -182,17 +183,45 @@ Result RenameNoReplace(const QString& from, const QString& to) {
     return Result::failure(QStringLiteral("Impossibile creare il file %1: %2").arg(to, systemError(error)));
 }
 
+namespace {
+// What a partial file is called: hidden, beside the file it becomes, with a part drawn at random
+// so that each write has its own. The start's cleaning matches this exact shape and nothing else.
+const QRegularExpression& partialPattern() {
+    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.[A-Za-z0-9]{8}\\.tmp$"));
+    return pattern;
+}
+
+// Creates, readable by the user only, a partial file for `path` that no other write uses, open for
+// writing; -1 with errno set when it cannot be made.
+int createPartial(const QString& path, QString* partial) {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    const QFileInfo info(path);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString random(8, QLatin1Char('0'));
+        for (QChar& c : random)
+            c = QLatin1Char(letters[QRandomGenerator::system()->bounded(int(sizeof letters - 1))]);
+        *partial = info.path() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') + random +
+                   QStringLiteral(".tmp");
+        const int fd = ::open(QFile::encodeName(*partial).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+} // namespace
+
 Result WriteNewFile(const QString& path, const QByteArray& bytes) {
-    const QString partial = PartialFileName(path);
+    QString partial;
+    Fd fd(createPartial(path, &partial));
+    if (fd.get() < 0)
+        return Result::failure(QStringLiteral("Impossibile creare il file %1: %2").arg(path, systemError(errno)));
     const QByteArray native = QFile::encodeName(partial);
     const auto failure = [&](int error) {
         ::unlink(native.constData());
         return Result::failure(QStringLiteral("Impossibile creare il file %1: %2").arg(path, systemError(error)));
     };
-    ::unlink(native.constData()); // left by a write that was interrupted
-    Fd fd(::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR));
-    if (fd.get() < 0)
-        return Result::failure(QStringLiteral("Impossibile creare il file %1: %2").arg(path, systemError(errno)));
     for (qsizetype done = 0; done < bytes.size();) {
         const ssize_t n = ::write(fd.get(), bytes.constData() + done, size_t(bytes.size() - done));
         if (n < 0 && errno == EINTR)
@@ -231,7 +260,7 @@ ReplacedFile::~ReplacedFile() {
     if (fd_ >= 0)
         ::close(fd_);
     if (opened_ && !committed_)
-        ::unlink(QFile::encodeName(PartialFileName(target_)).constData());
+        ::unlink(QFile::encodeName(partial_).constData());
 }
 
 Result ReplacedFile::fail(int error) {
@@ -239,7 +268,7 @@ Result ReplacedFile::fail(int error) {
         ::close(fd_);
     fd_ = -1;
     if (opened_)
-        ::unlink(QFile::encodeName(PartialFileName(target_)).constData());
+        ::unlink(QFile::encodeName(partial_).constData());
     opened_ = false;
     state_ = Result::failure(replaceFailure(path_, systemError(error)));
     return state_;
@@ -259,9 +288,7 @@ Result ReplacedFile::open() {
         return state_ = Result::failure(replaceFailure(path_, kindReason(existing.st_mode)));
     if (exists && ::access(target.constData(), W_OK) != 0)
         return fail(errno);
-    const QByteArray partial = QFile::encodeName(PartialFileName(target_));
-    ::unlink(partial.constData()); // left by a write that was interrupted
-    fd_ = ::open(partial.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+    fd_ = createPartial(target_, &partial_);
     if (fd_ < 0)
         return fail(errno);
     opened_ = true;
@@ -309,8 +336,7 @@ Result ReplacedFile::commit() {
         return r;
     if (committed_)
         return state_;
-    const QByteArray partial = QFile::encodeName(PartialFileName(target_));
-    if (::rename(partial.constData(), QFile::encodeName(target_).constData()) != 0)
+    if (::rename(QFile::encodeName(partial_).constData(), QFile::encodeName(target_).constData()) != 0)
         return fail(errno);
     committed_ = true;
     syncFolderOf(target_);
@@ -326,15 +352,10 @@ Result ReplaceFile(const QString& path, const QByteArray& bytes) {
     return file.commit();
 }
 
-void RemoveLeftoverPartials(const QString& folder, const QStringList& suffixes) {
-    QStringList alternatives;
-    for (const QString& suffix : suffixes)
-        alternatives.append(QRegularExpression::escape(suffix));
-    const QRegularExpression leftover(QStringLiteral("^.+(%1)\\.(tmp|[A-Za-z0-9]{6})$").arg(alternatives.join(u'|')),
-                                      QRegularExpression::CaseInsensitiveOption);
+void RemoveLeftoverPartials(const QString& folder) {
     const QDateTime settled = QDateTime::currentDateTimeUtc().addSecs(-3600);
     const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     for (const QFileInfo& file : files)
-        if (leftover.match(file.fileName()).hasMatch() && file.lastModified().toUTC() < settled)
+        if (partialPattern().match(file.fileName()).hasMatch() && file.lastModified().toUTC() < settled)
             QFile::remove(file.filePath());
 }

@@ -50,15 +50,17 @@ QString NotRegularFileReason(const QString& path);
 // Existing folders are left as they are.
 Result CreatePrivateFolder(const QString& folder);
 
-// The name a file is written under until it is whole.
+// The name the installer builds a database under until it is whole (one installer at a time holds
+// the install lock, so the name is fixed and a stale one is the installer's to remove).
 QString PartialFileName(const QString& path);
 
 // Renames `from` to `to` unless `to` already exists, in one step.
 Result RenameNoReplace(const QString& from, const QString& to);
 
-// Replaces `path` whole or not at all. The bytes go to PartialFileName(path) first (one left by an
-// interrupted write is removed); every write is checked, and the data is synced and the file closed
-// before it is renamed over `path`. Any failure removes the partial file, leaves the earlier file
+// Replaces `path` whole or not at all. The bytes go first to a partial file of this write alone,
+// ".<name>.<eight letters or digits>.tmp" beside the file, so two writers of one file never touch
+// each other's; every write is checked, and the data is synced and the file closed before that
+// partial file is renamed over `path`. Any failure removes the partial file, leaves the earlier file
 // as it was and gives "Impossibile scrivere il file <path>: <the system's reason>".
 // A new file is the user's only (0600); an existing one keeps its mode. A link is followed to the
 // file it names. What is not a regular file, or a file the user may not write, is not replaced.
@@ -82,7 +84,8 @@ public:
 private:
     Result fail(int error);
     QString path_;
-    QString target_; // the file replaced: `path` or the file its link names
+    QString target_;  // the file replaced: `path` or the file its link names
+    QString partial_; // this write's own partial file, once opened
     int fd_ = -1;
     bool opened_ = false;
     bool finished_ = false;
@@ -93,12 +96,12 @@ private:
 // `bytes` as the whole new content of `path`, through ReplacedFile.
 Result ReplaceFile(const QString& path, const QByteArray& bytes);
 
-// Removes, from `folder`, partial files of the program's writes left by a write that was killed:
-// "<name>.tmp" and "<name>.XXXXXX" (six letters or digits) whose name ends in one of `suffixes`,
-// untouched for at least an hour so that a write still going on is never disturbed.
-void RemoveLeftoverPartials(const QString& folder, const QStringList& suffixes);
+// Removes, from `folder`, the partial files that ReplacedFile and WriteNewFile name
+// (".<name>.<eight letters or digits>.tmp") and a killed write left: only those untouched for at
+// least an hour, so that a write still going on, in this copy or another, is never disturbed.
+void RemoveLeftoverPartials(const QString& folder);
 
 // Creates `path` with `bytes`, readable by the user only (0600), never over an existing file:
-// written under PartialFileName first (a stale one is replaced), then renamed, so the name
+// written under a partial file of its own (as ReplacedFile names it), then renamed, so the name
 // shows only a whole file.
 Result WriteNewFile(const QString& path, const QByteArray& bytes);

@@ -4,6 +4,7 @@
 #include "core/mmanager.h"
 #include "core/seams.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -693,7 +694,10 @@ IniSettingsValues ParseIniSettings(const QByteArray& fileBytes, const QDate& tod
 CompletedIniSettings CompleteIniSettings(const QByteArray& fileBytes, const QDate& today) {
     CompletedIniSettings r;
     std::vector<bool> found;
-    parseInto(r.values, fileBytes, today, &found);
+    // A last line without its line end may be cut inside its value ("=2" of "=20"): it counts as
+    // missing, like the lines after it.
+    const qsizetype kept = std::max(fileBytes.lastIndexOf('\n'), fileBytes.lastIndexOf('\r')) + 1;
+    parseInto(r.values, fileBytes.left(kept), today, &found);
     IniSettingsValues delivered = ParseIniSettings(DefaultIniSettingsFile(), today);
     const std::vector<IniField> to = iniFields(r.values);
     const std::vector<IniField> from = iniFields(delivered);

@@ -231,7 +231,8 @@ QByteArray FormatIniSettings(const IniSettingsValues& values);
 // (28 February for a 29 February), an end date `today`.
 IniSettingsValues ParseIniSettings(const QByteArray& fileBytes, const QDate& today);
 // What a settings file gives once the keys it lacks have taken the delivered default; the keys it
-// holds keep what ParseIniSettings makes of them.
+// holds keep what ParseIniSettings makes of them. A last line without its line end is taken as
+// lacking: the file may have been cut inside its value.
 struct CompletedIniSettings {
     IniSettingsValues values;
     int missingKeys = 0;

@@ -187,17 +187,10 @@ void createDownloadFolder(const QString& folder) {
 } // namespace
 
 void RemoveLeftoverWrites(const QString& appFolder) {
-    const std::pair<const char*, QStringList> folders[] = {
-        {"", {QStringLiteral(".ini")}},
-        {"Temp/", {QStringLiteral(".txt")}},
-        {"Export/Txt/", {QStringLiteral(".txt")}},
-        {"Export/Html/", {QStringLiteral(".htm")}},
-        {"Export/Ascii/", {QStringLiteral(".prn"), QStringLiteral(".txt")}},
-        {"Export/Bitmap/", {QStringLiteral(".bmp")}},
-        {"Modelli/", {QStringLiteral(".mgr"), QStringLiteral(".lst"), QStringLiteral(".wie")}},
-    };
-    for (const auto& [folder, suffixes] : folders)
-        RemoveLeftoverPartials(appFolder + QLatin1String(folder), suffixes);
+    // The folders the program writes files in; what is removed is told by the partial file's name.
+    for (const char* folder : {"", "Temp/", "Export/Txt/", "Export/Html/", "Export/Ascii/", "Export/Bitmap/",
+                               "Modelli/", "Template/", "Documenti/"})
+        RemoveLeftoverPartials(appFolder + QLatin1String(folder));
 }
 
 void ReadOptionRows() {

@@ -8,6 +8,7 @@
 #include "core/startup.h"
 #include "support/testsupport.h"
 
+#include <algorithm>
 #include <functional>
 #include <QDir>
 #include <QFile>
@@ -469,11 +470,13 @@ private Q_SLOTS:
 
     // A file cut short or emptied (a full disk, a killed write): the keys it holds keep their values,
     // the ones it lacks take the delivered default, the user is told once, and the next write is whole.
+    // The file ends where the row's '|' stands; a last line cut anywhere counts as lacking.
     void incompleteFileIsCompletedFromTheDefaults_data() {
         QTest::addColumn<QString>("cut");
         QTest::newRow("empty") << "";
-        QTest::newRow("cut at a line's start") << "Colore Asse X=";
-        QTest::newRow("cut inside a key") << "lore Asse X=";
+        QTest::newRow("cut at a line's start") << "|Colore Asse X=";
+        QTest::newRow("cut inside a key") << "Co|lore Asse X=";
+        QTest::newRow("cut inside a value") << "Numero Giorni Media Mobile 1=2|0 "; // 20 is the default
     }
     void incompleteFileIsCompletedFromTheDefaults() {
         QFETCH(QString, cut);
@@ -486,8 +489,9 @@ private Q_SLOTS:
         mine.Chart.ChartStyleSettings.ColoreBordoGrafico = {1, 2, 3};
         mine.Chart.MultiChartSettings.NomeTitoloM3 = QStringLiteral("Gamma"); // past every cut
         const QByteArray whole = FormatIniSettings(mine);
-        const qsizetype end = cut.isEmpty() ? 0 : whole.indexOf(cut.toLatin1());
-        QVERIFY(end >= 0);
+        const qsizetype found = cut.isEmpty() ? 0 : whole.indexOf(QString(cut).remove(u'|').toLatin1());
+        QVERIFY(found >= 0);
+        const qsizetype end = found + std::max<qsizetype>(0, cut.indexOf(u'|'));
         const QString path = home.path() + QStringLiteral("Velantis.INI");
         writeFile(path, whole.left(end));
 

@@ -14,8 +14,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <bit>
+#include <memory>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -48,6 +53,23 @@ QString makeObstacle(const QString& path, const QString& kind, qint64 limit) {
     if (!f.open(QIODevice::WriteOnly) || f.write(QByteArray(limit + 1, '\n')) != limit + 1)
         return {};
     return QStringLiteral("il file supera la dimensione massima di %1 byte").arg(limit);
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// The partial files of writes of `path` beside it, with their full paths.
+QStringList partialsBeside(const QString& path) {
+    const QFileInfo info(path);
+    const QRegularExpression partial(u'^' + QRegularExpression::escape(u'.' + info.fileName() + u'.') +
+                                     QStringLiteral("[A-Za-z0-9]{8}\\.tmp$"));
+    QStringList out;
+    for (const QString& name : QDir(info.path()).entryList(QDir::Files | QDir::Hidden))
+        if (partial.match(name).hasMatch())
+            out << info.path() + u'/' + name;
+    return out;
 }
 
 // What the folder holds, with each entry's kind and size, so that any write shows.
@@ -129,35 +151,88 @@ private Q_SLOTS:
         VERIFY_DIALOGS_DONE(home);
     }
 
-    // What a killed write leaves: its partial file goes at the next write of that file, or at the
-    // next start once it has lain there an hour; a write still going on and the user's own files stay.
-    void leftoversOfKilledWritesAreRemoved() {
+    // What a killed write leaves goes at the next start once it has lain there an hour; a write
+    // still going on stays, and so does every file of the user's, whatever its name.
+    void startRemovesOnlyLeftoversOfKilledWrites() {
         TestHome home;
         const QString app = home.path();
-        for (const char* folder : {"Export/Html", "Export/Txt", "Modelli", "Temp"})
+        for (const char* folder : {"Export/Html", "Export/Txt", "Modelli", "Temp", "Template"})
             QVERIFY(CreatePrivateFolder(app + QLatin1String(folder)));
-        const QString report = app + QStringLiteral("Export/Html/Fondi_20261211.htm");
-        writeLines(report + QStringLiteral(".tmp"), "half");
-        QVERIFY(ReplaceFile(report, "whole").ok());
-        QVERIFY(!QFileInfo::exists(report + QStringLiteral(".tmp")));
-        QCOMPARE(QFileInfo(report).permissions() & 0x0077, QFileDevice::Permissions{});
-
-        const QStringList stale{"Velantis.INI.a1B2c3", "Velantis.INI.tmp", "Export/Html/Fondi_20261211.htm.Xy12Ab",
-                                "Export/Txt/Fondi_20261211.txt.tmp", "Modelli/Mio.mgr.tmp", "Temp/B_UNO.TXT.q9W8e7"};
-        const QStringList kept{"Export/Html/Altro.htm.tmp" /* written right now */, "Export/Html/leggimi.doc",
-                               "Export/Txt/note.txt.backup.old", "VlxDati.mdb.tmp", "Modelli/Mio.mgr"};
-        for (const QString& name : stale + kept)
-            writeLines(app + name, "x");
-        for (const QString& name : stale + kept.mid(1)) {
-            QFile f(app + name);
+        const QDateTime longAgo = QDateTime::currentDateTime().addSecs(-2 * 3600);
+        const auto age = [&](const QString& path) {
+            QFile f(path);
             QVERIFY(f.open(QIODevice::ReadWrite));
-            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-2 * 3600), QFileDevice::FileModificationTime));
+            QVERIFY(f.setFileTime(longAgo, QFileDevice::FileModificationTime));
+        };
+
+        const QStringList users{"Velantis.ini.backup", "Velantis.INI.before", "Velantis.ini.bak001",
+                                "Velantis.INI.tmp", "Velantis.INI.a1B2c3", ".Velantis.INI.bak.tmp",
+                                ".Velantis.INI.a1B2c3d4.TMP", "VlxDati.mdb.tmp", "Export/Txt/report.txt.backup",
+                                "Export/Html/leggimi.doc", "Modelli/mio.mgr.copia1", "Temp/B_UNO.TXT.q9W8e7"};
+        for (const QString& name : users) {
+            writeLines(app + name, "mine");
+            age(app + name);
         }
+        // Writes stopped after their bytes, their partial files an hour old: what a killed copy leaves.
+        std::vector<std::unique_ptr<ReplacedFile>> killed;
+        for (const char* name : {"Velantis.INI", "Export/Html/Fondi_20261211.htm", "Modelli/Mio.mgr",
+                                 "Temp/B_UNO.TXT", "Template/THtml1.txt"}) {
+            killed.push_back(std::make_unique<ReplacedFile>(app + QLatin1String(name)));
+            QVERIFY(killed.back()->open() && killed.back()->write("half") && killed.back()->finish());
+            const QStringList partial = partialsBeside(app + QLatin1String(name));
+            QCOMPARE(partial.size(), 1);
+            age(partial.first());
+        }
+        ReplacedFile running(app + QStringLiteral("Export/Html/Altro.htm"));
+        QVERIFY(running.open() && running.write("whole"));
+
         MManager::RemoveLeftoverWrites(app);
-        for (const QString& name : stale)
-            QVERIFY2(!QFileInfo::exists(app + name), qPrintable(name));
-        for (const QString& name : kept)
-            QVERIFY2(QFileInfo::exists(app + name), qPrintable(name));
+        for (const QString& name : users)
+            QVERIFY2(readFile(app + name) == "mine", qPrintable(name));
+        for (const auto& w : killed)
+            QVERIFY2(partialsBeside(w->path()).isEmpty(), qPrintable(w->path()));
+        QVERIFY(running.commit());
+        QCOMPARE(readFile(running.path()), QByteArray("whole"));
+        QCOMPARE(QFileInfo(running.path()).permissions() & 0x0077, QFileDevice::Permissions{});
+        QVERIFY(partialsBeside(running.path()).isEmpty());
+    }
+
+    // Two writers of one file (two copies closing on one data folder), their steps interleaved in
+    // every order: each writes a partial file of its own, both succeed, and the file holds the whole
+    // content of the one that renamed last, with no partial file left.
+    void twoWritersOfOneFile() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Velantis.INI"));
+        const QByteArray content[2] = {QByteArray(5000, 'a') + "fine A\r\n", QByteArray(3000, 'b') + "fine B\r\n"};
+        // Open; write; sync and close; rename.
+        const auto step = [&](ReplacedFile& w, int n, const QByteArray& bytes) {
+            switch (n) {
+            case 0: return w.open();
+            case 1: return w.write(bytes);
+            case 2: return w.finish();
+            default: return w.commit();
+            }
+        };
+        for (unsigned order = 0; order < 1u << 8; ++order) {
+            if (std::popcount(order) != 4)
+                continue;
+            writeLines(path, "earlier");
+            ReplacedFile a(path), b(path);
+            ReplacedFile* writers[2] = {&a, &b};
+            int done[2] = {0, 0};
+            int renamedLast = -1;
+            QString steps;
+            for (int i = 0; i < 8; ++i) {
+                const int who = (order >> i) & 1;
+                steps += QLatin1Char(who ? 'B' : 'A');
+                const Result r = step(*writers[who], done[who]++, content[who]);
+                QVERIFY2(r.ok(), qPrintable(steps + QLatin1Char(' ') + r.error()));
+                if (done[who] == 4)
+                    renamedLast = who;
+            }
+            QVERIFY2(readFile(path) == content[renamedLast], qPrintable(steps));
+            QVERIFY2(partialsBeside(path).isEmpty(), qPrintable(steps));
+        }
     }
 
     // A file replaced through a link: the file the link names gets the new text, the link stays.
