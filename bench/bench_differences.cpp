@@ -10,7 +10,7 @@
 // - during the recompute, a basket deletion and the compaction, each run from its menu entry, what
 //   the user meets: the longest time the progress bar showed one value, and the longest wait of
 //   keys and clicks posted meanwhile (BENCH_SHOTS=folder, under an X server, also saves a picture
-//   of the screen a second into each);
+//   of the screen a second into each, of the window maximised with BENCH_MAXIMISED=1);
 // - the re-import of an unchanged MetaStock folder of the same size before and after a recompute.
 // Usage: bench_differences [securities days]   (default 200 5000; at most 255 securities)
 
@@ -357,7 +357,10 @@ int main(int argc, char* argv[]) {
         RegisterAnsweringChooser(1);
         auto* main = new frmMain;
         MManager::MainForm = main;
-        main->show();
+        if (qEnvironmentVariableIsSet("BENCH_MAXIMISED"))
+            main->showMaximized();
+        else
+            main->show();
         for (QElapsedTimer settle; !settle.isValid() || settle.elapsed() < 500;) {
             if (!settle.isValid())
                 settle.start();

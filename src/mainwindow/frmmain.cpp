@@ -75,7 +75,7 @@ public:
         const int spacing = 6; // the status bar's own between its panels
         const int room = first_->width() + (spare_->isHidden() ? 0 : spare_->width() + spacing);
         const int width = std::clamp(room - first_->sizeHint().width() - spacing, 0, spareWidth_);
-        if (width == 0) {
+        if (width < kLeast) { // a sliver would only look like a stray frame
             spare_->hide();
         } else {
             spare_->setFixedWidth(width);
@@ -91,6 +91,7 @@ protected:
     }
 
 private:
+    static constexpr int kLeast = 16;
     QLabel* first_;
     QLabel* spare_;
     int spareWidth_;
