@@ -7,8 +7,10 @@
 // - the recompute with nothing to change against a bare C-interface scan of the same columns in
 //   the same order;
 // - the peak memory of the recompute;
-// - the longest gap between two paints of the main window's progress bar during the recompute,
-//   a basket deletion and the compaction, each run from its menu entry;
+// - during the recompute, a basket deletion and the compaction, each run from its menu entry, what
+//   the user meets: the longest time the progress bar showed one value, and the longest wait of
+//   keys and clicks posted meanwhile (BENCH_SHOTS=folder, under an X server, also saves a picture
+//   of the screen a second into each, of the window maximised with BENCH_MAXIMISED=1);
 // - the re-import of an unchanged MetaStock folder of the same size before and after a recompute.
 // Usage: bench_differences [securities days]   (default 200 5000; at most 255 securities)
 
@@ -25,8 +27,18 @@
 #include "support/testsupport.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cstdio>
 #include <QApplication>
+#include <QInputDevice>
+#include <QKeyEvent>
+#include <QPointingDevice>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QMutex>
+#include <QScreen>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
@@ -91,37 +103,103 @@ double peakMemoryMb() {
     return 0;
 }
 
-// The times at which a widget was painted.
-class PaintClock : public QObject {
+// What the user meets during a command, on one clock: the value the progress bar shows at each of
+// its paints (a change is a paint showing another value than the one before), and the wait of input
+// events posted from another thread while the command runs (the time from the post until the
+// application hands the event on; refused or not).
+class UserClock : public QObject {
 public:
     QElapsedTimer clock;
-    std::vector<qint64> paints;
-    explicit PaintClock(QWidget* w) {
+    struct Shown {
+        qint64 at;
+        int value;
+    };
+    std::vector<Shown> shown;
+    std::vector<qint64> waits;
+    QMutex lock;
+
+    explicit UserClock(QProgressBar* bar) : bar_(bar) {
         clock.start();
-        w->installEventFilter(this);
+        bar->installEventFilter(this);
     }
     void start() {
-        paints.clear();
-        paints.push_back(clock.nsecsElapsed());
+        shown.clear();
+        waits.clear();
+        shown.push_back({clock.nsecsElapsed(), bar_->value()});
     }
-    // The longest wait between the start, the paints and the end, in seconds; `at` is where it
-    // began, in seconds from the start.
-    double longestGap(double* at) {
-        paints.push_back(clock.nsecsElapsed());
-        qint64 gap = 0;
-        for (size_t i = 1; i < paints.size(); ++i)
-            if (paints[i] - paints[i - 1] > gap) {
-                gap = paints[i] - paints[i - 1];
-                *at = double(paints[i - 1] - paints[0]) / 1e9;
+    // The longest time between two changes of the shown value, the start and the end; `at` is
+    // where it began, in seconds from the start, and `changes` how many there were.
+    double longestStill(double* at, int* changes) {
+        shown.push_back({clock.nsecsElapsed(), -1});
+        qint64 gap = 0, last = shown.front().at;
+        *changes = 0;
+        for (size_t i = 1; i < shown.size(); ++i) {
+            if (shown[i].value == shown[i - 1].value)
+                continue;
+            if (shown[i].value >= 0)
+                ++*changes;
+            if (shown[i].at - last > gap) {
+                gap = shown[i].at - last;
+                *at = double(last - shown.front().at) / 1e9;
             }
+            last = shown[i].at;
+        }
         return double(gap) / 1e9;
+    }
+    double longestWait() {
+        QMutexLocker locked(&lock);
+        return waits.empty() ? 0 : double(*std::max_element(waits.begin(), waits.end())) / 1e9;
     }
 
 protected:
     bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint)
-            paints.push_back(clock.nsecsElapsed());
+        if (e->type() == QEvent::Paint) {
+            // An indeterminate bar shows its own movement, not a value.
+            const int value = bar_->maximum() == 0 ? -2 - int(shown.size() % 2) : bar_->value();
+            if (shown.empty() || shown.back().value != value)
+                shown.push_back({clock.nsecsElapsed(), value});
+        }
         return false;
+    }
+
+private:
+    QProgressBar* bar_;
+};
+
+// An input event that knows when it was posted.
+class PostedKey : public QKeyEvent {
+public:
+    qint64 posted;
+    PostedKey(int key, Qt::KeyboardModifiers modifiers, qint64 at)
+        : QKeyEvent(QEvent::KeyPress, key, modifiers), posted(at) {}
+};
+class PostedClick : public QMouseEvent {
+public:
+    qint64 posted;
+    PostedClick(QEvent::Type type, const QPointF& at, qint64 when)
+        : QMouseEvent(type, at, at, Qt::LeftButton, type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                      Qt::NoModifier),
+          posted(when) {}
+};
+
+UserClock* userClock = nullptr;
+
+class BenchApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* e) override {
+        if (userClock) {
+            qint64 posted = -1;
+            if (auto* k = dynamic_cast<PostedKey*>(e))
+                posted = k->posted;
+            else if (auto* m = dynamic_cast<PostedClick*>(e))
+                posted = m->posted;
+            if (posted >= 0) {
+                QMutexLocker locked(&userClock->lock);
+                userClock->waits.push_back(userClock->clock.nsecsElapsed() - posted);
+            }
+        }
+        return QApplication::notify(receiver, e);
     }
 };
 
@@ -219,8 +297,9 @@ double importFolder(const QString& folder) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("BENCH_SHOTS"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     const int securities = std::min(argc > 2 ? atoi(argv[1]) : 200, 255);
     const int days = argc > 2 ? atoi(argv[2]) : 5000;
@@ -278,29 +357,97 @@ int main(int argc, char* argv[]) {
         RegisterAnsweringChooser(1);
         auto* main = new frmMain;
         MManager::MainForm = main;
-        main->show();
-        QApplication::processEvents();
-        PaintClock painted(main->findChild<QProgressBar*>(QStringLiteral("pbar1")));
+        if (qEnvironmentVariableIsSet("BENCH_MAXIMISED"))
+            main->showMaximized();
+        else
+            main->show();
+        for (QElapsedTimer settle; !settle.isValid() || settle.elapsed() < 500;) {
+            if (!settle.isValid())
+                settle.start();
+            QApplication::processEvents(); // shown and painted, its pictures loaded
+        }
+        UserClock user(main->findChild<QProgressBar*>(QStringLiteral("pbar1")));
+        userClock = &user;
+        QWidget* status = main->findChild<QWidget*>(QStringLiteral("sbPanel1"));
+        QWidget* menus = main->menuBar();
+        const QString shots = qEnvironmentVariable("BENCH_SHOTS");
+        // The input devices that events name are made here, on the window's thread.
+        (void)QInputDevice::primaryKeyboard();
+        (void)QPointingDevice::primaryPointingDevice();
         const auto longestGap = [&](const char* entry, const char* what, bool asks) {
             bareUpdate(db, ids); // the recompute finds every row to change
             if (asks)
                 home.dialogs().expectMessage(QMessageBox::Yes);
             QApplication::processEvents();
+            if (!shots.isEmpty()) {
+                // The question as the program shows it, gone the moment the command starts; a
+                // picture of the screen a second into the run.
+                auto* question = new QMessageBox(QMessageBox::Question, QStringLiteral("Sei Sicuro ???"),
+                                                 QStringLiteral("Continuare ?"), QMessageBox::Yes | QMessageBox::No, main);
+                question->show();
+                QElapsedTimer shown;
+                shown.start();
+                while (shown.elapsed() < 500)
+                    QApplication::processEvents();
+                delete question;
+            }
+            QTimer picture;
+            picture.setSingleShot(true);
+            QObject::connect(&picture, &QTimer::timeout, [file = shots + QStringLiteral("/%1.png").arg(QLatin1String(entry))] {
+                QApplication::primaryScreen()->grabWindow(0).save(file);
+            });
+            if (!shots.isEmpty())
+                picture.start(1000);
+            // Keys (a menu's shortcut, Escape) and clicks on the menus and the status bar, posted
+            // every 25 ms while the command runs.
+            std::atomic<bool> running{true};
+            std::thread poster([&] {
+                for (int i = 0; running; ++i) {
+                    const qint64 now = user.clock.nsecsElapsed();
+                    switch (i % 4) {
+                    case 0:
+                        QCoreApplication::postEvent(main, new PostedKey(Qt::Key_M, Qt::ControlModifier, now));
+                        break;
+                    case 1:
+                        QCoreApplication::postEvent(main, new PostedKey(Qt::Key_Escape, Qt::NoModifier, now));
+                        break;
+                    default: {
+                        QWidget* target = i % 4 == 2 ? menus : status;
+                        QCoreApplication::postEvent(target, new PostedClick(QEvent::MouseButtonPress, QPointF(10, 5), now));
+                        QCoreApplication::postEvent(target,
+                                                    new PostedClick(QEvent::MouseButtonRelease, QPointF(10, 5), now));
+                    }
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+                }
+            });
             QElapsedTimer t;
             t.start();
-            painted.start();
+            user.start();
             main->Click(QLatin1String(entry));
+            picture.stop();
+            const double took = seconds(t);
+            running = false;
+            poster.join();
             double at = 0;
-            const double gap = painted.longestGap(&at);
-            std::printf("%s (%s): %.2f s, %zu paints, longest gap between paints %.3f s at %.2f s (goal at "
-                        "most 0.2)%s\n",
-                        what, entry, seconds(t), painted.paints.size() - 2, gap, at,
-                        home.dialogs().shown.size() > 1 ? " (an error was shown)" : "");
+            int changes = 0;
+            const double still = user.longestStill(&at, &changes);
+            const double wait = user.longestWait();
+            const bool failed = home.dialogs().shown.size() > (asks ? 1 : 0);
+            std::printf("%s (%s): %.2f s; the bar showed %d values, longest still %.3f s from %.2f s; longest "
+                        "input wait %.3f s of %zu events (goals at most 0.2)%s\n",
+                        what, entry, took, changes, still, at, wait, user.waits.size(), failed ? " (an error was shown)" : "");
+            // What was posted at the very end would be carried out now that the command is over.
+            for (QObject* target : {static_cast<QObject*>(main), static_cast<QObject*>(menus), static_cast<QObject*>(status)})
+                for (QEvent::Type type : {QEvent::KeyPress, QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                    QCoreApplication::removePostedEvents(target, type);
+            QApplication::processEvents();
             home.dialogs().shown.clear();
         };
         longestGap("m_diff", "recompute", true);
         longestGap("m_elimp", "basket deletion, half the securities", true);
         longestGap("m_copress", "compaction", false);
+        userClock = nullptr;
         delete main;
         MManager::MainForm = nullptr;
     }

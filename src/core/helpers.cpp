@@ -5,7 +5,7 @@
 #include "core/productinfo.h"
 #include "core/seams.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
@@ -91,11 +91,96 @@ void ShowStatusPause(const QString& text) {
     Seams::clock().pause(msToNextSecond);
 }
 
+namespace {
+// While a long operation runs, what the user presses or types is refused as it arrives (the events
+// still run, so the window repaints and answers at once): a command started meanwhile would work
+// inside the operation's transaction or wait to run after it by surprise. Only a window that is
+// modal over everything takes input, since the operation itself asked it. A close of the main
+// window passes: the window carries it out once the operation has ended. Another window's close
+// is refused like a click.
+class RefuseInputWhileBusy : public QObject {
+public:
+    static bool refused(QEvent::Type type) {
+        switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::NonClientAreaMouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonRelease:
+        case QEvent::NonClientAreaMouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::InputMethod:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* e) override {
+        // A window's close reaches its platform window first, then the widget: the widget decides.
+        const bool close = e->type() == QEvent::Close && e->spontaneous() && receiver->isWidgetType();
+        if (!close && !refused(e->type()))
+            return false;
+        const QWidget* widget = widgetOf(receiver);
+        if (underActiveModal(widget))
+            return false;
+        if (close) {
+            if (MManager::MainForm && widget == MManager::MainForm->widget())
+                return false;
+            e->ignore();
+            return true;
+        }
+        if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::KeyPress || e->type() == QEvent::Shortcut)
+            QApplication::beep();
+        return true;
+    }
+
+private:
+    // The widget an event is for: an action's or a shortcut's is the widget that holds it.
+    static const QWidget* widgetOf(QObject* o) {
+        while (o && !o->isWidgetType())
+            o = o->parent();
+        return static_cast<const QWidget*>(o);
+    }
+    // True inside the window that is modal now, also in its popups and its own windows.
+    static bool underActiveModal(const QWidget* w) {
+        const QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return false;
+        for (; w; w = w->parentWidget())
+            if (w == modal)
+                return true;
+        return false;
+    }
+};
+
+RefuseInputWhileBusy* busyInputGuard = nullptr;
+} // namespace
+
 BusyScope::BusyScope(const QString& text) {
     if (MManager::Busy)
         return;
     MManager::Busy = true;
     acquired_ = true;
+    if (!busyInputGuard && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        busyInputGuard = new RefuseInputWhileBusy;
+        qApp->installEventFilter(busyInputGuard);
+    }
     BeginBusy(text);
 }
 
@@ -103,6 +188,8 @@ BusyScope::~BusyScope() {
     if (!acquired_)
         return;
     EndBusy();
+    delete busyInputGuard; // which removes it from the application
+    busyInputGuard = nullptr;
     MManager::Busy = false;
 }
 

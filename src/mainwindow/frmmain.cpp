@@ -20,11 +20,15 @@
 #include "mainwindow/menutree.h"
 #include "mainwindow/toolbarpanel.h"
 
+#include <algorithm>
+
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -58,6 +62,40 @@ void WriteSettingsOnExit() {
 void fitPanel(QLabel* panel, int twips) {
     panel->setMinimumWidth(qMax(twips / kTwipsPerPixel, panel->sizeHint().width()));
 }
+
+// The first panel shows its text whole where the status bar is short of room: the empty second
+// panel gives up its width first (the others show the caps lock, the date and the time).
+class StatusRoom : public QObject {
+public:
+    StatusRoom(QLabel* first, QLabel* spare, int spareWidth)
+        : QObject(first), first_(first), spare_(spare), spareWidth_(spareWidth) {
+        first->installEventFilter(this);
+    }
+    void fit() {
+        const int spacing = 6; // the status bar's own between its panels
+        const int room = first_->width() + (spare_->isHidden() ? 0 : spare_->width() + spacing);
+        const int width = std::clamp(room - first_->sizeHint().width() - spacing, 0, spareWidth_);
+        if (width < kLeast) { // a sliver would only look like a stray frame
+            spare_->hide();
+        } else {
+            spare_->setFixedWidth(width);
+            spare_->show();
+        }
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Resize)
+            fit();
+        return false;
+    }
+
+private:
+    static constexpr int kLeast = 16;
+    QLabel* first_;
+    QLabel* spare_;
+    int spareWidth_;
+};
 
 // True when the menu holds an enabled entry, also inside one of its submenus.
 bool anyEntryEnabled(const QMenu* menu) {
@@ -248,6 +286,7 @@ void frmMain::buildStatusBar() {
     sb->addWidget(panels_[0], 1);
     for (int i = 1; i < 5; ++i)
         sb->addPermanentWidget(panels_[i]);
+    statusRoom_ = new StatusRoom(panels_[0], panels_[1], 1500 / kTwipsPerPixel);
 }
 
 void frmMain::MDIForm_Load() {
@@ -314,15 +353,15 @@ void frmMain::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    if (MManager::Busy) {
+    if (MManager::Busy || entriesRunning_ > 0) {
         // Closing now would close the databases under the running operation and lose its
-        // work: the frame closes as soon as the operation ends.
+        // work: the frame closes as soon as the operation and the command around it have ended.
         event->ignore();
         if (!closeWhenIdle_) {
             closeWhenIdle_ = new QTimer(this);
             closeWhenIdle_->setInterval(100);
             connect(closeWhenIdle_, &QTimer::timeout, this, [this]() {
-                if (MManager::Busy)
+                if (commandRunning())
                     return;
                 closeWhenIdle_->deleteLater();
                 closeWhenIdle_ = nullptr;
@@ -361,6 +400,10 @@ void frmMain::MDIForm_Unload() {
 
 void frmMain::setStatusText(const QString& text) {
     panels_[0]->setText(text);
+    // Laid out now: a long step repaints the panel at once, before the event loop would.
+    static_cast<StatusRoom*>(statusRoom_)->fit();
+    if (QLayout* layout = statusBar()->layout())
+        layout->activate();
 }
 QString frmMain::statusText() const {
     return panels_[0]->text();
@@ -456,13 +499,22 @@ void frmMain::tbToolBar_ButtonClick(const QString& key) {
     // Any other key (the placeholder) does nothing.
 }
 
+bool frmMain::commandRunning() const {
+    // A message shown once the operation has ended belongs to it too.
+    return MManager::Busy || entriesRunning_ > 0 || QApplication::activeModalWidget();
+}
+
 void frmMain::Click(const QString& entry) {
     const Entry* e = MainMenu::FindEntry(entry.toLatin1().constData());
     if (!e || !entryAvailable(*e))
         return;
-    // Work of another subsystem never starts inside a long operation.
-    if (e->run == Run::Work && MManager::Busy)
+    // Nothing starts inside a long operation, not even its tip: it would open over the running
+    // work, or work inside its transaction. Refused now, it does not run later either. The exit
+    // is a close of the window, which waits for the operation's end.
+    if (MManager::Busy && e->run != Run::Exit) {
+        QApplication::beep();
         return;
+    }
     if (e->level != 0 && ShowCommandTip(e->level, QString::fromLatin1(e->id)) != -1)
         return;
     runEntry(*e);
@@ -492,6 +544,7 @@ void frmMain::openDocument(const QString& file) {
 void frmMain::runEntry(const Entry& e) {
     const QString name = QString::fromLatin1(e.name);
     if (e.run == Run::Work || e.run == Run::Window) {
+        QScopedValueRollback<int> running(entriesRunning_, entriesRunning_ + 1);
         if (!portfolioGuard(e))
             return;
         if (e.question && !ConfirmDefaultYes(QString::fromUtf8(e.question)))

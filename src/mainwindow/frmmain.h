@@ -82,11 +82,14 @@ private:
     void arrange(int how);
     void fillWindowList();
     bool entryAvailable(const MainMenu::Entry& e) const;
+    // True while a long operation, a command of the menus or a modal window is under way.
+    bool commandRunning() const;
 
     QMdiArea* mdi_ = nullptr;
     QToolBar* tbToolBar_ = nullptr;
     QProgressBar* pbar1_ = nullptr;
     QLabel* panels_[5] = {};
+    QObject* statusRoom_ = nullptr; // gives the first panel the empty second panel's width
     QTimer* timer1_ = nullptr;
     QTimer* capsLockTimer_ = nullptr; // only where the window system tells the caps-lock state
     QTimer* closeWhenIdle_ = nullptr; // a close asked for inside a long operation
@@ -97,6 +100,7 @@ private:
     QHash<QString, QAction*> buttons_;
     bool unloaded_ = false;
     bool inTick_ = false;
+    int entriesRunning_ = 0; // the menu commands under way, nested ones included
     bool downloadDue_ = false;
     std::unique_ptr<QPrinter> printer_;
 };

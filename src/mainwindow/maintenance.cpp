@@ -6,7 +6,9 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -64,12 +66,86 @@ private:
 };
 } // namespace
 
-Result CompactDatabase(QSqlDatabase db) {
+Result CompactDatabase(QSqlDatabase db, const std::function<void(int percent)>& progress) {
     if (!db.isOpen())
         return Result::failure(QStringLiteral("il DataBase non è aperto."));
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("VACUUM")))
-        return Result::failure(q.lastError().text());
+    sqlite3* h = SqliteHandle(db);
+    if (!h)
+        return Result::failure(QStringLiteral("il DataBase non è aperto."));
+    const std::function<void(int)> report = [&progress](int percent) {
+        if (progress)
+            progress(percent);
+    };
+    // What VACUUM does, in two steps that can tell how far they are: a compacted copy written
+    // aside, then copied back page by page in one transaction of the file.
+    QTemporaryFile copy;
+    if (!copy.open())
+        return Result::failure(copy.errorString());
+    qint64 expected = 0;
+    {
+        SqliteStatement pages(h, "SELECT (SELECT page_count FROM pragma_page_count) - "
+                                 "(SELECT freelist_count FROM pragma_freelist_count), "
+                                 "(SELECT page_size FROM pragma_page_size)");
+        if (!pages || sqlite3_step(pages.get()) != SQLITE_ROW)
+            return engineFailure(h);
+        expected = qMax<qint64>(1, sqlite3_column_int64(pages.get(), 0) * sqlite3_column_int64(pages.get(), 1));
+    }
+    {
+        // The copy grows as it is written: its size against the pages in use is the first half.
+        struct Watch {
+            QString path;
+            qint64 expected;
+            const std::function<void(int)>* report;
+            QElapsedTimer since;
+        } watch{copy.fileName(), expected, &report, {}};
+        watch.since.start();
+        sqlite3_progress_handler(
+            h, 1000,
+            [](void* p) {
+                auto* w = static_cast<Watch*>(p);
+                if (w->since.elapsed() >= 20) {
+                    w->since.start();
+                    (*w->report)(int(qMin<qint64>(49, 50 * QFileInfo(w->path).size() / w->expected)));
+                }
+                return 0;
+            },
+            &watch);
+        SqliteStatement into(h, "VACUUM INTO ?1");
+        const QByteArray path = copy.fileName().toUtf8();
+        int rc = SQLITE_ERROR;
+        if (into) {
+            sqlite3_bind_text(into.get(), 1, path.constData(), int(path.size()), SQLITE_TRANSIENT);
+            rc = sqlite3_step(into.get());
+        }
+        sqlite3_progress_handler(h, 0, nullptr, nullptr);
+        if (rc != SQLITE_DONE)
+            return engineFailure(h);
+    }
+    report(50);
+    sqlite3* source = nullptr;
+    const QByteArray path = copy.fileName().toUtf8();
+    if (sqlite3_open_v2(path.constData(), &source, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        const Result failed = engineFailure(source);
+        sqlite3_close(source);
+        return failed;
+    }
+    // The copy back holds the file's write lock from its first step to its last, so the file is
+    // either the old one or the compacted one.
+    sqlite3_backup* back = sqlite3_backup_init(h, "main", source, "main");
+    if (!back) {
+        sqlite3_close(source);
+        return engineFailure(h);
+    }
+    int rc;
+    while ((rc = sqlite3_backup_step(back, 256)) == SQLITE_OK) {
+        const int total = qMax(1, sqlite3_backup_pagecount(back));
+        report(50 + 49 * (total - sqlite3_backup_remaining(back)) / total);
+    }
+    const int finished = sqlite3_backup_finish(back);
+    sqlite3_close(source);
+    if (rc != SQLITE_DONE || finished != SQLITE_OK)
+        return Result::failure(QString::fromUtf8(sqlite3_errstr(rc != SQLITE_DONE ? rc : finished)));
+    report(99);
     return Result::success();
 }
 

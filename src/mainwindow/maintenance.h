@@ -10,8 +10,9 @@
 #include <functional>
 #include <optional>
 
-// SQLite's VACUUM on the given connection.
-Result CompactDatabase(QSqlDatabase db);
+// The file rebuilt without its free pages, as SQLite's VACUUM does, in one transaction of the
+// file; `progress`, when given, hears 0 to 99 as it goes (on the thread that runs it).
+Result CompactDatabase(QSqlDatabase db, const std::function<void(int percent)>& progress = {});
 // Every row of one of the program's own tables (a name written in the code, never one from outside).
 Result DeleteAllRowsOf(QSqlDatabase db, const char* table);
 // The quotes of every security on that day.

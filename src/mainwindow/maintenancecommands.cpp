@@ -17,6 +17,8 @@
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QThread>
+#include <atomic>
+#include <optional>
 #include <sqlite3.h>
 
 namespace {
@@ -43,13 +45,16 @@ void showFailure(const Result& r) {
 }
 
 // Keeps the main window alive through a long step: the status text and the bar are painted at
-// once, then at least every 50 ms. Between rows of a step (`yield`) the event loop runs as well,
-// so a click is answered (and a command refused by the busy state); inside one statement on the
-// data connection only the status is repainted, from the engine's progress handler, which must
-// not touch the connection.
+// once, then at least every 50 ms. Between rows of a step (`yield`) the bar takes the step's value
+// and the event loop runs every 50 ms, so a click is answered (refused by the busy state); inside
+// one statement on the data connection the status and the bar, at the last value given, are
+// repainted from the engine's progress handler, which must not touch the connection.
 class KeepAlive {
 public:
     explicit KeepAlive(sqlite3* db = nullptr) : db_(db) {
+        // The events first: the question that started the command goes from the screen at once.
+        QCoreApplication::processEvents();
+        pumped_.start();
         paint();
         if (db_)
             sqlite3_progress_handler(db_, 1000, &KeepAlive::onProgress, this);
@@ -61,11 +66,14 @@ public:
     KeepAlive(const KeepAlive&) = delete;
     KeepAlive& operator=(const KeepAlive&) = delete;
 
-    // Between rows: the bar at `percent`, the events, the paint.
+    // Between rows: the bar at `percent` at once, the events every 50 ms. The two clocks are apart:
+    // a paint from inside a statement must not put off the events.
     void yield(int percent) {
-        if (painted_.elapsed() < kPaintMs)
-            return;
+        percent_ = percent;
         SetProgress(percent);
+        if (pumped_.elapsed() < kPaintMs)
+            return;
+        pumped_.start();
         QCoreApplication::processEvents();
         paint();
     }
@@ -75,10 +83,13 @@ public:
         if (MManager::MainForm)
             MManager::MainForm->repaintStatus();
     }
-    // While the step runs on a thread of its own: the window repaints but takes no input, since
-    // nothing may use the data connection meanwhile.
-    void wait() {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // While the step runs on a connection of its own: every event, since nothing of the window's
+    // may use the data connection only through the engine's locks; input is refused by the busy
+    // state. `percent` is the step's value, or below 0 for a bar that is busy.
+    void wait(int percent) {
+        if (percent >= 0)
+            SetProgress(percent);
+        QCoreApplication::processEvents();
         paintIfDue();
     }
     // While the data connection itself works on another thread: the status alone, no events, since
@@ -93,20 +104,66 @@ private:
     static int onProgress(void* self) {
         auto* alive = static_cast<KeepAlive*>(self);
         // A commit that runs on a worker may reach here too: only the window's thread paints.
-        if (alive->painted_.elapsed() >= kPaintMs && QThread::currentThread() == qApp->thread())
+        if (alive->painted_.elapsed() >= kPaintMs && QThread::currentThread() == qApp->thread()) {
+            SetProgress(alive->percent_);
             alive->paint();
+        }
         return 0;
     }
 
     sqlite3* db_;
+    int percent_ = 0;
     QElapsedTimer painted_;
+    QElapsedTimer pumped_;
+};
+
+// The command's transaction takes the write lock as it begins: a command that reads before it
+// writes would otherwise be refused at its first write when another holder has the file, where
+// asking first waits the connection's busy time like any other write.
+class CommandTransaction {
+public:
+    explicit CommandTransaction(sqlite3* db) : db_(db) {
+        if (db_ && sqlite3_get_autocommit(db_)) {
+            if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+                begun_ = Result::failure(SqliteError(db_));
+                return;
+            }
+            began_ = true;
+        }
+        savepoint_.emplace(db_, "comando");
+        begun_ = savepoint_->begun();
+    }
+    ~CommandTransaction() {
+        savepoint_.reset(); // its work undone, unless released
+        if (began_)
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    CommandTransaction(const CommandTransaction&) = delete;
+    CommandTransaction& operator=(const CommandTransaction&) = delete;
+
+    const Result& begun() const { return begun_; }
+    Result commit() {
+        Result r = savepoint_->release();
+        if (r.ok() && began_) {
+            if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+                return Result::failure(SqliteError(db_));
+            began_ = false;
+        }
+        return r;
+    }
+
+private:
+    sqlite3* db_;
+    Result begun_;
+    bool began_ = false;
+    std::optional<SqliteSavepoint> savepoint_;
 };
 
 // The commit of a command's transaction writes every page the command changed and waits for the
 // disk, longer than the window may wait for a paint: it runs on a worker while this thread only
 // repaints the status, handling no event, so the connection has one user at a time.
-Result commitWhilePainting(SqliteSavepoint& transaction, KeepAlive& alive) {
-    return RunOffThread([&transaction] { return transaction.release(); }, [&alive] { alive.paintIfDue(); });
+Result commitWhilePainting(CommandTransaction& transaction, KeepAlive& alive) {
+    return RunOffThread([&transaction] { return transaction.commit(); }, [&alive] { alive.paintIfDue(); });
 }
 
 // A command's work under the busy state, in one transaction on the data connection: it happens
@@ -122,7 +179,7 @@ bool runInTransaction(const QString& status, bool deletes, const std::function<R
             DiscardSecurityChooser();
         sqlite3* db = SqliteHandle(DataDatabase());
         KeepAlive alive(db);
-        SqliteSavepoint transaction(db, "comando");
+        CommandTransaction transaction(db);
         done = transaction.begun();
         if (done.ok())
             done = work(alive);
@@ -137,19 +194,26 @@ bool runDeletion(const QString& status, const std::function<Result(KeepAlive&)>&
     return runInTransaction(status, true, work);
 }
 
-// A step that is one long statement, on a connection of its own while the window waits, with the
-// bar busy since its length is unknown.
-Result runOffWindowThread(KeepAlive& alive, const std::function<Result(QSqlDatabase)>& work) {
+// A step that is one long statement, on a connection of its own while the window waits. A step
+// that tells how far it is gets the bar at its value; another has the bar busy, since its length
+// is unknown.
+Result runOffWindowThread(KeepAlive& alive,
+                          const std::function<Result(QSqlDatabase, const std::function<void(int)>&)>& work) {
     if (!DataDatabase().isOpen())
         return Result::failure(QStringLiteral("il DataBase non è aperto."));
     // The worker waits for another holder of the file as long as the program's own connection.
     int busyTimeoutMs = 5000;
     if (QSqlQuery q(DataDatabase()); q.exec(QStringLiteral("PRAGMA busy_timeout")) && q.next())
         busyTimeoutMs = q.value(0).toInt();
+    std::atomic<int> percent{-1};
     SetProgressBusy();
     alive.paint();
-    return RunOnOwnConnection(DataDatabase().databaseName(), work, [&alive] { alive.wait(); }, busyTimeoutMs);
+    return RunOnOwnConnection(
+        DataDatabase().databaseName(),
+        [&work, &percent](QSqlDatabase db) { return work(db, [&percent](int p) { percent = p; }); },
+        [&alive, &percent] { alive.wait(percent); }, busyTimeoutMs);
 }
+
 
 // A deletion that is one long statement: the data connection stays idle, out of any transaction,
 // so that the worker's connection can write.
@@ -161,7 +225,7 @@ bool runLongDeletion(const QString& status, const std::function<Result(QSqlDatab
             return false;
         DiscardSecurityChooser();
         KeepAlive alive;
-        done = runOffWindowThread(alive, work);
+        done = runOffWindowThread(alive, [&work](QSqlDatabase db, const std::function<void(int)>&) { return work(db); });
     }
     showFailure(done);
     return done.ok();

@@ -6,6 +6,7 @@
 #include "core/cascades.h"
 #include "core/chooser.h"
 #include "core/database.h"
+#include "core/helpers.h"
 #include "core/mmanager.h"
 #include "core/names.h"
 #include "core/printing.h"
@@ -22,6 +23,10 @@
 #include "support/testsupport.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMenuBar>
+#include <QPointer>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -37,7 +42,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <future>
 #include <sqlite3.h>
+#include <thread>
 
 namespace {
 const char* const kDataTables[] = {"Allarmi", "DatiGenetico", "ElementiGrafici", "Operazioni", "Portafogli",
@@ -208,7 +215,7 @@ private Q_SLOTS:
     }
 
     void cleanup() {
-        delete main_;
+        delete main_; // none when the test closed it
         main_ = nullptr;
         home_.reset();
     }
@@ -515,6 +522,134 @@ private Q_SLOTS:
         QCOMPARE(fileSize(), size); // nothing deleted, nothing compacted
         QCOMPARE(MManager::Busy, false);
         QCOMPARE(main_->progress(), 0);
+    }
+
+    // A command asked while a maintenance command runs, by its key, its menu entry or its toolbar
+    // button, is refused then and there: nothing opens during the run or after it, and the running
+    // command ends as it would have. A close of the main window asked meanwhile is carried out
+    // once the command has ended.
+    void commandsAskedMidRunAreRefused_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<qint32>("chosen");
+        QTest::addColumn<QString>("check"); // a count that tells the command's work was done
+        QTest::addColumn<int>("expected");
+        QTest::newRow("m_copress") << "m_copress" << 0 << "SELECT COUNT(*) FROM Valori" << 10;
+        QTest::newRow("m_delgrat") << "m_delgrat" << 0 << "SELECT COUNT(*) FROM ElementiGrafici" << 0;
+        QTest::newRow("m_delvalgg") << "m_delvalgg" << 0 << "SELECT COUNT(*) FROM Valori" << 5;
+        QTest::newRow("m_delvalt") << "m_delvalt" << 3 << "SELECT COUNT(*) FROM Valori" << 8;
+        QTest::newRow("m_delval") << "m_delval" << 0 << "SELECT COUNT(*) FROM Valori" << 0;
+        QTest::newRow("m_elimp") << "m_elimp" << 2 << "SELECT COUNT(*) FROM Titoli" << 3;
+        QTest::newRow("m_svuota") << "m_svuota" << 0 << "SELECT COUNT(*) FROM Titoli" << 0;
+        QTest::newRow("m_diff") << "m_diff" << 0 << "SELECT COUNT(*) FROM Valori WHERE abs(Differenza - 10) < 0.0001" << 5;
+    }
+    void commandsAskedMidRunAreRefused() {
+        QFETCH(QString, entry);
+        QFETCH(qint32, chosen);
+        QFETCH(QString, check);
+        QFETCH(int, expected);
+        qint16 calendarCode = 0;
+        RegisterAnsweringChooser(chosen);
+        registerDatePicker(kDay2, &calendarCode);
+        QStringList started;
+        WindowRegistry::registerWindow(QStringLiteral("f_grid"), [&started](QWidget* parent) {
+            started << QStringLiteral("f_grid");
+            return new QDialog(parent);
+        });
+        WindowRegistry::registerCommand(QStringLiteral("m_allinea"), [&started] { started << QStringLiteral("m_allinea"); });
+        main_->RefreshCommands();
+        sql(QStringLiteral("UPDATE Valori SET Chiusura = 11 WHERE Data = ?"), {DbDate(kDay2)}); // m_diff has work
+        leaveFreePages();
+        const qint64 size = fileSize();
+        main_->show();
+        main_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main_));
+        QPointer<frmMain> window(main_);
+
+        // Asked at the first moment the command lets the events run inside its busy state.
+        bool asked = false;
+        QTimer midRun;
+        midRun.setInterval(0);
+        connect(&midRun, &QTimer::timeout, this, [&] {
+            if (!MManager::Busy || asked)
+                return;
+            asked = true;
+            QTest::keyClick(main_, Qt::Key_E, Qt::ControlModifier); // the quote editor's key
+            main_->menuAction(QStringLiteral("m_grid"))->trigger();
+            main_->menuAction(QStringLiteral("m_allinea"))->trigger();
+            main_->toolbarButton(QStringLiteral("allinea"))->trigger();
+            QMenuBar* bar = main_->menuBar();
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(main_->menuBar()->actions().first()).center());
+            main_->close();
+        });
+        midRun.start();
+        if (entry != QLatin1String("m_copress"))
+            home_->dialogs().expectMessage(QMessageBox::Yes);
+        main_->Click(entry);
+        midRun.stop();
+        QVERIFY(asked);
+        QVERIFY2(window, "closed under the running command");
+        VERIFY_DIALOGS_DONE(*home_); // no command tip either
+        QSqlQuery q(DataDatabase());
+        QVERIFY(q.exec(check) && q.next());
+        QCOMPARE(q.value(0).toInt(), expected);
+        if (entry == QLatin1String("m_copress") || entry == QLatin1String("m_delval") || entry == QLatin1String("m_svuota"))
+            QVERIFY(fileSize() < size);
+        QVERIFY(!QApplication::activePopupWidget());
+
+        // The close is carried out now; nothing else runs after the command.
+        QTRY_VERIFY(!window);
+        main_ = nullptr;
+        QCOMPARE(started, QStringList());
+        QVERIFY(!DataDatabase().isOpen());
+    }
+
+    // Another connection holds the write lock for two seconds: the recompute waits for it, as the
+    // other maintenance commands do, and completes.
+    void recomputeWaitsForALock() {
+        sql(QStringLiteral("UPDATE Valori SET Chiusura = 11 WHERE Data = ?"), {DbDate(kDay2)});
+        std::promise<void> locked;
+        std::thread other([&locked, path = MManager::DataDatabasePath.toUtf8()] {
+            sqlite3* db = nullptr;
+            sqlite3_open(path.constData(), &db);
+            sqlite3_exec(db, "BEGIN IMMEDIATE; UPDATE Titoli SET Nome = Nome WHERE RN = 1", nullptr, nullptr, nullptr);
+            locked.set_value();
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+        });
+        locked.get_future().wait();
+        home_->dialogs().expectMessage(QMessageBox::Yes);
+        QElapsedTimer took;
+        took.start();
+        run("m_diff");
+        other.join();
+        VERIFY_DIALOGS_DONE(*home_); // no error
+        QVERIFY2(took.elapsed() >= 1500, qPrintable(QString::number(took.elapsed())));
+        QCOMPARE(count(QStringLiteral("Valori"), QStringLiteral("abs(Differenza - 10) < 0.0001")), 5);
+    }
+
+    // The first status panel shows a long step whole in the frame as it first opens: the empty
+    // second panel gives way, and comes back for a short text.
+    void statusTextShowsWhole_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("recompute") << "Ricalcolo di tutte le Differenze Percentuali ...";
+        QTest::newRow("compaction") << "Compattazione del DataBase di Velantis in corso ...";
+        QTest::newRow("basket") << "Eliminazione in corso.  Titolo: AZIONI ITALIA SPA";
+    }
+    void statusTextShowsWhole() {
+        QFETCH(QString, text);
+        main_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main_));
+        auto* first = main_->findChild<QLabel*>(QStringLiteral("sbPanel1"));
+        auto* spare = main_->findChild<QLabel*>(QStringLiteral("sbPanel2"));
+        const int idleWidth = spare->width();
+        ShowStatus(text);
+        QVERIFY2(first->width() >= first->sizeHint().width(),
+                 qPrintable(QStringLiteral("%1 < %2").arg(first->width()).arg(first->sizeHint().width())));
+        QVERIFY(first->geometry().right() < main_->findChild<QLabel*>(QStringLiteral("sbPanel3"))->geometry().left());
+        ShowStatus(QStringLiteral("Nessun Portafoglio Attivo."));
+        QTRY_COMPARE(spare->width(), idleWidth);
+        QVERIFY(spare->isVisible());
     }
 
     void recomputeCommand() {
