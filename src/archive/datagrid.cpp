@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <cmath>
 
 namespace {
 // The numbers of the grid's own refusals, beside the engine's.
@@ -534,9 +535,14 @@ bool DataGridModel::setData(const QModelIndex& index, const QVariant& value, int
         const QString typed = value.toString().trimmed();
         if (typed == QLatin1String("1") || typed == QLatin1String("0"))
             stored = QVariant(typed == QLatin1String("1") ? -1 : 0);
-    } else if (role == Qt::EditRole)
+    } else if (role == Qt::EditRole) {
         stored = storedValue(column.kind, value.toString());
-    else
+        if (stored && column.single && !stored->isNull()) {
+            const double single = SingleValue(stored->toDouble());
+            // Beyond single precision's range the number would be stored as infinite.
+            stored = std::isfinite(single) ? std::optional<QVariant>(single) : std::nullopt;
+        }
+    } else
         return false;
     if (!stored) {
         Q_EMIT refused(mismatch(column.field, value.toString()).error());

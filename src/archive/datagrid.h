@@ -29,6 +29,9 @@ struct GridColumn {
     // A yes/no column shown and typed as 1 and 0 (stored -1 and 0) in place of a check box.
     bool digits = false;
     bool centred = false; // text centred in its cell
+    // A number the table keeps in single precision: a typed value is stored rounded as the table
+    // holds it, so typing the value shown over it changes nothing.
+    bool single = false;
     // Where an edit of the column goes: UPDATE table SET column = ? WHERE keyColumn = the row's value
     // of the result column keyField (keyColumn empty: the same name). Empty table: not editable.
     QString table;

@@ -55,6 +55,8 @@ QList<GridColumn> quoteColumns() {
         column("Volume", "Volume:", 1100, "#,##0", ColumnKind::Number, false),
     };
     columns[ID].hidden = columns[RNTitolo].hidden = true;
+    for (const Column c : {Chiusura, Apertura, Minimo, Massimo, Volume})
+        columns[c].single = true;
     // The change is computed, but written with the row like a typed cell.
     columns[Differenza].table = QStringLiteral("Valori");
     columns[Differenza].column = QStringLiteral("Differenza");

@@ -1,5 +1,6 @@
 #include "archive/quoterules.h"
 #include "core/database.h"
+#include "core/percentchange.h"
 #include "core/quotechanges.h"
 
 #include <QSqlError>
@@ -13,10 +14,7 @@ std::optional<double> QuoteChange(QSqlDatabase db, qint32 securityRN, const QDat
     q.addBindValue(DbDate(day));
     if (!q.exec() || !q.next())
         return 0.0;
-    const double previous = q.value(0).toDouble();
-    if (previous == 0)
-        return std::nullopt;
-    return (static_cast<double>(newClose) / previous - 1) * 100;
+    return DailyPercentChange(static_cast<float>(q.value(0).toDouble()), newClose);
 }
 
 std::optional<std::pair<QDate, QDate>> QuoteSpan(QSqlDatabase db, qint32 securityRN) {

@@ -8,9 +8,9 @@
 #include <optional>
 #include <utility>
 
-// The daily change of a quote whose close was edited: (new close / previous close - 1) x 100, the
-// previous close being the security's latest quote before `day`. 0 for the first quote of the series;
-// nullopt when the previous close is 0 (the change keeps its value).
+// The daily change of a quote whose close was edited (DailyPercentChange, as every writer stores
+// it), the previous close being the security's latest quote before `day`. 0 for the first quote of
+// the series; nullopt when the previous close is 0 (the change keeps its value).
 std::optional<double> QuoteChange(QSqlDatabase db, qint32 securityRN, const QDate& day, float newClose);
 
 // The first and last quote's days; nullopt when the security has none.

@@ -1,8 +1,16 @@
 #pragma once
-// The total percentage difference of a value from a base, as the line charts and the portfolio
-// analyses show it.
+// Percentage changes: the daily change of a quote that every writer of Differenza stores, and the
+// total difference of a value from a base that the line charts and the portfolio analyses show.
 
 #include <optional>
+
+// The daily change of a quote: close / previous close × 100 − 100, worked in double precision from
+// the two closes as the archive holds them (single precision) and rounded to single precision as
+// Differenza keeps it. The importers, the page import, the recompute and the quote editor all take
+// it from here, so a row that one of them stored is found unchanged by the others. None when there
+// is no previous close or it is 0; a close of 0 gives −100. Which quote counts as the previous one
+// is each writer's own rule.
+std::optional<float> DailyPercentChange(std::optional<float> previousClose, float close);
 
 // 100 × (value / base − 1), rounded to single precision; none when the base is 0, where no
 // percentage can be formed.

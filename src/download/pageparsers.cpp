@@ -3,6 +3,7 @@
 #include "core/helpers.h"
 #include "core/linefields.h"
 #include "core/numbertext.h"
+#include "core/percentchange.h"
 #include "core/seams.h"
 #include "download/downloadfiles.h"
 
@@ -229,7 +230,9 @@ void PageTitoliYahoo(const QString& nomePage, PageImportContext& context) {
         if (*v.Chiusura == 0)
             continue;
         v.Volume = LeadingNumber(f[8]);
-        v.Differenza = lastMissing || last - change == 0 ? 0.0 : last / (last - change) * 100.0 - 100.0;
+        v.Differenza = lastMissing ? 0.0f
+                                   : DailyPercentChange(static_cast<float>(last - change), static_cast<float>(last))
+                                         .value_or(0.0f);
         (void)context.write(rn, quoteDate, v);
     }
 }

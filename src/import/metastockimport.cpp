@@ -1,6 +1,7 @@
 #include "import/metastockimport.h"
 #include "core/database.h"
 #include "core/helpers.h"
+#include "core/percentchange.h"
 #include "core/quotestore.h"
 #include "core/sqlitestore.h"
 #include "import/metastockfiles.h"
@@ -194,12 +195,6 @@ QString BasketNameFromPath(const QString& path, int depth) {
     if (depth <= 0 || parts.isEmpty())
         return {};
     return parts.mid(qMax<qsizetype>(0, parts.size() - depth)).join(QLatin1Char(' '));
-}
-
-std::optional<double> DailyPercentChange(std::optional<float> previousClose, float close) {
-    if (!previousClose || *previousClose == 0.0f)
-        return std::nullopt;
-    return double(close) / double(*previousClose) * 100.0 - 100.0;
 }
 
 MetaStockFolderImport ImportMetaStockFolder(const QString& folder, const MetaStockImportOptions& options,

@@ -12,10 +12,6 @@
 // The last `depth` folder names of `path`, joined by one blank each.
 QString BasketNameFromPath(const QString& path, int depth);
 
-// The percentage change of a close from the previous close; none when there is no
-// previous quote or its close is 0.
-std::optional<double> DailyPercentChange(std::optional<float> previousClose, float close);
-
 // How a folder is imported; the tree update passes the stored MetaStock options.
 struct MetaStockImportOptions {
     int basketDepth = 1;  // a created security's basket: the last basketDepth folder names

@@ -6,6 +6,7 @@
 #include "core/linefields.h"
 #include "core/mmanager.h"
 #include "core/names.h"
+#include "core/percentchange.h"
 #include "core/quotechanges.h"
 #include "core/quotestore.h"
 #include "core/seams.h"
@@ -44,9 +45,11 @@ std::optional<QStringList> ReadTextFileLines(const QString& path) {
 }
 
 double ChangeFrom(float previous, double value) {
-    if (previous == 0.0f || value == 0.0)
+    // The value is stored in single precision: the change is taken from what is stored.
+    const auto close = static_cast<float>(value);
+    if (close == 0.0f)
         return 0.0;
-    return value / double(previous) * 100.0 - 100.0;
+    return DailyPercentChange(previous, close).value_or(0.0f);
 }
 
 Result OpenImportedSecurity(QuoteStore& store, const ImportedSecurity& security, qint32* rn) {

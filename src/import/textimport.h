@@ -16,7 +16,8 @@ class QuoteStore;
 // nullopt when it is no regular file, cannot be read or is too large to be a quote file.
 std::optional<QStringList> ReadTextFileLines(const QString& path);
 
-// The percentage change of `value` from `previous`; 0 when either is 0.
+// The daily change (DailyPercentChange) of `value`, as stored in single precision, from
+// `previous`; 0 when either is 0.
 double ChangeFrom(float previous, double value);
 
 // The text imports find and create their securities by Ticker4.

@@ -6,6 +6,7 @@
 #include "core/linefields.h"
 #include "core/mmanager.h"
 #include "core/numbertext.h"
+#include "core/percentchange.h"
 #include "core/quotestore.h"
 #include "core/sqlitestore.h"
 #include "core/textcodec.h"

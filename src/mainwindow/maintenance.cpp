@@ -1,5 +1,6 @@
 #include "mainwindow/maintenance.h"
 #include "core/database.h"
+#include "core/percentchange.h"
 #include "core/sqlitestore.h"
 #include "core/statement.h"
 
@@ -199,9 +200,9 @@ Result RunOnOwnConnection(const QString& path, const std::function<Result(QSqlDa
 }
 
 std::optional<float> DifferenceFromPrevious(float close, std::optional<float> previousClose) {
-    if (!previousClose || *previousClose == 0.0f || close == 0.0f)
+    if (close == 0.0f)
         return std::nullopt;
-    return float(StoredDifference((double(close) / double(*previousClose) - 1.0) * 100.0));
+    return DailyPercentChange(previousClose, close);
 }
 
 Result RecomputeAllDifferences(QSqlDatabase db, const std::function<void(int percent)>& progress,

@@ -31,9 +31,9 @@ Result RunOffThread(const std::function<Result()>& work, const std::function<voi
 Result RunOnOwnConnection(const QString& path, const std::function<Result(QSqlDatabase)>& work,
                           const std::function<void()>& wait, int busyTimeoutMs);
 
-// The daily percentage change of a close c from the previous calendar day's close p (three
-// days back from a Monday, one otherwise): (c / p - 1) x 100, stored in single precision like
-// every daily change; nothing when either close is missing or 0.
+// The daily percentage change of a close from the previous calendar day's close (three days back
+// from a Monday, one otherwise): DailyPercentChange, the number every writer stores; nothing when
+// either close is missing or 0.
 std::optional<float> DifferenceFromPrevious(float close, std::optional<float> previousClose);
 // Recomputes Differenza of every quote in one pass over Valori by security and date, in one
 // transaction; only rows whose stored value changes are written, and a quote with no change to

@@ -114,6 +114,30 @@ private Q_SLOTS:
         QCOMPARE(quote(4, "2002-01-07").value(5).toDouble(), day == QLatin1String("2002-01-07") ? change : 7.0);
     }
 
+    // Typed prices and volumes are stored as the archive holds them, in single precision; a number
+    // beyond that range is refused and the cell keeps its value.
+    void typedNumbersAreSinglePrecision() {
+        ArchiveFixture f;
+        addSeries();
+        f_grid w;
+        QVERIFY(w.moveToSecurity(4));
+        DataGridModel* m = w.grid->model();
+        const int row = rowOfDay(m, QStringLiteral("2002-01-04"));
+        for (int column = 3; column <= 8; ++column) {
+            if (column != 4)
+                QVERIFY(m->setData(m->index(row, column), QStringLiteral("39.07")));
+        }
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        QVERIFY(!m->setData(m->index(row, 5), QStringLiteral("1e39")));
+        QVERIFY(f.home.dialogs().shown.last().text.startsWith(QStringLiteral("Errore:13 ")));
+        w.grid->grdDataGrid->setCurrentIndex(m->index(row, 3));
+        QVERIFY(w.grid->commitPending());
+        const QVariantList stored = quote(4, "2002-01-04");
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(stored[i].toDouble(), double(39.07f));
+        QCOMPARE(stored[5].toDouble(), StoredDifference(double(39.07f) / double(10.0f) * 100.0 - 100.0));
+    }
+
     void browse() {
         ArchiveFixture f;
         addSeries();

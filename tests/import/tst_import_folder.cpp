@@ -2,6 +2,7 @@
 
 #include "core/database.h"
 #include "core/mmanager.h"
+#include "core/percentchange.h"
 #include "import/metastockimport.h"
 #include "metastockwriter.h"
 #include "support/testsupport.h"
@@ -96,10 +97,10 @@ private Q_SLOTS:
     }
 
     void dailyChange() {
-        QCOMPARE(DailyPercentChange(std::nullopt, 10), std::optional<double>());
-        QCOMPARE(DailyPercentChange(0.0f, 10), std::optional<double>());
-        QCOMPARE(DailyPercentChange(100.0f, 0), std::optional<double>(-100.0));
-        QCOMPARE(*DailyPercentChange(8.585f, 8.65f), double(8.65f) / double(8.585f) * 100.0 - 100.0);
+        QCOMPARE(DailyPercentChange(std::nullopt, 10), std::optional<float>());
+        QCOMPARE(DailyPercentChange(0.0f, 10), std::optional<float>());
+        QCOMPARE(DailyPercentChange(100.0f, 0), std::optional<float>(-100.0f));
+        QCOMPARE(*DailyPercentChange(8.585f, 8.65f), float(double(8.65f) / double(8.585f) * 100.0 - 100.0));
     }
 
     void importIntoEmptyThenFilledDatabase() {

@@ -3,6 +3,8 @@
 // closed window, a window printed to a PDF file as drawn text filling the page, the PDF file asked
 // for without a printer, a failed print reported, a line chart recoloured for paper and back).
 
+#include "archive/datagridview.h"
+#include "archive/f_grid.h"
 #include "core/cascades.h"
 #include "core/chooser.h"
 #include "core/database.h"
@@ -19,6 +21,7 @@
 #include "mainwindow/menutree.h"
 #include "mainwindow/printcommands.h"
 #include "support/chooserstandin.h"
+#include "support/datarows.h"
 #include "support/pdfpage.h"
 #include "support/testsupport.h"
 
@@ -39,6 +42,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -51,14 +55,6 @@ const char* const kDataTables[] = {"Allarmi", "DatiGenetico", "ElementiGrafici",
                                    "SLeTP",   "Titoli",       "TitoliPortafoglio", "Valori"};
 const QString kCloseWindows = QStringLiteral("Chiudere tutte le Finestre prima effettuare operazioni sul DataBase ...");
 const QDate kDay1(2026, 12, 7), kDay2(2026, 12, 8);
-
-void sql(const QString& statement, const QVariantList& values = {}) {
-    QSqlQuery q(DataDatabase());
-    q.prepare(statement);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    QVERIFY2(q.exec(), qPrintable(q.lastError().text() + QStringLiteral(": ") + statement));
-}
 
 int count(const QString& table, const QString& where = QString()) {
     QSqlQuery q(DataDatabase());
@@ -438,17 +434,17 @@ private Q_SLOTS:
     }
 
     void differenceIsTheImportsNumberInSinglePrecision() {
-        // Computed in float, 10.1 / 9.9 would end in other digits than the import's change.
-        for (const auto& [c, p] : {std::pair{10.1f, 9.9f}, {11.3f, 10.0f}, {0.987f, 1.234f}, {1234.56f, 1234.55f}}) {
-            const float d = *DifferenceFromPrevious(c, p);
-            QCOMPARE(double(d), StoredDifference(*DailyPercentChange(p, c)));
-            QCOMPARE(double(d), StoredDifference((double(c) / double(p) - 1) * 100));
-        }
+        // Computed in float, 10.1 / 9.9 would end in other digits than the import's change; computed
+        // as (c / p - 1) x 100, 39.04 after 39.07 and 78.11 after 78.14 would end one float away.
+        for (const auto& [c, p] : {std::pair{10.1f, 9.9f}, {11.3f, 10.0f}, {0.987f, 1.234f}, {1234.56f, 1234.55f},
+                                   {39.04f, 39.07f}, {78.11f, 78.14f}})
+            QCOMPARE(double(*DifferenceFromPrevious(c, p)), StoredDifference(double(c) / double(p) * 100.0 - 100.0));
         QVERIFY(double(*DifferenceFromPrevious(10.1f, 9.9f)) != double((10.1f / 9.9f - 1.0f) * 100.0f));
     }
 
     // Weekday quotes imported from a MetaStock folder hold the changes a recompute gives them,
-    // to the bit: the recompute writes nothing, and an import after it finds nothing changed.
+    // to the bit: the recompute writes nothing, and an import after it finds nothing changed. The
+    // shown values typed again in the quote editor store the same numbers and changes.
     void importAndRecomputeAgree() {
         sql(QStringLiteral("DELETE FROM Valori"));
         const QString folder = home_->path() + QStringLiteral("ms");
@@ -461,7 +457,16 @@ private Q_SLOTS:
                 if (d.dayOfWeek() > 5)
                     continue;
                 close = float(qRound(close * (1.0f + float((quotes.size() * 37 + s) % 41 - 20) / 1000.0f) * 100)) / 100;
-                quotes.append({d, close, close + 0.1f, close - 0.1f, close, 1000, 0});
+                // Prices in cents, as a data vendor gives them.
+                const int cents = qRound(close * 100);
+                quotes.append({d, close, float(cents + 10) / 100, float(cents - 10) / 100, close, 1000, 0});
+            }
+            // Two pairs whose change lies halfway between two floats.
+            if (s == 1) {
+                const int halfway[] = {3907, 3904, 7814, 7811};
+                for (int i = 0; i < 4; ++i)
+                    quotes[100 + i] = {quotes[100 + i].date, float(halfway[i]) / 100, float(halfway[i] + 10) / 100,
+                                       float(halfway[i] - 10) / 100, float(halfway[i]) / 100, 1234567, 0};
             }
             entries.append({quint8(s), 7, "TITOLO " + QByteArray::number(s), "T" + QByteArray::number(s), 'D'});
             QVERIFY(msw::writeFile(folder + QStringLiteral("/F%1.DAT").arg(s), msw::dataFileBytes(7, quotes)));
@@ -480,6 +485,32 @@ private Q_SLOTS:
         const qint64 changesBefore = sqlite3_total_changes64(db);
         QVERIFY(ImportMetaStockFolder(folder, options, {}).result.ok());
         QCOMPARE(sqlite3_total_changes64(db), changesBefore);
+
+        // Every price and volume of the halfway quotes and their neighbours typed again as shown.
+        const QString allQuotes = QStringLiteral("SELECT * FROM Valori ORDER BY ID");
+        const QList<QVariantList> imported = rows(allQuotes);
+        {
+            f_grid editor;
+            const QVariant rn = rows(QStringLiteral("SELECT RN FROM Titoli WHERE Nome = 'TITOLO 1'")).value(0).value(0);
+            QVERIFY(editor.moveToSecurity(rn.toInt()));
+            DataGridModel* m = editor.grid->model();
+            const int first = m->columnOf(QStringLiteral("Chiusura")), last = m->columnOf(QStringLiteral("Volume"));
+            for (int row = 99; row <= 104; ++row) {
+                for (int column = first; column <= last; ++column) {
+                    if (m->flags(m->index(row, column)) & Qt::ItemIsEditable)
+                        QVERIFY(m->setData(m->index(row, column), m->data(m->index(row, column)).toString()));
+                }
+                QVERIFY(m->rowChanged(row));
+                editor.grid->grdDataGrid->setCurrentIndex(m->index(row, first));
+                QVERIFY(editor.grid->commitPending());
+            }
+        }
+        QCOMPARE(rows(allQuotes), imported);
+        QVERIFY(RecomputeAllDifferences(DataDatabase(), {}, &written).ok());
+        QCOMPARE(written, qint64(0));
+        const qint64 changesAfterEdits = sqlite3_total_changes64(db);
+        QVERIFY(ImportMetaStockFolder(folder, options, {}).result.ok());
+        QCOMPARE(sqlite3_total_changes64(db), changesAfterEdits);
     }
 
     // A command that fails shows the engine's words and that nothing was changed; its
