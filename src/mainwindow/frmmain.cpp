@@ -18,6 +18,7 @@
 #include "mainwindow/documents.h"
 #include "mainwindow/menukeys.h"
 #include "mainwindow/menutree.h"
+#include "mainwindow/normalplace.h"
 #include "mainwindow/toolbarpanel.h"
 
 #include <algorithm>
@@ -326,6 +327,10 @@ void frmMain::ReadPosition() {
     const QRect screen = this->screen()->availableGeometry();
     if (width() > w && x() + width() > screen.right() + 1)
         move(std::max(screen.left(), screen.right() + 1 - width()), y());
+    normalPlace_ = new NormalPlace(this);
+    // Closed maximised, it opens maximised, its normal place kept for when it is restored.
+    if (store.value(QStringLiteral("MainMaximized")).toString().trimmed() == QLatin1String("1"))
+        setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 int frmMain::menuBarWidth() const {
@@ -337,10 +342,14 @@ int frmMain::menuBarWidth() const {
 void frmMain::StorePosition() {
     QSettings store = UserSettingsStore(); // the window position, per user
     store.beginGroup(QStringLiteral("Settings"));
-    store.setValue(QStringLiteral("MainLeft"), QString::number(x() * kTwipsPerPixel));
-    store.setValue(QStringLiteral("MainTop"), QString::number(y() * kTwipsPerPixel));
-    store.setValue(QStringLiteral("MainWidth"), QString::number(width() * kTwipsPerPixel));
-    store.setValue(QStringLiteral("MainHeight"), QString::number(height() * kTwipsPerPixel));
+    // A maximised window's own bounds are the screen's; its normal place is stored instead.
+    const bool maximised = isMaximized() || isFullScreen();
+    const QRect place = maximised ? normalPlace_->place() : QRect(pos(), size());
+    store.setValue(QStringLiteral("MainLeft"), QString::number(place.x() * kTwipsPerPixel));
+    store.setValue(QStringLiteral("MainTop"), QString::number(place.y() * kTwipsPerPixel));
+    store.setValue(QStringLiteral("MainWidth"), QString::number(place.width() * kTwipsPerPixel));
+    store.setValue(QStringLiteral("MainHeight"), QString::number(place.height() * kTwipsPerPixel));
+    store.setValue(QStringLiteral("MainMaximized"), QLatin1String(maximised ? "1" : "0"));
     // The store is the user's alone, like every file the program writes; a link is left as it is.
     (void)CreatePrivateFolder(QFileInfo(store.fileName()).path());
     store.sync();

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <memory>
 
+class NormalPlace;
 class QAction;
 class QLabel;
 class QMdiArea;
@@ -93,6 +94,7 @@ private:
     QTimer* timer1_ = nullptr;
     QTimer* capsLockTimer_ = nullptr; // only where the window system tells the caps-lock state
     QTimer* closeWhenIdle_ = nullptr; // a close asked for inside a long operation
+    NormalPlace* normalPlace_ = nullptr; // the position stored at exit, also when maximised
     QMenu* windowMenu_ = nullptr;
     QList<QMenu*> submenus_;
     QList<QAction*> windowListActions_;

@@ -1,12 +1,17 @@
 #include "mainwindow/menukeys.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
 namespace {
 bool TakenIn(const QList<QAction*>& actions, const QKeySequence& keys) {
@@ -21,6 +26,41 @@ bool TakenIn(const QList<QAction*>& actions, const QKeySequence& keys) {
         } else if (a->shortcuts().contains(keys)) {
             return true;
         }
+    }
+    return false;
+}
+
+enum class TextBox { None, ReadOnly, Editable };
+
+TextBox KindOf(const QWidget* w) {
+    const auto kind = [](bool readOnly) { return readOnly ? TextBox::ReadOnly : TextBox::Editable; };
+    if (auto* e = qobject_cast<const QLineEdit*>(w))
+        return kind(e->isReadOnly());
+    if (auto* t = qobject_cast<const QTextEdit*>(w))
+        return kind(t->isReadOnly());
+    if (auto* t = qobject_cast<const QPlainTextEdit*>(w))
+        return kind(t->isReadOnly());
+    if (auto* s = qobject_cast<const QAbstractSpinBox*>(w))
+        return kind(s->isReadOnly());
+    if (auto* c = qobject_cast<const QComboBox*>(w); c && c->isEditable() && c->lineEdit())
+        return kind(c->lineEdit()->isReadOnly());
+    return TextBox::None;
+}
+
+// True when `key` is one of the standard editing keys that `box` (a line edit, a text area, a spin
+// or date box, an editable list, a grid's cell editor) does its own work with.
+bool TextBoxKeepsKey(const QWidget* box, const QKeyEvent* key) {
+    switch (KindOf(box)) {
+    case TextBox::None:
+        return false;
+    case TextBox::ReadOnly:
+        return key->matches(QKeySequence::Copy) || key->matches(QKeySequence::SelectAll);
+    case TextBox::Editable:
+        for (QKeySequence::StandardKey k : {QKeySequence::Cut, QKeySequence::Copy, QKeySequence::Paste,
+                                            QKeySequence::SelectAll, QKeySequence::Undo, QKeySequence::Redo})
+            if (key->matches(k))
+                return true;
+        return false;
     }
     return false;
 }
@@ -42,6 +82,11 @@ bool MenuKeysFirst::eventFilter(QObject* watched, QEvent* event) {
     if (!widget || widget->window() != frame_)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    if (TextBoxKeepsKey(widget, key)) {
+        // Claimed for the box, whatever the box itself would say of the key.
+        event->accept();
+        return true;
+    }
     const QKeySequence keys(QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
     if (!menuTakes(keys))
         return false;

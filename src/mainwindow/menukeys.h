@@ -1,7 +1,11 @@
 #pragma once
-// The main menu's shortcuts come before the editing keys of the box that has the cursor: in a date
-// box of a child window Ctrl+U runs the stop-loss test, as the menu says, rather than erasing the
-// box. Keys that no entry of the menu bar takes stay the box's own.
+// The main menu's shortcuts come before the keys of the box that has the cursor: in a date box of a
+// child window Ctrl+U runs the stop-loss test, as the menu says, rather than erasing the box. The
+// standard editing keys are the exception: cut, copy, paste, select all, undo and redo, as the
+// platform binds them, stay with a text box, so Ctrl+X cuts there instead of ending the program and
+// Ctrl+A selects the text instead of opening the portfolio opener. A read-only box keeps only copy
+// and select all, the two that do something there. Keys that no entry of the menu bar takes stay
+// the box's own.
 
 #include <QObject>
 

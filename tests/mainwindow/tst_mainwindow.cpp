@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
@@ -39,6 +40,7 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -768,9 +770,9 @@ private Q_SLOTS:
         main_->mdiArea()->closeAllSubWindows();
     }
 
-    // The menu's shortcuts come before a text box's own editing keys: Ctrl+U and Ctrl+Y with the
-    // cursor in a box of a child window run the alarm tests and leave the box as it was; a key the
-    // menu does not take (Ctrl+Z) stays the box's.
+    // The menu's shortcuts come before a text box's own keys: Ctrl+U and Ctrl+Y with the cursor in a
+    // box of a child window run the alarm tests and leave the box as it was; a key the menu does not
+    // take (Ctrl+Z) stays the box's. Where the platform binds redo to Ctrl+Y, Ctrl+Y redoes instead.
     void menuKeysComeBeforeTextBoxes_data() {
         QTest::addColumn<QString>("kind");
         for (const char* kind : {"line", "date", "text", "combo"})
@@ -820,8 +822,114 @@ private Q_SLOTS:
         seen.log.clear();
         QTest::keyClick(box, Qt::Key_U, Qt::ControlModifier);
         QTest::keyClick(box, Qt::Key_Y, Qt::ControlModifier);
-        QCOMPARE(seen.log.join(","), QStringLiteral("run:m_testsl,run:m_test"));
-        QCOMPARE(text(), before);
+        if (QKeySequence::keyBindings(QKeySequence::Redo).contains(QKeySequence(Qt::CTRL | Qt::Key_Y))) {
+            QCOMPARE(seen.log.join(","), QStringLiteral("run:m_testsl"));
+            QCOMPARE(text(), kind == QLatin1String("date") ? before : before + QLatin1Char('x'));
+        } else {
+            QCOMPARE(seen.log.join(","), QStringLiteral("run:m_testsl,run:m_test"));
+            QCOMPARE(text(), before);
+        }
+        main_->mdiArea()->closeAllSubWindows();
+    }
+
+    // The standard editing keys stay with a text box: Ctrl+X cuts "344.444"'s selected "444" instead
+    // of ending the program, Ctrl+A selects the whole text instead of opening the portfolio opener.
+    // A read-only box keeps select all, not cut; outside a text box both are the menu's again. The
+    // other menu keys (Ctrl+U) win everywhere.
+    void editingKeysStayInTextBoxes_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("outcome");
+        const struct {
+            const char* kind;
+            const char* cut;
+            const char* all;
+        } boxes[] = {{"line", "cut", "all"},      {"cell", "cut", "all"},   {"text", "cut", "all"},
+                     {"list", "cut", "all"},      {"readonly", "exit", "all"}, {"button", "exit", "f_open"}};
+        for (const auto& b : boxes) {
+            QTest::addRow("%s Ctrl+X", b.kind) << QString::fromLatin1(b.kind) << int(Qt::Key_X) << QString::fromLatin1(b.cut);
+            QTest::addRow("%s Ctrl+A", b.kind) << QString::fromLatin1(b.kind) << int(Qt::Key_A) << QString::fromLatin1(b.all);
+            QTest::addRow("%s Ctrl+U", b.kind) << QString::fromLatin1(b.kind) << int(Qt::Key_U) << QStringLiteral("m_testsl");
+        }
+    }
+    void editingKeysStayInTextBoxes() {
+        QFETCH(QString, kind);
+        QFETCH(int, key);
+        QFETCH(QString, outcome);
+        const QString typed = QStringLiteral("344.444");
+        QWidget* child = openChildInActiveFrame([&](QWidget* w, QVBoxLayout* layout) {
+            QWidget* box = nullptr;
+            if (kind == QLatin1String("line") || kind == QLatin1String("readonly")) {
+                auto* line = new QLineEdit(typed, w);
+                line->setReadOnly(kind == QLatin1String("readonly"));
+                box = line;
+            } else if (kind == QLatin1String("cell")) {
+                auto* grid = new QTableWidget(1, 1, w);
+                grid->setItem(0, 0, new QTableWidgetItem(typed));
+                box = grid;
+            } else if (kind == QLatin1String("text")) {
+                box = new QPlainTextEdit(typed, w);
+            } else if (kind == QLatin1String("list")) {
+                auto* list = new QComboBox(w);
+                list->setEditable(true);
+                list->setEditText(typed);
+                box = list;
+            } else {
+                box = new QPushButton(QStringLiteral("&Ok"), w);
+            }
+            box->setObjectName(QStringLiteral("box"));
+            layout->addWidget(box);
+        });
+        QVERIFY(child);
+        auto* box = child->findChild<QWidget*>(QStringLiteral("box"));
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        if (auto* grid = qobject_cast<QTableWidget*>(box)) {
+            grid->setCurrentCell(0, 0);
+            grid->editItem(grid->item(0, 0));
+            QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+        }
+        QWidget* focus = QApplication::focusWidget();
+        // What the box shows and has selected.
+        const auto state = [focus]() -> QPair<QString, QString> {
+            if (auto* list = qobject_cast<QComboBox*>(focus))
+                return {list->lineEdit()->text(), list->lineEdit()->selectedText()};
+            if (auto* line = qobject_cast<QLineEdit*>(focus))
+                return {line->text(), line->selectedText()};
+            if (auto* text = qobject_cast<QPlainTextEdit*>(focus))
+                return {text->toPlainText(), text->textCursor().selectedText()};
+            return {};
+        };
+        if (kind != QLatin1String("button")) {
+            QTest::keyClick(focus, Qt::Key_End);
+            for (int i = 0; i < 3; ++i)
+                QTest::keyClick(focus, Qt::Key_Left, Qt::ShiftModifier);
+            QCOMPARE(state(), qMakePair(typed, QStringLiteral("444")));
+        }
+        QPointer<frmMain> frame = main_;
+        seen.log.clear();
+        QTest::keyClick(focus, Qt::Key(key), Qt::ControlModifier);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        main_ = frame; // gone once the program has ended
+        if (outcome == QLatin1String("exit")) {
+            QVERIFY(!main_);
+            return;
+        }
+        QVERIFY(main_);
+        if (outcome == QLatin1String("cut")) {
+            QCOMPARE(state(), qMakePair(QStringLiteral("344."), QString()));
+            QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("444"));
+            QVERIFY(seen.log.isEmpty());
+        } else if (outcome == QLatin1String("all")) {
+            QCOMPARE(state(), qMakePair(typed, typed));
+            QVERIFY(seen.log.isEmpty());
+        } else {
+            QCOMPARE(seen.log, QStringList{(outcome == QLatin1String("f_open") ? QStringLiteral("modal:")
+                                                                                : QStringLiteral("run:")) +
+                                           outcome});
+            if (kind != QLatin1String("button"))
+                QCOMPARE(state(), qMakePair(typed, QStringLiteral("444")));
+        }
         main_->mdiArea()->closeAllSubWindows();
     }
 
