@@ -41,6 +41,19 @@ std::optional<QDate> askPurchaseDate() {
     return chosen.toDate();
 }
 
+// Asks for a number until the answer is one, empty or cancelled: an answer that is no number is
+// refused and offered again to be mended, so that what was chosen before it is not lost.
+NumberAnswer askNumber(const QString& prompt, const QString& title, const QString& expected) {
+    QString proposed = QStringLiteral("0");
+    for (;;) {
+        const std::optional<QString> typed = Seams::dialogs().inputBox(prompt, title, proposed);
+        const NumberAnswer answer = ReadNumberAnswer(typed, expected);
+        if (answer.kind != NumberAnswer::Refused)
+            return answer;
+        proposed = *typed;
+    }
+}
+
 void purchase() {
     const std::optional<QDate> day = askPurchaseDate();
     if (!day)
@@ -50,13 +63,12 @@ void purchase() {
     p.portfolioRN = callersPortfolio();
     p.securityRN = MManager::CurrentSecurityRN;
     p.unitPrice = PurchaseUnitPrice(DataDatabase(), p.securityRN, p.date);
-    const NumberAnswer units = ReadNumberAnswer(
-        Seams::dialogs().inputBox(
-            QStringLiteral(
-                "Digita il numero delle Quote da acquistare (usare il punto come separatore decimale):"),
-            QStringLiteral("Creazione nuova Operazione di Acquisto ..."), QStringLiteral("0")),
-        QStringLiteral("il numero delle Quote da acquistare, ad esempio 12,5"));
-    if (units.kind == NumberAnswer::Cancelled || units.kind == NumberAnswer::Refused)
+    const NumberAnswer units = askNumber(
+        QStringLiteral("Digita il numero delle Quote da acquistare (usare il punto o la virgola come separatore "
+                       "decimale):"),
+        QStringLiteral("Creazione nuova Operazione di Acquisto ..."),
+        QStringLiteral("il numero delle Quote da acquistare, ad esempio 12.5 o 12,5"));
+    if (units.kind == NumberAnswer::Cancelled)
         return;
     p.units = units.value; // an empty answer buys 0 units
     reportFailure(RecordPurchase(DataDatabase(), p));
@@ -73,13 +85,11 @@ void level() {
         ShowRefusal(QLatin1String(LevelOperatorRefusal));
         return;
     }
-    const NumberAnswer value = ReadNumberAnswer(
-        Seams::dialogs().inputBox(
-            QStringLiteral("Digita il valore a cui deve intervenire il Segnale (usare il punto come separatore "
-                           "decimale):"),
-            title, QStringLiteral("0")),
-        QStringLiteral("il valore a cui deve intervenire il Segnale, ad esempio 1,25"));
-    if (value.kind == NumberAnswer::Cancelled || value.kind == NumberAnswer::Refused)
+    const NumberAnswer value = askNumber(
+        QStringLiteral("Digita il valore a cui deve intervenire il Segnale (usare il punto o la virgola come "
+                       "separatore decimale):"),
+        title, QStringLiteral("il valore a cui deve intervenire il Segnale, ad esempio 1.25 o 1,25"));
+    if (value.kind == NumberAnswer::Cancelled)
         return;
     const std::optional<QString> note =
         Seams::dialogs().inputBox(QStringLiteral("Digita una annotazione al Segnale :"), title, QString());

@@ -7,6 +7,8 @@
 
 // How the program writes a date in its boxes, grids and texts, and reads one back exactly.
 inline constexpr QStringView DayMonthYearFormat = u"dd/MM/yyyy";
+// What a refused date asks for, in the program's messages.
+inline constexpr char TypedDateExpected[] = "giorno, mese e anno come gg/mm/aaaa, ad esempio 15/03/2012";
 
 // "d/m/yy" or "dd/mm/yyyy" and their mixes (one or two digits for day and month, two or four
 // for the year, blanks around the parts ignored); a two-digit year below 30 is 20xx, else 19xx,

@@ -115,11 +115,18 @@ void f_dir::showCurrent() {
 }
 
 void f_dir::pathBox_Enter() {
+    (void)takeTypedPath();
+}
+
+bool f_dir::takeTypedPath() {
     const QString typed = QDir::fromNativeSeparators(pathBox->text().trimmed());
     if (setCurrentPath(typed))
-        return;
-    ShowRefusal(QStringLiteral("La Cartella indicata non esiste: ") + pathBox->text().trimmed());
+        return true;
+    ShowRefusal(typed.isEmpty() ? QStringLiteral("Nessuna Cartella indicata: scriverne il percorso o sceglierla "
+                                                 "nell'elenco.")
+                                : QStringLiteral("La Cartella indicata non esiste: ") + pathBox->text().trimmed());
     pathBox->setFocus();
+    return false;
 }
 
 bool f_dir::eventFilter(QObject* watched, QEvent* event) {
@@ -139,6 +146,9 @@ bool f_dir::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void f_dir::ok_Click() {
+    // The box shows the tree's folder unless the user typed another: that one is the answer.
+    if (!takeTypedPath())
+        return;
     MManager::ChosenFolder = current_;
     done(QDialog::Accepted);
 }

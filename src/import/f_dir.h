@@ -27,6 +27,7 @@ public:
 
     // Moves the tree to the folder typed in the path box, or says that there is none.
     void pathBox_Enter();
+    // Ok: answers with the folder typed in the path box; when it is none, says so and stays open.
     void ok_Click();
     void annulla_Click();
     void reject() override; // Esc is Annulla
@@ -36,6 +37,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    bool takeTypedPath();
     void showCurrent();
     void followCurrent();
 

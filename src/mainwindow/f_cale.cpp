@@ -1,13 +1,20 @@
 #include "mainwindow/f_cale.h"
 #include "core/dialogbuttons.h"
+#include "core/helpers.h"
 #include "core/mmanager.h"
 #include "core/seams.h"
 #include "core/typeddate.h"
 #include "mainwindow/quotelookup.h"
 
+#include <algorithm>
+
 #include <QCalendarWidget>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QVBoxLayout>
 
 CalendarAction CalendarActionFor(qint16 code) {
@@ -30,6 +37,20 @@ QDate ParseShownDate(const QString& text) {
     if (m.captured(3).size() <= 2)
         year += year < 30 ? 2000 : 1900;
     return QDate(year, m.captured(2).toInt(), m.captured(1).toInt());
+}
+
+QDate ReadPickerDate(const QString& text) {
+    const QDate day = ReadTypedDate(text);
+    if (!day.isValid() || day < kFirstPickableDate || day > kLastPickableDate)
+        return {};
+    return day;
+}
+
+QString PickerDateRefusal(const QString& shown) {
+    const bool blank = std::none_of(shown.begin(), shown.end(), [](QChar c) { return c.isDigit(); });
+    const QString what = blank ? QStringLiteral("Nessuna data scritta !!!")
+                               : QStringLiteral("\"%1\" non è una data !!!").arg(shown);
+    return what + QStringLiteral("   Scrivere ") + QLatin1String(TypedDateExpected) + QLatin1Char('.');
 }
 
 namespace {
@@ -67,9 +88,27 @@ f_cale::f_cale(QWidget* parent) : QDialog(parent) {
     Calendar1->setGridVisible(true);
     // Its month and day names are part of the window's Italian texts, whatever the system locale.
     Calendar1->setLocale(QLocale(QLocale::Italian, QLocale::Italy));
-    // Only days that a date box writes and reads back as "dd/mm/yyyy": a year typed on the keyboard
-    // beyond them is held at the nearest end instead of reaching the calendar's own first day.
+    // Only days that a date box writes and reads back as "dd/mm/yyyy".
     Calendar1->setDateRange(kFirstPickableDate, kLastPickableDate);
+    // The calendar's own keyboard editing follows the locale's short format, a two-digit year, and
+    // turns a half-typed date into its first day: a typed date goes to a box of our own instead.
+    Calendar1->setDateEditEnabled(false);
+    days_ = Calendar1->findChild<QTableView*>();
+    if (days_)
+        days_->installEventFilter(this);
+    typedDate = new QLineEdit(Calendar1);
+    typedDate->setObjectName(QStringLiteral("typedDate"));
+    typedDate->setInputMask(QStringLiteral("99/99/9999;_"));
+    typedDate->setAlignment(Qt::AlignCenter);
+    typedDate->setToolTip(QStringLiteral("Scrivere la Data come gg/mm/aaaa e premere Invio (Esc per tornare al Calendario)"));
+    typedDate->installEventFilter(this);
+    typedDate->hide();
+    // While the text is a day, the calendar shows it.
+    connect(typedDate, &QLineEdit::textEdited, this, [this] {
+        if (const QDate day = ReadPickerDate(typedDate->text()); day.isValid())
+            Calendar1->setSelectedDate(day);
+    });
+    connect(Calendar1, &QCalendarWidget::clicked, this, &f_cale::closeTypedDate);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Calendar1);
@@ -105,6 +144,72 @@ void f_cale::Calendar1_DblClick(const QDate& date) {
         break;
     }
     done(QDialog::Accepted);
+}
+
+bool f_cale::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == days_) {
+        // While the box is open every key is the box's.
+        if (typedDate->isVisible()) {
+            QCoreApplication::sendEvent(typedDate, event);
+            return true;
+        }
+        const QString text = key->text();
+        if (text.size() == 1 && text.front().isDigit() && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            startTypedDate(text);
+            return true;
+        }
+    } else if (watched == typedDate) {
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            typedDate_Enter();
+            return true;
+        case Qt::Key_Escape:
+            closeTypedDate();
+            return true;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void f_cale::startTypedDate(const QString& firstDigit) {
+    typedDate->clear();
+    // Over the foot of the grid of days, as wide as a whole date.
+    const int width = typedDate->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 16;
+    const int height = typedDate->sizeHint().height();
+    const QRect grid(days_->mapTo(Calendar1, QPoint(0, 0)), days_->size());
+    typedDate->setGeometry(grid.center().x() - width / 2, grid.bottom() - height - 2, width, height);
+    typedDate->show();
+    typedDate->raise();
+    typedDate->setFocus();
+    typedDate->setCursorPosition(0);
+    typedDate->insert(firstDigit);
+}
+
+void f_cale::closeTypedDate() {
+    if (!typedDate->isVisible())
+        return;
+    typedDate->hide();
+    if (days_)
+        days_->setFocus();
+}
+
+void f_cale::typedDate_Enter() {
+    const QDate day = ReadPickerDate(typedDate->text());
+    if (!day.isValid()) {
+        // Nothing is chosen: the box keeps its text to be mended.
+        ShowRefusal(PickerDateRefusal(typedDate->displayText()));
+        typedDate->setFocus();
+        return;
+    }
+    Calendar1->setSelectedDate(day);
+    closeTypedDate();
+    Calendar1_DblClick(day);
 }
 
 void f_cale::reject() {

@@ -4,6 +4,7 @@
 #include "archive/chooserreturn.h"
 #include "archivefixture.h"
 #include "core/leveloperator.h"
+#include "core/numbertext.h"
 
 #include <cmath>
 
@@ -119,29 +120,32 @@ private Q_SLOTS:
     }
 
     // The two number boxes with a word, a decimal comma, an empty answer and Cancel: a word is
-    // refused by name and stores nothing; the other answers keep their meaning.
+    // refused by name and asked again, offered to be mended, with the security, the date and the
+    // operator kept; the other answers keep their meaning.
     void numberBoxes_data() {
         QTest::addColumn<bool>("units"); // the units of a purchase, else the value of a level
-        QTest::addColumn<std::optional<QString>>("answer");
+        QTest::addColumn<QList<std::optional<QString>>>("answers");
         QTest::addColumn<QVariant>("stored"); // the number stored, or nothing stored
         QTest::addColumn<QString>("refusal");
+        using A = QList<std::optional<QString>>;
         const QString units = QStringLiteral("\"dieci\" non è un numero !!!   Digitare il numero delle Quote da "
-                                             "acquistare, ad esempio 12,5.");
+                                             "acquistare, ad esempio 12.5 o 12,5.");
         const QString value = QStringLiteral("\"dieci\" non è un numero !!!   Digitare il valore a cui deve "
-                                             "intervenire il Segnale, ad esempio 1,25.");
+                                             "intervenire il Segnale, ad esempio 1.25 o 1,25.");
         for (const bool u : {true, false}) {
             const char* box = u ? "units" : "level";
-            QTest::addRow("%s, dieci", box) << u << std::optional<QString>(QStringLiteral("dieci")) << QVariant()
-                                             << (u ? units : value);
-            QTest::addRow("%s, 1,5", box) << u << std::optional<QString>(QStringLiteral("1,5")) << QVariant(1.5)
-                                           << QString();
-            QTest::addRow("%s, empty", box) << u << std::optional<QString>(QString()) << QVariant(0.0) << QString();
-            QTest::addRow("%s, Cancel", box) << u << std::optional<QString>() << QVariant() << QString();
+            QTest::addRow("%s, dieci then 12.5", box)
+                << u << A{QStringLiteral("dieci"), QStringLiteral("12.5")} << QVariant(12.5) << (u ? units : value);
+            QTest::addRow("%s, dieci then Cancel", box)
+                << u << A{QStringLiteral("dieci"), std::nullopt} << QVariant() << (u ? units : value);
+            QTest::addRow("%s, 1,5", box) << u << A{QStringLiteral("1,5")} << QVariant(1.5) << QString();
+            QTest::addRow("%s, empty", box) << u << A{QString()} << QVariant(0.0) << QString();
+            QTest::addRow("%s, Cancel", box) << u << A{std::nullopt} << QVariant() << QString();
         }
     }
     void numberBoxes() {
         QFETCH(bool, units);
-        QFETCH(std::optional<QString>, answer);
+        QFETCH(QList<std::optional<QString>>, answers);
         QFETCH(QVariant, stored);
         QFETCH(QString, refusal);
         ArchiveFixture f;
@@ -150,22 +154,32 @@ private Q_SLOTS:
         DatePickerStandIn::answer = kDay;
         if (!units)
             f.home.dialogs().expectInput(QStringLiteral("<"));
-        f.home.dialogs().expectInput(answer);
-        if (!units && answer && refusal.isEmpty())
+        for (const std::optional<QString>& a : answers) {
+            f.home.dialogs().expectInput(a);
+            if (a && ReadTypedNumber(*a) == std::nullopt && !a->isEmpty())
+                f.home.dialogs().expectMessage(QMessageBox::Ok);
+        }
+        if (!units && stored.isValid())
             f.home.dialogs().expectInput(QStringLiteral("nota"));
-        if (!refusal.isEmpty())
-            f.home.dialogs().expectMessage(QMessageBox::Ok);
         Ritorno();
         const QList<QVariantList> got = units ? purchases() : levels();
         if (stored.isValid()) {
             QCOMPARE(got.size(), 1);
             QCOMPARE(got.first().value(units ? 6 : 2).toDouble(), stored.toDouble());
+            if (units)
+                QCOMPARE(got.first().value(0).toString(), kDay.toString(Qt::ISODate));
+            else
+                QCOMPARE(got.first().value(1).toString(), QStringLiteral("<"));
         } else {
             QVERIFY(got.isEmpty());
         }
         if (!refusal.isEmpty()) {
             QCOMPARE(f.home.dialogs().shown.last().text, refusal);
             QCOMPARE(f.home.dialogs().shown.last().icon, Dialogs::Icon::Critical);
+            // The date was chosen once; the refused answer is offered again.
+            QCOMPARE(DatePickerStandIn::shown, units ? 1 : 0);
+            QCOMPARE(f.home.dialogs().inputDefaults.mid(units ? 0 : 1, 2),
+                     (QStringList{QStringLiteral("0"), QStringLiteral("dieci")}));
         }
         VERIFY_DIALOGS_DONE(f.home);
     }

@@ -539,8 +539,25 @@ private Q_SLOTS:
         QCOMPARE(f.home.dialogs().shown.size(), 1);
         QVERIFY(f.home.dialogs().shown.first().text.contains(root.path() + QStringLiteral("/nessuna")));
         QCOMPARE(chooser.currentPath(), other);
+
+        // Ok answers with the typed folder, Enter pressed or not; a typed folder that does not
+        // exist, or none at all, is reported and the chooser stays open without an answer.
+        for (const QString& typed : {root.path() + QStringLiteral("/nessuna"), QStringLiteral("  ")}) {
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+            chooser.pathBox->setText(typed);
+            chooser.ok->click();
+            QVERIFY(chooser.isVisible());
+            QCOMPARE(MManager::ChosenFolder, chosen);
+        }
+        QCOMPARE(f.home.dialogs().shown.size(), 3);
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Nessuna Cartella indicata: scriverne il percorso o sceglierla nell'elenco."));
+        const QString typed = root.path() + QStringLiteral("/uno/due");
+        chooser.pathBox->setText(typed + QLatin1Char('/'));
         chooser.ok->click();
-        QCOMPARE(MManager::ChosenFolder, other);
+        QVERIFY(!chooser.isVisible());
+        QCOMPARE(chooser.result(), int(QDialog::Accepted));
+        QCOMPARE(MManager::ChosenFolder, typed);
         VERIFY_DIALOGS_DONE(f.home);
     }
 

@@ -160,34 +160,67 @@ private Q_SLOTS:
         QCOMPARE(MManager::CalendarTarget.toDate(), QDate(2002, 3, 16));
     }
 
-    // Digits typed on the calendar edit its date; whatever they make, Enter writes a date the box
-    // reads back, never one before the first year or past the last.
-    void typedKeysWriteAValidDate_data() {
+    // Keys typed on the calendar, then Enter: a day typed as the program writes dates is chosen and
+    // written or looked up; anything else is refused with what is expected, the picker stays open and
+    // nothing is written or looked up. Nothing typed, Enter takes the day the calendar shows.
+    void typedDates_data() {
         QTest::addColumn<QString>("keys");
-        QTest::newRow("0") << "0";
-        QTest::newRow("0000") << "0000";
-        QTest::newRow("1") << "1";
-        QTest::newRow("99999999") << "99999999";
+        QTest::addColumn<QDate>("chosen"); // invalid: refused
+        QTest::addColumn<QString>("refusal");
+        const QString expected = QStringLiteral("   Scrivere giorno, mese e anno come gg/mm/aaaa, ad esempio 15/03/2012.");
+        QTest::newRow("15032012") << "15032012" << QDate(2012, 3, 15) << QString();
+        QTest::newRow("15/03/2012") << "15/03/2012" << QDate(2012, 3, 15) << QString();
+        QTest::newRow("1/3/2012") << "1/3/2012" << QDate(2012, 3, 1) << QString();
+        QTest::newRow("31/02/2011") << "31/02/2011" << QDate()
+                                    << QStringLiteral("\"31/02/2011\" non è una data !!!") + expected;
+        QTest::newRow("0000") << "0000" << QDate() << QStringLiteral("\"00/00/____\" non è una data !!!") + expected;
+        QTest::newRow("01010999") << "01010999" << QDate()
+                                  << QStringLiteral("\"01/01/0999\" non è una data !!!") + expected;
+        QTest::newRow("typed and erased") << "1\b" << QDate() << QStringLiteral("Nessuna data scritta !!!") + expected;
+        QTest::newRow("nothing typed") << "" << QDate(2005, 6, 1) << QString();
     }
-    void typedKeysWriteAValidDate() {
+    void typedDates() {
         QFETCH(QString, keys);
-        TestHome home;
-        QLineEdit box(QStringLiteral("15/03/2002"));
-        MManager::CalendarCallerCode = 19;
-        MManager::CalendarTarget = boxTarget(&box);
-        f_cale picker;
-        picker.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&picker));
-        auto* view = picker.Calendar1->findChild<QTableView*>();
-        QTest::keyClicks(view, keys);
-        QTest::keyClick(view, Qt::Key_Return);
-        if (picker.isVisible())
-            QTest::keyClick(view, Qt::Key_Return);
-        QVERIFY(!picker.isVisible());
-        const QDate written = ParseShownDate(box.text());
-        QVERIFY2(written.isValid() && written >= kFirstPickableDate && written <= kLastPickableDate,
-                 qPrintable(box.text()));
-        QCOMPARE(MManager::CalendarTarget.toDate(), written);
+        QFETCH(QDate, chosen);
+        QFETCH(QString, refusal);
+        for (const qint16 code : {qint16(19), qint16(4)}) {
+            TestHome home;
+            QVERIFY(home.openDatabases());
+            QLineEdit box(QStringLiteral("01/06/2005"));
+            MManager::CalendarCallerCode = code;
+            MManager::CalendarTarget = boxTarget(&box);
+            f_cale picker;
+            picker.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&picker));
+            auto* days = picker.Calendar1->findChild<QTableView*>();
+            QTest::keyClicks(days, keys);
+            QCOMPARE(picker.typedDate->isVisible(), !keys.isEmpty());
+            const bool messaged = !chosen.isValid() || code == 4; // a refusal, or the quote looked up
+            if (messaged)
+                home.dialogs().expectMessage(QMessageBox::Ok);
+            QTest::keyClick(days, Qt::Key_Return);
+            QCOMPARE(home.dialogs().shown.size(), messaged ? 1 : 0);
+            const QString shown = messaged ? home.dialogs().shown.first().text : QString();
+            if (chosen.isValid()) {
+                QVERIFY(!picker.isVisible());
+                QCOMPARE(MManager::CalendarTarget.toDate(), chosen);
+                QCOMPARE(box.text(), code == 19 ? chosen.toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("01/06/2005"));
+                if (code == 4)
+                    QCOMPARE(shown, QStringLiteral("Valori della Quota alla Data %1 non trovati !!!")
+                                        .arg(chosen.toString(QStringLiteral("dd/MM/yyyy"))));
+            } else {
+                QCOMPARE(shown, refusal);
+                QCOMPARE(home.dialogs().shown.first().icon, Dialogs::Icon::Critical);
+                QVERIFY(picker.isVisible());
+                QVERIFY(picker.typedDate->isVisible());
+                QCOMPARE(box.text(), QStringLiteral("01/06/2005"));
+                QCOMPARE(MManager::CalendarTarget.value<QObject*>(), &box);
+                // Esc leaves the box for the calendar, whose Enter chooses its day.
+                QTest::keyClick(picker.typedDate, Qt::Key_Escape);
+                QVERIFY(picker.isVisible() && !picker.typedDate->isVisible());
+            }
+            VERIFY_DIALOGS_DONE(home);
+        }
     }
 
     void closingThePickerIsACancelTheCallerSees() {

@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QSqlQuery>
@@ -313,7 +314,8 @@ private slots:
     }
 
     // A period before the first quote or after the last one leaves the picture blank but for one
-    // line naming the security and its last stored quote; a security without quotes says that.
+    // line naming the security and its last stored quote; a security without quotes says that. A
+    // date box that holds no date is named in that line, with what it holds and what is expected.
     void aPeriodWithoutQuotesSaysSoInThePicture() {
         TestHome home;
         f_grafse* w = ChartOnAlfa(home);
@@ -325,25 +327,30 @@ private slots:
             const char* to;
             QString line;
         } cases[] = {
+            {"31/02/2011", "31/12/2011",
+             QStringLiteral("La data \"Dal\" (31/02/2011) non è valida: scrivere giorno, mese e anno come gg/mm/aaaa, "
+                            "ad esempio 15/03/2012.")},
+            {"01/01/2011", "0000",
+             QStringLiteral("La data \"Al\" (0000) non è valida: scrivere giorno, mese e anno come gg/mm/aaaa, "
+                            "ad esempio 15/03/2012.")},
+            {"", "xx",
+             QStringLiteral("Le date \"Dal\" (vuota) e \"Al\" (xx) non sono valide: scrivere giorno, mese e anno "
+                            "come gg/mm/aaaa, ad esempio 15/03/2012.")},
             {"01/01/2010", "31/12/2010", alfaLine},
             {"01/01/2027", "31/12/2027", alfaLine},
-            {"xx", "31/12/2027", QString()}, // an unreadable date stays a blank picture
         };
         for (const auto& c : cases) {
             w->t_data1->setText(QLatin1String(c.from));
             w->t_data2->setText(QLatin1String(c.to));
             w->timer1_Timer();
             QCOMPARE(w->EmptyPeriodLine, c.line);
+            QVERIFY(QFontMetrics(w->area->font()).horizontalAdvance(c.line) <= w->area->width()); // shown whole
             const QImage& image = w->area->image();
             const int white = PixelsOf(image, qRgb(255, 255, 255), 0, image.height());
             const int all = image.width() * image.height();
-            if (c.line.isEmpty()) {
-                QCOMPARE(white, all);
-            } else {
-                // The line is drawn, and nothing else: the rows away from the middle stay white.
-                QVERIFY(white < all);
-                QCOMPARE(PixelsOf(image, qRgb(255, 255, 255), 0, image.height() / 3), image.width() * (image.height() / 3));
-            }
+            // The line is drawn, and nothing else: the rows away from the middle stay white.
+            QVERIFY(white < all);
+            QCOMPARE(PixelsOf(image, qRgb(255, 255, 255), 0, image.height() / 3), image.width() * (image.height() / 3));
             QCOMPARE(w->frame.VisibleBarCount, 1);
             QCOMPARE(w->frame.ChartReady, -1);
             QVERIFY(w->frame.BarClose.size() > 100);

@@ -55,6 +55,20 @@ QLabel* stripLabel(const QString& text, QWidget* parent) {
     return label;
 }
 
+// The line the picture shows when a date box holds no date: which box, what it holds and what a
+// date looks like. Empty when both boxes read as dates.
+QString UnreadableDatesLine(const QString& from, const QString& to) {
+    QStringList wrong;
+    for (const auto& [name, text] : {std::pair{QStringLiteral("Dal"), from}, std::pair{QStringLiteral("Al"), to}})
+        if (!TechChart::ChartDate(text).isValid())
+            wrong << QStringLiteral("\"%1\" (%2)").arg(name, text.trimmed().isEmpty() ? QStringLiteral("vuota") : text.trimmed());
+    if (wrong.isEmpty())
+        return {};
+    const QString head = wrong.size() == 1 ? QStringLiteral("La data %1 non è valida") : QStringLiteral("Le date %1 non sono valide");
+    return head.arg(wrong.join(QStringLiteral(" e "))) + QStringLiteral(": scrivere ") + QLatin1String(TypedDateExpected) +
+           QLatin1Char('.');
+}
+
 } // namespace
 
 f_grafse::f_grafse(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -409,8 +423,12 @@ void f_grafse::DrawGraph() {
     shown_.chartType = ChartType;
     DrawnSecurityRN = MManager::CurrentSecurityRN;
     EmptyPeriodLine.clear();
-    if (end == TechChart::DrawEnd::Empty)
-        showEmptyPeriod(TechChart::ChartDate(s.DateFrom), TechChart::ChartDate(s.DateTo));
+    if (end == TechChart::DrawEnd::Empty) {
+        if (const QString line = UnreadableDatesLine(s.DateFrom, s.DateTo); !line.isEmpty())
+            showEmptyLine(line);
+        else
+            showEmptyPeriod(TechChart::ChartDate(s.DateFrom), TechChart::ChartDate(s.DateTo));
+    }
     area->present();
 }
 
@@ -418,8 +436,12 @@ void f_grafse::showEmptyPeriod(const QDate& from, const QDate& to) {
     // Only a readable period without quotes is told; a failing query stays a blank picture.
     if (!from.isValid() || !to.isValid() || HasQuoteBetween(DataDatabase(), MManager::CurrentSecurityRN, from, to))
         return;
-    EmptyPeriodLine = NoQuoteInPeriodText(MManager::SecurityParams.Nome.trimmed(),
-                                          LastQuoteDate(DataDatabase(), MManager::CurrentSecurityRN));
+    showEmptyLine(NoQuoteInPeriodText(MManager::SecurityParams.Nome.trimmed(),
+                                      LastQuoteDate(DataDatabase(), MManager::CurrentSecurityRN)));
+}
+
+void f_grafse::showEmptyLine(const QString& line) {
+    EmptyPeriodLine = line;
     area->setForeColour(EmptyPeriodColour);
     area->text(emptyPeriodX(), float(area->height() / 2), EmptyPeriodLine);
 }

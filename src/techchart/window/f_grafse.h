@@ -129,7 +129,8 @@ public:
     TechChart::ChartFrame frame;
     qint16 ChartType = 0;
     qint32 DrawnSecurityRN = 0; // the security the chart shows
-    // The line the picture shows in place of a chart when the period holds no quote; else empty.
+    // The line the picture shows in place of a chart when the period holds no quote or a date box
+    // holds no date; else empty.
     QString EmptyPeriodLine;
 
     // The drawing tools' state (reset by ClearVarGraph).
@@ -150,6 +151,7 @@ protected:
 
 private:
     void showEmptyPeriod(const QDate& from, const QDate& to);
+    void showEmptyLine(const QString& line);
     // Where the line of an empty period starts: centred, at least 4 pixels in.
     float emptyPeriodX() const;
     static constexpr TechChart::Rgb EmptyPeriodColour{0, 0, 128};
