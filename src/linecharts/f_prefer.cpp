@@ -108,7 +108,8 @@ f_prefer::f_prefer(QWidget* parent) : QDialog(parent) {
         const QString key = QString::fromUtf16(b.key);
         if (b.shown == ChartFieldKind::Text) {
             tint(box, QColor(255, 224, 192));
-            box->setMaxLength(key.startsWith(QLatin1String("Gestore")) ? 50 : b.array == OptionArray::text2 ? 30 : 40);
+            // A name box holds a security's whole name, as long as the archive's Nome (40).
+            box->setMaxLength(key.startsWith(QLatin1String("Gestore")) ? 50 : 40);
         } else if (b.shown == ChartFieldKind::Date || b.shown == ChartFieldKind::TypedDate) {
             tint(box, QColor(192, 255, 192));
         } else {
