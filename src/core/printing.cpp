@@ -78,8 +78,8 @@ private:
 // a window draws itself onto a painter, Qt keeps each widget within its rectangle (and a scroll
 // area's cells within its viewport) through the paint engine's system clip, which a recorded
 // picture does not hold; and a widget that sets a clip of its own replaces whatever clip the
-// picture would be played within. So each clip is combined here, in the window's pixels, with
-// the widget's, and handed over whole.
+// picture would be played within. So each clip a widget sets is combined here, in the window's
+// pixels, with the widget's own, and handed over whole.
 class ClipKeepingEngine : public QPaintEngine {
 public:
     explicit ClipKeepingEngine(QPainter* target) : QPaintEngine(QPaintEngine::AllFeatures), target_(target) {}

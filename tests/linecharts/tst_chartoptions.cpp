@@ -309,6 +309,9 @@ private Q_SLOTS:
             QVERIFY(WindowRegistry::runCommand(ChooserReturnCommand(code)));
         QCOMPARE(dialog.text2[1]->text(), name);
         QCOMPARE(dialog.text2[17]->text(), name);
+        // Longer than the box, it shows from its start.
+        QCOMPARE(dialog.text2[1]->cursorPosition(), 0);
+        QCOMPARE(dialog.text2[17]->cursorPosition(), 0);
         dialog.ok_Click();
         const ChartSettingsRecord& c = MManager::ChartSettings;
         QCOMPARE(c.Study1Settings.NomeTitolo, name);
