@@ -7,7 +7,8 @@
 Result InstallExportFolders(const QString& appFolder) {
     const QString templates = appFolder + QStringLiteral("Template/");
     for (const QString& folder :
-         {templates, appFolder + QStringLiteral("Export/Txt/"), appFolder + QStringLiteral("Export/Html/")})
+         {templates, appFolder + QStringLiteral("Export/Txt/"), appFolder + QStringLiteral("Export/Html/"),
+          appFolder + QStringLiteral("Export/Bitmap/"), appFolder + QStringLiteral("Modelli/")})
         if (const Result r = CreatePrivateFolder(folder); !r)
             return r;
     for (int i = 1; i <= 4; ++i) {

@@ -117,3 +117,10 @@ void LoadSecurityParams() {
 #undef READ
     r.readText("Ticker1", p.Ticker1);
 }
+
+bool SecurityIsStored(qint32 rn) {
+    QSqlQuery q(DataDatabase());
+    q.prepare(QStringLiteral("SELECT 1 FROM Titoli WHERE RN = ?"));
+    q.addBindValue(rn);
+    return q.exec() && q.next();
+}

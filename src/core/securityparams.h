@@ -63,3 +63,5 @@ struct SecurityParamsRecord {
 // Fills MManager::SecurityParams (core/mmanager.h) from the Titoli row of CurrentSecurityRN. No row: nothing changes.
 // A column that is Null or out of range keeps the member it had. Never writes.
 void LoadSecurityParams();
+// Whether the archive holds a security of that RN (false also when the archive cannot be read).
+bool SecurityIsStored(qint32 rn);

@@ -108,7 +108,8 @@ f_prefer::f_prefer(QWidget* parent) : QDialog(parent) {
         const QString key = QString::fromUtf16(b.key);
         if (b.shown == ChartFieldKind::Text) {
             tint(box, QColor(255, 224, 192));
-            box->setMaxLength(key.startsWith(QLatin1String("Gestore")) ? 50 : b.array == OptionArray::text2 ? 30 : 40);
+            // A name box holds a security's whole name, as long as the archive's Nome (40).
+            box->setMaxLength(key.startsWith(QLatin1String("Gestore")) ? 50 : 40);
         } else if (b.shown == ChartFieldKind::Date || b.shown == ChartFieldKind::TypedDate) {
             tint(box, QColor(192, 255, 192));
         } else {
@@ -499,6 +500,7 @@ void f_prefer::Form_Load() {
             box->setChecked(*std::get<bool*>(f->member));
         } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
             edit->setText(OptionText(b.shown, f->member));
+            edit->setCursorPosition(0);
         } else if (auto* list = qobject_cast<QComboBox*>(w)) {
             const QStringList& items = WordListItems(b.words);
             list->clear();
@@ -634,10 +636,15 @@ void f_prefer::fillFromChooser(qint16 code) {
         return; // the security is gone: nothing to write
     auto* basket = qobject_cast<QLineEdit*>(control(pair->array, pair->basket));
     auto* name = qobject_cast<QLineEdit*>(control(pair->array, pair->name));
-    if (!q.value(0).isNull())
+    // A name longer than its box shows from its start.
+    if (!q.value(0).isNull()) {
         basket->setText(q.value(0).toString());
-    if (!q.value(1).isNull())
+        basket->setCursorPosition(0);
+    }
+    if (!q.value(1).isNull()) {
         name->setText(q.value(1).toString());
+        name->setCursorPosition(0);
+    }
 }
 
 void f_prefer::svuota_Click() {

@@ -7,6 +7,7 @@
 #include "core/names.h"
 #include "core/quotechanges.h"
 #include "core/seams.h"
+#include "core/securityparams.h"
 #include "core/sqlitestore.h"
 #include "core/windowregistry.h"
 #include "mainwindow/maintenance.h"
@@ -329,6 +330,7 @@ QString basketOf(qint32 rn) {
 }
 
 void m_elimp() {
+    const qint32 before = MManager::CurrentSecurityRN;
     const qint32 rn =
         confirmAndPick(QStringLiteral("Verranno eliminati tutti i Titoli con i relativi Dati, Entità "
                                       "Grafiche, Parametri ed Impostazioni, Continuare ?"),
@@ -343,8 +345,12 @@ void m_elimp() {
                             alive.yield(99 * done / qMax(of, 1));
                         });
                 });
-    if (deleted)
+    if (deleted) {
+        // The pick only named the basket, which is gone: the security current before stays so,
+        // when it is still stored.
+        MManager::CurrentSecurityRN = SecurityIsStored(before) ? before : 0;
         AnnounceQuotesChanged();
+    }
 }
 
 void m_svuota() {

@@ -99,8 +99,9 @@ private Q_SLOTS:
             QCOMPARE(modeOf(f.filePath()), f.isDir() ? 0700 : 0600);
         }
         made.sort();
-        QCOMPARE(made, QStringList({"Documenti", "Dwnlpage.cfg", "Export", "Html", "LogGenetico", "THtml1.txt",
-                                    "THtml2.txt", "THtml3.txt", "THtml4.txt", "Temp", "Template", "Txt",
+        QCOMPARE(made, QStringList({"Bitmap", "Documenti", "Dwnlpage.cfg", "Export", "Html", "LogGenetico",
+                                    "Modelli", "THtml1.txt", "THtml2.txt", "THtml3.txt", "THtml4.txt", "Temp",
+                                    "Template", "Txt",
                                     "Velantis.INI", "Velantis.mdb", "VelantisV7.pdf", "VlxDati.mdb", "ding.wav",
                                     "index.htm"}));
         QCOMPARE(MManager::MainCaption, QStringLiteral("Velantis  v7"));

@@ -22,6 +22,7 @@
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QStackedWidget>
+#include <QFileInfo>
 #include <QTest>
 #include <QTimer>
 #include <QDialog>
@@ -212,6 +213,12 @@ private Q_SLOTS:
         QVERIFY(w->opti1[2]->isChecked());
         QCOMPARE(w->combo[0]->currentIndex(), int(Blank));
         QCOMPARE(w->pages->currentIndex(), 4);
+        // A name typed without the extension gets it, so the load dialog lists the model.
+        fx.home.dialogs().expectFiles({fx.home.path() + QStringLiteral("Modelli/mio modello")});
+        w->salva_Click();
+        QVERIFY(QFileInfo::exists(fx.home.path() + QStringLiteral("Modelli/mio modello.wie")));
+        QVERIFY(!QFileInfo::exists(fx.home.path() + QStringLiteral("Modelli/mio modello")));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Wizard Import/Export [mio modello.wie] ..."));
         w->annulla_Click();
         QTRY_VERIFY(!OpenRegisteredWindow(QStringLiteral("f_wizard")));
     }

@@ -8,6 +8,7 @@
 #include "core/windowregistry.h"
 #include "linecharts/chartoptions.h"
 #include "linecharts/f_prefer.h"
+#include "linecharts/lineengine.h"
 #include "linecharts/studies.h"
 #include "linechartsfixture.h"
 #include "support/recordingmainform.h"
@@ -292,6 +293,31 @@ private Q_SLOTS:
         dialog.SSTab1->setCurrentIndex(2);
         dialog.text2_DblClick(7);
         QCOMPARE(dialog.SSTab1->currentIndex(), 2);
+    }
+
+    // A security's whole name, as long as the archive holds it, reaches each study from the
+    // chooser, is stored whole and is found again.
+    void aFortyCharacterNameReachesEachStudy() {
+        Fixture f;
+        const QString name = QStringLiteral("SOCIETA ITALIANA STRADE FERRATE MERIDION");
+        QCOMPARE(name.size(), 40);
+        addSecurity(9, name, QStringLiteral("STAR"));
+        MManager::ChartDialogMode = 1;
+        f_prefer dialog;
+        MManager::CurrentSecurityRN = 9;
+        for (const qint16 code : {qint16(1), qint16(2)})
+            QVERIFY(WindowRegistry::runCommand(ChooserReturnCommand(code)));
+        QCOMPARE(dialog.text2[1]->text(), name);
+        QCOMPARE(dialog.text2[17]->text(), name);
+        // Longer than the box, it shows from its start.
+        QCOMPARE(dialog.text2[1]->cursorPosition(), 0);
+        QCOMPARE(dialog.text2[17]->cursorPosition(), 0);
+        dialog.ok_Click();
+        const ChartSettingsRecord& c = MManager::ChartSettings;
+        QCOMPARE(c.Study1Settings.NomeTitolo, name);
+        QCOMPARE(c.Study2Settings.NomeTitolo2, name);
+        QCOMPARE(FindSecurityByName(Study1Input(c).name), std::optional<qint32>(9));
+        QCOMPARE(FindSecurityByName(Study2Input(c).name), std::optional<qint32>(9));
     }
 
     void listModelFormat() {

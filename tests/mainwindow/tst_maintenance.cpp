@@ -332,6 +332,27 @@ private Q_SLOTS:
         QCOMPARE(MManager::Busy, false);
     }
 
+    // The chooser of a basket deletion only names the basket: the security current before stays
+    // current, unless the basket took it too.
+    void basketDeletionLeavesNoDeletedSecurityCurrent_data() {
+        QTest::addColumn<qint32>("current");
+        QTest::addColumn<qint32>("after");
+        QTest::newRow("another basket's") << 3 << 3;
+        QTest::newRow("in the basket") << 1 << 0;
+    }
+    void basketDeletionLeavesNoDeletedSecurityCurrent() {
+        QFETCH(qint32, current);
+        QFETCH(qint32, after);
+        RegisterAnsweringChooser(2);
+        QVERIFY(LoadSecurityChooser());
+        MManager::CurrentSecurityRN = current;
+        home_->dialogs().expectMessage(QMessageBox::Yes);
+        main_->Click(QStringLiteral("m_elimp"));
+        VERIFY_DIALOGS_DONE(*home_);
+        QCOMPARE(count(QStringLiteral("Titoli"), QStringLiteral("RN IN (1, 2)")), 0);
+        QCOMPARE(MManager::CurrentSecurityRN, after);
+    }
+
     void basketCascadeNamesEachSecurity() {
         // The basket is bound: its apostrophe is part of the name, and "Dell'Ortolano" stays.
         QStringList named;

@@ -348,7 +348,7 @@ private Q_SLOTS:
         TestHome home;
         const QString app = home.path();
         QVERIFY(InstallExportFolders(app));
-        for (const char* folder : {"Export/Txt", "Export/Html", "Template"})
+        for (const char* folder : {"Export/Txt", "Export/Html", "Export/Bitmap", "Modelli", "Template"})
             QVERIFY(QFileInfo(app + QLatin1String(folder)).isDir());
         for (int i = 1; i <= 4; ++i) {
             const QString name = QStringLiteral("THtml%1.txt").arg(i);

@@ -14,10 +14,12 @@
 #include "core/exportfolders.h"
 #include "core/mmanager.h"
 #include "core/names.h"
+#include "core/printing.h"
 #include "core/windowregistry.h"
 #include "support/datarows.h"
 #include "support/gridcheck.h"
 #include "support/largeportfolio.h"
+#include "support/pdfpage.h"
 #include "support/recordingmainform.h"
 #include "support/testsupport.h"
 
@@ -29,6 +31,7 @@
 #include <QMouseEvent>
 #include <QApplication>
 #include <QPointer>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -219,6 +222,64 @@ private Q_SLOTS:
         for (const QLabel* caption : w->findChildren<QLabel*>(QStringLiteral("caption")))
             QVERIFY2(caption->fontMetrics().horizontalAdvance(caption->text()) <= caption->contentsRect().width(),
                      qPrintable(caption->text()));
+    }
+
+    // Printed, the grid shows what the window shows: a column cut by the grid's edge, its pink
+    // cells and its texts stop there, under neither scroll bar nor past the frame.
+    void printedGridStaysInsideItsRectangle() {
+        TestHome home;
+        QWidget window;
+        QPalette white = window.palette();
+        white.setColor(QPalette::Window, Qt::white);
+        window.setPalette(white);
+        window.setAutoFillBackground(true);
+        window.resize(520, 320);
+        auto* grid = new SignalsGrid(&window);
+        grid->setGeometry(110, 90, 300, 150);
+        grid->setDataRows(12);
+        GridRow row;
+        for (GridCell& cell : row.cells) {
+            cell.text = QStringLiteral("Ipercomprato");
+            cell.back = Rgb{255, 192, 192};
+        }
+        for (int r = 1; r <= 12; ++r)
+            grid->writeRow(r, row);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // Some column is cut by the grid's right edge.
+        const QRect viewport = grid->viewport()->rect();
+        bool cut = false;
+        for (int c = 0; c < ColumnCount && !cut; ++c)
+            if (!grid->isColumnHidden(c)) {
+                const int left = grid->columnViewportPosition(c);
+                cut = left < viewport.right() && left + grid->columnWidth(c) > viewport.right() + 1;
+            }
+        QVERIFY(cut);
+
+        const QString pdf = home.path() + QStringLiteral("griglia.pdf");
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        QPageLayout layout = printer.pageLayout();
+        layout.setOrientation(OrientationFor(QSizeF(window.size()), printer));
+        QVERIFY(PrintWidget(&window, &printer));
+        constexpr int dpi = 100;
+        const PdfPage page = ReadPdfPage(pdf, dpi);
+        QVERIFY2(page.error.isEmpty(), qPrintable(page.error));
+        QVERIFY(page.text.contains(QStringLiteral("Ipercomprato")));
+        // The grid's rectangle on the page; everything else of the window is white.
+        const QRectF placed = PlaceOnPage(QSizeF(window.size()), layout.paintRectPixels(dpi));
+        const double scale = placed.width() / window.width();
+        const QRectF onPage(placed.left() + grid->x() * scale, placed.top() + grid->y() * scale,
+                            grid->width() * scale, grid->height() * scale);
+        const QRect ink = InkBounds(page.picture);
+        QVERIFY(!ink.isEmpty());
+        QVERIFY2(onPage.adjusted(-2, -2, 2, 2).contains(QRectF(ink)),
+                 qPrintable(QStringLiteral("ink %1,%2 %3x%4 outside the grid's %5,%6 %7x%8")
+                                .arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())
+                                .arg(onPage.x()).arg(onPage.y()).arg(onPage.width()).arg(onPage.height())));
+        // And the grid is drawn: its cut column reaches its right part.
+        QVERIFY(ink.right() > onPage.center().x());
     }
 
     void securitiesWithoutQuotesAreTold() {

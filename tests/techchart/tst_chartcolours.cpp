@@ -2,6 +2,7 @@
 // bitmap export, offscreen.
 
 #include "chartwindowfixture.h"
+#include "core/exportfolders.h"
 #include "core/mmanager.h"
 #include "techchart/draw/drawgraph.h"
 #include "techchart/window/area.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QFileInfo>
 #include <QTest>
 #include <QToolButton>
 
@@ -209,6 +211,25 @@ private slots:
         QCOMPARE(TechChart::ChartDate(c.w->t_data1->text()), TechChart::ChartDate(c.w->t_data2->text()).addMonths(-6));
         QVERIFY(c.w->check1->isChecked());
         QCOMPARE(c.w->frame.ChartReady, qint16(-1));
+    }
+
+    // In a new data folder the start has made the templates' folder, and a template named
+    // without its extension gets it and is listed.
+    void aTemplateNamedWithoutItsExtensionIsListed() {
+        TestHome home;
+        QVERIFY(InstallExportFolders(home.path()));
+        QVERIFY(QFileInfo(home.path() + QStringLiteral("Modelli")).isDir());
+        Chart c(home);
+        QVERIFY(c.w);
+        home.dialogs().expectFiles({home.path() + QStringLiteral("Modelli/mio modello")});
+        QTest::mouseClick(c.w->salvamod, Qt::LeftButton);
+        QVERIFY(QFileInfo::exists(home.path() + QStringLiteral("Modelli/mio modello.mgr")));
+        QVERIFY(!QFileInfo::exists(home.path() + QStringLiteral("Modelli/mio modello")));
+        QCOMPARE(Entries(c.w->combo4), (QStringList{QStringLiteral(" "), QStringLiteral("mio modello")}));
+        // A name that has the extension in capitals keeps it.
+        home.dialogs().expectFiles({home.path() + QStringLiteral("Modelli/Altro.MGR")});
+        QTest::mouseClick(c.w->salvamod, Qt::LeftButton);
+        QVERIFY(QFileInfo::exists(home.path() + QStringLiteral("Modelli/Altro.MGR")));
     }
 
     void templateLinesAreReadAsTheFileHasThem_data() {

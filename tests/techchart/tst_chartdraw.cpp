@@ -517,6 +517,62 @@ private slots:
         QVERIFY(std::none_of(d.canvas.calls.begin(), d.canvas.calls.end(), isMark));
     }
 
+    // A level typed at the lowest or the highest price of the scale is drawn, for each rounding
+    // step of the scale; a step further out is not.
+    void levelsAtTheScaleBounds_data() {
+        QTest::addColumn<float>("low");
+        QTest::addColumn<float>("high");
+        QTest::addColumn<QStringList>("bounds"); // bottom, top, below the bottom, above the top
+        QTest::newRow("step 0.1") << 39.2f << 61.0f << QStringList{"39.10", "61.10", "39.00", "61.20"};
+        QTest::newRow("step 0.05") << 7.4f << 9.8f << QStringList{"7.350", "9.850", "7.300", "9.900"};
+        QTest::newRow("step 0.01") << 1.13f << 1.87f << QStringList{"1.120", "1.880", "1.110", "1.890"};
+    }
+    void levelsAtTheScaleBounds() {
+        QFETCH(float, low);
+        QFETCH(float, high);
+        QFETCH(QStringList, bounds);
+        TestHome home;
+        QVERIFY(home.openDatabases());
+        sql(QStringLiteral("INSERT INTO Titoli (RN, Nome, Tipo, Paniere, AllarmeSL, AllarmeTP) "
+                           "VALUES (1, 'Alfa', 'TITOLO', 'Prova', -1, -1)"));
+        const QString bar = QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Apertura, Minimo, Massimo, Chiusura, "
+                                           "Volume) VALUES (1, ?, ?, ?, ?, ?, 1000)");
+        sql(bar, {QStringLiteral("2025-06-02"), low, low, (low + high) / 2, low});
+        sql(bar, {QStringLiteral("2025-06-03"), high, (low + high) / 2, high, high});
+        UseSecurity(1);
+        Drawing d;
+        d.geometry = GeometryOf(44 + 1000, 41 + 600);
+        const ChartSwitches s = Period(QStringLiteral("01/06/2025"), QStringLiteral("06/06/2025"));
+        Run(d, s);
+        const int decimals = int(bounds[0].size() - bounds[0].indexOf(QLatin1Char('.')) - 1);
+        QCOMPARE(DecimalText(d.frame.PriceLow, decimals), bounds[0]);
+        QCOMPARE(DecimalText(d.frame.PriceHigh, decimals), bounds[1]);
+        // As the level editor stores a typed price: in single precision.
+        const QString insert = QStringLiteral("INSERT INTO SLeTP (RNTitolo, Tipo, Valore, Attivo, Scattato) VALUES (1, ?, ?, -1, 0)");
+        sql(insert, {QStringLiteral("<="), bounds[0].toFloat()});
+        sql(insert, {QStringLiteral(">="), bounds[1].toFloat()});
+        sql(insert, {QStringLiteral("<="), bounds[2].toFloat()});
+        sql(insert, {QStringLiteral(">="), bounds[3].toFloat()});
+        Run(d, s);
+        const float x1 = d.geometry.PricePaneLeft + (d.frame.VisibleBarCount - 3) / d.frame.BarsPerPixel;
+        std::vector<float> ys;
+        for (const CanvasCall& c : d.canvas.calls)
+            if (c.kind == CanvasCall::Line && qAbs(c.x1 - x1) < 1e-3 && c.y1 == c.y2 &&
+                (c.colour == Blue || c.colour == Red))
+                ys.push_back(c.y1);
+        const float bottom = d.geometry.PricePaneBottom;
+        const float top = float(bottom + (d.frame.PriceHigh - d.frame.PriceLow) / d.frame.PricePerPixel);
+        QCOMPARE(ys.size(), size_t(2));
+        // Drawn from the highest value down.
+        QVERIFY2(qAbs(ys[0] - top) < 0.01f && qAbs(ys[1] - bottom) < 0.01f,
+                 qPrintable(QStringLiteral("%1 %2 for %3 %4").arg(ys[0]).arg(ys[1]).arg(top).arg(bottom)));
+        // Each with its label.
+        int labels = 0;
+        for (const CanvasCall& c : Texts(d))
+            labels += c.text == QStringLiteral("<=SL") || c.text == QStringLiteral(">=TP");
+        QCOMPARE(labels, 2);
+    }
+
     void emptyEndDrawsNothing() {
         ChartHome h(QDate(2025, 1, 2), QDate(2025, 12, 31));
         QVERIFY(h.ready);

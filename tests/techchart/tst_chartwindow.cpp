@@ -3,6 +3,7 @@
 
 #include "chartwindowfixture.h"
 #include "core/advancedchart.h"
+#include "core/cascades.h"
 #include "core/database.h"
 #include "core/names.h"
 #include "core/printing.h"
@@ -148,6 +149,51 @@ private slots:
         w->frame.ChartReady = 5;
         w->Form_Activate();
         QCOMPARE(w->frame.ChartReady, 5);
+    }
+
+    // Another basket deleted through a chooser that picked one of its securities: the chart, its
+    // redraw and its parameters stay with the chart's own security.
+    void aDeletedSecurityLeavesTheChartOnItsOwn() {
+        TestHome home;
+        qint32 editorRN = -1;
+        QString editorName;
+        WindowRegistry::registerWindow(QLatin1String(Names::SecurityParamsEditor), [&](QWidget* p) {
+            editorRN = MManager::CurrentSecurityRN;
+            editorName = MManager::SecurityParams.Nome;
+            auto* editor = new QDialog(p);
+            QTimer::singleShot(0, editor, &QDialog::reject);
+            return editor;
+        });
+        f_grafse* w = ChartOnAlfa(home);
+        QVERIFY(w);
+        const std::vector<float> closes = w->frame.BarClose;
+        AddChartSecurity(3, QStringLiteral("Gamma"), QDate(2025, 1, 2), QDate(2026, 12, 11), 300);
+        sql(QStringLiteral("UPDATE Titoli SET Paniere = 'Altro' WHERE RN = 3"));
+        MManager::CurrentSecurityRN = 3; // the deletion's chooser
+        QVERIFY(DeleteBasketCascade(DataDatabase(), QStringLiteral("Altro")));
+        MManager::HelpLevels.FlagLivello2 = false;
+        MManager::HelpLevels.FlagLivello3 = false;
+
+        const int before = w->drawCount();
+        w->butbar_Click(0); // "Rigenera il Grafico"
+        QCOMPARE(w->drawCount(), before + 1);
+        QCOMPARE(MManager::CurrentSecurityRN, 1);
+        QCOMPARE(w->DrawnSecurityRN, 1);
+        QVERIFY(w->EmptyPeriodLine.isEmpty());
+        QVERIFY(w->frame.BarClose == closes);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Analisi Tecnica Avanzata del Titolo  Alfa  [Prova]"));
+
+        MManager::CurrentSecurityRN = 3;
+        w->butbar_Click(9); // "Imposta i Parametri del Titolo"
+        QCOMPARE(editorRN, 1);
+        QCOMPARE(editorName, QStringLiteral("Alfa"));
+
+        // Activated again, the chart stays on its own security too.
+        MManager::CurrentSecurityRN = 3;
+        w->Form_Activate();
+        QCOMPARE(MManager::CurrentSecurityRN, 1);
+        QCOMPARE(w->DrawnSecurityRN, 1);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Analisi Tecnica Avanzata del Titolo  Alfa  [Prova]"));
     }
 
     void signalsGridOpensOnASecurity() {

@@ -123,6 +123,9 @@ private:
     void dateAxis();
     void baseLines();
 
+    static float ShownBound(double bound, int decimals) {
+        return static_cast<float>(DecimalText(bound, decimals).toDouble());
+    }
     float barX(double i) const { return static_cast<float>(g.PricePaneLeft + (i - (n - v)) / f.BarsPerPixel); }
     float priceY(double value) const {
         return static_cast<float>(g.PricePaneBottom + (value - f.PriceLow) / f.PricePerPixel);
@@ -166,6 +169,7 @@ private:
     int n = 0; // loaded bars
     int v = 0; // visible bars
     int anchor = 1;
+    int scaleDecimals = 0; // of the price labels
     bool primaryRan = false;
     float bodyWidth = 1;
     std::array<float, CarriedCount> previous{};
@@ -409,6 +413,7 @@ void Draw::spacing() {
 
 void Draw::scales() {
     const PriceScaleRow row = PriceScaleRowFor(f.PriceHigh);
+    scaleDecimals = row.decimals;
     f.PriceHigh = RoundToStep(f.PriceHigh + row.pad, row.step);
     f.PriceLow = RoundToStep(f.PriceLow - row.pad, row.step);
     f.PricePerPixel = static_cast<float>((f.PriceHigh - f.PriceLow) / g.PricePaneHeight);
@@ -486,11 +491,15 @@ void Draw::levels() {
         return;
     const float x1 = static_cast<float>(g.PricePaneLeft + (v - 3) / f.BarsPerPixel);
     const float x2 = static_cast<float>(g.PricePaneLeft + g.LabelInset + (v + f.RightMarginBars - 1) / f.BarsPerPixel);
+    // A level is stored in single precision as it was typed, while the bounds are multiples of a
+    // single-precision step worked out in double (39.1 at the bottom is 39.1000006 against a
+    // stored 39.0999985): the bounds are taken as the scale shows them, in single precision too.
+    const float low = ShownBound(f.PriceLow, scaleDecimals), high = ShownBound(f.PriceHigh, scaleDecimals);
     while (q.next()) {
         if (q.value(0).isNull() || q.value(1).isNull())
             continue;
         const float value = q.value(1).toFloat();
-        if (value < f.PriceLow || value > f.PriceHigh)
+        if (value < low || value > high)
             continue;
         const std::optional<QString> op = LevelOperator(q.value(0).toString());
         if (!op)

@@ -276,6 +276,7 @@ void f_grafse::butbar_Click(int Index) {
     ClearVarGraph();
     if (Index < 0 || Index >= 42)
         return;
+    keepOwnSecurity();
     const ButtonRow& row = kButtons[Index];
     if (row.tipLevel != 0 && ShowCommandTip(row.tipLevel, QLatin1String(row.tipId)) != -1)
         return;

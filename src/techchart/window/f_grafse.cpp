@@ -316,10 +316,18 @@ bool f_grafse::event(QEvent* e) {
     return handled;
 }
 
+void f_grafse::keepOwnSecurity() {
+    // A chooser cancelled elsewhere leaves no security, a deletion can leave one that is gone: the
+    // chart's own is current again, so nothing is drawn or opened for them under its caption.
+    const qint32 current = MManager::CurrentSecurityRN;
+    if (DrawnSecurityRN == 0 || current == DrawnSecurityRN || (current != 0 && SecurityIsStored(current)))
+        return;
+    MManager::CurrentSecurityRN = DrawnSecurityRN;
+    LoadSecurityParams();
+}
+
 void f_grafse::Form_Activate() {
-    // A chooser cancelled elsewhere leaves no security: the chart's own stays current.
-    if (MManager::CurrentSecurityRN == 0 && DrawnSecurityRN != 0)
-        MManager::CurrentSecurityRN = DrawnSecurityRN;
+    keepOwnSecurity();
     LoadSecurityParams();
     setCaption();
     // Another window picked a security while the chart was open: show that one, so whatever is
@@ -386,6 +394,7 @@ void f_grafse::drawOnPaper(QPainter& painter) {
 }
 
 void f_grafse::DrawGraph() {
+    keepOwnSecurity();
     const SecurityParamsRecord& security = MManager::SecurityParams;
     butbar[25]->setVisible(security.FlagTrading == 0);
     butbar[28]->setVisible(security.FlagTrading != 0);

@@ -59,6 +59,8 @@ public:
     void Form_Load();
     void Form_Resize();
     void Form_Activate();
+    // Makes the chart's security current again when the current one is none or no longer stored.
+    void keepOwnSecurity();
     void Form_Unload();
     void timer1_Timer();
 
