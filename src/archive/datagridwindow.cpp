@@ -52,7 +52,8 @@ DataGridWindow::DataGridWindow(DataGridWindowSetup setup, QWidget* parent)
                                       "Riga cliccando sulla testata grigia e premere CANC"),
                        this, true);
     Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setMinimumWidth(Label2->fontMetrics().horizontalAdvance(Label2->text()) / 3);
+    // Narrow enough to leave the buttons their room in a small frame; it wraps onto more lines there.
+    Label2->setMinimumWidth(Label2->fontMetrics().horizontalAdvance(Label2->text()) / 6);
     // The hint takes the row's free width in place of the row's leading stretch, so it wraps less.
     delete bar->takeAt(0);
     bar->insertWidget(0, Label2, 1);

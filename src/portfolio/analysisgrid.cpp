@@ -231,5 +231,8 @@ void SecurityFields::show(qint32 securityRN)
         nome->setText(q.value(0).toString());
         paniere->setText(q.value(1).toString());
         tipo->setText(q.value(2).toString());
+        // A name longer than its box reads from its start.
+        for (QLineEdit* box : {nome, paniere, tipo})
+            box->setCursorPosition(0);
     }
 }

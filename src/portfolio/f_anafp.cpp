@@ -17,6 +17,7 @@
 #include "portfolio/portfolionames.h"
 #include "portfolio/returns.h"
 #include "widgets/dialgauge.h"
+#include "widgets/wholetext.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -186,9 +187,9 @@ void f_anafp::CalcPerfTitolo()
     fields_.show(security);
     const auto f = ComputePerformance(DataDatabase(), security, start_, end_);
     if (!f) {
-        lab1->setText(QStringLiteral("0.0"));
-        lab2->setText(QStringLiteral("0.0"));
-        lab3->setText(QStringLiteral("0"));
+        ShowWholeText(lab1, QStringLiteral("0.0"));
+        ShowWholeText(lab2, QStringLiteral("0.0"));
+        ShowWholeText(lab3, QStringLiteral("0"));
         for (auto* g : {vu1, vu2, vu3}) {
             g->setValue(0);
             g->setCaption(3, PercentCaption(0));
@@ -208,9 +209,9 @@ void f_anafp::CalcPerfTitolo()
     end_ = f->lastDay;
     t_dt1->setText(start_.toString(DayMonthYearFormat));
     t_dt2->setText(end_.toString(DayMonthYearFormat));
-    lab1->setText(PerformanceCloseText(f->firstClose, f->firstClose));
-    lab2->setText(PerformanceCloseText(f->firstClose, f->lastClose));
-    lab3->setText(GroupedText0(f->days));
+    ShowWholeText(lab1, PerformanceCloseText(f->firstClose, f->firstClose));
+    ShowWholeText(lab2, PerformanceCloseText(f->firstClose, f->lastClose));
+    ShowWholeText(lab3, GroupedText0(f->days));
     // An undefined performance (no days, a first close of 0) reads 0.
     vu1->setValue(CappedNeedle(f->annual.value_or(0), kYearlyNeedleCap));
     vu1->setCaption(3, PercentCaption(f->total.value_or(0)));

@@ -17,6 +17,7 @@
 #include "portfolio/returns.h"
 #include "widgets/analysischart.h"
 #include "widgets/dialgauge.h"
+#include "widgets/wholetext.h"
 
 #include <QGroupBox>
 #include <QHeaderView>
@@ -116,10 +117,13 @@ f_anapp::f_anapp(QWidget* parent) : QWidget(parent) {
     vu1_->setToolTip(QStringLiteral("Indicatore della Tipologia Attuale del Portafoglio"));
     SetUpGauge(vu1_);
 
-    auto* label = new QLabel(QStringLiteral("Tipologia Pianificata dell'Asset:"), frame);
-    label->setGeometry(TwipsRect(420, 2400, 2655, 285));
+    // The caption reaches from the frame's edge to its field, which it stands against.
+    auto* label = new QLabel(frame);
+    label->setGeometry(TwipsRect(90, 2400, 3030, 285));
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setFont(ProgramFont(8.25, true));
     label->setStyleSheet(QStringLiteral("color: rgb(0,0,192);"));
+    ShowWholeText(label, QStringLiteral("Tipologia Pianificata dell'Asset:"));
     l_tipop_ = AnalysisField(frame, TwipsRect(3150, 2340, 3615, 285));
     l_tipop_->setToolTip(QStringLiteral("Tipologia di Portafoglio Prevista"));
 

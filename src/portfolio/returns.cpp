@@ -1,5 +1,7 @@
 #include "portfolio/returns.h"
 
+#include <cmath>
+
 #include "core/database.h"
 #include "core/helpers.h"
 #include "core/numbertext.h"
@@ -97,7 +99,13 @@ QString GroupedText0(double v) { return GroupedText(v, 0); }
 QString PlainText3(double v) { return QString::number(v, 'f', 3); }
 QString PlainText2(double v) { return QString::number(v, 'f', 2); }
 QString ShortDateText(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yy")); }
-QString LastCloseText(double close) { return QString::number(static_cast<float>(close), 'g', 7); }
+QString LastCloseText(double close)
+{
+    const float stored = static_cast<float>(close);
+    const QString text = QString::number(stored, 'g', 7);
+    // Eight digits and more before the point are written out, never as a power of ten.
+    return text.contains(QLatin1Char('e')) && std::abs(stored) >= 1 ? QString::number(double(stored), 'f', 0) : text;
+}
 
 QColor SignColour(double v)
 {

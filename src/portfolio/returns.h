@@ -79,7 +79,8 @@ QString GroupedText0(double v);   // "#,##0"
 QString PlainText3(double v);     // "0.000"
 QString PlainText2(double v);     // "0.00"
 QString ShortDateText(const QDate& d);  // "dd/mm/yy"
-// A close as plain number text: the single-precision value it is stored as, up to seven digits.
+// A close as plain number text: the single-precision value it is stored as, up to seven digits
+// (every digit before the point of a larger one).
 QString LastCloseText(double close);
 // Dark blue above 0, dark red at 0 and below.
 QColor SignColour(double v);

@@ -5,6 +5,7 @@
 #include "signals/notesexportcommand.h"
 #include "signals/signalsgrid.h"
 #include "widgets/dialgauge.h"
+#include "widgets/wholetext.h"
 #include "core/advancedchart.h"
 #include "core/childwindow.h"
 #include "core/database.h"
@@ -44,22 +45,8 @@ QLabel* PanelLabel(QWidget* parent, const QString& text, const QRect& at, const 
     l->setFont(ProgramFont(points));
     l->setAlignment(align);
     l->setStyleSheet(QStringLiteral("background: black; color: %1;").arg(colour.name()));
-    l->setProperty("designPoints", points);
+    ShowWholeText(l, text);
     return l;
-}
-
-// A text in its label at the label's own size and weight, smaller where a long number would
-// run past the label into its caption, or a caption past the frame.
-void ShowValue(QLabel* label, const QString& text) {
-    label->setText(text);
-    double points = label->property("designPoints").toDouble();
-    QFont font = ProgramFont(points, label->property("designBold").toBool());
-    const int room = label->contentsRect().width();
-    while (points > 4 && QFontMetrics(font).horizontalAdvance(text) > room) {
-        points -= 0.5;
-        font.setPointSizeF(points);
-    }
-    label->setFont(font);
 }
 
 void PanelLine(QWidget* parent, const QRect& at) {
@@ -105,7 +92,7 @@ void ApplyDial(DialGauge* g, QLabel* label, const DialFill& d, int decimals) {
         --decimals;
     g->setTickIntervals(d.majorInterval, d.minorInterval, decimals);
     g->setNeedleValue(1, d.needle1);
-    ShowValue(label, d.label);
+    ShowWholeText(label, d.label);
     g->setNeedleValue(0, d.needle0);
 }
 } // namespace
@@ -126,9 +113,8 @@ f_segf::f_segf(QWidget* parent) : QWidget(parent) {
         // program's font is wider than the one these captions were laid out for.
         l->setGeometry(Twips(30, y, 1590, 285));
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        l->setProperty("designPoints", 8.25);
-        l->setProperty("designBold", true);
-        ShowValue(l, text);
+        l->setFont(ProgramFont(8.25, true));
+        ShowWholeText(l, text);
     };
     caption(QStringLiteral("Gestore:"), 180);
     caption(QStringLiteral("Nome Portafoglio:"), 510);
@@ -215,17 +201,18 @@ void f_segf::buildPanel(QWidget* panel) {
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
     const char* captions[4] = {"RSI:", "ROC:", "MACD:", "Pista C.:"};
     for (int i = 0; i < 4; ++i) {
-        PanelLabel(panel, QString::fromUtf8(captions[i]), Twips(30, 180 + 480 * i, 825, 210), cyan, 9.75, right);
+        // The captions end a little short of their values, which may fill their labels.
+        PanelLabel(panel, QString::fromUtf8(captions[i]), Twips(30, 180 + 480 * i, 780, 210), cyan, 9.75, right);
         lb[i] = PanelLabel(panel, QStringLiteral("0.00"), Twips(840, 90 + 480 * i, 1410, 405), green, 20.25, right);
     }
     PanelLabel(panel, QStringLiteral("(Valore Media Mobile)"), Twips(270, 2070, 1935, 240), magenta, 9);
     PanelLine(panel, Twips(2340, 30, 15, 2340));
     PanelLabel(panel, QStringLiteral("Val.:"), Twips(2400, 90, 405, 270), cyan, 9.75);
     lbv = PanelLabel(panel, QStringLiteral("000.00"), Twips(2880, 90, 720, 285), green, 12, right);
-    lbvma = PanelLabel(panel, QStringLiteral("255"), Twips(2400, 420, 600, 225), red, 8.25, right);
-    PanelLabel(panel, QStringLiteral("(Max)"), Twips(2550, 630, 435, 240), magenta, 9);
-    lbvmi = PanelLabel(panel, QStringLiteral("0"), Twips(2400, 2130, 600, 210), red, 8.25, right);
-    lbvmi->adjustSize(); // sized to its text, from its left edge
+    // The extremes and their caption reach to the bar's marks, no further.
+    lbvma = PanelLabel(panel, QStringLiteral("255"), Twips(2400, 420, 630, 225), red, 8.25, right);
+    PanelLabel(panel, QStringLiteral("(Max)"), Twips(2400, 630, 630, 240), magenta, 9, Qt::AlignCenter);
+    lbvmi = PanelLabel(panel, QStringLiteral("0"), Twips(2400, 2130, 630, 210), red, 8.25, right);
     gauge = new QProgressBar(panel);
     gauge->setOrientation(Qt::Vertical);
     gauge->setRange(0, 255);
@@ -277,6 +264,8 @@ void f_segf::placeHeadings() {
         const int right = std::min(visibleRight, origin + header->sectionViewportPosition(last) + header->sectionSize(last));
         headings_[i]->setVisible(right - left > 8);
         headings_[i]->setGeometry(left, headings_[i]->y(), std::max(0, right - left), headings_[i]->height());
+        ShowWholeText(headings_[i], headings_[i]->text()); // smaller where its columns are scrolled out of sight
+
     }
 }
 
@@ -386,13 +375,12 @@ void f_segf::fillGauges(int macdDecimals) {
         return;
     const int row = std::max(1, fgrid->gridRow());
     const GaugePanelFill f = FillGauges([&](int c) { return fgrid->text(row, c); }, macdDecimals);
-    ShowValue(lbvma, f.lbvma);
-    lbvmi->setText(f.lbvmi);
-    lbvmi->adjustSize();
-    ShowValue(lbv, f.lbv);
+    ShowWholeText(lbvma, f.lbvma);
+    ShowWholeText(lbvmi, f.lbvmi);
+    ShowWholeText(lbv, f.lbv);
     gauge->setValue(std::clamp(f.bar, 0, 255));
     aga[0]->setNeedleValue(1, f.rsi);
-    ShowValue(lb[0], f.lb1);
+    ShowWholeText(lb[0], f.lb1);
     aga[0]->setNeedleValue(0, f.rsiAverage);
     ApplyDial(aga[1], lb[1], f.roc, 1);
     ApplyDial(aga[2], lb[2], f.macd, 2);

@@ -6,6 +6,7 @@
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 DialGauge::DialGauge(QWidget* parent) : QWidget(parent)
 {
@@ -183,35 +184,182 @@ QFont DialGauge::numberFont() const
     return f;
 }
 
-QList<DrawnText> DialGauge::tickNumbers() const
+namespace {
+bool Crosses(const QLineF& line, const QRectF& box)
 {
-    if (!scaleTexts_.isEmpty())
-        return {};
+    if (box.contains(line.p1()) || box.contains(line.p2()))
+        return true;
+    const QPointF corners[4] = {box.topLeft(), box.topRight(), box.bottomRight(), box.bottomLeft()};
+    for (int i = 0; i < 4; ++i)
+        if (line.intersects(QLineF(corners[i], corners[(i + 1) % 4]), nullptr) == QLineF::BoundedIntersection)
+            return true;
+    return false;
+}
+
+// A major tick is two pixels wide: a text keeps a pixel from every tick's line.
+bool CrossesAny(const QList<QLineF>& lines, const QRectF& box)
+{
+    const QRectF near = box.adjusted(-1, -1, 1, 1);
+    return std::any_of(lines.begin(), lines.end(), [&near](const QLineF& l) { return Crosses(l, near); });
+}
+
+QRectF TextBox(const QFontMetricsF& fm, const QString& text, const QPointF& centre)
+{
+    const double w = fm.horizontalAdvance(text) + 2, h = fm.height();
+    return {centre.x() - w / 2, centre.y() - h / 2, w, h};
+}
+
+constexpr double kSmallestPoints = 4.5;
+} // namespace
+
+QList<QLineF> DialGauge::tickMarks() const
+{
     const QPointF c = centre();
     const double r = radius();
-    const QFontMetricsF fm(numberFont(), this);
-    QList<DrawnText> all;
-    for (const double v : tickValues(true)) {
-        const double a = qDegreesToRadians(angleOf(v));
-        const QPointF at(c.x() + r * 0.58 * std::cos(a), c.y() - r * 0.58 * std::sin(a));
-        const QString text = QString::number(v, 'f', decimals_);
-        const double w = fm.horizontalAdvance(text) + 2, h = fm.height();
-        all.append({text, QRectF(at.x() - w / 2, at.y() - h / 2, w, h)});
+    const auto polar = [&](double angleDeg, double reach) {
+        const double a = qDegreesToRadians(angleDeg);
+        return QPointF(c.x() + reach * std::cos(a), c.y() - reach * std::sin(a));
+    };
+    QList<QLineF> lines;
+    for (const bool major : {false, true})
+        for (const double v : tickValues(major)) {
+            const double a = angleOf(v);
+            lines << QLineF(polar(a, r * (major ? majorFrom_ : minorFrom_)), polar(a, r * (major ? majorTo_ : minorTo_)));
+        }
+    return lines;
+}
+
+QList<DialGauge::PlacedText> DialGauge::placeOnScale(const QList<ScaleText>& texts, double points,
+                                                     double minimumPoints, double design) const
+{
+    const QPointF c = centre();
+    const double r = radius();
+    double inner = 0.95;
+    if (!tickValues(true).isEmpty())
+        inner = std::min(inner, majorFrom_);
+    if (!tickValues(false).isEmpty())
+        inner = std::min(inner, minorFrom_);
+    if (!bands_.isEmpty())
+        inner = std::min(inner, ringInner_);
+    const QList<QLineF> marks = tickMarks();
+    for (double size = points;; size -= 0.5) {
+        QFont f = font();
+        f.setPointSizeF(std::max(size, minimumPoints));
+        const QFontMetricsF fm(f, this);
+        QList<PlacedText> placed;
+        bool clear = true;
+        for (const ScaleText& t : texts) {
+            const double a = qDegreesToRadians(angleOf(t.value));
+            const QPointF towards(std::cos(a), -std::sin(a));
+            const double reach = std::abs(towards.x()) * (fm.horizontalAdvance(t.text) + 2) / 2 +
+                                 std::abs(towards.y()) * fm.height() / 2;
+            double d = std::min(r * design, r * inner - 1 - reach);
+            QRectF box = TextBox(fm, t.text, c + towards * d);
+            // A tick beside the text's own may still cut a corner: further in.
+            while (CrossesAny(marks, box) && d > r * 0.25) {
+                d -= 1;
+                box = TextBox(fm, t.text, c + towards * d);
+            }
+            clear = clear && d > r * 0.25;
+            placed.append({{t.text, box}, f, rim_});
+        }
+        if (clear || size <= minimumPoints)
+            return placed;
     }
+}
+
+QList<DialGauge::PlacedText> DialGauge::layoutScale() const
+{
+    if (!scaleTexts_.isEmpty())
+        // Words are longer than numbers: a smaller font.
+        return placeOnScale(scaleTexts_, std::max(kSmallestPoints, radius() / 18), kSmallestPoints, 0.6);
+    QList<ScaleText> numbers;
+    for (const double v : tickValues(true))
+        numbers.append({v, QString::number(v, 'f', decimals_)});
+    const QList<PlacedText> all = placeOnScale(numbers, numberFont().pointSizeF(), kSmallestPoints, 0.58);
     // The smallest step at which the numbers kept stand clear of each other, the last of them
     // clear of the first too where the scale goes nearly round.
     for (int step = 1; step < all.size(); ++step) {
-        QList<DrawnText> kept;
+        QList<PlacedText> kept;
         for (int i = 0; i < all.size(); i += step)
             kept.append(all[i]);
         bool apart = true;
         for (int i = 0; i < kept.size() && apart; ++i)
             for (int j = i + 1; j < kept.size() && apart; ++j)
-                apart = !kept[i].box.adjusted(-1, -1, 1, 1).intersects(kept[j].box);
+                apart = !kept[i].drawn.box.adjusted(-1, -1, 1, 1).intersects(kept[j].drawn.box);
         if (apart)
             return kept;
     }
     return all.mid(0, 1);
+}
+
+QList<DialGauge::PlacedText> DialGauge::layoutTexts() const
+{
+    QList<PlacedText> placed = layoutScale();
+    const QList<QLineF> marks = tickMarks();
+    const QRectF within = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const auto free = [&](const QRectF& box) {
+        if (!within.contains(box) || CrossesAny(marks, box))
+            return false;
+        return std::none_of(placed.begin(), placed.end(), [&box](const PlacedText& t) {
+            return t.drawn.box.adjusted(-1, -1, 1, 1).intersects(box);
+        });
+    };
+    // Each caption at its place, in a smaller font where it is wider than the gauge; where a
+    // number, a tick or a caption above it is there already, the nearest free place below it,
+    // else above it, never above a caption placed higher at design, so that they keep their order.
+    QList<int> order;
+    for (int i = 0; i < captions_.size(); ++i)
+        if (!captions_[i].text.isEmpty())
+            order << i;
+    std::stable_sort(order.begin(), order.end(),
+                     [this](int a, int b) { return captions_[a].at.y() < captions_[b].at.y(); });
+    const double start = std::max(5.0, radius() / 15);
+    double previousTop = within.top();
+    for (const int i : order) {
+        const Caption& cap = captions_[i];
+        const QPointF at(cap.at.x() * width(), cap.at.y() * height());
+        for (double size = start;; size -= 0.5) {
+            QFont f = font();
+            f.setPointSizeF(std::max(size, kSmallestPoints));
+            const QFontMetricsF fm(f, this);
+            const QRectF design = TextBox(fm, cap.text, at);
+            const bool smallest = size <= kSmallestPoints;
+            if (design.width() > within.width() && !smallest)
+                continue;
+            std::optional<QRectF> box;
+            for (double dy = std::max(0.0, previousTop - design.top()); !box && design.bottom() + dy <= within.bottom(); dy += 1)
+                if (free(design.translated(0, dy)))
+                    box = design.translated(0, dy);
+            for (double dy = -1; !box && design.top() + dy >= previousTop; dy -= 1)
+                if (free(design.translated(0, dy)))
+                    box = design.translated(0, dy);
+            if (box || smallest) {
+                placed.append({{cap.text, box.value_or(design)}, f, cap.colour});
+                previousTop = std::max(previousTop, box.value_or(design).top());
+                break;
+            }
+        }
+    }
+    return placed;
+}
+
+QList<DrawnText> DialGauge::tickNumbers() const
+{
+    if (!scaleTexts_.isEmpty())
+        return {};
+    QList<DrawnText> numbers;
+    for (const PlacedText& t : layoutScale())
+        numbers.append(t.drawn);
+    return numbers;
+}
+
+QList<DrawnText> DialGauge::texts() const
+{
+    QList<DrawnText> all;
+    for (const PlacedText& t : layoutTexts())
+        all.append(t.drawn);
+    return all;
 }
 
 void DialGauge::paintEvent(QPaintEvent*)
@@ -274,35 +422,13 @@ void DialGauge::paintEvent(QPaintEvent*)
     p.setBrush(rim_);
     p.drawEllipse(c, r * 0.06, r * 0.06);
 
-    QFont f = numberFont();
-    p.setFont(f);
-    p.setPen(rim_);
-    for (const DrawnText& t : tickNumbers())
-        p.drawText(t.box, Qt::AlignCenter | Qt::TextDontClip, t.text);
-
-    // Words are longer than numbers: a smaller font, each drawn whole and moved in from the ticks
-    // as far as its width and height ask.
-    QFont small = f;
-    small.setPointSizeF(std::max(4.5, r / 18));
-    p.setFont(small);
-    p.setPen(rim_);
-    const QFontMetricsF words(small);
-    for (const auto& t : scaleTexts_) {
-        const double a = angleOf(t.value);
-        const double w = words.horizontalAdvance(t.text), h = words.height();
-        const double reach = std::abs(std::cos(qDegreesToRadians(a))) * w / 2 +
-                             std::abs(std::sin(qDegreesToRadians(a))) * h / 2;
-        const QPointF at = polar(a, std::clamp(r * 0.7 - reach, r * 0.3, r * 0.6));
-        p.drawText(QRectF(at.x() - w / 2 - 1, at.y() - h / 2, w + 2, h), Qt::AlignCenter | Qt::TextDontClip, t.text);
-    }
-
-    f.setPointSizeF(std::max(5.0, r / 15));
-    p.setFont(f);
-    for (const auto& cap : captions_) {
-        if (cap.text.isEmpty())
-            continue;
-        p.setPen(cap.colour);
-        const QPointF at(cap.at.x() * width(), cap.at.y() * height());
-        p.drawText(QRectF(at.x() - r, at.y() - r * 0.12, 2 * r, r * 0.24), Qt::AlignCenter, cap.text);
+    // Every text on a plate of the face's colour, so that a needle passing under it leaves it whole.
+    for (const PlacedText& t : layoutTexts()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(face_);
+        p.drawRect(t.drawn.box);
+        p.setFont(t.font);
+        p.setPen(t.colour);
+        p.drawText(t.drawn.box, Qt::AlignCenter | Qt::TextDontClip, t.drawn.text);
     }
 }

@@ -44,6 +44,12 @@ public:
     // The major ticks' numbers drawn at the gauge's present size and where: every n-th one, n as
     // small as keeps them apart, where all of them would run into each other.
     QList<DrawnText> tickNumbers() const;
+    // Every text drawn at the present size and where: the tick numbers or the scale's texts, then
+    // the captions. Each stands clear of the ticks and of the others, on a plate of the face's
+    // colour that the needles pass under.
+    QList<DrawnText> texts() const;
+    // The tick marks as drawn at the present size.
+    QList<QLineF> tickMarks() const;
     void setBands(const QList<Band>& bands);
     // Texts on the scale in place of the major ticks' numbers; none shows the numbers.
     void setScaleTexts(const QList<ScaleText>& texts);
@@ -84,6 +90,17 @@ private:
     QPointF centre() const { return {width() / 2.0, height() / 2.0}; }
     double radius() const { return (std::min(width(), height()) - 4) / 2.0; }
     QFont numberFont() const;
+    struct PlacedText {
+        DrawnText drawn;
+        QFont font;
+        QColor colour;
+    };
+    QList<PlacedText> layoutTexts() const;
+    QList<PlacedText> layoutScale() const;
+    // Texts at their angles, each as far out as keeps it inside the ring of ticks and bands and
+    // clear of every tick; in a smaller font where a long one would reach the ticks otherwise.
+    QList<PlacedText> placeOnScale(const QList<ScaleText>& texts, double points, double minimumPoints,
+                                   double design) const;
 
     double minimum_ = 0, maximum_ = 100, startAngle_ = 225, sweep_ = 270;
     int majorCount_ = 10, minorPerMajor_ = 0, decimals_ = 0;

@@ -20,6 +20,7 @@
 #include "support/gridcheck.h"
 #include "support/largeportfolio.h"
 #include "support/pdfpage.h"
+#include "support/windowtexts.h"
 #include "support/recordingmainform.h"
 #include "support/testsupport.h"
 
@@ -200,7 +201,8 @@ private Q_SLOTS:
     // The rows left empty because their security has no quote in the last three years are told in
     // the status bar in one line, with each one's last stored quote.
     // A hundred members with long names and closes in the millions: the "Titolo - Paniere" column
-    // shows every name whole, and each value of the gauge panel fits its label at every row.
+    // shows every name whole, and every text of the window, the gauge panel's values and its dials'
+    // numbers among them, stands whole and apart at every row.
     void longNamesAndLargeValuesShowWhole() {
         SignalsFixture f;
         AddLargePortfolio(3, kToday);
@@ -212,16 +214,9 @@ private Q_SLOTS:
         for (const int row : {1, 50, kLargePortfolioMembers}) {
             w->grid()->setGridCell(row, 1);
             w->fgrid_Click();
-            for (const char* name : {"lb1", "lb2", "lb3", "lb4", "lbv", "lbvma"}) {
-                const QLabel* label = w->valueLabel(name);
-                QVERIFY(!label->text().isEmpty());
-                QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width(),
-                         qPrintable(QStringLiteral("%1 of row %2: %3").arg(QLatin1String(name)).arg(row).arg(label->text())));
-            }
+            const QStringList wrong = CutOrOverlappingWindowTexts(w);
+            QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("row %1: ").arg(row) + wrong.join(QStringLiteral("; "))));
         }
-        for (const QLabel* caption : w->findChildren<QLabel*>(QStringLiteral("caption")))
-            QVERIFY2(caption->fontMetrics().horizontalAdvance(caption->text()) <= caption->contentsRect().width(),
-                     qPrintable(caption->text()));
     }
 
     // Printed, the grid shows what the window shows: a column cut by the grid's edge, its pink

@@ -155,6 +155,72 @@ private Q_SLOTS:
         QCOMPARE(g.tickNumbers().size(), 11);
     }
 
+    // The dials of the analyses with the numbers of a large portfolio: long tick numbers, texts on
+    // the scale and captions stand whole, apart, inside the dial and clear of every tick.
+    void dialTextsClearOfTicks_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("signals' MACD, seven-digit ticks") << "macd";
+        QTest::newRow("yearly performance") << "yearly";
+        QTest::newRow("daily performance") << "daily";
+        QTest::newRow("composition's words") << "composition";
+    }
+    void dialTextsClearOfTicks() {
+        QFETCH(QString, kind);
+        DialGauge g;
+        if (kind == "macd") {
+            g.resize(157, 157);
+            g.setOctagonalFrame(true);
+            g.setBandRing(0.70, 0.78);
+            g.setTickReach(0.70, 0.85, 0.70, 0.80);
+            g.setScale(-1062904, 241000);
+            g.setTickIntervals(217317.33, 108658.67, 2);
+            g.setBands({{-1062904, 241000, Qt::green}});
+            g.addCaption({0.5, 0.72});
+            g.setCaption(0, "MACD");
+        } else if (kind == "yearly" || kind == "daily") {
+            const bool yearly = kind == "yearly";
+            g.resize(yearly ? QSize(360, 292) : QSize(130, 186));
+            g.setScale(yearly ? -20 : 0, yearly ? 90 : 5);
+            g.setTicks(yearly ? 11 : 5, 1, 0);
+            const QStringList captions = yearly ? QStringList{"Rendimento", "%", "Performance Totale:", "-0.02 %",
+                                                              "Performance Annua:", "-0.02 %", "Annuo"}
+                                                : QStringList{"Avg +", "%", "Variaz. Max + :", "12.34 %"};
+            const QList<QPointF> places =
+                yearly ? QList<QPointF>{{0.5, 0.32}, {0.5, 0.38}, {0.5, 0.64}, {0.5, 0.7}, {0.5, 0.76}, {0.5, 0.82}, {0.5, 0.44}}
+                       : QList<QPointF>{{0.5, 0.3}, {0.5, 0.4}, {0.5, 0.69}, {0.5, 0.78}};
+            for (int i = 0; i < places.size(); ++i) {
+                g.addCaption(places[i]);
+                g.setCaption(i, captions[i]);
+            }
+        } else {
+            g.resize(240, 181);
+            g.setScale(0, 100);
+            g.setTicks(6, 4, 0);
+            QList<DialGauge::ScaleText> words;
+            const QStringList names{"Statico", "Tranquillo", "Equilibrato", "Dinamico", "Aggressivo", "Speculativo"};
+            for (int i = 0; i < names.size(); ++i)
+                words.append({100.0 / 6 * (i + 0.5), names[i]});
+            words.append({100, "100 %"});
+            g.setScaleTexts(words);
+            g.setBands({{0, 100, Qt::green}});
+            const QList<QPointF> places{{0.5, 0.32}, {0.5, 0.64}, {0.5, 0.73}};
+            const QStringList captions{"Asset Allocation Corrente", "Tipologia", "Attuale"};
+            for (int i = 0; i < places.size(); ++i) {
+                g.addCaption(places[i]);
+                g.setCaption(i, captions[i]);
+            }
+        }
+        const QList<DrawnText> texts = g.texts();
+        QVERIFY(texts.size() > g.captionCount());
+        QString wrong = CutOrOverlappingTexts(texts, QRectF(g.rect()));
+        if (const QString crossed = TextsCrossedByLines(texts, g.tickMarks()); !crossed.isEmpty())
+            wrong += QStringLiteral("; ") + crossed;
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        for (int i = 0; i < g.captionCount(); ++i)
+            QVERIFY2(std::any_of(texts.begin(), texts.end(), [&](const DrawnText& t) { return t.text == g.caption(i); }),
+                     qPrintable(g.caption(i)));
+    }
+
     // The needles go under the tick numbers and the captions: a needle laid over both leaves every
     // pixel of their letters as it was.
     void needlesUnderTexts() {
@@ -191,6 +257,14 @@ private Q_SLOTS:
         g.setNeedleValue(1, 50);
         QCOMPARE(upper(numbers), numbersAlone);
         QCOMPARE(upper(caption), captionAlone);
+        // Nor does it show between the letters: each text stands on a plate of the face's colour.
+        QImage image(g.size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        g.render(&image);
+        for (const DrawnText& t : g.texts())
+            for (int y = int(std::ceil(t.box.top())); y < int(t.box.bottom()); ++y)
+                for (int x = int(std::ceil(t.box.left())); x < int(t.box.right()); ++x)
+                    QVERIFY2(image.pixelColor(x, y) != QColor(0, 160, 0), qPrintable(t.text));
     }
 };
 
