@@ -209,21 +209,25 @@ void f_segf::buildPanel(QWidget* panel) {
     PanelLine(panel, Twips(2340, 30, 15, 2340));
     PanelLabel(panel, QStringLiteral("Val.:"), Twips(2400, 90, 405, 270), cyan, 9.75);
     lbv = PanelLabel(panel, QStringLiteral("000.00"), Twips(2880, 90, 720, 285), green, 12, right);
-    // The extremes and their caption reach to the bar's marks, no further.
-    lbvma = PanelLabel(panel, QStringLiteral("255"), Twips(2400, 420, 630, 225), red, 8.25, right);
-    PanelLabel(panel, QStringLiteral("(Max)"), Twips(2400, 630, 630, 240), magenta, 9, Qt::AlignCenter);
-    lbvmi = PanelLabel(panel, QStringLiteral("0"), Twips(2400, 2130, 630, 210), red, 8.25, right);
+    // The extremes stand above and below the bar across the whole column, so eight-digit
+    // values keep a readable type; the bar and its marks make room for them.
+    lbvma = PanelLabel(panel, QStringLiteral("255"), Twips(2370, 420, 1320, 225), red, 8.25, right);
+    PanelLabel(panel, QStringLiteral("(Max)"), Twips(2400, 690, 630, 240), magenta, 9, Qt::AlignCenter);
+    lbvmi = PanelLabel(panel, QStringLiteral("0"), Twips(2370, 2130, 1320, 210), red, 8.25, right);
     gauge = new QProgressBar(panel);
     gauge->setOrientation(Qt::Vertical);
     gauge->setRange(0, 255);
     gauge->setValue(0);
     gauge->setTextVisible(false);
-    gauge->setGeometry(Twips(3240, 450, 375, 1875));
+    constexpr int barTop = 690, barHeight = 1410;
+    gauge->setGeometry(Twips(3240, barTop, 375, barHeight));
+    // The marks keep their places along the bar as it was drawn 1875 twips tall from 450.
+    const auto along = [](int y) { return barTop + (y - 450) * barHeight / 1875; };
     for (int y : {720, 930, 1170, 1590, 1800, 2040})
-        PanelLine(panel, Twips(3105, y, 60, 15));
+        PanelLine(panel, Twips(3105, along(y), 60, 15));
     for (int y : {1380, 2250})
-        PanelLine(panel, Twips(3045, y, 120, 15));
-    PanelLine(panel, Twips(3060, 510, 120, 15));
+        PanelLine(panel, Twips(3045, along(y), 120, 15));
+    PanelLine(panel, Twips(3060, along(510), 120, 15));
     PanelLine(panel, Twips(3705, 30, 15, 2340));
 
     const char* names[4] = {"RSI", "ROC", "MACD", "PC"};
