@@ -227,6 +227,8 @@ MetaStockFolderImport ImportMetaStockFolder(const QString& folder, const MetaSto
                 import.transaction.rollback();
             break;
         }
+        if (options.entryDone)
+            options.entryDone(i + 1, qsizetype(master.entries.size()));
         ProcessEventsThrottled();
     }
     // What was stored before an error stays: the folder's transaction commits either way.

@@ -20,6 +20,9 @@ struct MetaStockImportOptions {
     // A series whose first stored day is unchanged gets only its last NumPeriodiAgg + 1 quotes.
     bool recentOnly = false;
     QString NumPeriodiAgg;
+    // Told after each Master entry: the entries done and listed, so a bar moves inside a folder
+    // of many securities instead of only between folders.
+    std::function<void(qsizetype done, qsizetype listed)> entryDone;
 };
 
 struct MetaStockFolderImport {

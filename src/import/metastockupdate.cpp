@@ -81,6 +81,10 @@ void UpdateFromMetaStockTree() {
     options.NumPeriodiAgg = MManager::MetaStock.NumPeriodiAgg;
     QStringList failures, damaged, skipped;
     bool anyMaster = false;
+    // Inside a folder the bar moves on by its securities, within the folder's share.
+    options.entryDone = [&progress, step](qsizetype done, qsizetype listed) {
+        SetProgress(int(progress + step * double(done) / double(listed)));
+    };
     auto importLevel = [&](const QStringList& list, int depth) {
         options.basketDepth = depth;
         for (const QString& folder : list) {

@@ -28,6 +28,7 @@ void importMetaStock(const WizardState& choices, QWidget* parent) {
     options.tickerIndex = choices.ascii.tickerIndex;
     options.createNew = choices.ascii.createNew;
     options.recentOnly = false;
+    options.entryDone = [](qsizetype done, qsizetype listed) { SetProgress(int(100.0 * double(done) / double(listed))); };
     ProcessEventsThrottled();
     const MetaStockFolderImport done = ImportMetaStockFolder(MManager::ChosenFolder, options, ShowStatus);
     ShowStatus(QStringLiteral("Fine importazione Base Dati Metastock ..."));

@@ -158,6 +158,28 @@ private Q_SLOTS:
         QCOMPARE(f.form.history.mid(0, expected.size()), expected);
     }
 
+    // One folder of many securities: the bar moves on by its securities, not only at its end.
+    void progressAdvancesInsideAFolder() {
+        Fixture f;
+        const QString folder = f.main + QStringLiteral("/Azioni");
+        QDir().mkpath(folder);
+        QList<msw::Entry> entries;
+        for (int i = 1; i <= 10; ++i) {
+            const QByteArray symbol = "S" + QByteArray::number(i);
+            entries.append({quint8(i), 7, "NOME " + symbol, symbol, 'D'});
+            QVERIFY(msw::writeDataFile(folder + QStringLiteral("/F%1.DAT").arg(i), 7,
+                                       msw::series(QDate(2020, 1, 1), 2)));
+        }
+        QVERIFY(msw::writeMaster(folder, entries));
+        UpdateFromMetaStockTree();
+        QList<int> inside;
+        for (const int v : f.form.history)
+            if (v > 1 && v < 99 && !inside.contains(v))
+                inside.append(v);
+        QVERIFY2(inside.size() >= 9, qPrintable(QString::number(inside.size())));
+        QVERIFY(std::is_sorted(inside.begin(), inside.end()));
+    }
+
     // No fixed number of folders limits the update: 502 first-level and 2001 second-level folders.
     void everyFolderIsImportedHoweverMany() {
         Fixture f;
