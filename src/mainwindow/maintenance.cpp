@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -79,7 +80,10 @@ Result CompactDatabase(QSqlDatabase db, const std::function<void(int percent)>& 
     };
     // What VACUUM does, in two steps that can tell how far they are: a compacted copy written
     // aside, then copied back page by page in one transaction of the file.
-    QTemporaryFile copy;
+    // Beside the database, on the disk that holds it and in the user's own folder, under the name
+    // of a partial file that the next start removes if a kill leaves it.
+    const QFileInfo file(db.databaseName());
+    QTemporaryFile copy(file.dir().filePath(QLatin1Char('.') + file.fileName() + QStringLiteral(".XXXXXXXX.tmp")));
     if (!copy.open())
         return Result::failure(copy.errorString());
     qint64 expected = 0;

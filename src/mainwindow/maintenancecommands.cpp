@@ -215,7 +215,6 @@ Result runOffWindowThread(KeepAlive& alive,
         [&alive, &percent] { alive.wait(percent); }, busyTimeoutMs);
 }
 
-
 // A deletion that is one long statement: the data connection stays idle, out of any transaction,
 // so that the worker's connection can write.
 bool runLongDeletion(const QString& status, const std::function<Result(QSqlDatabase)>& work) {

@@ -185,22 +185,11 @@ QFont DialGauge::numberFont() const
 }
 
 namespace {
-bool Crosses(const QLineF& line, const QRectF& box)
-{
-    if (box.contains(line.p1()) || box.contains(line.p2()))
-        return true;
-    const QPointF corners[4] = {box.topLeft(), box.topRight(), box.bottomRight(), box.bottomLeft()};
-    for (int i = 0; i < 4; ++i)
-        if (line.intersects(QLineF(corners[i], corners[(i + 1) % 4]), nullptr) == QLineF::BoundedIntersection)
-            return true;
-    return false;
-}
-
 // A major tick is two pixels wide: a text keeps a pixel from every tick's line.
 bool CrossesAny(const QList<QLineF>& lines, const QRectF& box)
 {
     const QRectF near = box.adjusted(-1, -1, 1, 1);
-    return std::any_of(lines.begin(), lines.end(), [&near](const QLineF& l) { return Crosses(l, near); });
+    return std::any_of(lines.begin(), lines.end(), [&near](const QLineF& l) { return LineCrossesBox(l, near); });
 }
 
 QRectF TextBox(const QFontMetricsF& fm, const QString& text, const QPointF& centre)

@@ -27,19 +27,10 @@ inline QString CutOrOverlappingTexts(const QList<DrawnText>& texts, const QRectF
 
 // The texts that one of `lines` (tick marks, say) crosses or touches, as "crossed: text".
 inline QString TextsCrossedByLines(const QList<DrawnText>& texts, const QList<QLineF>& lines) {
-    const auto crosses = [](const QLineF& line, const QRectF& box) {
-        if (box.contains(line.p1()) || box.contains(line.p2()))
-            return true;
-        const QPointF c[4] = {box.topLeft(), box.topRight(), box.bottomRight(), box.bottomLeft()};
-        for (int i = 0; i < 4; ++i)
-            if (line.intersects(QLineF(c[i], c[(i + 1) % 4]), nullptr) == QLineF::BoundedIntersection)
-                return true;
-        return false;
-    };
     QStringList wrong;
     for (const DrawnText& t : texts)
         for (const QLineF& line : lines)
-            if (crosses(line, t.box)) {
+            if (LineCrossesBox(line, t.box)) {
                 wrong << QStringLiteral("crossed: ") + t.text;
                 break;
             }
