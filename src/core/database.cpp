@@ -247,54 +247,7 @@ QString DbDate(const QDate& date) {
     return QString(reinterpret_cast<const QChar*>(text), 10);
 }
 
-namespace {
-// A savepoint name cannot be bound; quoted as an identifier, with its own quotes doubled, any text
-// (a security's name, say) stays a name and cannot end the statement.
-QString quotedName(const QString& name) {
-    QString quoted = name;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
-QString errorOf(const QSqlQuery& q) {
-    const QSqlError e = q.lastError();
-    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
-}
-} // namespace
-
-Transaction::Transaction(QSqlDatabase db, const QString& name) : db_(db) {
-    // Names only need to differ between guards that are open at once; a counter is enough.
-    static quint64 counter = 0;
-    name_ = quotedName(name.isEmpty() ? QStringLiteral("transaction_%1").arg(++counter) : name);
-    QSqlQuery q(db_);
-    open_ = q.exec(QStringLiteral("SAVEPOINT ") + name_);
-    if (!open_)
-        begun_ = Result::failure(errorOf(q));
-}
-
-Transaction::~Transaction() { rollback(); }
-
-Result Transaction::commit() {
-    if (!open_)
-        return Result::failure(begun_.ok() ? QStringLiteral("transazione già chiusa") : begun_.error());
-    QSqlQuery q(db_);
-    if (!q.exec(QStringLiteral("RELEASE ") + name_))
-        return Result::failure(errorOf(q)); // still open: the destructor rolls it back
-    open_ = false;
-    return Result::success();
-}
-
-void Transaction::rollback() {
-    if (!open_)
-        return;
-    open_ = false;
-    // ROLLBACK TO undoes the work and keeps the savepoint; RELEASE then removes it (and ends the
-    // transaction when it was the outermost). Should the engine have rolled the whole transaction
-    // back already, both fail harmlessly.
-    QSqlQuery q(db_);
-    q.exec(QStringLiteral("ROLLBACK TO ") + name_);
-    q.exec(QStringLiteral("RELEASE ") + name_);
-}
+Transaction::Transaction(QSqlDatabase db, const QString& name) : db_(db), guard_(SqliteHandle(db), name) {}
 
 QDate DateFromDb(const QVariant& value) {
     if (value.isNull())

@@ -4,6 +4,7 @@
 // compaction command replaces both connections.
 
 #include "core/result.h"
+#include "core/sqlitestore.h"
 
 #include <QDate>
 #include <QSqlDatabase>
@@ -47,32 +48,31 @@ inline double SingleValue(double v) { return static_cast<double>(static_cast<flo
 // same bits, and a later comparison with the stored value finds them equal.
 inline double StoredDifference(double change) { return SingleValue(change); }
 
-// The one way to make several statements happen whole or not at all. Each guard is an SQLite
-// savepoint: outside any transaction it begins one and commit() makes it durable; inside another
-// guard (or a transaction begun some other way) it nests, and commit() only keeps its work for the
-// outer one to commit or roll back. So a rule that runs its own transaction, such as an import, is
-// also right when a caller wraps it in a larger one. Leaving the scope without commit() rolls the
-// guard's work back, whatever way the scope is left.
+// The one way to make several statements happen whole or not at all: the guard of
+// core/sqlitestore.h on the connection. Outside any transaction it begins one that takes the write
+// lock as it begins (so a command that reads before it writes waits the busy time for another
+// holder of the file) and commit() makes it durable; inside another guard (or a transaction begun
+// some other way) it is a savepoint that nests, and commit() only keeps its work for the outer one
+// to commit or roll back. So a rule that runs its own transaction, such as an import, is also right
+// when a caller wraps it in a larger one. Leaving the scope without commit() rolls the guard's work
+// back, whatever way the scope is left.
 class Transaction {
 public:
     explicit Transaction(QSqlDatabase db, const QString& name = QString());
-    ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
-    // Whether the savepoint could be opened; its failure says why.
-    const Result& begun() const { return begun_; }
+    // Whether the guard could begin; its failure says why.
+    const Result& begun() const { return guard_.begun(); }
     // Keeps the work. Fails when the guard never began, was already ended, or the engine refuses;
     // a refused commit is rolled back by the destructor.
-    Result commit();
+    Result commit() { return guard_.commit(); }
     // Undoes the work now instead of at the end of the scope.
-    void rollback();
+    void rollback() { guard_.rollback(); }
 
 private:
-    QSqlDatabase db_;
-    QString name_; // quoted identifier
-    Result begun_;
-    bool open_ = false;
+    QSqlDatabase db_; // the connection stays while its guard is open
+    SqliteTransaction guard_;
 };
 
 // One unit inside a larger transaction (a security inside an import's folder). The name may come

@@ -68,6 +68,49 @@ SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept {
     return *this;
 }
 
+SqliteTransaction::SqliteTransaction(sqlite3* db, const QString& name) : db_(db) {
+    // Names only need to differ between guards that are open at once; a counter is enough.
+    static quint64 counter = 0;
+    QString quoted = name.isEmpty() ? QStringLiteral("transaction_%1").arg(++counter) : name;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    name_ = '"' + quoted.toUtf8() + '"';
+    if (!db_) {
+        begun_ = Result::failure(SqliteError(db_));
+        return;
+    }
+    began_ = sqlite3_get_autocommit(db_) != 0;
+    open_ = run(began_ ? QByteArray("BEGIN IMMEDIATE") : "SAVEPOINT " + name_);
+    if (!open_)
+        begun_ = Result::failure(SqliteError(db_));
+}
+
+Result SqliteTransaction::commit() {
+    if (!open_)
+        return Result::failure(begun_.ok() ? QStringLiteral("transazione già chiusa") : begun_.error());
+    if (!run(began_ ? QByteArray("COMMIT") : "RELEASE " + name_))
+        return Result::failure(SqliteError(db_)); // still open: the destructor rolls it back
+    open_ = false;
+    return Result::success();
+}
+
+void SqliteTransaction::rollback() {
+    if (!open_)
+        return;
+    open_ = false;
+    // Should the engine have rolled the whole transaction back already (a trigger's
+    // RAISE(ROLLBACK)), these fail harmlessly. A savepoint is undone, then dropped.
+    if (began_) {
+        run("ROLLBACK");
+        return;
+    }
+    run("ROLLBACK TO " + name_);
+    run("RELEASE " + name_);
+}
+
+bool SqliteTransaction::run(const QByteArray& sql) {
+    return sqlite3_exec(db_, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
 SqliteSavepoint::SqliteSavepoint(sqlite3* db, const char* name) : db_(db), name_(name) {
     begun_ = run("SAVEPOINT ");
     open_ = begun_.ok();

@@ -44,6 +44,38 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
+// The transaction guard of core/database.h on a handle. Where the connection has no transaction
+// open, it begins one that takes the write lock at once (BEGIN IMMEDIATE) and so waits the
+// connection's busy time for another holder of the file: a transaction that read first would be
+// refused at its first write without any wait, since the engine cannot wait there without risking a
+// deadlock. Inside an open transaction it is a savepoint that nests, and commit() only keeps its
+// work for the outer one. Leaving the scope without commit() rolls the guard's work back. The
+// name may come from data: it is quoted, so it stays a name.
+class SqliteTransaction {
+public:
+    explicit SqliteTransaction(sqlite3* db, const QString& name = QString());
+    ~SqliteTransaction() { rollback(); }
+    SqliteTransaction(const SqliteTransaction&) = delete;
+    SqliteTransaction& operator=(const SqliteTransaction&) = delete;
+
+    // Whether the guard could begin (the write lock taken, or the savepoint opened); else why not.
+    const Result& begun() const { return begun_; }
+    // Keeps the work. Fails when the guard never began, was already ended, or the engine refuses;
+    // a refused commit is rolled back by the destructor.
+    Result commit();
+    // Undoes the work now instead of at the end of the scope.
+    void rollback();
+
+private:
+    bool run(const QByteArray& sql);
+
+    sqlite3* db_;
+    QByteArray name_; // quoted identifier
+    Result begun_;
+    bool open_ = false;
+    bool began_ = false; // began the connection's transaction: COMMIT or ROLLBACK ends it
+};
+
 // The savepoint guard of core/database.h on a handle: it nests inside whatever transaction is
 // open on the connection, release() keeps the work for the outer one, and leaving the scope
 // without it rolls the work back. `name` is the program's own identifier, never data.

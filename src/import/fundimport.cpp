@@ -38,38 +38,25 @@ Result ImportSingleFundFile(QuoteStore& store, const QString& fileName, const QS
         return Result::success();
     }
 
-    SqliteSavepoint savepoint(store.handle(), "fund_file");
-    if (!savepoint.begun().ok())
-        return savepoint.begun();
-    qint32 rn = 0;
-    const Result opened =
-        OpenImportedSecurity(store, {key, QStringLiteral("FONDO"), QStringLiteral("Fondi Italiani"), key}, &rn);
-    if (!opened.ok())
-        return opened;
     float previous = 0;
-    const qsizetype count = lines->size();
-    for (qsizetype i = 0; i < count; ++i) {
-        if (progress)
-            progress(double(i) / double(count));
-        const QString& line = (*lines)[i];
-        const QString valueText = line.mid(11);
-        if (line.left(10).trimmed().isEmpty() || valueText.trimmed().isEmpty())
-            continue;
-        // A date that does not read would put the value on another day.
-        const QDate day = ReadDayFirstDate(line.left(10));
-        if (!day.isValid())
-            continue;
-        const double value = LeadingNumber(valueText);
-        const double change = ChangeFrom(previous, value);
-        previous = float(value);
-        QuoteValues v = fundValue(value);
-        if (change != 0)
-            v.Differenza = change; // a new row gets 0; a stored change stays
-        if (!store.store(rn, day, v))
-            return Result::failure(store.lastError());
-    }
-    store.forget();
-    return savepoint.release();
+    return ImportSecurityLines(
+        store, {key, QStringLiteral("FONDO"), QStringLiteral("Fondi Italiani"), key}, *lines, 0, fileName, refused,
+        progress, [&previous](const QString& line) -> std::optional<LineQuote> {
+            const QString valueText = line.mid(11);
+            if (line.left(10).trimmed().isEmpty() || valueText.trimmed().isEmpty())
+                return std::nullopt;
+            // A date that does not read would put the value on another day.
+            const QDate day = ReadDayFirstDate(line.left(10));
+            if (!day.isValid())
+                return std::nullopt;
+            const double value = LeadingNumber(valueText);
+            const double change = ChangeFrom(previous, value);
+            previous = float(value);
+            LineQuote quote{day, fundValue(value)};
+            if (change != 0)
+                quote.values.Differenza = change; // a new row gets 0; a stored change stays
+            return quote;
+        });
 }
 
 Result ImportFundsListFile(QuoteStore& store, const QString& path, QStringList& refused,
@@ -80,6 +67,7 @@ Result ImportFundsListFile(QuoteStore& store, const QString& path, QStringList& 
         return Result::success();
     }
     const qsizetype count = lines->size();
+    bool anyQuoteLine = false;
     for (qsizetype i = 0; i < count; ++i) {
         if (progress)
             progress(double(i) / double(count));
@@ -87,16 +75,18 @@ Result ImportFundsListFile(QuoteStore& store, const QString& path, QStringList& 
         const QString code = line.mid(0, 18).trimmed().toLower();
         if (code.isEmpty())
             continue; // no fund has an empty code
+        const struct {
+            QString date, value;
+        } pairs[2] = {{line.mid(19, 10).trimmed(), line.mid(30, 7).trimmed()},
+                      {line.mid(38, 10).trimmed(), line.mid(49, 7).trimmed()}};
+        for (const auto& pair : pairs)
+            anyQuoteLine = anyQuoteLine || (!pair.value.isEmpty() && ReadDayFirstDate(pair.date).isValid());
         const qint32 rn = store.findSecurity(kTextImportTicker, code);
         if (rn == 0)
             continue; // only funds already in the archive are updated
         SqliteSavepoint savepoint(store.handle(), "funds_list_line");
         if (!savepoint.begun().ok())
             return savepoint.begun();
-        const struct {
-            QString date, value;
-        } pairs[2] = {{line.mid(19, 10).trimmed(), line.mid(30, 7).trimmed()},
-                      {line.mid(38, 10).trimmed(), line.mid(49, 7).trimmed()}};
         for (const auto& pair : pairs) {
             if (pair.value.isEmpty())
                 continue;
@@ -113,6 +103,8 @@ Result ImportFundsListFile(QuoteStore& store, const QString& path, QStringList& 
         if (!released.ok())
             return released;
     }
+    if (!anyQuoteLine)
+        refused.append(QFileInfo(path).fileName() + QStringLiteral(": ") + NoQuoteLinesReason());
     return Result::success();
 }
 

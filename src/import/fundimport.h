@@ -18,14 +18,16 @@ class QuoteStore;
 
 // Imports folder + fileName (folder ends with "/"): the fund whose code is the name up to its
 // first ".", in lower case, created in "Fondi Italiani" when missing. A file whose name gives no
-// code, or that cannot be read, is added to `refused` and nothing is written for it; a database
+// code, that cannot be read or that has no quote line is added to `refused` and nothing is written
+// (nor created) for it; a database
 // error rolls back the file and is the failure returned.
 Result ImportSingleFundFile(QuoteStore& store, const QString& fileName, const QString& folder,
                             QStringList& refused, const ImportProgress& progress = {});
 
 // Imports a list of funds into the funds already in the archive, each line in a savepoint of its
 // own. Stops at the first failure (a date that does not read, a database error), keeping the
-// lines before it, and returns it. An unreadable file is added to `refused`.
+// lines before it, and returns it. An unreadable file, or one without a line that gives a date and
+// a value, is added to `refused`.
 Result ImportFundsListFile(QuoteStore& store, const QString& path, QStringList& refused,
                            const ImportProgress& progress = {});
 

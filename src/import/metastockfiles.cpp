@@ -117,24 +117,33 @@ MetaStockMaster ReadMetaStockMaster(const QString& folder) {
 
 MetaStockDataFileRead ReadMetaStockDataFile(const QString& path, int fieldCount, const QString& timeFrame) {
     MetaStockDataFileRead read;
-    if (timeFrame.trimmed().toUpper() != QLatin1String("D"))
+    if (timeFrame.trimmed().toUpper() != QLatin1String("D")) {
+        read.refusal = QStringLiteral("quotazioni non giornaliere (periodo \"%1\" nel MASTER)").arg(timeFrame.trimmed());
         return read;
-    if (fieldCount < 5 || fieldCount > 7)
+    }
+    if (fieldCount < 5 || fieldCount > 7) {
+        read.refusal = QStringLiteral("%1 campi per quotazione nel MASTER, se ne leggono da 5 a 7").arg(fieldCount);
         return read;
+    }
     QString actual = path;
     if (!QFileInfo(actual).isFile()) {
         const QFileInfo info(path);
         actual = FindFileNoCase(info.path(), info.fileName());
     }
     const qsizetype recordSize = 4 * fieldCount;
-    if (actual.isEmpty())
+    if (actual.isEmpty()) {
+        read.refusal = QStringLiteral("file mancante");
         return read;
+    }
     const RegularFileRead file = ReadRegularFileStart(actual, qint64(0x7FFF) * recordSize);
-    if (!file.result)
+    if (!file.result) {
+        read.refusal = file.reason;
         return read;
+    }
     const QByteArray& bytes = file.bytes;
     if (bytes.size() < recordSize) {
         read.truncated = true;
+        read.refusal = QStringLiteral("file danneggiato, nessuna quotazione leggibile");
         return read;
     }
     read.lastRecord = int16At(bytes, 2);

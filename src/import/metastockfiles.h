@@ -41,6 +41,7 @@ struct MetaStockDataFileRead {
     qint16 lastRecord = 0;
     std::vector<MetaStockQuote> quotes; // at most lastRecord - 1, fewer when the file is short
     bool truncated = false;             // the file ended, or a record was unreadable, before lastRecord
+    QString refusal; // why the file gave no quote at all (a time frame or layout not read, no file)
 };
 
 // The value of a Microsoft Binary Format single given as its four bytes in file order.

@@ -84,11 +84,12 @@ struct FolderRun {
     const std::function<void(const QString&)>& showStatus;
     QStringList& damagedFiles;
     QStringList& skippedEntries;
+    QStringList& refusedFiles;
     QString masterPath;
     QSet<int>& takenFiles; // the data files an earlier entry of this Master already read
 };
 
-void writeEntryQuotes(const FolderRun& run, const MetaStockMasterRecord& e, qint32 rn);
+void writeEntryQuotes(const FolderRun& run, const MetaStockDataFileRead& read, qint32 rn);
 
 // One entry of the Master (`number` counted from 1), written whole or not at all.
 void importEntry(const FolderRun& run, const MetaStockMasterRecord& e, qsizetype number) {
@@ -107,6 +108,21 @@ void importEntry(const FolderRun& run, const MetaStockMasterRecord& e, qsizetype
     if (rn == 0 && !o.createNew)
         return;
     run.takenFiles.insert(e.fileNumber);
+    if (run.showStatus)
+        run.showStatus(QStringLiteral("Importazione Base Dati Metastock in corso.  Titolo: ") + e.name);
+    const QString dataName = MetaStockDataFileName(e.fileNumber);
+    const QString found = run.files.find(dataName);
+    const QString dataPath = found.isEmpty() ? run.folder + QLatin1Char('/') + dataName : found;
+    const MetaStockDataFileRead read = ReadMetaStockDataFile(dataPath, e.fieldCount, e.timeFrame);
+    // A file that gives no quote creates no security and is named, with the reason.
+    if (read.quotes.empty()) {
+        run.refusedFiles.append(
+            dataPath + QStringLiteral(" (%1): ").arg(symbol) +
+            (read.refusal.isEmpty() ? QStringLiteral("nessuna quotazione leggibile") : read.refusal));
+        return;
+    }
+    if (read.truncated)
+        run.damagedFiles.append(dataPath);
     // A security with stored quotes is written inside a savepoint, so an error puts back exactly what
     // it had. One without any (the usual case of a first import) needs none: deleting its rows undoes
     // the entry, and the savepoint's copy of every index page the security touches is saved.
@@ -130,7 +146,7 @@ void importEntry(const FolderRun& run, const MetaStockMasterRecord& e, qsizetype
         created = true;
     }
     try {
-        writeEntryQuotes(run, e, rn);
+        writeEntryQuotes(run, read, rn);
     } catch (FolderError& error) {
         run.store.forget();
         if (fresh && !undoNewRows(db, rn, created))
@@ -141,19 +157,10 @@ void importEntry(const FolderRun& run, const MetaStockMasterRecord& e, qsizetype
         throw FolderError{QStringLiteral("salvataggio non riuscito del titolo ") + symbol};
 }
 
-// The quotes of one entry's data file, for the security `rn`.
-void writeEntryQuotes(const FolderRun& run, const MetaStockMasterRecord& e, qint32 rn) {
+// The quotes read from one entry's data file, for the security `rn`.
+void writeEntryQuotes(const FolderRun& run, const MetaStockDataFileRead& read, qint32 rn) {
     QSqlDatabase db = run.db;
     const MetaStockImportOptions& o = run.options;
-    if (run.showStatus)
-        run.showStatus(QStringLiteral("Importazione Base Dati Metastock in corso.  Titolo: ") + e.name);
-
-    const QString dataPath = run.files.find(MetaStockDataFileName(e.fileNumber));
-    const MetaStockDataFileRead read = dataPath.isEmpty()
-                                           ? MetaStockDataFileRead{}
-                                           : ReadMetaStockDataFile(dataPath, e.fieldCount, e.timeFrame);
-    if (read.truncated)
-        run.damagedFiles.append(dataPath);
     const auto& q = read.quotes;
     const qint64 r = static_cast<qint64>(q.size());
     qint64 first = 1;
@@ -216,7 +223,8 @@ MetaStockFolderImport ImportMetaStockFolder(const QString& folder, const MetaSto
         outcome.damagedFiles.append(masterPath);
     QSet<int> takenFiles;
     const FolderRun run{import.db, import.store, dir, files, options, showStatus,
-                        outcome.damagedFiles, outcome.skippedEntries, masterPath, takenFiles};
+                        outcome.damagedFiles, outcome.skippedEntries, outcome.refusedFiles, masterPath,
+                        takenFiles};
     QString failure;
     for (qsizetype i = 0; i < qsizetype(master.entries.size()); ++i) {
         try {

@@ -33,6 +33,9 @@ struct MetaStockFolderImport {
     // that is no date, a data file an earlier entry already read): "<Master path>, voce <n>", n
     // counted from 1.
     QStringList skippedEntries;
+    // Data files that gave no quote, so their entries created no security: "<data file path>
+    // (<symbol>): <reason>".
+    QStringList refusedFiles;
 };
 
 // Imports the folder; without a Master nothing is done. `showStatus`, when given, is told the

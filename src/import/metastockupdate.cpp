@@ -29,9 +29,10 @@ MetaStockFolders CollectMetaStockFolders(const QString& mainFolder) {
 }
 
 // A folder that stopped on an error keeps what it stored, a damaged file gave only its readable
-// records, and a damaged Master entry gave nothing: the report says which ones.
+// records, a damaged Master entry gave nothing, and a data file without quotes created no security:
+// the report says which ones.
 QString MetaStockImportReport(const QStringList& failures, const QStringList& damaged,
-                              const QStringList& skipped) {
+                              const QStringList& skipped, const QStringList& refused) {
     QStringList report;
     if (!failures.isEmpty())
         report.append(QStringLiteral("importazione interrotta nelle cartelle:\n") +
@@ -43,6 +44,8 @@ QString MetaStockImportReport(const QStringList& failures, const QStringList& da
     if (!skipped.isEmpty())
         report.append(QStringLiteral("voci del MASTER danneggiate, non importate:\n") +
                       skipped.join(QLatin1Char('\n')));
+    if (!refused.isEmpty())
+        report.append(RefusedFilesText(refused));
     return report.join(QStringLiteral("\n\n"));
 }
 
@@ -79,7 +82,7 @@ void UpdateFromMetaStockTree() {
     options.createNew = MManager::MetaStock.FlagCreaNuovi;
     options.recentOnly = !MManager::MetaStock.FlagImportAll;
     options.NumPeriodiAgg = MManager::MetaStock.NumPeriodiAgg;
-    QStringList failures, damaged, skipped;
+    QStringList failures, damaged, skipped, refused;
     bool anyMaster = false;
     // Inside a folder the bar moves on by its securities, within the folder's share.
     options.entryDone = [&progress, step](qsizetype done, qsizetype listed) {
@@ -94,6 +97,7 @@ void UpdateFromMetaStockTree() {
             anyMaster = anyMaster || done.listed > 0 || !done.result.ok();
             damaged.append(done.damagedFiles);
             skipped.append(done.skippedEntries);
+            refused.append(done.refusedFiles);
             if (!done.result.ok())
                 failures.append(folder + QStringLiteral(": ") + done.result.error());
             progress += step;
@@ -105,7 +109,7 @@ void UpdateFromMetaStockTree() {
     importLevel(folders.level2, 2);
     ShowStatus(QStringLiteral("Fine Aggiornamento con la Base Dati Metastock ..."));
     SetProgress(100);
-    const QString report = MetaStockImportReport(failures, damaged, skipped);
+    const QString report = MetaStockImportReport(failures, damaged, skipped, refused);
     if (!report.isEmpty())
         ShowError(report);
     else if (!anyMaster)

@@ -13,7 +13,7 @@ MetaStockFolders CollectMetaStockFolders(const QString& mainFolder);
 
 // What a MetaStock import left out or stopped on, as one report; empty when nothing.
 QString MetaStockImportReport(const QStringList& failures, const QStringList& damaged,
-                              const QStringList& skipped);
+                              const QStringList& skipped, const QStringList& refused);
 
 // The message of an update that found no Master in any sub-folder of the main folder.
 QString NothingToImportText(const QString& mainFolder);

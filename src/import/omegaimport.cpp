@@ -63,42 +63,31 @@ Result ImportOmegaFile(QuoteStore& store, const QString& fileName, const QString
     const qsizetype dot = fileName.indexOf(QLatin1Char('.'));
     const QString nome = dot < 0 ? QStringLiteral("") : fileName.left(dot);
 
-    SqliteSavepoint savepoint(store.handle(), "omega_file");
-    if (!savepoint.begun().ok())
-        return savepoint.begun();
-    qint32 rn = 0;
-    const Result opened =
-        OpenImportedSecurity(store, {nome, QStringLiteral("TITOLO"), QStringLiteral("Titoli Importati"), ticker}, &rn);
-    if (!opened.ok())
-        return opened;
     float previousClose = 0;
-    const qsizetype count = lines->size();
-    for (qsizetype i = 2; i < count; ++i) {
-        if (progress)
-            progress(double(i) / double(count));
-        std::optional<OmegaQuote> q = readQuoteLine((*lines)[i]);
-        if (!q)
-            continue;
-        const double change = ChangeFrom(previousClose, q->close); // before the filling
-        fillMissingPrices(*q, previousClose);
-        previousClose = q->close;
-        if (q->close == 0)
-            continue;
-        QuoteValues v;
-        v.Apertura = q->open;
-        v.Minimo = q->low;
-        v.Massimo = q->high;
-        v.Chiusura = q->close;
-        // A new row gets 0 for both; a stored volume or change stays unless the file gives one.
-        if (q->volume != 0)
-            v.Volume = q->volume;
-        if (change != 0)
-            v.Differenza = change;
-        if (!store.store(rn, q->day, v))
-            return Result::failure(store.lastError());
-    }
-    store.forget();
-    return savepoint.release();
+    return ImportSecurityLines(
+        store, {nome, QStringLiteral("TITOLO"), QStringLiteral("Titoli Importati"), ticker}, *lines, 2, fileName,
+        refused, progress, [&previousClose](const QString& line) -> std::optional<LineQuote> {
+            std::optional<OmegaQuote> q = readQuoteLine(line);
+            if (!q)
+                return std::nullopt;
+            const double change = ChangeFrom(previousClose, q->close); // before the filling
+            fillMissingPrices(*q, previousClose);
+            previousClose = q->close;
+            if (q->close == 0)
+                return std::nullopt;
+            LineQuote quote{q->day, {}};
+            QuoteValues& v = quote.values;
+            v.Apertura = q->open;
+            v.Minimo = q->low;
+            v.Massimo = q->high;
+            v.Chiusura = q->close;
+            // A new row gets 0 for both; a stored volume or change stays unless the file gives one.
+            if (q->volume != 0)
+                v.Volume = q->volume;
+            if (change != 0)
+                v.Differenza = change;
+            return quote;
+        });
 }
 
 void m_omegats_Click() {

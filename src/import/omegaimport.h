@@ -13,8 +13,8 @@ class QuoteStore;
 
 // Imports folder + fileName (folder ends with "/") into `store`: the security is sought by
 // Ticker4 and created as "TITOLO" in "Titoli Importati" when missing; each dated line writes the
-// day's quote. A file that cannot be read or names no ticker is added to `refused` and nothing is
-// written for it; a database error rolls back the file and is the failure returned.
+// day's quote. A file that cannot be read, names no ticker or has no quote line is added to
+// `refused` and nothing is written (nor created) for it; a database error rolls back the file and is the failure returned.
 Result ImportOmegaFile(QuoteStore& store, const QString& fileName, const QString& folder, QStringList& refused,
                        const ImportProgress& progress = {});
 

@@ -10,6 +10,7 @@
 #include "core/quotechanges.h"
 #include "core/quotestore.h"
 #include "core/seams.h"
+#include "core/sqlitestore.h"
 #include "core/textcodec.h"
 #include "core/windowregistry.h"
 
@@ -64,6 +65,44 @@ Result OpenImportedSecurity(QuoteStore& store, const ImportedSecurity& security,
     if (!store.preload(*rn))
         return Result::failure(store.lastError());
     return Result::success();
+}
+
+QString NoQuoteLinesReason() {
+    return QStringLiteral("nessuna riga con una data e un prezzo validi");
+}
+
+QString RefusedFilesText(const QStringList& refused) {
+    return refused.isEmpty() ? QString() : QStringLiteral("file non importati:\n") + refused.join(QLatin1Char('\n'));
+}
+
+Result ImportSecurityLines(QuoteStore& store, const ImportedSecurity& security, const QStringList& lines,
+                           qsizetype firstLine, const QString& fileName, QStringList& refused,
+                           const std::function<void(double fraction)>& progress, const QuoteOfLine& quoteOf) {
+    SqliteSavepoint savepoint(store.handle(), "security_file");
+    if (!savepoint.begun().ok())
+        return savepoint.begun();
+    qint32 rn = 0;
+    const qsizetype count = lines.size();
+    for (qsizetype i = firstLine; i < count; ++i) {
+        if (progress)
+            progress(double(i) / double(count));
+        const std::optional<LineQuote> q = quoteOf(lines[i]);
+        if (!q)
+            continue;
+        if (rn == 0) {
+            const Result opened = OpenImportedSecurity(store, security, &rn);
+            if (!opened.ok())
+                return opened;
+        }
+        if (!store.store(rn, q->day, q->values))
+            return Result::failure(store.lastError());
+    }
+    if (rn == 0) {
+        refused.append(fileName + QStringLiteral(": ") + NoQuoteLinesReason());
+        return Result::success();
+    }
+    store.forget();
+    return savepoint.release();
 }
 
 void RunImportAlarmTests(bool fromZero) {
@@ -150,7 +189,7 @@ void RunTextImportCommand(const TextImportCommand& command) {
     if (!failure.isEmpty())
         report.append(QStringLiteral("importazione interrotta:\n") + failure);
     if (!refused.isEmpty())
-        report.append(QStringLiteral("file non importati:\n") + refused.join(QLatin1Char('\n')));
+        report.append(RefusedFilesText(refused));
     if (!report.isEmpty())
         ShowError(report.join(QStringLiteral("\n\n")));
 

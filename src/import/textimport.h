@@ -3,14 +3,13 @@
 // from the previous one, and the command around them (file dialog, busy state, one transaction,
 // the report at the end, the alarm tests).
 
+#include "core/quotestore.h"
 #include "core/result.h"
 
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <optional>
-
-class QuoteStore;
 
 // The lines of a text file written on Windows (Windows-1252, CRLF or LF), line ends removed;
 // nullopt when it is no regular file, cannot be read or is too large to be a quote file.
@@ -30,6 +29,27 @@ struct ImportedSecurity {
     QString nome, tipo, paniere, ticker;
 };
 Result OpenImportedSecurity(QuoteStore& store, const ImportedSecurity& security, qint32* rn);
+
+// Why a file that gives no quote line is refused: nothing is created for it.
+QString NoQuoteLinesReason();
+// The part of an import's message that names the refused files, "<name>: <reason>" a line; empty
+// when there are none.
+QString RefusedFilesText(const QStringList& refused);
+
+// The quote a line of a file gives, or nothing for a line that gives none.
+struct LineQuote {
+    QDate day;
+    QuoteValues values;
+};
+using QuoteOfLine = std::function<std::optional<LineQuote>(const QString& line)>;
+
+// The lines of a file of one security, from `firstLine` on, stored in a savepoint of their own.
+// The security is opened (OpenImportedSecurity) at the first line that gives a quote, so a file
+// that gives none creates nothing: it is added to `refused` as "<fileName>: <NoQuoteLinesReason>".
+// A database error rolls the file back and is the failure returned.
+Result ImportSecurityLines(QuoteStore& store, const ImportedSecurity& security, const QStringList& lines,
+                           qsizetype firstLine, const QString& fileName, QStringList& refused,
+                           const std::function<void(double fraction)>& progress, const QuoteOfLine& quoteOf);
 
 // Whether the chosen files fit the file dialog's name buffer of `limit` characters: their folder
 // and every name, each after one separator. The text imports' dialog holds 30,720, the wizard's 10,112.

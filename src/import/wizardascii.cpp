@@ -12,6 +12,7 @@
 #include "core/textcodec.h"
 #include "import/metastockimport.h"
 #include "import/quoteimport.h"
+#include "import/textimport.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -254,6 +255,7 @@ AsciiFileImport ImportAsciiFile(const QString& path, const WizardAsciiSettings& 
     };
 
     std::array<QStringView, kFields> f;
+    bool anyQuoteLine = false;
     const qsizetype total = text.size();
     qsizetype lineNumber = 0;
     int shownPercent = -1;
@@ -296,6 +298,7 @@ AsciiFileImport ImportAsciiFile(const QString& path, const WizardAsciiSettings& 
         // overwrite a stored quote's good ones.
         if (!day.isValid() || close == 0)
             continue;
+        anyQuoteLine = true;
         if (!inBlock) {
             inBlock = true;
             blockTicker = ticker.toString();
@@ -343,6 +346,8 @@ AsciiFileImport ImportAsciiFile(const QString& path, const WizardAsciiSettings& 
     }
     if (failure.isEmpty() && inBlock)
         endBlock();
+    if (failure.isEmpty() && !anyQuoteLine)
+        failure = NoQuoteLinesReason(); // nothing was created for it
     block.reset(); // a block that ended on an error is rolled back
     if (progress)
         progress(100);

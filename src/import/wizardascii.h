@@ -77,7 +77,8 @@ inline constexpr qint64 kMaxAsciiQuoteFileBytes = 128ll * 1024 * 1024;
 // Reads a Windows-1252 file (CRLF or LF) of at most kMaxAsciiQuoteFileBytes and stores its quotes. The file is one transaction and
 // each block of consecutive lines of one ticker a savepoint in it: a database error rolls back
 // the block being written, keeps the blocks before it and ends the file. A line whose date is no
-// date or whose close is still 0 after the missing prices are filled in is left out.
+// date or whose close is still 0 after the missing prices are filled in is left out; a file
+// without any other line creates nothing and fails with NoQuoteLinesReason (import/textimport.h).
 // `showStatus` is told the security being written, `progress` the share of the file read (0 to
 // 100).
 AsciiFileImport ImportAsciiFile(const QString& path, const WizardAsciiSettings& settings,

@@ -36,7 +36,7 @@ void importMetaStock(const WizardState& choices, QWidget* parent) {
     const QString report = MetaStockImportReport(
         done.result.ok() ? QStringList{} : QStringList{MManager::ChosenFolder + QStringLiteral(": ") +
                                                        done.result.error()},
-        done.damagedFiles, done.skippedEntries);
+        done.damagedFiles, done.skippedEntries, done.refusedFiles);
     if (!report.isEmpty())
         ShowError(report);
     if (choices.runTests)

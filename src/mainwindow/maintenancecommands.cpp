@@ -118,47 +118,8 @@ private:
     QElapsedTimer pumped_;
 };
 
-// The command's transaction takes the write lock as it begins: a command that reads before it
-// writes would otherwise be refused at its first write when another holder has the file, where
-// asking first waits the connection's busy time like any other write.
-class CommandTransaction {
-public:
-    explicit CommandTransaction(sqlite3* db) : db_(db) {
-        if (db_ && sqlite3_get_autocommit(db_)) {
-            if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-                begun_ = Result::failure(SqliteError(db_));
-                return;
-            }
-            began_ = true;
-        }
-        savepoint_.emplace(db_, "comando");
-        begun_ = savepoint_->begun();
-    }
-    ~CommandTransaction() {
-        savepoint_.reset(); // its work undone, unless released
-        if (began_)
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    CommandTransaction(const CommandTransaction&) = delete;
-    CommandTransaction& operator=(const CommandTransaction&) = delete;
-
-    const Result& begun() const { return begun_; }
-    Result commit() {
-        Result r = savepoint_->release();
-        if (r.ok() && began_) {
-            if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-                return Result::failure(SqliteError(db_));
-            began_ = false;
-        }
-        return r;
-    }
-
-private:
-    sqlite3* db_;
-    Result begun_;
-    bool began_ = false;
-    std::optional<SqliteSavepoint> savepoint_;
-};
+// The command's transaction takes the write lock as it begins, as every transaction does.
+using CommandTransaction = SqliteTransaction;
 
 // The commit of a command's transaction writes every page the command changed and waits for the
 // disk, longer than the window may wait for a paint: it runs on a worker while this thread only

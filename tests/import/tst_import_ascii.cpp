@@ -7,6 +7,7 @@
 #include "core/quotestore.h"
 #include "core/textcodec.h"
 #include "import/asciiexport.h"
+#include "import/textimport.h"
 #include "import/wizardascii.h"
 #include "support/testsupport.h"
 
@@ -120,6 +121,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("create");
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QString>("refusal"); // the file's failure, when it gives no quote line
         const QList<int> defaults{Ticker, Periodo, Data, Ora, Apertura, Massimo, Minimo, Chiusura, Volume,
                                   OpenInterest, Descrizione};
         QTest::newRow("default order, header, CRLF")
@@ -127,46 +129,53 @@ private Q_SLOTS:
             << QByteArray("<TICKER>,<per>,<date>,<time>,<open>,<high>,<low>,<close>,<vol>,<o/i>,<name>\r\n"
                           "ENI,D,03/02/2001,00:00,10,11,9,10.5,1500,0,Eni SpA\r\n"
                           "ENI,D,04/02/2001,00:00,10.5,12,10,11.55,0,0,Eni SpA\r\n")
-            << QStringList{"ENI 2001-02-03 10 9 11 10.5 1500 0", "ENI 2001-02-04 10.5 10 12 11.55 0 10"};
+            << QStringList{"ENI 2001-02-03 10 9 11 10.5 1500 0", "ENI 2001-02-04 10.5 10 12 11.55 0 10"} << QString();
         QTest::newRow("other order, LF, quotes, fifteen fields")
             << QList<int>{Data, Chiusura, Ticker} << true
             << QByteArray("\"03/02/2001\",\"7\",\"ENI\",a,b,c,d,e,f,g,h,i,j,k,l\n")
-            << QStringList{"ENI 2001-02-03 7 7 7 7 0 0"};
+            << QStringList{"ENI 2001-02-03 7 7 7 7 0 0"} << QString();
         QTest::newRow("fill rules")
             << QList<int>{Ticker, Data, Apertura, Massimo, Minimo, Chiusura} << true
             << QByteArray("ENI,03/02/2001,,,,10.5\r\n"
                           "ENI,04/02/2001,,,,\r\n"
                           "ENI,05/02/2001,,12,,\r\n")
             << QStringList{"ENI 2001-02-03 10.5 10.5 10.5 10.5 0 0", "ENI 2001-02-04 10.5 10.5 10.5 10.5 0 0",
-                           "ENI 2001-02-05 12 12 12 12 0 0"};
+                           "ENI 2001-02-05 12 12 12 12 0 0"} << QString();
         QTest::newRow("ticker change and empty line restart the chain")
             << QList<int>{Ticker, Data, Chiusura} << true
             << QByteArray("AAA,03/02/2001,10\r\nAAA,04/02/2001,11\r\nBBB,04/02/2001,20\r\nAAA,05/02/2001,12\r\n"
                           "AAA,06/02/2001,15\r\n\r\nAAA,07/02/2001,30\r\nBBB,05/02/2001,\r\n")
             << QStringList{"AAA 2001-02-03 10 10 10 10 0 0", "AAA 2001-02-04 11 11 11 11 0 10",
                            "AAA 2001-02-05 12 12 12 12 0 0",  "AAA 2001-02-06 15 15 15 15 0 25",
-                           "AAA 2001-02-07 30 30 30 30 0 0",  "BBB 2001-02-04 20 20 20 20 0 0"};
+                           "AAA 2001-02-07 30 30 30 30 0 0",  "BBB 2001-02-04 20 20 20 20 0 0"} << QString();
         QTest::newRow("skipped: bad date, missing ticker, zero close")
             << QList<int>{Ticker, Data, Chiusura} << true
             << QByteArray("ENI,1/2/2001,10\r\n,03/02/2001,10\r\nENI,03/02/2001,abc\r\n")
-            << QStringList{};
+            << QStringList{} << NoQuoteLinesReason();
+        QTest::newRow("plain text") << QList<int>{Ticker, Data, Chiusura} << true << QByteArray("ciao mondo")
+                                    << QStringList{} << NoQuoteLinesReason();
         QTest::newRow("unknown ticker, creation off") << QList<int>{Ticker, Data, Chiusura} << false
-                                                     << QByteArray("ENI,03/02/2001,10\r\n") << QStringList{};
+                                                     << QByteArray("ENI,03/02/2001,10\r\n") << QStringList{}
+                                                     << QString();
         QTest::newRow("a quantity no field names is missing")
             << QList<int>{Ticker, Data, Blank, Chiusura, Volume} << true
-            << QByteArray("ENI,03/02/2001,99,10,2500\r\n") << QStringList{"ENI 2001-02-03 10 10 10 10 2500 0"};
+            << QByteArray("ENI,03/02/2001,99,10,2500\r\n") << QStringList{"ENI 2001-02-03 10 10 10 10 2500 0"}
+            << QString();
     }
     void layouts() {
         QFETCH(QList<int>, fields);
         QFETCH(bool, create);
         QFETCH(QByteArray, file);
         QFETCH(QStringList, expected);
+        QFETCH(QString, refusal);
         TestHome home;
         QVERIFY(home.openDatabases());
         const AsciiFileImport done =
             ImportAsciiFile(writeFile(home.path(), QStringLiteral("q.prn"), file), settingsOf(fields, 3, create));
-        QVERIFY2(done.result.ok(), qPrintable(done.result.error()));
+        QCOMPARE(done.result.error(), refusal);
         QCOMPARE(quotes(), expected);
+        if (expected.isEmpty() && create)
+            QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM Titoli")), 0);
     }
 
     void createdSecurity() {
@@ -208,9 +217,11 @@ private Q_SLOTS:
         const QStringList first = quotes();
         QVERIFY(ImportAsciiFile(path, s).result.ok());
         QCOMPARE(quotes(), first);
-        // Prices all empty over a stored quote: nothing is written over it.
-        QVERIFY(ImportAsciiFile(writeFile(home.path(), QStringLiteral("e.prn"), "ENI,03/02/2001,,,,,\r\n"), s)
-                    .result.ok());
+        // Prices all empty over a stored quote: nothing is written over it, and the file, which has
+        // no other line, is refused.
+        QCOMPARE(ImportAsciiFile(writeFile(home.path(), QStringLiteral("e.prn"), "ENI,03/02/2001,,,,,\r\n"), s)
+                     .result.error(),
+                 NoQuoteLinesReason());
         QCOMPARE(quotes(), first);
     }
 

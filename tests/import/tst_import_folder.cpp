@@ -120,7 +120,8 @@ private Q_SLOTS:
         QString error;
         QCOMPARE(importFolder(f.path + QLatin1Char('/'), 1, 1, true, false, &error), 4);
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Titoli")), 3);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Titoli")), 2);
+        QVERIFY(rnOf(QStringLiteral("GAM")) <= 0); // a weekly file gives no quote: no security
         const int alfa = rnOf(QStringLiteral("ALF"));
         QCOMPARE(
             scalar(QStringLiteral("SELECT Nome || '|' || Tipo || '|' || Paniere FROM Titoli WHERE RN = ?"),
@@ -143,10 +144,6 @@ private Q_SLOTS:
             count(QStringLiteral("SELECT COUNT(*) FROM Valori WHERE RNTitolo = ? AND Apertura = Chiusura"),
                   {beta}),
             2);
-        // A weekly file: the security is created and stays without quotes.
-        const int gamma = rnOf(QStringLiteral("GAM"));
-        QVERIFY(gamma > 0);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Valori WHERE RNTitolo = ?"), {gamma}), 0);
 
         // Again, with changed quotes: rows are changed, not added. A day repeated with volume 0
         // keeps its stored volume; a stored Differenza stays where the file gives no change.
@@ -156,7 +153,7 @@ private Q_SLOTS:
         QVERIFY(msw::writeDataFile(f.file(QStringLiteral("F1.DAT")), 7, changed));
         QCOMPARE(importFolder(f.path, 1, 1, true, false, &error), 4);
         QVERIFY(error.isEmpty());
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Titoli")), 3);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Titoli")), 2);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Valori WHERE RNTitolo = ?"), {alfa}), 4);
         q = quote(alfa, QDate(2020, 1, 1));
         QCOMPARE(q.value(3).toDouble(), 200.0);
@@ -282,7 +279,7 @@ private Q_SLOTS:
         // the folder ends there.
         QVERIFY(rnOf(QStringLiteral("ALF")) > 0);
         QCOMPARE(rnOf(QStringLiteral("BET")), 0);
-        QCOMPARE(rnOf(QStringLiteral("GAM")), 0);
+        QVERIFY(rnOf(QStringLiteral("GAM")) <= 0);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Valori")), 5);
         // The folder's transaction is closed: later writes commit normally.
         QVERIFY(QSqlQuery(DataDatabase()).exec(QStringLiteral("DROP TRIGGER refuse")));
@@ -314,6 +311,8 @@ private Q_SLOTS:
             entries.append(
                 {quint8(i), 7, "TITOLO " + QByteArray::number(i), "T" + QByteArray::number(i), 'D'});
         QVERIFY(msw::writeMaster(f.path, entries));
+        for (int i = 1; i < 255; ++i)
+            QVERIFY(msw::writeDataFile(f.file(QStringLiteral("F%1.DAT").arg(i)), 7, msw::series(QDate(2000, 1, 1), 1)));
         QVERIFY(msw::writeDataFile(f.file(QStringLiteral("F255.DAT")), 7, msw::series(QDate(2000, 1, 1), 3)));
         QCOMPARE(importFolder(f.path, 1, 1, true, false), 255);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Titoli")), 255);
@@ -523,15 +522,24 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Valori")), check.quotes);
     }
 
+    // An intraday file gives no daily quote: it creates no security and is named, with the reason.
     void realStooqFolderBringsNoQuotes() {
         if (SharedDir().isEmpty())
             QSKIP("the shared fixtures are not here");
         TestHome home;
         QVERIFY(home.openDatabases());
-        QCOMPARE(importFolder(SharedDir() + QStringLiteral("/fixtures/metastock/stooq"), 1, 1, true, false),
-                 1);
-        QVERIFY(rnOf(QStringLiteral("2HR.DE")) > 0);
+        const QString folder = SharedDir() + QStringLiteral("/fixtures/metastock/stooq");
+        MetaStockImportOptions o;
+        o.createNew = true;
+        const MetaStockFolderImport done = ImportMetaStockFolder(folder, o);
+        QVERIFY(done.result.ok());
+        QCOMPARE(done.listed, 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Titoli")), 0);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Valori")), 0);
+        QCOMPARE(done.refusedFiles.size(), 1);
+        QVERIFY2(done.refusedFiles.first().endsWith(
+                     QStringLiteral(" (2HR.DE): quotazioni non giornaliere (periodo \"I\" nel MASTER)")),
+                 qPrintable(done.refusedFiles.first()));
     }
 
 private:

@@ -10,14 +10,20 @@
 #include "import/fundimport.h"
 #include "import/omegaimport.h"
 #include "import/registerimport.h"
+#include "import/wizardrun.h"
+#include "metastockwriter.h"
 #include "support/testsupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace {
 class FakeMainForm : public MainFormHost {
@@ -123,6 +129,49 @@ Result importFund(const Fixture& f, const QString& name, QStringList* refused = 
     return importOne([&](QuoteStore& s, QStringList& n) { return ImportSingleFundFile(s, name, f.dir(), n); },
                      refused);
 }
+// Another connection (another copy of the program, say) holds the data file's write lock from its
+// making until `holdMs` have passed or it is released, whichever comes first.
+class WriteLockHolder {
+public:
+    WriteLockHolder(const QString& path, int holdMs) {
+        std::unique_lock lock(mutex_);
+        thread_ = std::thread([this, path, holdMs] { hold(path, holdMs); });
+        changed_.wait(lock, [this] { return locked_; });
+    }
+    ~WriteLockHolder() {
+        release();
+        thread_.join();
+    }
+    void release() {
+        const std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+    bool tookTheLock() const { return took_; }
+
+private:
+    void hold(const QString& path, int holdMs) {
+        const QString name = QStringLiteral("lock_holder");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(path);
+            QSqlQuery q(db);
+            took_ = db.open() && q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            std::unique_lock lock(mutex_);
+            locked_ = true;
+            changed_.notify_all();
+            changed_.wait_for(lock, std::chrono::milliseconds(holdMs), [this] { return released_; });
+            q.exec(QStringLiteral("COMMIT"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool locked_ = false, released_ = false, took_ = false;
+    std::thread thread_;
+};
 } // namespace
 
 class TestTextImport : public QObject {
@@ -203,18 +252,26 @@ private Q_SLOTS:
 
     void omegaFileRefused_data() {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("blank ticker") << QByteArray("1234567    \r\nh\r\n01/02/1998\t0\t1\t1\t1\t1\t1\r\n");
-        QTest::newRow("short first line") << QByteArray("ABC\nh\n01/02/1998\t0\t1\t1\t1\t1\t1\n");
-        QTest::newRow("empty file") << QByteArray();
+        QTest::addColumn<QString>("reason");
+        const QString noTicker = QStringLiteral("nessun ticker dall'ottavo carattere della prima riga");
+        QTest::newRow("blank ticker") << QByteArray("1234567    \r\nh\r\n01/02/1998\t0\t1\t1\t1\t1\t1\r\n")
+                                      << noTicker;
+        QTest::newRow("short first line") << QByteArray("ABC\nh\n01/02/1998\t0\t1\t1\t1\t1\t1\n") << noTicker;
+        QTest::newRow("empty file") << QByteArray() << noTicker;
+        // A first line of eight characters or more names a ticker, but no line gives a quote.
+        QTest::newRow("plain text") << QByteArray("ciao mondo") << NoQuoteLinesReason();
+        QTest::newRow("no quote line") << QByteArray("1234567 IBM\r\nh\r\n13/45/1998\t1\t1\t1\t1\t1\r\n"
+                                                     "01/02/1998\t0\t0\t0\t0\t0\t5\r\n\r\n")
+                                       << NoQuoteLinesReason();
     }
     void omegaFileRefused() {
         QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
         Fixture f;
         f.write(QStringLiteral("X.TXT"), bytes);
         QStringList refused;
         QVERIFY(importOmega(f, QStringLiteral("X.TXT"), &refused).ok());
-        QCOMPARE(refused.size(), 1);
-        QVERIFY(refused.first().startsWith(QStringLiteral("X.TXT: ")));
+        QCOMPARE(refused, QStringList{QStringLiteral("X.TXT: ") + reason});
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Titoli")), 0);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Valori")), 0);
     }
@@ -249,15 +306,28 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Titoli")), 1);
     }
 
-    void singleFundFileWithoutCode() {
+    // A file whose name gives no fund code, or that gives no value on a date, creates nothing.
+    void singleFundFileRefused_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        const QString noCode = QStringLiteral("il nome del file non contiene il codice del fondo "
+                                              "(il testo prima del primo \".\")");
+        QTest::newRow("no point") << "NOPOINT" << QByteArray("01/02/2002 100\r\n") << noCode;
+        QTest::newRow("point first") << ".TXT" << QByteArray("01/02/2002 100\r\n") << noCode;
+        QTest::newRow("plain text") << "ciao.txt" << QByteArray("ciao mondo") << NoQuoteLinesReason();
+        QTest::newRow("no date reads") << "abc.txt" << QByteArray("31/02/2002 100\r\n01/02/2002\r\n\r\n")
+                                       << NoQuoteLinesReason();
+    }
+    void singleFundFileRefused() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
         Fixture f;
-        f.write(QStringLiteral("NOPOINT"), "01/02/2002 100\r\n");
-        f.write(QStringLiteral(".TXT"), "01/02/2002 100\r\n");
-        for (const char* name : {"NOPOINT", ".TXT"}) {
-            QStringList refused;
-            QVERIFY(importFund(f, QLatin1String(name), &refused).ok());
-            QCOMPARE(refused.size(), 1);
-        }
+        f.write(name, bytes);
+        QStringList refused;
+        QVERIFY(importFund(f, name, &refused).ok());
+        QCOMPARE(refused, QStringList{name + QStringLiteral(": ") + reason});
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Titoli")), 0);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Valori")), 0);
     }
@@ -266,34 +336,39 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<QList<QDate>>("days");
         QTest::addColumn<QList<double>>("values");
+        QTest::addColumn<bool>("refused"); // the file gives no date with a value
         QTest::newRow("both pairs") << fundsLine("FONDO1", "01/02/2002", "10.5", "04/02/2002", "11.25")
                                     << QList<QDate>{QDate(2002, 2, 1), QDate(2002, 2, 4)}
-                                    << QList<double>{10.5, 11.25};
+                                    << QList<double>{10.5, 11.25} << false;
         QTest::newRow("blank first value") << fundsLine("fondo1", "01/02/2002", "", "04/02/2002", "11.25")
-                                           << QList<QDate>{QDate(2002, 2, 4)} << QList<double>{11.25};
+                                           << QList<QDate>{QDate(2002, 2, 4)} << QList<double>{11.25} << false;
         QTest::newRow("value cut at seven characters")
             << fundsLine("Fondo1", "01/02/2002", "", "04/02/2002", "123.456789") << QList<QDate>{QDate(2002, 2, 4)}
-            << QList<double>{123.456};
+            << QList<double>{123.456} << false;
         QTest::newRow("unknown code") << fundsLine("ALTRO", "01/02/2002", "10", "04/02/2002", "11")
-                                      << QList<QDate>{} << QList<double>{};
+                                      << QList<QDate>{} << QList<double>{} << false;
         QTest::newRow("short line") << fundsLine("FONDO1", "01/02/2002", "9.5", "", "").trimmed() << QList<QDate>{QDate(2002, 2, 1)}
-                                    << QList<double>{9.5};
-        QTest::newRow("code only") << QByteArray("FONDO1") << QList<QDate>{} << QList<double>{};
+                                    << QList<double>{9.5} << false;
+        QTest::newRow("code only") << QByteArray("FONDO1") << QList<QDate>{} << QList<double>{} << true;
+        QTest::newRow("plain text") << QByteArray("ciao mondo") << QList<QDate>{} << QList<double>{} << true;
+        QTest::newRow("no date reads") << fundsLine("ALTRO", "31/02/2002", "10", "", "") << QList<QDate>{}
+                                       << QList<double>{} << true;
     }
     void fundsList() {
         QFETCH(QByteArray, line);
         QFETCH(QList<QDate>, days);
         QFETCH(QList<double>, values);
+        QFETCH(bool, refused);
         Fixture f;
         const qint32 rn = AddImportedSecurity(DataDatabase(), QStringLiteral("Fondo Uno"), QStringLiteral("FONDO"),
                                               QStringLiteral("Fondi Italiani"), 4, QStringLiteral("fondo1"));
         QVERIFY(rn > 0);
         QVERIFY(QuoteStore(DataDatabase()).store(rn, QDate(2002, 2, 4), QuoteValues{1, 1, 1, 1, 500, 7}));
         const QString path = f.write(QStringLiteral("_funds.TXT"), line + "\r\n");
-        QStringList refused;
-        QVERIFY(importOne([&](QuoteStore& s, QStringList& n) { return ImportFundsListFile(s, path, n); }, &refused)
+        QStringList notes;
+        QVERIFY(importOne([&](QuoteStore& s, QStringList& n) { return ImportFundsListFile(s, path, n); }, &notes)
                     .ok());
-        QVERIFY(refused.isEmpty());
+        QCOMPARE(notes, refused ? QStringList{QStringLiteral("_funds.TXT: ") + NoQuoteLinesReason()} : QStringList{});
         for (qsizetype i = 0; i < days.size(); ++i) {
             const StoredQuote q = quote(rn, days[i]);
             QCOMPARE(float(q.Chiusura), float(values[i]));
@@ -373,16 +448,33 @@ private Q_SLOTS:
         VERIFY_DIALOGS_DONE(f.home);
     }
 
+    // The closing message names each refused file with its reason; the good file is imported.
+    void refusedFilesAreNamed_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("good");    // its name and text
+        QTest::addColumn<QByteArray>("goodText");
+        QTest::addColumn<QString>("ticker"); // of the good file's security
+        QTest::newRow("m_import4") << "m_import4" << "abc.txt" << QByteArray("01/02/2002 1\n") << "abc";
+        QTest::newRow("m_omegats") << "m_omegats" << "IBM.txt"
+                                   << QByteArray("1234567 IBM\nh\n01/02/1998\t0\t1\t1\t1\t1\t1\n") << "IBM";
+    }
     void refusedFilesAreNamed() {
+        QFETCH(QString, command);
+        QFETCH(QString, good);
+        QFETCH(QByteArray, goodText);
+        QFETCH(QString, ticker);
         Fixture f;
-        const QString good = f.write(QStringLiteral("abc.txt"), "01/02/2002 1\n");
         const QString noCode = f.write(QStringLiteral("NOPOINT"), "01/02/2002 1\n");
-        f.home.dialogs().expectFiles({noCode, good});
+        const QString text = f.write(QStringLiteral("ciao.txt"), "ciao mondo");
+        const QString goodPath = f.write(good, goodText);
+        f.home.dialogs().expectFiles({noCode, text, goodPath});
         f.home.dialogs().expectMessage(QMessageBox::Ok);
-        QVERIFY(WindowRegistry::runCommand(QStringLiteral("m_import4")));
-        QVERIFY(securityByTicker4(QStringLiteral("abc")));
-        QVERIFY(f.home.dialogs().shown.first().text.contains(QStringLiteral("NOPOINT: ")));
-        QVERIFY(f.form.texts.contains(QStringLiteral("Importazione da File ASCII in corso.  Fondo: abc.txt")));
+        QVERIFY(WindowRegistry::runCommand(command));
+        QVERIFY(securityByTicker4(ticker));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Titoli")), 1);
+        const QString shown = f.home.dialogs().shown.first().text;
+        QVERIFY2(shown.startsWith(QStringLiteral("Errore: file non importati:\nNOPOINT: ")), qPrintable(shown));
+        QVERIFY2(shown.endsWith(QStringLiteral("\nciao.txt: ") + NoQuoteLinesReason()), qPrintable(shown));
         VERIFY_DIALOGS_DONE(f.home);
     }
 
@@ -427,6 +519,81 @@ private Q_SLOTS:
         VERIFY_DIALOGS_DONE(f.home);
     }
 
+    // Another connection holds the write lock as an import starts. The import takes the lock as it
+    // begins, so it waits the busy time for it, however it reads first: released within that time,
+    // the import completes; held beyond it, the import gives up with its message and stores nothing.
+    // (The busy time is shortened for the second case, so the test does not wait five seconds.)
+    void importsWaitForTheWriteLock_data() {
+        QTest::addColumn<QString>("import");
+        QTest::addColumn<bool>("outlasted");
+        for (const char* import : {"m_allinea", "m_omegats", "m_import4", "wizard"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, released").arg(QLatin1String(import))))
+                << QString::fromLatin1(import) << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1, held beyond the busy time").arg(QLatin1String(import))))
+                << QString::fromLatin1(import) << true;
+        }
+    }
+    void importsWaitForTheWriteLock() {
+        QFETCH(QString, import);
+        QFETCH(bool, outlasted);
+        Fixture f;
+        // A security to find first, so that every import reads before it writes.
+        QVERIFY(AddImportedSecurity(DataDatabase(), QStringLiteral("Altro"), QStringLiteral("TITOLO"),
+                                    QStringLiteral("Altri"), 4, QStringLiteral("altro")) > 0);
+        std::function<void()> run;
+        if (import == QLatin1String("m_allinea")) {
+            const QString folder = f.dir() + QStringLiteral("MS/Azioni");
+            QDir().mkpath(folder);
+            QVERIFY(msw::writeMaster(folder, {{1, 7, "NOME", "NEW", 'D'}}));
+            QVERIFY(msw::writeDataFile(folder + QStringLiteral("/F1.DAT"), 7, msw::series(QDate(2020, 1, 1), 2)));
+            MManager::MetaStock.DirMs = f.dir() + QStringLiteral("MS");
+            MManager::MetaStock.FlagWindowMS = false;
+            MManager::MetaStock.FlagImportAll = true;
+            MManager::MetaStock.FlagCreaNuovi = true;
+            run = [] { QVERIFY(WindowRegistry::runCommand(QStringLiteral("m_allinea"))); };
+        } else if (import == QLatin1String("wizard")) {
+            f.home.dialogs().expectFiles({f.write(QStringLiteral("new.prn"), "NEW,03/02/2001,10\r\n")});
+            WizardState choices;
+            choices.operation = WizardState::AsciiImport;
+            choices.runTests = false;
+            WizardAsciiSettings settings;
+            settings.fields = {0, 2, 7, 11, 11, 11, 11, 11, 11, 11, 11};
+            settings.dateFormat = 3;
+            run = [choices, settings] { RunWizardOperation(choices, [settings] { return settings; }, nullptr); };
+        } else {
+            f.home.dialogs().expectFiles(
+                {import == QLatin1String("m_omegats")
+                     ? f.write(QStringLiteral("NEW.TXT"), "1234567 NEW\r\nh\r\n01/02/1998\t0\t1\t1\t1\t1\t1\r\n")
+                     : f.write(QStringLiteral("new.txt"), "01/02/2002 100\r\n")});
+            run = [import] { QVERIFY(WindowRegistry::runCommand(import)); };
+        }
+        if (outlasted) {
+            QVERIFY(QSqlQuery(DataDatabase()).exec(QStringLiteral("PRAGMA busy_timeout = 300")));
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+        }
+        const int holdMs = outlasted ? 60000 : 1000;
+        QElapsedTimer took;
+        {
+            WriteLockHolder other(MManager::DataDatabasePath, holdMs);
+            QVERIFY(other.tookTheLock());
+            took.start();
+            run();
+        }
+        QVERIFY(!MManager::Busy);
+        const int securities = count(QStringLiteral("SELECT COUNT(*) FROM Titoli"));
+        if (outlasted) {
+            const QString text = f.home.dialogs().shown.first().text;
+            QVERIFY2(text.contains(QStringLiteral("database is locked")), qPrintable(text));
+            QCOMPARE(securities, 1);
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Valori")), 0);
+        } else {
+            QVERIFY2(took.elapsed() >= 800, qPrintable(QString::number(took.elapsed())));
+            QCOMPARE(securities, 2);
+            QVERIFY(count(QStringLiteral("SELECT COUNT(*) FROM Valori")) > 0);
+        }
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
     void alarmTestsAfterImports_data() {
         QTest::addColumn<QString>("command");
         QTest::addColumn<bool>("cancel");
@@ -450,7 +617,9 @@ private Q_SLOTS:
                                         [&] { tests.append(QStringLiteral("trendline")); });
         const QString file = command == QLatin1String("m_omegats")
                                  ? f.copyFixture(QStringLiteral("QUOTES.IBM.TXT"))
-                                 : f.write(QStringLiteral("abc.txt"), "01/02/2002 1\n");
+                             : command == QLatin1String("m_import4")
+                                 ? f.write(QStringLiteral("abc.txt"), "01/02/2002 1\n")
+                                 : f.write(QStringLiteral("abc.txt"), fundsLine("ABC", "01/02/2002", "1", "", "") + "\n");
         f.home.dialogs().expectFiles(cancel ? QStringList{} : QStringList{file});
         QVERIFY(WindowRegistry::runCommand(command));
         QCOMPARE(tests, ran ? (QStringList{"SL/TP", "trendline"}) : QStringList{});

@@ -3,6 +3,7 @@
 #include "core/database.h"
 #include "core/mmanager.h"
 #include "core/names.h"
+#include "core/quotestore.h"
 #include "core/windowregistry.h"
 #include "import/f_dir.h"
 #include "import/f_setms.h"
@@ -281,6 +282,48 @@ private Q_SLOTS:
         QVERIFY2(text.contains(a + QStringLiteral("/F1.DAT")), qPrintable(text));
         QVERIFY2(text.contains(b + QStringLiteral("/MASTER")), qPrintable(text));
         QVERIFY(!text.contains(f.main + QStringLiteral("/C")));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // A data file that gives no quote creates no security (nor touches a found one); the closing
+    // message names it and says why. The folder's other entries are imported.
+    void dataFilesWithoutQuotesAreRefused_data() {
+        QTest::addColumn<int>("fields");
+        QTest::addColumn<char>("timeFrame");
+        QTest::addColumn<int>("records"); // -1: no data file
+        QTest::addColumn<bool>("known");  // the security is already in the archive
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("intraday") << 7 << 'I' << 2 << false << "quotazioni non giornaliere (periodo \"I\" nel MASTER)";
+        QTest::newRow("intraday, known") << 7 << 'I' << 2 << true << "quotazioni non giornaliere (periodo \"I\" nel MASTER)";
+        QTest::newRow("eight fields") << 8 << 'D' << 2 << false << "8 campi per quotazione nel MASTER, se ne leggono da 5 a 7";
+        QTest::newRow("no data file") << 7 << 'D' << -1 << false << "file mancante";
+        QTest::newRow("header only") << 7 << 'D' << 0 << false << "nessuna quotazione leggibile";
+    }
+    void dataFilesWithoutQuotesAreRefused() {
+        QFETCH(int, fields);
+        QFETCH(char, timeFrame);
+        QFETCH(int, records);
+        QFETCH(bool, known);
+        QFETCH(QString, reason);
+        Fixture f;
+        const QString a = f.main + QStringLiteral("/A");
+        QDir().mkpath(a);
+        QVERIFY(msw::writeMaster(a, {{1, 7, "ALFA", "AA", 'D'}, {2, fields, "H&R", "2HR.DE", timeFrame}}));
+        QVERIFY(msw::writeDataFile(a + QStringLiteral("/F1.DAT"), 7, msw::series(QDate(2020, 1, 1), 2)));
+        if (records >= 0)
+            QVERIFY(msw::writeDataFile(a + QStringLiteral("/F2.DAT"), qMin(fields, 7),
+                                       msw::series(QDate(2020, 1, 1), records)));
+        if (known)
+            QVERIFY(AddImportedSecurity(DataDatabase(), QStringLiteral("H&R"), QStringLiteral("TITOLO"),
+                                        QStringLiteral("A"), 1, QStringLiteral("2HR.DE")) > 0);
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        QVERIFY(WindowRegistry::runCommand(QStringLiteral("m_allinea")));
+        QCOMPARE(count(DataDatabase(), QStringLiteral("SELECT COUNT(*) FROM Titoli")), known ? 2 : 1);
+        QCOMPARE(count(DataDatabase(), QStringLiteral("SELECT COUNT(*) FROM Valori")), 2);
+        QCOMPARE(f.home.dialogs().shown.first().text,
+                 QStringLiteral("Errore: file non importati:\n") + a +
+                     (records >= 0 ? QStringLiteral("/F2.DAT") : QStringLiteral("/F2.dat")) +
+                     QStringLiteral(" (2HR.DE): ") + reason);
         VERIFY_DIALOGS_DONE(f.home);
     }
 
