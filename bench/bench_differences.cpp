@@ -8,11 +8,15 @@
 //   the same order;
 // - the peak memory of the recompute;
 // - during the recompute, a basket deletion and the compaction, each run from its menu entry, what
-//   the user meets: the longest time the progress bar showed one value, and the longest wait of
-//   keys and clicks posted meanwhile (BENCH_SHOTS=folder, under an X server, also saves a picture
+//   the user meets over the whole command, its commit included: the longest time the progress bar
+//   showed one picture (a value, or one frame of its busy state), and the longest wait of keys and
+//   clicks posted meanwhile, an event still waiting when the command ends waiting until then; and
+//   how long the command's commit took (BENCH_SLOW_COMMIT_MS=n makes each commit of the data file
+//   n ms longer, as a slow disk would; BENCH_SHOTS=folder, under an X server, also saves a picture
 //   of the screen a second into each, of the window maximised with BENCH_MAXIMISED=1);
 // - the re-import of an unchanged MetaStock folder of the same size before and after a recompute.
-// Usage: bench_differences [securities days]   (default 200 5000; at most 255 securities)
+// Usage: bench_differences [securities days]   (default 200 5000; at most 255 securities; the
+// heavy size, 7.7M quotes, is 255 30200). BENCH_COMMANDS_ONLY=1 runs the menu commands alone.
 
 #include "core/database.h"
 #include "core/mmanager.h"
@@ -42,7 +46,12 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
+#include <QPixmap>
+#include <QPainter>
 #include <QProgressBar>
+#include <QStyle>
+#include <QStyleOptionProgressBar>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -122,10 +131,18 @@ public:
         clock.start();
         bar->installEventFilter(this);
     }
+    qint64 endedAt = -1; // the end of the command, or -1 while it runs
     void start() {
         shown.clear();
         waits.clear();
+        endedAt = -1;
         shown.push_back({clock.nsecsElapsed(), bar_->value()});
+    }
+    // An input event posted at `posted` that was never handed on before the command ended.
+    void neverHandled(qint64 posted) {
+        QMutexLocker locked(&lock);
+        if (endedAt >= 0 && posted < endedAt)
+            waits.push_back(endedAt - posted);
     }
     // The longest time between two changes of the shown value, the start and the end; `at` is
     // where it began, in seconds from the start, and `changes` how many there were.
@@ -154,8 +171,24 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() == QEvent::Paint) {
-            // An indeterminate bar shows its own movement, not a value.
-            const int value = bar_->maximum() == 0 ? -2 - int(shown.size() % 2) : bar_->value();
+            // A busy bar shows its own movement, not a value: what it shows is its picture.
+            int value = bar_->value();
+            if (bar_->maximum() == 0) {
+                // Drawn aside by the style as the bar's paint draws it, its animation's frame and all.
+                QStyleOptionProgressBar option;
+                option.initFrom(bar_);
+                option.minimum = bar_->minimum();
+                option.maximum = bar_->maximum();
+                option.progress = bar_->value();
+                option.styleObject = bar_;
+                QImage picture(bar_->size(), QImage::Format_ARGB32);
+                picture.fill(Qt::transparent);
+                {
+                    QPainter painter(&picture);
+                    bar_->style()->drawControl(QStyle::CE_ProgressBar, &option, &painter, bar_);
+                }
+                value = -2 - int(qHashBits(picture.constBits(), size_t(picture.sizeInBytes())) & 0x3fffffff);
+            }
             if (shown.empty() || shown.back().value != value)
                 shown.push_back({clock.nsecsElapsed(), value});
         }
@@ -166,37 +199,48 @@ private:
     QProgressBar* bar_;
 };
 
-// An input event that knows when it was posted.
-class PostedKey : public QKeyEvent {
-public:
+UserClock* userClock = nullptr;
+
+// An input event that knows when it was posted, and whether it was handed on: one dropped unread
+// at the end of a command waited for the whole rest of it.
+struct PostedInput {
     qint64 posted;
-    PostedKey(int key, Qt::KeyboardModifiers modifiers, qint64 at)
-        : QKeyEvent(QEvent::KeyPress, key, modifiers), posted(at) {}
+    bool handled = false;
+    ~PostedInput() {
+        if (!handled && userClock)
+            userClock->neverHandled(posted);
+    }
 };
-class PostedClick : public QMouseEvent {
+class PostedKey : public QKeyEvent, public PostedInput {
 public:
-    qint64 posted;
+    PostedKey(int key, Qt::KeyboardModifiers modifiers, qint64 at)
+        : QKeyEvent(QEvent::KeyPress, key, modifiers), PostedInput{at} {}
+};
+class PostedClick : public QMouseEvent, public PostedInput {
+public:
     PostedClick(QEvent::Type type, const QPointF& at, qint64 when)
         : QMouseEvent(type, at, at, Qt::LeftButton, type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
                       Qt::NoModifier),
-          posted(when) {}
+          PostedInput{when} {}
 };
 
-UserClock* userClock = nullptr;
+// The longest commit of the data file since the last reset, timed by the engine, and the delay
+// that BENCH_SLOW_COMMIT_MS adds to each.
+std::atomic<qint64> longestCommitNs{0};
+int slowCommitMs = 0;
 
 class BenchApplication : public QApplication {
 public:
     using QApplication::QApplication;
     bool notify(QObject* receiver, QEvent* e) override {
         if (userClock) {
-            qint64 posted = -1;
-            if (auto* k = dynamic_cast<PostedKey*>(e))
-                posted = k->posted;
-            else if (auto* m = dynamic_cast<PostedClick*>(e))
-                posted = m->posted;
-            if (posted >= 0) {
+            PostedInput* input = dynamic_cast<PostedKey*>(e);
+            if (!input)
+                input = dynamic_cast<PostedClick*>(e);
+            if (input && !input->handled) {
+                input->handled = true;
                 QMutexLocker locked(&userClock->lock);
-                userClock->waits.push_back(userClock->clock.nsecsElapsed() - posted);
+                userClock->waits.push_back(userClock->clock.nsecsElapsed() - input->posted);
             }
         }
         return QApplication::notify(receiver, e);
@@ -304,6 +348,7 @@ int main(int argc, char* argv[]) {
     const int securities = std::min(argc > 2 ? atoi(argv[1]) : 200, 255);
     const int days = argc > 2 ? atoi(argv[2]) : 5000;
     const qint64 total = qint64(securities) * days;
+    const bool commandsOnly = qEnvironmentVariableIsSet("BENCH_COMMANDS_ONLY");
 
     bool ok = true;
     {
@@ -325,7 +370,7 @@ int main(int argc, char* argv[]) {
         std::vector<double> update, all, scan, none;
         qint64 writtenAll = 0, writtenNone = 0;
         double peakMb = 0;
-        for (int round = 0; round < 3; ++round) {
+        for (int round = 0; round < 3 && !commandsOnly; ++round) {
             update.push_back(bareUpdate(db, ids));
             resetPeakMemory();
             QElapsedTimer t;
@@ -338,6 +383,7 @@ int main(int argc, char* argv[]) {
             ok = RecomputeAllDifferences(DataDatabase(), {}, &writtenNone).ok() && ok;
             none.push_back(seconds(t));
         }
+        if (!commandsOnly) {
         std::printf(
             "reference, bare prepared UPDATE by key (C interface, one transaction): %.2f s, %.0f rows/s\n",
             median(update), double(ids.size()) / median(update));
@@ -350,6 +396,7 @@ int main(int argc, char* argv[]) {
         std::printf("recompute, nothing to change: %.2f s, %lld rows written\n", median(none),
                     static_cast<long long>(writtenNone));
         std::printf("  ratio to the bare scan: %.2f (goal at most 2)\n", median(none) / median(scan));
+        }
 
         // The commands from their menu entries, with the window shown.
         MManager::MainCaption = QStringLiteral("Velantis");
@@ -368,6 +415,24 @@ int main(int argc, char* argv[]) {
         }
         UserClock user(main->findChild<QProgressBar*>(QStringLiteral("pbar1")));
         userClock = &user;
+        slowCommitMs = qEnvironmentVariableIntValue("BENCH_SLOW_COMMIT_MS");
+        sqlite3_commit_hook(
+            db,
+            [](void*) {
+                if (slowCommitMs > 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(slowCommitMs));
+                return 0;
+            },
+            nullptr);
+        sqlite3_trace_v2(
+            db, SQLITE_TRACE_PROFILE,
+            [](unsigned, void*, void* statement, void* ns) {
+                const char* text = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+                if (text && qstrcmp(text, "COMMIT") == 0)
+                    longestCommitNs = std::max<qint64>(longestCommitNs, *static_cast<qint64*>(ns));
+                return 0;
+            },
+            nullptr);
         QWidget* status = main->findChild<QWidget*>(QStringLiteral("sbPanel1"));
         QWidget* menus = main->menuBar();
         const QString shots = qEnvironmentVariable("BENCH_SHOTS");
@@ -423,8 +488,10 @@ int main(int argc, char* argv[]) {
             });
             QElapsedTimer t;
             t.start();
+            longestCommitNs = 0;
             user.start();
             main->Click(QLatin1String(entry));
+            user.endedAt = user.clock.nsecsElapsed();
             picture.stop();
             const double took = seconds(t);
             running = false;
@@ -432,15 +499,19 @@ int main(int argc, char* argv[]) {
             double at = 0;
             int changes = 0;
             const double still = user.longestStill(&at, &changes);
-            const double wait = user.longestWait();
             const bool failed = home.dialogs().shown.size() > (asks ? 1 : 0);
-            std::printf("%s (%s): %.2f s; the bar showed %d values, longest still %.3f s from %.2f s; longest "
-                        "input wait %.3f s of %zu events (goals at most 0.2)%s\n",
-                        what, entry, took, changes, still, at, wait, user.waits.size(), failed ? " (an error was shown)" : "");
-            // What was posted at the very end would be carried out now that the command is over.
+            // What was posted and not read by the end would be carried out now that the command is
+            // over: it is dropped, counted as waiting until the end.
             for (QObject* target : {static_cast<QObject*>(main), static_cast<QObject*>(menus), static_cast<QObject*>(status)})
                 for (QEvent::Type type : {QEvent::KeyPress, QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
                     QCoreApplication::removePostedEvents(target, type);
+            const double wait = user.longestWait();
+            const double commit = double(longestCommitNs) / 1e9;
+            std::printf("%s (%s): %.2f s; the bar showed %d pictures, longest still %.3f s from %.2f s; longest "
+                        "input wait %.3f s of %zu events (goals at most 0.2); its commit %s%s\n",
+                        what, entry, took, changes, still, at, wait, user.waits.size(),
+                        commit > 0 ? qPrintable(QStringLiteral("%1 s").arg(commit, 0, 'f', 2)) : "inside its last step",
+                        failed ? " (an error was shown)" : "");
             QApplication::processEvents();
             home.dialogs().shown.clear();
         };
@@ -453,7 +524,7 @@ int main(int argc, char* argv[]) {
     }
 
     // An unchanged folder imported again, before and after a recompute of the imported rows.
-    {
+    if (!commandsOnly) {
         QTemporaryDir tree;
         writeMetaStockFolder(tree.path(), securities, days);
         TestHome fresh;

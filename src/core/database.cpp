@@ -8,6 +8,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -116,7 +120,38 @@ Result createDatabase(const QString& path, const QString& script, Fill fill) {
 
 } // namespace
 
-QSqlDatabase DataDatabase() { return QSqlDatabase::database(QLatin1String(kDataConnection), false); }
+namespace {
+// The loan of the data connection: the thread that lent it, and whether the worker still has it.
+std::mutex loanLock;
+std::condition_variable loanEnded;
+std::atomic<bool> lent{false};
+std::thread::id lender;
+} // namespace
+
+DataConnectionLoan::DataConnectionLoan() {
+    const std::lock_guard<std::mutex> locked(loanLock);
+    lender = std::this_thread::get_id();
+    lent = true;
+}
+
+DataConnectionLoan::~DataConnectionLoan() { end(); }
+
+void DataConnectionLoan::end() {
+    {
+        const std::lock_guard<std::mutex> locked(loanLock);
+        lent = false;
+    }
+    loanEnded.notify_all();
+}
+
+QSqlDatabase DataDatabase() {
+    if (lent.load(std::memory_order_acquire)) {
+        std::unique_lock<std::mutex> locked(loanLock);
+        if (lender == std::this_thread::get_id())
+            loanEnded.wait(locked, [] { return !lent.load(); });
+    }
+    return QSqlDatabase::database(QLatin1String(kDataConnection), false);
+}
 QSqlDatabase ConfigDatabase() { return QSqlDatabase::database(QLatin1String(kConfigConnection), false); }
 
 DbOpenResult OpenDataDatabase(const QString& path) {

@@ -16,6 +16,19 @@ inline constexpr char kConfigConnection[] = "ConfigDatabase";
 QSqlDatabase DataDatabase();
 QSqlDatabase ConfigDatabase();
 
+// The data connection handed to a worker thread for one step of the window's own work that would
+// hold the window (a long commit), while the window's thread runs its events. Until end(), which
+// the worker calls as its step is done, DataDatabase() called on the thread that made the loan
+// waits for it: the connection, opened for one thread at a time, has one user at a time.
+class DataConnectionLoan {
+public:
+    DataConnectionLoan();
+    ~DataConnectionLoan();
+    DataConnectionLoan(const DataConnectionLoan&) = delete;
+    DataConnectionLoan& operator=(const DataConnectionLoan&) = delete;
+    void end();
+};
+
 struct DbOpenResult {
     bool ok = false;
     QString errorText; // the engine's description of what went wrong

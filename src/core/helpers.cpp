@@ -187,6 +187,9 @@ BusyScope::BusyScope(const QString& text) {
 BusyScope::~BusyScope() {
     if (!acquired_)
         return;
+    // What was pressed during the operation and is still waiting to be read is refused now, while
+    // the guard is in place: it must not run as soon as the operation is over.
+    QCoreApplication::processEvents();
     EndBusy();
     delete busyInputGuard; // which removes it from the application
     busyInputGuard = nullptr;
@@ -287,4 +290,29 @@ NumberAnswer ReadNumberAnswer(const std::optional<QString>& answer, const QStrin
 
 void ShowInformation(const QString& text) {
     showCaptioned(text, Dialogs::Icon::Information);
+}
+
+namespace {
+// Holds back the timers' events while the data connection works on another thread: a timer's work
+// (a chart's redraw) would reach for the connection and wait for it, holding the window. A held
+// timer fires again at its next interval. The animations, which only paint (the busy bar), run.
+class HoldTimers : public QObject {
+protected:
+    bool eventFilter(QObject* receiver, QEvent* e) override {
+        return e->type() == QEvent::Timer && !receiver->inherits("QAnimationDriver") &&
+               qstrcmp(receiver->metaObject()->className(), "QUnifiedTimer") != 0;
+    }
+};
+} // namespace
+
+void ProcessEventsWhileDataConnectionLent() {
+    static HoldTimers* hold = nullptr;
+    if (hold)
+        return; // an event of these asked again
+    HoldTimers filter;
+    hold = &filter;
+    QCoreApplication::instance()->installEventFilter(&filter);
+    QCoreApplication::processEvents();
+    QCoreApplication::instance()->removeEventFilter(&filter);
+    hold = nullptr;
 }

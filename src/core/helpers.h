@@ -50,6 +50,10 @@ private:
 
 // Lets the event loop run during a long operation, at most every 50 ms.
 void ProcessEventsThrottled();
+// The events of a long operation while the data connection is lent to a worker
+// (`DataConnectionLoan`): input is refused by the busy state as always, the windows repaint and the
+// busy bar moves; timers wait until the loan has ended.
+void ProcessEventsWhileDataConnectionLent();
 
 // A text trimmed of blanks; empty text or Null becomes one blank; other values unchanged.
 QVariant ValueOrSpace(const QVariant& value);

@@ -210,7 +210,7 @@ std::optional<float> DifferenceFromPrevious(float close, std::optional<float> pr
 }
 
 Result RecomputeAllDifferences(QSqlDatabase db, const std::function<void(int percent)>& progress,
-                               qint64* written) {
+                               qint64* written, const StepRunner& countRunner) {
     if (written)
         *written = 0;
     sqlite3* h = SqliteHandle(db);
@@ -220,11 +220,16 @@ Result RecomputeAllDifferences(QSqlDatabase db, const std::function<void(int per
     if (!transaction.begun().ok())
         return transaction.begun();
 
-    SqliteStatement count(h, "SELECT COUNT(*) FROM Valori");
-    if (!count || sqlite3_step(count.get()) != SQLITE_ROW)
-        return engineFailure(h);
-    const qint64 total = sqlite3_column_int64(count.get(), 0);
-    sqlite3_reset(count.get());
+    qint64 total = 0;
+    const std::function<Result()> countRows = [h, &total] {
+        SqliteStatement count(h, "SELECT COUNT(*) FROM Valori");
+        if (!count || sqlite3_step(count.get()) != SQLITE_ROW)
+            return engineFailure(h);
+        total = sqlite3_column_int64(count.get(), 0);
+        return Result::success();
+    };
+    if (const Result counted = countRunner ? countRunner(countRows) : countRows(); !counted.ok())
+        return counted;
     if (total == 0)
         return transaction.commit();
 

@@ -35,12 +35,17 @@ Result RunOnOwnConnection(const QString& path, const std::function<Result(QSqlDa
 // from a Monday, one otherwise): DailyPercentChange, the number every writer stores; nothing when
 // either close is missing or 0.
 std::optional<float> DifferenceFromPrevious(float close, std::optional<float> previousClose);
+// Runs a part of a step that cannot tell how far it is (on a worker, where the window must not wait
+// for it) and returns its result.
+using StepRunner = std::function<Result(const std::function<Result()>& part)>;
+
 // Recomputes Differenza of every quote in one pass over Valori by security and date, in one
 // transaction; only rows whose stored value changes are written, and a quote with no change to
 // compute keeps its stored value. `progress` hears 0 to 99 as rows go, often enough to keep a
-// window painted. `written`, when given, receives the number of rows written.
+// window painted. `written`, when given, receives the number of rows written. The opening count
+// of the quotes runs through `countRunner` when given, here otherwise.
 Result RecomputeAllDifferences(QSqlDatabase db, const std::function<void(int percent)>& progress = {},
-                               qint64* written = nullptr);
+                               qint64* written = nullptr, const StepRunner& countRunner = {});
 
 // Registers the ten commands under their menu entries' names.
 void RegisterMaintenanceCommands();

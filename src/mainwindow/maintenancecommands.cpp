@@ -49,7 +49,9 @@ void showFailure(const Result& r) {
 // once, then at least every 50 ms. Between rows of a step (`yield`) the bar takes the step's value
 // and the event loop runs every 50 ms, so a click is answered (refused by the busy state); inside
 // one statement on the data connection the status and the bar, at the last value given, are
-// repainted from the engine's progress handler, which must not touch the connection.
+// repainted from the engine's progress handler, which must not touch the connection. A part that
+// cannot tell how far it is and would hold the window (the opening count, the commit) runs on a
+// worker with the connection lent (`lend`): the bar is busy and the window runs its events.
 class KeepAlive {
 public:
     explicit KeepAlive(sqlite3* db = nullptr) : db_(db) {
@@ -90,11 +92,29 @@ public:
     void wait(int percent) {
         if (percent >= 0)
             SetProgress(percent);
+        else
+            SetProgressBusy();
         QCoreApplication::processEvents();
         paintIfDue();
     }
-    // While the data connection itself works on another thread: the status alone, no events, since
-    // an event could reach for the connection.
+    // `work` on a worker with the data connection lent to it, the bar busy, while this thread runs
+    // the events (input refused, timers held); an event that reaches for the connection meanwhile
+    // waits for it to come back.
+    Result lend(const std::function<Result()>& work) {
+        SetProgressBusy();
+        paint();
+        DataConnectionLoan loan;
+        return RunOffThread(
+            [&work, &loan] {
+                const Result r = work();
+                loan.end();
+                return r;
+            },
+            [this] {
+                ProcessEventsWhileDataConnectionLent();
+                paintIfDue();
+            });
+    }
     void paintIfDue() {
         if (painted_.elapsed() >= kPaintMs)
             paint();
@@ -121,13 +141,6 @@ private:
 // The command's transaction takes the write lock as it begins, as every transaction does.
 using CommandTransaction = SqliteTransaction;
 
-// The commit of a command's transaction writes every page the command changed and waits for the
-// disk, longer than the window may wait for a paint: it runs on a worker while this thread only
-// repaints the status, handling no event, so the connection has one user at a time.
-Result commitWhilePainting(CommandTransaction& transaction, KeepAlive& alive) {
-    return RunOffThread([&transaction] { return transaction.commit(); }, [&alive] { alive.paintIfDue(); });
-}
-
 // A command's work under the busy state, in one transaction on the data connection: it happens
 // whole or not at all, and a failure is shown once the busy state has ended. A deletion drops the
 // chooser first, so that its next use lists what is left. True when it succeeded.
@@ -145,8 +158,10 @@ bool runInTransaction(const QString& status, bool deletes, const std::function<R
         done = transaction.begun();
         if (done.ok())
             done = work(alive);
+        // The commit writes every page the command changed and waits for the disk, longer than
+        // the window may wait for its events.
         if (done.ok())
-            done = commitWhilePainting(transaction, alive);
+            done = alive.lend([&transaction] { return transaction.commit(); });
     }
     showFailure(done);
     return done.ok();
@@ -330,7 +345,9 @@ void m_diff() {
         return;
     if (runInTransaction(
             QStringLiteral("Ricalcolo di tutte le Differenze Percentuali ..."), false, [](KeepAlive& alive) {
-                return RecomputeAllDifferences(DataDatabase(), [&alive](int percent) { alive.yield(percent); });
+                return RecomputeAllDifferences(
+                    DataDatabase(), [&alive](int percent) { alive.yield(percent); }, nullptr,
+                    [&alive](const std::function<Result()>& count) { return alive.lend(count); });
             }))
         AnnounceQuotesChanged();
 }

@@ -45,7 +45,10 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <future>
 #include <sqlite3.h>
 #include <thread>
@@ -653,6 +656,88 @@ private Q_SLOTS:
         main_ = nullptr;
         QCOMPARE(started, QStringList());
         QVERIFY(!DataDatabase().isOpen());
+    }
+
+    // A key and a click that reach the window while a command's last commit runs (made to last a
+    // second here) are refused then, not held to run once the command is over: nothing reaches a
+    // widget during the command and nothing opens after it. One pair comes as the commit begins,
+    // one as it ends, just before the command's busy state does.
+    void inputDuringTheCommitIsRefused_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<qint32>("chosen");
+        QTest::newRow("recompute") << "m_diff" << 0;
+        QTest::newRow("basket deletion") << "m_elimp" << 2;
+    }
+    void inputDuringTheCommitIsRefused() {
+        QFETCH(QString, entry);
+        QFETCH(qint32, chosen);
+        RegisterAnsweringChooser(chosen);
+        QStringList started;
+        WindowRegistry::registerCommand(QStringLiteral("m_allinea"), [&started] { started << QStringLiteral("m_allinea"); });
+        main_->RefreshCommands();
+        sql(QStringLiteral("UPDATE Valori SET Chiusura = 11 WHERE Data = ?"), {DbDate(kDay2)}); // m_diff has work
+        main_->show();
+        main_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main_));
+        QWidget* button = nullptr;
+        for (QToolButton* b : main_->toolBar()->findChildren<QToolButton*>())
+            if (b->defaultAction() == main_->toolbarButton(QStringLiteral("allinea")))
+                button = b;
+        QVERIFY(button);
+
+        // Input as the window system gives it to the main window: Ctrl+M (the MetaStock update) and
+        // a click on the toolbar's button for it.
+        QWindow* window = main_->windowHandle();
+        const QPoint onButton = button->mapTo(main_, button->rect().center());
+        int sent = 0;
+        const auto press = [&] {
+            QVERIFY(MManager::Busy);
+            QTest::keyClick(window, Qt::Key_M, Qt::ControlModifier);
+            QTest::mouseClick(window, Qt::LeftButton, {}, onButton);
+            ++sent;
+        };
+        // What reaches a widget while the command runs: this filter, installed before the
+        // command's guard, hears only what the guard lets through.
+        struct Delivered : QObject {
+            QStringList seen;
+            bool eventFilter(QObject* o, QEvent* e) override {
+                if (MManager::Busy && (e->type() == QEvent::KeyPress || e->type() == QEvent::MouseButtonPress ||
+                                       e->type() == QEvent::Shortcut))
+                    seen << QString::fromLatin1(o->metaObject()->className());
+                return false;
+            }
+        } delivered;
+        qApp->installEventFilter(&delivered);
+        // The commit hook runs on the thread that commits: it asks the window's thread for the
+        // input, then holds the commit for a second, as a slow disk would.
+        struct Hook {
+            std::function<void()> post;
+        } hook{[&] { QMetaObject::invokeMethod(main_, press, Qt::QueuedConnection); }};
+        sqlite3* db = SqliteHandle(DataDatabase());
+        sqlite3_commit_hook(
+            db,
+            [](void* p) {
+                auto* h = static_cast<Hook*>(p);
+                h->post();
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+                h->post();
+                return 0;
+            },
+            &hook);
+        home_->dialogs().expectMessage(QMessageBox::Yes);
+        main_->Click(entry);
+        sqlite3_commit_hook(db, nullptr, nullptr);
+        qApp->removeEventFilter(&delivered);
+        VERIFY_DIALOGS_DONE(*home_);
+        QCOMPARE(sent, 2);
+        QCOMPARE(delivered.seen, QStringList());
+        QTest::qWait(100); // anything held would run now
+        QCOMPARE(started, QStringList());
+        QVERIFY(!QApplication::activePopupWidget());
+        if (entry == QLatin1String("m_diff"))
+            QCOMPARE(count(QStringLiteral("Valori"), QStringLiteral("abs(Differenza - 10) < 0.0001")), 5);
+        else
+            QCOMPARE(count(QStringLiteral("Titoli")), 3);
     }
 
     // Another connection holds the write lock for two seconds: the recompute waits for it, as the
