@@ -2,6 +2,7 @@
 #include "core/database.h"
 #include "core/helpers.h"
 #include "core/leveloperator.h"
+#include "core/numbertext.h"
 #include "core/seams.h"
 #include "core/statement.h"
 #include "techchart/draw/graphicentities.h"
@@ -103,9 +104,7 @@ std::optional<AlarmKind> LevelFires(const QVariant& tipo, const QVariant& level,
 }
 
 QString AlarmValueText(float value, const QLocale& locale) {
-    QLocale plain = locale;
-    plain.setNumberOptions(QLocale::OmitGroupSeparator);
-    return plain.toString(static_cast<double>(value), 'g', 7);
+    return SingleText(value, locale);
 }
 
 float TrendlineExtrapolation(float v1, float v2, qint32 n, qint32 j) {

@@ -3,6 +3,7 @@
 #include "archive/datagridview.h"
 #include "core/database.h"
 #include "core/dialogbuttons.h"
+#include "core/fonts.h"
 #include "core/helpers.h"
 #include "core/leveloperator.h"
 #include "core/mmanager.h"
@@ -136,7 +137,7 @@ f_gridsl::f_gridsl(QWidget* parent) : QDialog(parent) {
         "#0000c0", this);
     hint->setWordWrap(true);
     QFont smaller = hint->font();
-    smaller.setPointSizeF(6.75);
+    smaller.setPointSizeF(SmallestReadablePoints);
     hint->setFont(smaller);
     auto* hintPicture = new QLabel(this);
     hintPicture->setObjectName(QStringLiteral("hintPicture"));

@@ -1,5 +1,6 @@
 #include "archive/datagrid.h"
 #include "core/database.h"
+#include "core/numbertext.h"
 #include "core/typeddate.h"
 
 #include <QDate>
@@ -443,7 +444,7 @@ QString DataGridModel::displayText(const GridColumn& column, const QVariant& v) 
     switch (column.kind) {
     case ColumnKind::Number:
         if (column.format == QLatin1String("G7")) // a single-precision value, as it was typed
-            return QString::number(v.toDouble(), 'g', 7);
+            return SingleText(float(v.toDouble()), QLocale::c());
         if (!column.format.isEmpty()) {
             const qsizetype point = column.format.indexOf(QLatin1Char('.'));
             const int decimals = point < 0 ? 0 : static_cast<int>(column.format.size() - point - 1);

@@ -10,6 +10,8 @@
 #include <QDialog>
 #include <QLabel>
 
+#include <algorithm>
+
 inline void SetUpButtonsOnlyDialog(QDialog* dialog, const char* name, const QString& title) {
     dialog->setObjectName(QLatin1String(name));
     dialog->setWindowTitle(title);
@@ -29,7 +31,7 @@ inline QLabel* SmallNote(const QString& text, QWidget* parent, bool blue = false
     auto* l = new QLabel(text, parent);
     l->setWordWrap(true);
     QFont small = l->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
+    small.setPointSizeF(std::max(small.pointSizeF() * 0.85, SmallestReadablePoints));
     l->setFont(small);
     if (blue)
         l->setStyleSheet(QStringLiteral("color: #0000c0;"));

@@ -7,3 +7,7 @@
 #include <QFont>
 
 QFont ProgramFont(qreal points, bool bold = false);
+
+// The smallest type the program draws a text in. A read-out that makes its type smaller to show a
+// long text whole stops here; below it a text moves, wraps or gives way (fewer tick numbers).
+constexpr qreal SmallestReadablePoints = 7;

@@ -102,3 +102,37 @@ std::optional<double> ReadTypedNumber(QStringView text) {
         return std::nullopt;
     return value;
 }
+
+QString SingleText(float value, const QLocale& locale) {
+    if (!std::isfinite(value))
+        return locale.toString(double(value));
+    if (value == 0)
+        return QStringLiteral("0");
+    const double v = value;
+    const auto exponentOf = [](const QString& e) { return e.mid(e.indexOf(QLatin1Char('e')) + 1).toInt(); };
+    // A single holds at most 9 significant digits that tell it from its neighbours.
+    int digits = 1;
+    while (digits < 9 && float(QString::number(v, 'e', digits - 1).toDouble()) != value)
+        ++digits;
+    // More than 7 only where the whole part has more digits than that: they are all written out.
+    digits = std::min(digits, std::max(7, exponentOf(QString::number(v, 'e', digits - 1)) + 1));
+    // Written from the rounded digits, so that a large single shows zeros, not the double's tail.
+    const QString e = QString::number(std::abs(v), 'e', digits - 1);
+    const int exponent = exponentOf(e);
+    const QString mantissa = e.left(e.indexOf(QLatin1Char('e'))).remove(QLatin1Char('.'));
+    QString whole, fraction;
+    if (exponent >= 0) {
+        whole = mantissa.left(exponent + 1).leftJustified(exponent + 1, QLatin1Char('0'));
+        fraction = mantissa.mid(exponent + 1);
+    } else {
+        whole = QStringLiteral("0");
+        fraction = QString(-exponent - 1, QLatin1Char('0')) + mantissa;
+    }
+    while (fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    QString text = value < 0 ? locale.negativeSign() : QString();
+    text += whole;
+    if (!fraction.isEmpty())
+        text += locale.decimalPoint() + fraction;
+    return text;
+}

@@ -17,3 +17,11 @@ double LeadingNumber(QStringView text);
 // the user's own) and an optional exponent; "12,5" and "12.5" are both 12.5. Nothing else is a
 // number: no thousands separators, no words after it, no empty text.
 std::optional<double> ReadTypedNumber(QStringView text);
+
+class QLocale;
+
+// A value held in single precision as the user reads it: the digits the single holds and no
+// more, the shortest text of at most 7 significant digits that reads back as the same single (7
+// where none does), the whole part always written out in full and never an exponent; the
+// locale's decimal separator and minus sign, no grouping. 0 and -0 are "0".
+QString SingleText(float value, const QLocale& locale);

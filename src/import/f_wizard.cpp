@@ -115,7 +115,7 @@ f_wizard::f_wizard(QWidget* parent) : QWidget(parent) {
     }
     // The field lists and the example line use the window's small face.
     QFont small = font();
-    small.setPointSizeF(6.75);
+    small.setPointSizeF(SmallestReadablePoints);
 
     // Page 1: welcome.
     {

@@ -221,7 +221,7 @@ QString dateText(const QDate& date) {
 QString limitText(float value) {
     if (!std::isfinite(value))
         return QStringLiteral("0");
-    return QString::number(double(value), 'g', 7);
+    return SingleText(value, QLocale::c());
 }
 
 std::optional<qint16> localeInteger(const QString& text) {

@@ -23,6 +23,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLocale>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -47,9 +48,9 @@ QDate readDate(const QString& text) {
     return d;
 }
 
-// Number text in the user's locale: the shortest form, the locale's decimal separator.
-QString localeNumber(double v) {
-    return PlainNumberTrimmed(v).replace(QLatin1Char('.'), QLocale().decimalPoint());
+// The simulated capital, which the trading rules hold in single precision, in the user's locale.
+QString capitalText(double v) {
+    return SingleText(float(v), QLocale());
 }
 
 QPointer<frmGenetico>& loaded() {
@@ -417,7 +418,7 @@ void frmGenetico::runCommand() {
         const GeneticMember& best = run.best();
         for (int j = 0; j < nvars; ++j)
             t_parres[first + j]->setText(QString::number(GeneToParameter(best.gene[j])));
-        t_capitale2->setText(localeNumber(best.fitness));
+        t_capitale2->setText(capitalText(best.fitness));
         t_capitale2->home(false);
     }
 
@@ -493,7 +494,7 @@ void frmGenetico::calcCommand() {
                 loaded.closes.data(), n, trial, cumulative,
                 {p.TSCommissInFisse, p.TSCommissInPerc, p.TSCommissOutFisse, p.TSCommissOutPerc}, capital,
                 TechChart::SimulationWork{work_.data(), work_.data() + n, work_.data() + 2 * std::size_t(n)}, &report);
-            t_capitale2->setText(localeNumber(float(k)));
+            t_capitale2->setText(capitalText(float(k)));
             t_capitale2->home(false);
             for (const QString& line : SimulationListing(report, k, capital, cumulative, n))
                 listLine(line);

@@ -3,8 +3,10 @@
 #include "optimiser/geneticlog.h"
 
 #include "core/database.h"
+#include "core/numbertext.h"
 #include "core/seams.h"
 
+#include <QLocale>
 #include <QSqlError>
 #include <QVariant>
 
@@ -337,7 +339,7 @@ void GeneticRun::ReportGeneration() {
     line(cb_.list, GenerationListLine(Generation, slot.fitness, avg, stddev, genes, now));
     line(cb_.status, QStringLiteral("Generazione n. %1  (%2) ...")
                          .arg(Generation)
-                         .arg(PlainNumberTrimmed(slot.fitness)));
+                         .arg(SingleText(float(slot.fitness), QLocale())));
 }
 
 void GeneticRun::Elitist() {
@@ -424,7 +426,7 @@ void GeneticRun::RunGenetic() {
         line(cb_.log, QStringLiteral("Var(%1) = ").arg(j) + PlainNumber(slot.gene[j]) + QStringLiteral("       [") +
                           PlainNumber(std::nearbyint(slot.gene[j])) + QLatin1Char(']'));
     line(cb_.log, QString());
-    const QString bestText = QStringLiteral("Best fitness = ") + PlainNumberTrimmed(slot.fitness);
+    const QString bestText = QStringLiteral("Best fitness = ") + PlainNumberTrimmed(slot.fitness, 7);
     line(cb_.log, bestText);
     line(cb_.log, QStringLiteral("Success"));
     line(cb_.list, QStringLiteral("Simulation completed"));

@@ -56,8 +56,8 @@ void FitCompositionGrid(QTableWidget* g) {
     const int inner = 2 * g->frameWidth();
     const int rowHeight = (g->height() - inner) / g->rowCount();
     QFont font = g->font();
-    while (QFontMetrics(font).height() + 2 > rowHeight && font.pointSizeF() > 6)
-        font.setPointSizeF(font.pointSizeF() - 0.5);
+    while (QFontMetrics(font).height() + 2 > rowHeight && font.pointSizeF() > SmallestReadablePoints)
+        font.setPointSizeF(std::max(SmallestReadablePoints, font.pointSizeF() - 0.5));
     g->setFont(font);
     g->verticalHeader()->setMinimumSectionSize(1);
     for (int row = 0; row < g->rowCount(); ++row)

@@ -101,10 +101,7 @@ QString PlainText2(double v) { return QString::number(v, 'f', 2); }
 QString ShortDateText(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yy")); }
 QString LastCloseText(double close)
 {
-    const float stored = static_cast<float>(close);
-    const QString text = QString::number(stored, 'g', 7);
-    // Eight digits and more before the point are written out, never as a power of ten.
-    return text.contains(QLatin1Char('e')) && std::abs(stored) >= 1 ? QString::number(double(stored), 'f', 0) : text;
+    return SingleText(static_cast<float>(close), QLocale::c());
 }
 
 QColor SignColour(double v)

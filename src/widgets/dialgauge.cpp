@@ -1,5 +1,7 @@
 #include "widgets/dialgauge.h"
 
+#include "core/fonts.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -180,7 +182,7 @@ QString DialGauge::caption(int number) const
 QFont DialGauge::numberFont() const
 {
     QFont f = font();
-    f.setPointSizeF(std::max(5.0, radius() / 14));
+    f.setPointSizeF(std::max(SmallestReadablePoints, radius() / 14));
     return f;
 }
 
@@ -198,7 +200,23 @@ QRectF TextBox(const QFontMetricsF& fm, const QString& text, const QPointF& cent
     return {centre.x() - w / 2, centre.y() - h / 2, w, h};
 }
 
-constexpr double kSmallestPoints = 4.5;
+// The box of `text` wrapped at its blanks into lines no wider than `width` where its words allow,
+// centred on `centre`.
+QRectF WrappedBox(const QFontMetricsF& fm, const QString& text, double width, const QPointF& centre)
+{
+    const QRectF lines = fm.boundingRect(QRectF(0, 0, width, 1e6), Qt::AlignHCenter | Qt::TextWordWrap, text);
+    const double w = lines.width() + 2, h = lines.height();
+    return {centre.x() - w / 2, centre.y() - h / 2, w, h};
+}
+
+// True when `box` keeps a pixel from each text placed.
+template <class Placed>
+bool ApartFromAll(const QList<Placed>& placed, const QRectF& box)
+{
+    return std::none_of(placed.begin(), placed.end(), [&box](const Placed& t) {
+        return t.drawn.box.adjusted(-1, -1, 1, 1).intersects(box);
+    });
+}
 } // namespace
 
 QList<QLineF> DialGauge::tickMarks() const
@@ -218,8 +236,8 @@ QList<QLineF> DialGauge::tickMarks() const
     return lines;
 }
 
-QList<DialGauge::PlacedText> DialGauge::placeOnScale(const QList<ScaleText>& texts, double points,
-                                                     double minimumPoints, double design) const
+QList<DialGauge::PlacedText> DialGauge::placeOnScale(const QList<ScaleText>& texts, double points, double design,
+                                                     bool stepInwards) const
 {
     const QPointF c = centre();
     const double r = radius();
@@ -231,12 +249,12 @@ QList<DialGauge::PlacedText> DialGauge::placeOnScale(const QList<ScaleText>& tex
     if (!bands_.isEmpty())
         inner = std::min(inner, ringInner_);
     const QList<QLineF> marks = tickMarks();
-    for (double size = points;; size -= 0.5) {
+    for (double size = std::max(points, SmallestReadablePoints);; size = std::max(SmallestReadablePoints, size - 0.5)) {
         QFont f = font();
-        f.setPointSizeF(std::max(size, minimumPoints));
+        f.setPointSizeF(size);
         const QFontMetricsF fm(f, this);
         QList<PlacedText> placed;
-        bool clear = true;
+        bool allClear = true;
         for (const ScaleText& t : texts) {
             const double a = qDegreesToRadians(angleOf(t.value));
             const QPointF towards(std::cos(a), -std::sin(a));
@@ -244,15 +262,17 @@ QList<DialGauge::PlacedText> DialGauge::placeOnScale(const QList<ScaleText>& tex
                                  std::abs(towards.y()) * fm.height() / 2;
             double d = std::min(r * design, r * inner - 1 - reach);
             QRectF box = TextBox(fm, t.text, c + towards * d);
-            // A tick beside the text's own may still cut a corner: further in.
-            while (CrossesAny(marks, box) && d > r * 0.25) {
+            // A tick beside the text's own may still cut a corner, and a word may stand on the one
+            // before it: further in.
+            while ((CrossesAny(marks, box) || (stepInwards && !ApartFromAll(placed, box))) && d > r * 0.25) {
                 d -= 1;
                 box = TextBox(fm, t.text, c + towards * d);
             }
-            clear = clear && d > r * 0.25;
-            placed.append({{t.text, box}, f, rim_});
+            const bool clear = d > r * 0.25;
+            allClear = allClear && clear;
+            placed.append({{t.text, box, size}, f, rim_, clear});
         }
-        if (clear || size <= minimumPoints)
+        if (allClear || size <= SmallestReadablePoints)
             return placed;
     }
 }
@@ -260,26 +280,27 @@ QList<DialGauge::PlacedText> DialGauge::placeOnScale(const QList<ScaleText>& tex
 QList<DialGauge::PlacedText> DialGauge::layoutScale() const
 {
     if (!scaleTexts_.isEmpty())
-        // Words are longer than numbers: a smaller font.
-        return placeOnScale(scaleTexts_, std::max(kSmallestPoints, radius() / 18), kSmallestPoints, 0.6);
+        // Words are longer than numbers: a smaller font, and each one further in where it would
+        // stand on the one before it.
+        return placeOnScale(scaleTexts_, radius() / 18, 0.6, true);
     QList<ScaleText> numbers;
     for (const double v : tickValues(true))
         numbers.append({v, QString::number(v, 'f', decimals_)});
-    const QList<PlacedText> all = placeOnScale(numbers, numberFont().pointSizeF(), kSmallestPoints, 0.58);
-    // The smallest step at which the numbers kept stand clear of each other, the last of them
-    // clear of the first too where the scale goes nearly round.
-    for (int step = 1; step < all.size(); ++step) {
+    const QList<PlacedText> all = placeOnScale(numbers, numberFont().pointSizeF(), 0.58, false);
+    // The smallest step at which the numbers kept stand clear of the ticks and of each other, the
+    // last of them clear of the first too where the scale goes nearly round; none where not even
+    // the first one can stand clear.
+    for (int step = 1; step <= all.size(); ++step) {
         QList<PlacedText> kept;
-        for (int i = 0; i < all.size(); i += step)
-            kept.append(all[i]);
         bool apart = true;
-        for (int i = 0; i < kept.size() && apart; ++i)
-            for (int j = i + 1; j < kept.size() && apart; ++j)
-                apart = !kept[i].drawn.box.adjusted(-1, -1, 1, 1).intersects(kept[j].drawn.box);
+        for (int i = 0; i < all.size() && apart; i += step) {
+            apart = all[i].clear && ApartFromAll(kept, all[i].drawn.box);
+            kept.append(all[i]);
+        }
         if (apart)
             return kept;
     }
-    return all.mid(0, 1);
+    return {};
 }
 
 QList<DialGauge::PlacedText> DialGauge::layoutTexts() const
@@ -288,44 +309,55 @@ QList<DialGauge::PlacedText> DialGauge::layoutTexts() const
     const QList<QLineF> marks = tickMarks();
     const QRectF within = QRectF(rect()).adjusted(1, 1, -1, -1);
     const auto free = [&](const QRectF& box) {
-        if (!within.contains(box) || CrossesAny(marks, box))
-            return false;
-        return std::none_of(placed.begin(), placed.end(), [&box](const PlacedText& t) {
-            return t.drawn.box.adjusted(-1, -1, 1, 1).intersects(box);
-        });
+        return within.contains(box) && !CrossesAny(marks, box) && ApartFromAll(placed, box);
     };
-    // Each caption at its place, in a smaller font where it is wider than the gauge; where a
-    // number, a tick or a caption above it is there already, the nearest free place below it,
-    // else above it, never above a caption placed higher at design, so that they keep their order.
+    // Each caption at its place, in a smaller font where it is wider than the gauge or finds no
+    // room; where a number, a tick or a caption above it is there already, the nearest free place
+    // below it, else above it, never above a caption placed higher at design, so that they keep
+    // their order. At the smallest type a caption that still does not fit is wrapped at its blanks.
     QList<int> order;
     for (int i = 0; i < captions_.size(); ++i)
         if (!captions_[i].text.isEmpty())
             order << i;
     std::stable_sort(order.begin(), order.end(),
                      [this](int a, int b) { return captions_[a].at.y() < captions_[b].at.y(); });
-    const double start = std::max(5.0, radius() / 15);
+    const double start = std::max(SmallestReadablePoints, radius() / 15);
     double previousTop = within.top();
     for (const int i : order) {
         const Caption& cap = captions_[i];
         const QPointF at(cap.at.x() * width(), cap.at.y() * height());
-        for (double size = start;; size -= 0.5) {
+        const auto nearestFree = [&](const QRectF& design) -> std::optional<QRectF> {
+            if (design.width() > within.width())
+                return std::nullopt;
+            for (double dy = std::max(0.0, previousTop - design.top()); design.bottom() + dy <= within.bottom(); dy += 1)
+                if (free(design.translated(0, dy)))
+                    return design.translated(0, dy);
+            for (double dy = -1; design.top() + dy >= previousTop; dy -= 1)
+                if (free(design.translated(0, dy)))
+                    return design.translated(0, dy);
+            return std::nullopt;
+        };
+        for (double size = start;; size = std::max(SmallestReadablePoints, size - 0.5)) {
             QFont f = font();
-            f.setPointSizeF(std::max(size, kSmallestPoints));
+            f.setPointSizeF(size);
             const QFontMetricsF fm(f, this);
-            const QRectF design = TextBox(fm, cap.text, at);
-            const bool smallest = size <= kSmallestPoints;
-            if (design.width() > within.width() && !smallest)
-                continue;
-            std::optional<QRectF> box;
-            for (double dy = std::max(0.0, previousTop - design.top()); !box && design.bottom() + dy <= within.bottom(); dy += 1)
-                if (free(design.translated(0, dy)))
-                    box = design.translated(0, dy);
-            for (double dy = -1; !box && design.top() + dy >= previousTop; dy -= 1)
-                if (free(design.translated(0, dy)))
-                    box = design.translated(0, dy);
+            const QRectF line = TextBox(fm, cap.text, at);
+            const bool smallest = size <= SmallestReadablePoints;
+            std::optional<QRectF> box = nearestFree(line);
+            bool wrapped = false;
+            // In two lines or more, each as narrow as its words allow.
+            for (int lines = 2; !box && smallest && lines <= 4 && cap.text.contains(QLatin1Char(' ')); ++lines) {
+                if ((box = nearestFree(WrappedBox(fm, cap.text, line.width() / lines, at))))
+                    wrapped = true;
+            }
             if (box || smallest) {
-                placed.append({{cap.text, box.value_or(design)}, f, cap.colour});
-                previousTop = std::max(previousTop, box.value_or(design).top());
+                if (!box && line.width() > within.width()) {
+                    box = WrappedBox(fm, cap.text, within.width(), at);
+                    wrapped = true;
+                }
+                const QRectF where = box.value_or(line);
+                placed.append({{cap.text, where, size}, f, cap.colour, true, wrapped});
+                previousTop = std::max(previousTop, where.top());
                 break;
             }
         }
@@ -418,6 +450,6 @@ void DialGauge::paintEvent(QPaintEvent*)
         p.drawRect(t.drawn.box);
         p.setFont(t.font);
         p.setPen(t.colour);
-        p.drawText(t.drawn.box, Qt::AlignCenter | Qt::TextDontClip, t.drawn.text);
+        p.drawText(t.drawn.box, Qt::AlignCenter | Qt::TextDontClip | (t.wrapped ? Qt::TextWordWrap : 0), t.drawn.text);
     }
 }

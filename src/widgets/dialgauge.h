@@ -94,13 +94,17 @@ private:
         DrawnText drawn;
         QFont font;
         QColor colour;
+        bool clear = true;    // clear of the ticks
+        bool wrapped = false; // in more than one line
     };
     QList<PlacedText> layoutTexts() const;
     QList<PlacedText> layoutScale() const;
     // Texts at their angles, each as far out as keeps it inside the ring of ticks and bands and
-    // clear of every tick; in a smaller font where a long one would reach the ticks otherwise.
-    QList<PlacedText> placeOnScale(const QList<ScaleText>& texts, double points, double minimumPoints,
-                                   double design) const;
+    // clear of every tick; in a smaller font where a long one would reach the ticks otherwise,
+    // never below the smallest readable size. With `stepInwards`, a text that would stand on one
+    // placed before it goes further in.
+    QList<PlacedText> placeOnScale(const QList<ScaleText>& texts, double points, double design,
+                                   bool stepInwards) const;
 
     double minimum_ = 0, maximum_ = 100, startAngle_ = 225, sweep_ = 270;
     int majorCount_ = 10, minorPerMajor_ = 0, decimals_ = 0;

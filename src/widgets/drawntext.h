@@ -9,6 +9,7 @@
 struct DrawnText {
     QString text;
     QRectF box;
+    double points = 0; // the size of its type, 0 where the control's own font
 };
 
 // True when `line` (a tick mark, say) touches `box`: an end inside it or a crossing of its edges.

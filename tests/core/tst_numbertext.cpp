@@ -3,6 +3,7 @@
 #include "core/leveloperator.h"
 #include "core/numbertext.h"
 
+#include <QLocale>
 #include <QTest>
 
 class TestNumberText : public QObject {
@@ -72,6 +73,33 @@ private Q_SLOTS:
             QCOMPARE(LevelOperator(QStringLiteral("  %1 ").arg(QLatin1String(op))), QString::fromLatin1(op));
         for (const char* op : {"=<", "=>", "=", "<>", "", " ", "< =", "<<"})
             QVERIFY2(!LevelOperator(QString::fromLatin1(op)), op);
+    }
+
+    // A single shown with the digits it holds: never the double's tail that the conversion adds.
+    void singleText_data() {
+        QTest::addColumn<float>("value");
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<QString>("italian");
+        QTest::newRow("a final capital") << 6997.333984375f << "6997.334" << "6997,334";
+        QTest::newRow("a tenth") << 0.1f << "0.1" << "0,1";
+        QTest::newRow("negative") << -2.5f << "-2.5" << "-2,5";
+        // Eight digits would tell it from its neighbours: seven are what a single holds.
+        QTest::newRow("a third") << 1.0f / 3 << "0.3333333" << "0,3333333";
+        QTest::newRow("whole") << 3000.0f << "3000" << "3000";
+        QTest::newRow("eight digits needed, seven shown") << 999999.94f << "999999.9" << "999999,9";
+        QTest::newRow("eight whole digits") << 12709148.0f << "12709148" << "12709148";
+        QTest::newRow("beyond the single's whole numbers") << 16777217.0f << "16777216" << "16777216";
+        QTest::newRow("large without an exponent") << 1e20f << "100000000000000000000" << "100000000000000000000";
+        QTest::newRow("small without an exponent") << 1.5e-7f << "0.00000015" << "0,00000015";
+        QTest::newRow("zero") << 0.0f << "0" << "0";
+        QTest::newRow("negative zero") << -0.0f << "0" << "0";
+    }
+    void singleText() {
+        QFETCH(float, value);
+        QFETCH(QString, plain);
+        QFETCH(QString, italian);
+        QCOMPARE(SingleText(value, QLocale::c()), plain);
+        QCOMPARE(SingleText(value, QLocale(QLocale::Italian, QLocale::Italy)), italian);
     }
 };
 

@@ -246,7 +246,12 @@ private Q_SLOTS:
         QCOMPARE(list.at(1), QStringLiteral("operazione   rendimento %"));
         QVERIFY(list.contains(QStringLiteral("Simulazione completata")));
         QVERIFY(list.filter(QStringLiteral("Percentuale Totale di Rendimento:  ")).size() == 1);
-        QVERIFY(!w.t_capitale2->text().isEmpty());
+        // The capital with the digits the trading rules' single holds, not the double's tail.
+        const QString capital = w.t_capitale2->text();
+        QVERIFY(!capital.isEmpty());
+        QString digits = capital;
+        digits.remove(QRegularExpression(QStringLiteral("[^0-9]"))).remove(QRegularExpression(QStringLiteral("^0+")));
+        QVERIFY2(digits.size() <= 7 || !capital.contains(QLocale().decimalPoint()), qPrintable(capital));
     }
 
     // "&Seleziona": the row's values rounded into the editor's boxes, then into the open optimiser's.

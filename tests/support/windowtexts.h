@@ -2,6 +2,7 @@
 // The check that a window shows each of its texts whole and apart, as the user meets them: every
 // label's text at its font, every text box's shown part, every text a dial or a chart draws.
 
+#include "core/fonts.h"
 #include "support/textcheck.h"
 #include "widgets/analysischart.h"
 #include "widgets/dialgauge.h"
@@ -105,6 +106,12 @@ inline QRectF LabelTextBox(const QLabel* l) {
     return {x, y, size.width(), size.height()};
 }
 
+// Below the program's smallest readable size: a font asked for at fewer points (a font asked for
+// in pixels is left alone; the program asks in points).
+inline bool BelowReadable(double points) {
+    return points > 0 && points < SmallestReadablePoints - 0.001;
+}
+
 struct Item {
     const QWidget* owner;
     QString text;
@@ -119,8 +126,9 @@ inline QRectF InWindow(const QWidget* w, const QRectF& box, const QWidget* windo
 
 // What `window` shows cut or overlapping: a label's text wider or taller than the label or cut by
 // a frame around it, a text box that shows a number cut or a long text from its end, a dial's or
-// chart's text cut, outside it or over another, and any two texts of different widgets over each
-// other or over a text box, button, bar, list or grid. Empty when everything is whole and apart.
+// chart's text cut, outside it or over another, any two texts of different widgets over each
+// other or over a text box, button, bar, list or grid, and any text drawn in type smaller than the
+// program's smallest readable size. Empty when everything is whole, apart and readable.
 inline QStringList CutOrOverlappingWindowTexts(QWidget* window) {
     using namespace WindowTextsCheck;
     (void)window->grab(); // laid out and painted once, as the user meets it: a text box scrolls as it paints
@@ -128,9 +136,26 @@ inline QStringList CutOrOverlappingWindowTexts(QWidget* window) {
     QList<Item> texts;
     QList<Item> solids; // widgets a text must not run into
     const QList<QWidget*> all = window->findChildren<QWidget*>();
+    const auto tooSmall = [&wrong](const QWidget* w, const QString& text, double points) {
+        if (BelowReadable(points))
+            wrong << QStringLiteral("too small: %1 \"%2\" at %3 pt").arg(NameOf(w), text).arg(points);
+    };
     for (QWidget* w : all) {
         if (!Shown(w, window) || InsideCompound(w, window))
             continue;
+        if (auto* g = qobject_cast<DialGauge*>(w)) {
+            for (const DrawnText& t : g->texts())
+                tooSmall(g, t.text, t.points > 0 ? t.points : g->font().pointSizeF());
+        } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            if (!b->text().isEmpty())
+                tooSmall(b, b->text(), b->font().pointSizeF());
+        } else if (qobject_cast<QLabel*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
+                   qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<AnalysisChart*>(w) ||
+                   (qobject_cast<QAbstractScrollArea*>(w) && !qobject_cast<QScrollArea*>(w))) {
+            const auto* l = qobject_cast<QLabel*>(w);
+            if (!l || !l->text().isEmpty())
+                tooSmall(w, l ? l->text() : QString(), w->font().pointSizeF());
+        }
         if (auto* l = qobject_cast<QLabel*>(w)) {
             if (l->text().isEmpty())
                 continue;

@@ -1,10 +1,13 @@
 // The dial gauge and the analysis chart: what they keep and where a needle stands.
 
+#include "core/fonts.h"
+#include "support/windowtexts.h"
 #include "widgets/analysischart.h"
-#include "support/textcheck.h"
 #include "widgets/dialgauge.h"
+#include "widgets/wholetext.h"
 
 #include <QImage>
+#include <QLabel>
 #include <QTest>
 
 class TestWidgets : public QObject {
@@ -216,9 +219,72 @@ private Q_SLOTS:
         if (const QString crossed = TextsCrossedByLines(texts, g.tickMarks()); !crossed.isEmpty())
             wrong += QStringLiteral("; ") + crossed;
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        for (const DrawnText& t : texts)
+            QVERIFY2(t.points >= SmallestReadablePoints, qPrintable(t.text));
         for (int i = 0; i < g.captionCount(); ++i)
             QVERIFY2(std::any_of(texts.begin(), texts.end(), [&](const DrawnText& t) { return t.text == g.caption(i); }),
                      qPrintable(g.caption(i)));
+    }
+
+    // A caption wider than a small dial at the smallest readable size goes on more lines, whole,
+    // inside it and clear of the numbers; the numbers of a crowded scale give way, every n-th one
+    // kept, none in smaller type.
+    void dialCaptionWraps() {
+        DialGauge g;
+        g.resize(130, 186);
+        g.setScale(0, 5);
+        g.setTicks(5, 1, 0);
+        const QStringList captions{"Avg +", "%", "Variazione Massima Positiva Giornaliera:", "12.34 %"};
+        const QList<QPointF> places{{0.5, 0.3}, {0.5, 0.4}, {0.5, 0.69}, {0.5, 0.78}};
+        for (int i = 0; i < places.size(); ++i) {
+            g.addCaption(places[i]);
+            g.setCaption(i, captions[i]);
+        }
+        const QList<DrawnText> texts = g.texts();
+        const QString wrong = CutOrOverlappingTexts(texts, QRectF(g.rect())) + TextsCrossedByLines(texts, g.tickMarks());
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        const auto wrapped = std::find_if(texts.begin(), texts.end(), [&](const DrawnText& t) { return t.text == captions[2]; });
+        QVERIFY(wrapped != texts.end());
+        QVERIFY(wrapped->box.height() > 1.5 * QFontMetricsF(ProgramFont(SmallestReadablePoints)).height());
+        for (const DrawnText& t : texts)
+            QVERIFY2(t.points >= SmallestReadablePoints, qPrintable(t.text));
+        // Seven-digit numbers crowd the same scale: fewer of them, every n-th one, in the same type.
+        g.setScale(0, 1000000);
+        g.setTicks(10, 1, 0);
+        const QList<DrawnText> numbers = g.tickNumbers();
+        QVERIFY(numbers.size() > 1 && numbers.size() < g.tickValues(true).size());
+        QVERIFY2(CutOrOverlappingTexts(numbers, QRectF(g.rect())).isEmpty(), qPrintable(CutOrOverlappingTexts(numbers, QRectF(g.rect()))));
+        for (const DrawnText& t : numbers)
+            QCOMPARE(t.points, SmallestReadablePoints);
+    }
+
+    // A label that shows a long text whole shrinks it down to the smallest readable size, not
+    // below; a label tall enough then wraps it. The window check finds a text drawn smaller.
+    void wholeTextStaysReadable() {
+        QWidget window;
+        window.resize(300, 120);
+        auto* flat = new QLabel(&window);
+        flat->setGeometry(0, 0, 60, 16);
+        flat->setFont(ProgramFont(9));
+        auto* tall = new QLabel(&window);
+        tall->setGeometry(0, 40, 60, 60);
+        tall->setFont(ProgramFont(9));
+        const QString text = QStringLiteral("Variazione Massima Positiva");
+        ShowWholeText(flat, text);
+        ShowWholeText(tall, text);
+        QCOMPARE(flat->font().pointSizeF(), SmallestReadablePoints);
+        QCOMPARE(tall->font().pointSizeF(), SmallestReadablePoints);
+        QVERIFY(!flat->wordWrap());
+        QVERIFY(tall->wordWrap());
+        // A short text afterwards takes the label's own size again, on one line.
+        ShowWholeText(tall, QStringLiteral("12"));
+        QCOMPARE(tall->font().pointSizeF(), 9.0);
+        QVERIFY(!tall->wordWrap());
+        window.show();
+        QVERIFY(CutOrOverlappingWindowTexts(&window).filter(QStringLiteral("too small")).isEmpty());
+        flat->setFont(ProgramFont(6.5));
+        flat->setText(QStringLiteral("12"));
+        QCOMPARE(CutOrOverlappingWindowTexts(&window).filter(QStringLiteral("too small")).size(), 1);
     }
 
     // The needles go under the tick numbers and the captions: a needle laid over both leaves every
