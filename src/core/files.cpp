@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -185,43 +186,101 @@ Result RenameNoReplace(const QString& from, const QString& to) {
 
 namespace {
 // What a partial file is called: hidden, beside the file it becomes, with a part drawn at random
-// so that each write has its own. The start's cleaning matches this exact shape and nothing else.
+// so that each write has its own. The start's cleaning matches this exact shape and nothing else;
+// a side file is the same name with the database engine's suffix.
 const QRegularExpression& partialPattern() {
-    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.[A-Za-z0-9]{8}\\.tmp$"));
+    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.[A-Za-z0-9]{8}\\.tmp(-journal|-wal|-shm)?$"));
     return pattern;
 }
 
-// Creates, readable by the user only, a partial file for `path` that no other write uses, open for
-// writing; -1 with errno set when it cannot be made.
-int createPartial(const QString& path, QString* partial) {
+const char* const kSideSuffixes[] = {"-journal", "-wal", "-shm"};
+// The longest suffix a database engine adds to a file's name for its side files.
+constexpr int kLongestSideSuffix = 8;
+
+void removeWithSideFiles(const QString& partial) {
+    for (const char* suffix : kSideSuffixes)
+        ::unlink(QFile::encodeName(partial + QLatin1String(suffix)).constData());
+    ::unlink(QFile::encodeName(partial).constData());
+}
+
+// `name` cut from its end, at a character's edge, to at most `bytes` bytes as the file system
+// spells it; never to nothing.
+QString shortenedName(QString name, qsizetype bytes) {
+    while (name.size() > 1 && QFile::encodeName(name).size() > bytes)
+        name.chop(name.size() > 1 && name.back().isLowSurrogate() ? 2 : 1);
+    return name;
+}
+
+// True when the open `fd` is the file now under `path`: a start that found the file unlocked may
+// have removed it between its creation and its lock.
+bool stillNamed(int fd, const QByteArray& path) {
+    struct stat held {}, named {};
+    return ::fstat(fd, &held) == 0 && ::lstat(path.constData(), &named) == 0 && held.st_ino == named.st_ino &&
+           held.st_dev == named.st_dev;
+}
+} // namespace
+
+PartialFile::~PartialFile() {
+    if (created_)
+        removeWithSideFiles(path_);
+    if (lockFd_ >= 0)
+        ::close(lockFd_);
+}
+
+int PartialFile::create() {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    const QFileInfo info(path);
+    const QFileInfo info(target_);
+    long nameMax = ::pathconf(QFile::encodeName(info.path()).constData(), _PC_NAME_MAX);
+    if (nameMax <= 0)
+        nameMax = 255;
+    // "." + name + "." + eight + ".tmp", and room for a side file's suffix.
+    const QString name = shortenedName(info.fileName(), qsizetype(nameMax) - 14 - kLongestSideSuffix);
     for (int attempt = 0; attempt < 100; ++attempt) {
         QString random(8, QLatin1Char('0'));
         for (QChar& c : random)
             c = QLatin1Char(letters[QRandomGenerator::system()->bounded(int(sizeof letters - 1))]);
-        *partial = info.path() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') + random +
-                   QStringLiteral(".tmp");
-        const int fd = ::open(QFile::encodeName(*partial).constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
+        const QString path = info.path() + QStringLiteral("/.") + name + QLatin1Char('.') + random + QStringLiteral(".tmp");
+        const QByteArray native = QFile::encodeName(path);
+        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return errno;
+        // A file system without these locks has its leftovers removed by age only.
+        const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        const bool unlockable = !locked && errno != EWOULDBLOCK && errno != EINTR;
+        if ((locked || unlockable) && stillNamed(fd, native)) {
+            lockFd_ = fd;
+            path_ = path;
+            created_ = true;
+            return 0;
+        }
+        // A start is removing it: another name.
+        ::close(fd);
     }
-    errno = EEXIST;
-    return -1;
+    return EEXIST;
 }
-} // namespace
+
+int PartialFile::writeDescriptor() const {
+    if (lockFd_ < 0) {
+        errno = EBADF;
+        return -1;
+    }
+    // A second descriptor of the same open file: the lock belongs to the open file and lasts
+    // until its last descriptor closes.
+    return ::fcntl(lockFd_, F_DUPFD_CLOEXEC, 0);
+}
 
 Result WriteNewFile(const QString& path, const QByteArray& bytes) {
-    QString partial;
-    Fd fd(createPartial(path, &partial));
-    if (fd.get() < 0)
-        return Result::failure(QStringLiteral("Impossibile creare il file %1: %2").arg(path, systemError(errno)));
-    const QByteArray native = QFile::encodeName(partial);
     const auto failure = [&](int error) {
-        ::unlink(native.constData());
         return Result::failure(QStringLiteral("Impossibile creare il file %1: %2").arg(path, systemError(error)));
     };
+    PartialFile partial(path);
+    if (const int error = partial.create())
+        return failure(error);
+    Fd fd(partial.writeDescriptor());
+    if (fd.get() < 0)
+        return failure(errno);
     for (qsizetype done = 0; done < bytes.size();) {
         const ssize_t n = ::write(fd.get(), bytes.constData() + done, size_t(bytes.size() - done));
         if (n < 0 && errno == EINTR)
@@ -232,9 +291,9 @@ Result WriteNewFile(const QString& path, const QByteArray& bytes) {
     }
     if (::fsync(fd.get()) != 0 || fd.close() != 0)
         return failure(errno);
-    const Result renamed = RenameNoReplace(partial, path);
-    if (!renamed)
-        ::unlink(native.constData());
+    const Result renamed = RenameNoReplace(partial.path(), path);
+    if (renamed)
+        partial.renamed();
     return renamed;
 }
 
@@ -259,16 +318,13 @@ ReplacedFile::ReplacedFile(const QString& path) : path_(path), target_(path) {}
 ReplacedFile::~ReplacedFile() {
     if (fd_ >= 0)
         ::close(fd_);
-    if (opened_ && !committed_)
-        ::unlink(QFile::encodeName(partial_).constData());
 }
 
 Result ReplacedFile::fail(int error) {
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
-    if (opened_)
-        ::unlink(QFile::encodeName(partial_).constData());
+    partial_.reset();
     opened_ = false;
     state_ = Result::failure(replaceFailure(path_, systemError(error)));
     return state_;
@@ -288,7 +344,10 @@ Result ReplacedFile::open() {
         return state_ = Result::failure(replaceFailure(path_, kindReason(existing.st_mode)));
     if (exists && ::access(target.constData(), W_OK) != 0)
         return fail(errno);
-    fd_ = createPartial(target_, &partial_);
+    partial_ = std::make_unique<PartialFile>(target_);
+    if (const int error = partial_->create())
+        return fail(error);
+    fd_ = partial_->writeDescriptor();
     if (fd_ < 0)
         return fail(errno);
     opened_ = true;
@@ -336,8 +395,9 @@ Result ReplacedFile::commit() {
         return r;
     if (committed_)
         return state_;
-    if (::rename(QFile::encodeName(partial_).constData(), QFile::encodeName(target_).constData()) != 0)
+    if (::rename(QFile::encodeName(partial_->path()).constData(), QFile::encodeName(target_).constData()) != 0)
         return fail(errno);
+    partial_->renamed();
     committed_ = true;
     syncFolderOf(target_);
     return state_;
@@ -354,8 +414,31 @@ Result ReplaceFile(const QString& path, const QByteArray& bytes) {
 
 void RemoveLeftoverPartials(const QString& folder) {
     const QDateTime settled = QDateTime::currentDateTimeUtc().addSecs(-3600);
-    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
-    for (const QFileInfo& file : files)
-        if (partialPattern().match(file.fileName()).hasMatch() && file.lastModified().toUTC() < settled)
-            QFile::remove(file.filePath());
+    const QDir dir(folder);
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QString& name : names) {
+        const QRegularExpressionMatch match = partialPattern().match(name);
+        if (!match.hasMatch())
+            continue;
+        const QString path = dir.filePath(name);
+        if (!match.capturedView(1).isEmpty()) {
+            // A side file goes with its partial file, or alone once that is gone.
+            if (!QFileInfo::exists(path.chopped(match.capturedLength(1))))
+                ::unlink(QFile::encodeName(path).constData());
+            continue;
+        }
+        const QByteArray native = QFile::encodeName(path);
+        Fd fd(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
+        if (fd.get() < 0)
+            continue;
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+            const bool held = errno == EWOULDBLOCK || errno == EINTR;
+            if (held || QFileInfo(path).lastModified().toUTC() >= settled)
+                continue;
+        }
+        // Removed while the lock is held, and only the file that was locked: a writer that made it
+        // a moment ago finds it gone and makes another.
+        if (stillNamed(fd.get(), native))
+            removeWithSideFiles(path);
+    }
 }

@@ -9,6 +9,8 @@
 #include <QHash>
 #include <QString>
 
+#include <memory>
+
 // `name` inside `folder`: the exact name when it is a file, else one whose name differs only in
 // letter case; empty when there is none.
 QString FindFileNoCase(const QString& folder, const QString& name);
@@ -57,7 +59,38 @@ QString PartialFileName(const QString& path);
 // Renames `from` to `to` unless `to` already exists, in one step.
 Result RenameNoReplace(const QString& from, const QString& to);
 
-// Replaces `path` whole or not at all. The bytes go first to a partial file of this write alone,
+// The partial file of one write of `path`, beside it: ".<name>.<eight letters or digits>.tmp", the
+// name part shortened (from its end) where the whole, or the whole with a database's "-journal",
+// would be longer than the folder allows, so that it fits wherever `path` fits. Created empty,
+// readable by the user only, never over an existing file, and locked (flock) for as long as this
+// object lives: the start of any copy of the program removes a partial file only once nothing holds
+// its lock. Removed, with the side files a database engine writing it leaves beside it ("-journal",
+// "-wal", "-shm"), when this object goes, unless it was renamed and `renamed()` said so.
+class PartialFile {
+public:
+    explicit PartialFile(const QString& path) : target_(path) {}
+    ~PartialFile();
+    PartialFile(const PartialFile&) = delete;
+    PartialFile& operator=(const PartialFile&) = delete;
+
+    // Creates the file; the system's error number on failure, 0 on success.
+    int create();
+    // The file's name once created.
+    const QString& path() const { return path_; }
+    // A descriptor of the file open for writing, the caller's to close; -1 with errno set on failure.
+    // Closing it does not release the lock.
+    int writeDescriptor() const;
+    // The file is no longer under its partial name: nothing is removed at the end.
+    void renamed() { created_ = false; }
+
+private:
+    QString target_;
+    QString path_;
+    int lockFd_ = -1;
+    bool created_ = false;
+};
+
+// Replaces `path` whole or not at all. The bytes go first to a PartialFile of this write alone,
 // ".<name>.<eight letters or digits>.tmp" beside the file, so two writers of one file never touch
 // each other's; every write is checked, and the data is synced and the file closed before that
 // partial file is renamed over `path`. Any failure removes the partial file, leaves the earlier file
@@ -85,7 +118,7 @@ private:
     Result fail(int error);
     QString path_;
     QString target_;  // the file replaced: `path` or the file its link names
-    QString partial_; // this write's own partial file, once opened
+    std::unique_ptr<PartialFile> partial_; // this write's own, once opened
     int fd_ = -1;
     bool opened_ = false;
     bool finished_ = false;
@@ -96,9 +129,10 @@ private:
 // `bytes` as the whole new content of `path`, through ReplacedFile.
 Result ReplaceFile(const QString& path, const QByteArray& bytes);
 
-// Removes, from `folder`, the partial files that ReplacedFile and WriteNewFile name
-// (".<name>.<eight letters or digits>.tmp") and a killed write left: only those untouched for at
-// least an hour, so that a write still going on, in this copy or another, is never disturbed.
+// Removes, from `folder`, the partial files (PartialFile) that a killed write left, with their side
+// files, and side files whose partial file is gone: at once when no copy of the program holds the
+// partial file's lock, so that a write still going on, in this copy or another, is never disturbed.
+// On a file system without such locks, only a partial file untouched for an hour goes.
 void RemoveLeftoverPartials(const QString& folder);
 
 // Creates `path` with `bytes`, readable by the user only (0600), never over an existing file:

@@ -1,5 +1,6 @@
 #include "mainwindow/maintenance.h"
 #include "core/database.h"
+#include "core/files.h"
 #include "core/percentchange.h"
 #include "core/sqlitestore.h"
 #include "core/statement.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -68,31 +68,44 @@ private:
 };
 } // namespace
 
-Result CompactDatabase(QSqlDatabase db, const std::function<void(int percent)>& progress) {
-    if (!db.isOpen())
-        return Result::failure(QStringLiteral("il DataBase non è aperto."));
-    sqlite3* h = SqliteHandle(db);
-    if (!h)
-        return Result::failure(QStringLiteral("il DataBase non è aperto."));
-    const std::function<void(int)> report = [&progress](int percent) {
-        if (progress)
-            progress(percent);
-    };
-    // What VACUUM does, in two steps that can tell how far they are: a compacted copy written
-    // aside, then copied back page by page in one transaction of the file.
-    // Beside the database, on the disk that holds it and in the user's own folder, under the name
-    // of a partial file that the next start removes if a kill leaves it.
-    const QFileInfo file(db.databaseName());
-    QTemporaryFile copy(file.dir().filePath(QLatin1Char('.') + file.fileName() + QStringLiteral(".XXXXXXXX.tmp")));
-    if (!copy.open())
-        return Result::failure(copy.errorString());
+namespace {
+// Pages the copy back writes between two reports.
+constexpr int kCopyBackStep = 256;
+// Times the compaction starts again when another copy of the program commits between its steps.
+constexpr int kCompactionAttempts = 3;
+
+// Changes whenever the file changed since this connection last looked, through this connection
+// or another; what it shows is what the connection saw when it last took a lock of the file.
+unsigned dataVersion(sqlite3* h) {
+    unsigned version = 0;
+    sqlite3_file_control(h, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    return version;
+}
+
+// The engine's words for a failed step of the compaction; a failed read or write of a file adds the
+// system's reason ("File too large"), which the engine's words leave out.
+Result compactionFailure(sqlite3* h, int rc) {
+    QString text = h && sqlite3_errcode(h) != SQLITE_OK ? SqliteError(h) : QString::fromUtf8(sqlite3_errstr(rc));
+    if (h && (sqlite3_extended_errcode(h) & 0xff) == SQLITE_IOERR && sqlite3_system_errno(h) != 0)
+        text += QStringLiteral(" (%1)").arg(qt_error_string(sqlite3_system_errno(h)));
+    return Result::failure(text);
+}
+
+// What the compaction's attempt came to: done, failed, or overtaken by another copy's commit.
+struct CompactionStep {
+    Result result;
+    bool overtaken = false;
+};
+
+// One attempt: the compacted copy into `copy`, then copied back, unless the file changed in between.
+CompactionStep compactOnce(sqlite3* h, const PartialFile& copy, const std::function<void(int)>& report) {
     qint64 expected = 0;
     {
         SqliteStatement pages(h, "SELECT (SELECT page_count FROM pragma_page_count) - "
                                  "(SELECT freelist_count FROM pragma_freelist_count), "
                                  "(SELECT page_size FROM pragma_page_size)");
         if (!pages || sqlite3_step(pages.get()) != SQLITE_ROW)
-            return engineFailure(h);
+            return {compactionFailure(h, SQLITE_ERROR)};
         expected = qMax<qint64>(1, sqlite3_column_int64(pages.get(), 0) * sqlite3_column_int64(pages.get(), 1));
     }
     {
@@ -102,7 +115,7 @@ Result CompactDatabase(QSqlDatabase db, const std::function<void(int percent)>& 
             qint64 expected;
             const std::function<void(int)>* report;
             QElapsedTimer since;
-        } watch{copy.fileName(), expected, &report, {}};
+        } watch{copy.path(), expected, &report, {}};
         watch.since.start();
         sqlite3_progress_handler(
             h, 1000,
@@ -116,7 +129,7 @@ Result CompactDatabase(QSqlDatabase db, const std::function<void(int percent)>& 
             },
             &watch);
         SqliteStatement into(h, "VACUUM INTO ?1");
-        const QByteArray path = copy.fileName().toUtf8();
+        const QByteArray path = copy.path().toUtf8();
         int rc = SQLITE_ERROR;
         if (into) {
             sqlite3_bind_text(into.get(), 1, path.constData(), int(path.size()), SQLITE_TRANSIENT);
@@ -124,34 +137,77 @@ Result CompactDatabase(QSqlDatabase db, const std::function<void(int percent)>& 
         }
         sqlite3_progress_handler(h, 0, nullptr, nullptr);
         if (rc != SQLITE_DONE)
-            return engineFailure(h);
+            return {compactionFailure(h, SQLITE_ERROR)};
     }
+    // The file as the copy saw it: another copy of the program may commit once the copy's read
+    // has ended.
+    const unsigned copied = dataVersion(h);
     report(50);
     sqlite3* source = nullptr;
-    const QByteArray path = copy.fileName().toUtf8();
+    const QByteArray path = copy.path().toUtf8();
     if (sqlite3_open_v2(path.constData(), &source, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        const Result failed = engineFailure(source);
+        const Result failed = compactionFailure(source, SQLITE_CANTOPEN);
         sqlite3_close(source);
-        return failed;
+        return {failed};
     }
     // The copy back holds the file's write lock from its first step to its last, so the file is
     // either the old one or the compacted one.
     sqlite3_backup* back = sqlite3_backup_init(h, "main", source, "main");
     if (!back) {
         sqlite3_close(source);
-        return engineFailure(h);
+        return {compactionFailure(h, SQLITE_ERROR)};
     }
-    int rc;
-    while ((rc = sqlite3_backup_step(back, 256)) == SQLITE_OK) {
+    // A first step of no pages takes the lock; under it, a file changed since the copy was made
+    // would lose that change if copied over, so nothing is written and the caller starts again.
+    int rc = sqlite3_backup_step(back, 0);
+    const bool overtaken = rc == SQLITE_OK && dataVersion(h) != copied;
+    while (rc == SQLITE_OK && !overtaken) {
         const int total = qMax(1, sqlite3_backup_pagecount(back));
-        report(50 + 49 * (total - sqlite3_backup_remaining(back)) / total);
+        const int remaining = sqlite3_backup_remaining(back);
+        // The last step also commits, writing and syncing what the others held: how long that
+        // takes is unknown, so it is told as a busy bar.
+        report(remaining <= kCopyBackStep ? -1 : 50 + 49 * (total - remaining) / total);
+        rc = sqlite3_backup_step(back, kCopyBackStep);
     }
     const int finished = sqlite3_backup_finish(back);
     sqlite3_close(source);
+    if (overtaken)
+        return {Result::success(), true};
+    // The backup leaves its failure on the connection it wrote.
     if (rc != SQLITE_DONE || finished != SQLITE_OK)
-        return Result::failure(QString::fromUtf8(sqlite3_errstr(rc != SQLITE_DONE ? rc : finished)));
-    report(99);
-    return Result::success();
+        return {compactionFailure(h, rc != SQLITE_DONE ? rc : finished)};
+    return {Result::success()};
+}
+} // namespace
+
+Result CompactDatabase(QSqlDatabase db, const std::function<void(int percent)>& progress) {
+    if (!db.isOpen())
+        return Result::failure(QStringLiteral("il DataBase non è aperto."));
+    sqlite3* h = SqliteHandle(db);
+    if (!h)
+        return Result::failure(QStringLiteral("il DataBase non è aperto."));
+    const std::function<void(int)> report = [&progress](int percent) {
+        if (progress)
+            progress(percent);
+    };
+    // What VACUUM does, in two steps that can tell how far they are: a compacted copy written
+    // aside, then copied back page by page in one transaction of the file.
+    // Beside the database, on the disk that holds it and in the user's own folder, as a partial
+    // file that the next start removes if a kill leaves it.
+    for (int attempt = 0; attempt < kCompactionAttempts; ++attempt) {
+        PartialFile copy(db.databaseName());
+        if (const int error = copy.create())
+            return Result::failure(qt_error_string(error));
+        const CompactionStep step = compactOnce(h, copy, report);
+        if (!step.overtaken) {
+            if (step.result)
+                report(99);
+            return step.result;
+        }
+        report(0);
+    }
+    return Result::failure(
+        QStringLiteral("un'altra copia del programma continua a modificare il DataBase durante la compattazione."));
 }
 
 Result DeleteQuotesOfDay(QSqlDatabase db, const QDate& day) {

@@ -11,7 +11,9 @@
 #include <optional>
 
 // The file rebuilt without its free pages, as SQLite's VACUUM does, in one transaction of the
-// file; `progress`, when given, hears 0 to 99 as it goes (on the thread that runs it).
+// file; `progress`, when given, hears 0 to 99 as it goes (on the thread that runs it), and -1 for
+// the last step, whose length is unknown. What another connection commits while the compacted copy
+// is made is kept: the compaction then starts again, and after a few tries fails, changing nothing.
 Result CompactDatabase(QSqlDatabase db, const std::function<void(int percent)>& progress = {});
 // Every row of one of the program's own tables (a name written in the code, never one from outside).
 Result DeleteAllRowsOf(QSqlDatabase db, const char* table);

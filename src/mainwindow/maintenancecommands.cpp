@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QThread>
 #include <atomic>
@@ -38,11 +39,16 @@ bool allowedAndConfirmed(const QString& question) {
     return !refusedWhileDataWindowOpen(kCloseWindows) && ConfirmDefaultNo(question);
 }
 
+// A failure's cause, and that the command left the database as it was.
+QString nothingChanged(const QString& cause) {
+    return cause + QStringLiteral("\nNessuna modifica è stata apportata al DataBase.");
+}
+
 // What the user is told of a maintenance command that failed: the engine's words, and that the
 // command's transaction left the database as it was.
 void showFailure(const Result& r) {
     if (!r.ok())
-        ShowError(r.error() + QStringLiteral("\nNessuna modifica è stata apportata al DataBase."));
+        ShowError(nothingChanged(r.error()));
 }
 
 // Keeps the main window alive through a long step: the status text and the bar are painted at
@@ -185,10 +191,19 @@ Result runOffWindowThread(KeepAlive& alive,
     std::atomic<int> percent{-1};
     SetProgressBusy();
     alive.paint();
+    bool busyShown = true;
     return RunOnOwnConnection(
         DataDatabase().databaseName(),
         [&work, &percent](QSqlDatabase db) { return work(db, [&percent](int p) { percent = p; }); },
-        [&alive, &percent] { alive.wait(percent); }, busyTimeoutMs);
+        [&alive, &percent, &busyShown] {
+            // A step that can no longer tell how far it is (its last, say) goes back to a busy bar.
+            const int p = percent;
+            if (p < 0 && !busyShown)
+                SetProgressBusy();
+            busyShown = p < 0;
+            alive.wait(p);
+        },
+        busyTimeoutMs);
 }
 
 // A deletion that is one long statement: the data connection stays idle, out of any transaction,
@@ -220,9 +235,13 @@ void m_copress() {
     }
     if (compacted.ok())
         return;
+    // A missing file is named as such; any other cause (a file held, full or read-only) left the
+    // database as it was.
     Dialogs::Message warning;
-    warning.text = QStringLiteral("Errore: ") + compacted.error() +
-                   QStringLiteral(" Non trovo il Data Base ") + MManager::DataDatabasePath;
+    warning.text = QStringLiteral("Errore: ") +
+                   (QFileInfo(MManager::DataDatabasePath).isFile()
+                        ? nothingChanged(compacted.error())
+                        : compacted.error() + QStringLiteral(" Non trovo il Data Base ") + MManager::DataDatabasePath);
     warning.title = QStringLiteral("Applicazione Velantis ...");
     warning.icon = Dialogs::Icon::Exclamation;
     Seams::dialogs().messageBox(warning);

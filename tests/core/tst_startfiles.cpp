@@ -19,10 +19,13 @@
 #include <QTest>
 
 #include <bit>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 void writeLines(const QString& path, const QByteArray& bytes) {
@@ -70,6 +73,18 @@ QStringList partialsBeside(const QString& path) {
         if (partial.match(name).hasMatch())
             out << info.path() + u'/' + name;
     return out;
+}
+
+// Runs `work` in a child process that then ends at once, as a killed copy of the program does: no
+// destructor runs, so what it wrote stays as it was, and its locks go with it.
+void inKilledCopy(const std::function<bool()>& work) {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(work() ? 0 : 1);
+    QVERIFY(child > 0);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 // What the folder holds, with each entry's kind and size, so that any write shows.
@@ -151,8 +166,9 @@ private Q_SLOTS:
         VERIFY_DIALOGS_DONE(home);
     }
 
-    // What a killed write leaves goes at the next start once it has lain there an hour; a write
-    // still going on stays, and so does every file of the user's, whatever its name.
+    // What a killed write leaves goes at the next start, at once: no copy holds its lock. A write
+    // still going on stays however old it looks, and so does every file of the user's, whatever
+    // its name.
     void startRemovesOnlyLeftoversOfKilledWrites() {
         TestHome home;
         const QString app = home.path();
@@ -167,34 +183,120 @@ private Q_SLOTS:
 
         const QStringList users{"Velantis.ini.backup", "Velantis.INI.before", "Velantis.ini.bak001",
                                 "Velantis.INI.tmp", "Velantis.INI.a1B2c3", ".Velantis.INI.bak.tmp",
-                                ".Velantis.INI.a1B2c3d4.TMP", "VlxDati.mdb.tmp", "Export/Txt/report.txt.backup",
-                                "Export/Html/leggimi.doc", "Modelli/mio.mgr.copia1", "Temp/B_UNO.TXT.q9W8e7"};
+                                ".Velantis.INI.a1B2c3d4.TMP", ".Velantis.INI.a1B2c3d4.tmp-wal2", "VlxDati.mdb.tmp",
+                                "VlxDati.mdb-journal", "Export/Txt/report.txt.backup", "Export/Html/leggimi.doc",
+                                "Modelli/mio.mgr.copia1", "Temp/B_UNO.TXT.q9W8e7"};
         for (const QString& name : users) {
             writeLines(app + name, "mine");
             age(app + name);
         }
-        // Writes stopped after their bytes, their partial files an hour old: what a killed copy leaves.
-        std::vector<std::unique_ptr<ReplacedFile>> killed;
-        for (const char* name : {"Velantis.INI", "Export/Html/Fondi_20261211.htm", "Modelli/Mio.mgr",
-                                 "Temp/B_UNO.TXT", "Template/THtml1.txt"}) {
-            killed.push_back(std::make_unique<ReplacedFile>(app + QLatin1String(name)));
-            QVERIFY(killed.back()->open() && killed.back()->write("half") && killed.back()->finish());
-            const QStringList partial = partialsBeside(app + QLatin1String(name));
-            QCOMPARE(partial.size(), 1);
-            age(partial.first());
+        // Writes stopped after their bytes by a kill, a moment ago.
+        const QStringList killed{"Velantis.INI", "Export/Html/Fondi_20261211.htm", "Modelli/Mio.mgr",
+                                 "Temp/B_UNO.TXT", "Template/THtml1.txt"};
+        for (const QString& name : killed) {
+            inKilledCopy([&] {
+                auto* w = new ReplacedFile(app + name); // never deleted: the copy is killed
+                return w->open() && w->write("half") && w->finish();
+            });
+            QCOMPARE(partialsBeside(app + name).size(), 1);
         }
+        // A write going on in this copy, its partial file untouched for two hours.
         ReplacedFile running(app + QStringLiteral("Export/Html/Altro.htm"));
         QVERIFY(running.open() && running.write("whole"));
+        QCOMPARE(partialsBeside(running.path()).size(), 1);
+        age(partialsBeside(running.path()).first());
 
         MManager::RemoveLeftoverWrites(app);
         for (const QString& name : users)
             QVERIFY2(readFile(app + name) == "mine", qPrintable(name));
-        for (const auto& w : killed)
-            QVERIFY2(partialsBeside(w->path()).isEmpty(), qPrintable(w->path()));
+        for (const QString& name : killed)
+            QVERIFY2(partialsBeside(app + name).isEmpty(), qPrintable(name));
+        QCOMPARE(partialsBeside(running.path()).size(), 1);
         QVERIFY(running.commit());
         QCOMPARE(readFile(running.path()), QByteArray("whole"));
         QCOMPARE(QFileInfo(running.path()).permissions() & 0x0077, QFileDevice::Permissions{});
         QVERIFY(partialsBeside(running.path()).isEmpty());
+    }
+
+    // A killed compaction's copy goes with the side files the database engine left beside it, and
+    // so does a side file whose copy is gone; a compaction going on keeps both. The database's own
+    // journal stays.
+    void startRemovesSideFilesWithTheirPartial_data() {
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<bool>("partialLeft");
+        QTest::addColumn<QStringList>("sideFiles");
+        QTest::newRow("killed, its journal") << false << true << QStringList{"-journal"};
+        QTest::newRow("killed, its log and index") << false << true << QStringList{"-wal", "-shm"};
+        QTest::newRow("a journal alone") << false << false << QStringList{"-journal"};
+        QTest::newRow("running, its journal") << true << true << QStringList{"-journal"};
+    }
+    void startRemovesSideFilesWithTheirPartial() {
+        QFETCH(bool, running);
+        QFETCH(bool, partialLeft);
+        QFETCH(QStringList, sideFiles);
+        TestHome home;
+        const QString data = home.path() + QStringLiteral("VlxDati.mdb");
+        writeLines(data, "the database");
+        writeLines(data + QStringLiteral("-journal"), "its own journal");
+        std::unique_ptr<PartialFile> live;
+        if (running) {
+            live = std::make_unique<PartialFile>(data);
+            QCOMPARE(live->create(), 0);
+        } else {
+            inKilledCopy([&] { return (new PartialFile(data))->create() == 0; });
+        }
+        const QStringList partial = partialsBeside(data);
+        QCOMPARE(partial.size(), 1);
+        for (const QString& suffix : sideFiles)
+            writeLines(partial.first() + suffix, "pages");
+        if (!partialLeft)
+            QVERIFY(QFile::remove(partial.first()));
+
+        MManager::RemoveLeftoverWrites(home.path());
+        QCOMPARE(QFileInfo::exists(partial.first()), running);
+        for (const QString& suffix : sideFiles)
+            QVERIFY2(QFileInfo::exists(partial.first() + suffix) == running, qPrintable(suffix));
+        QCOMPARE(readFile(data), QByteArray("the database"));
+        QCOMPARE(readFile(data + QStringLiteral("-journal")), QByteArray("its own journal"));
+        // Its end takes the side files with it.
+        live.reset();
+        for (const QString& suffix : sideFiles)
+            QVERIFY(!QFileInfo::exists(partial.first() + suffix));
+        QVERIFY(!QFileInfo::exists(partial.first()));
+    }
+
+    // A file whose name is as long as the folder allows is written whole, new and replaced; a killed
+    // write of it is still told apart by its partial file, which leaves room for a journal's name.
+    void longestNamesAreWrittenWhole_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("250 bytes") << QString(250, QLatin1Char('n'));
+        QTest::newRow("255 bytes") << QString(255, QLatin1Char('n'));
+        QTest::newRow("254 bytes, two a letter") << QString(127, QChar(0xE0));
+        const char32_t chart = 0x1F4C8;
+        QTest::newRow("252 bytes, four a letter") << QString::fromUcs4(&chart, 1).repeated(63);
+    }
+    void longestNamesAreWrittenWhole() {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        const Result created = WriteNewFile(path, "nuovo");
+        QVERIFY2(created.ok(), qPrintable(created.error()));
+        QCOMPARE(readFile(path), QByteArray("nuovo"));
+        const Result replaced = ReplaceFile(path, "sostituito");
+        QVERIFY2(replaced.ok(), qPrintable(replaced.error()));
+        QCOMPARE(readFile(path), QByteArray("sostituito"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+
+        inKilledCopy([&] {
+            auto* w = new ReplacedFile(path); // never deleted: the copy is killed
+            return w->open() && w->write("mezzo") && w->finish();
+        });
+        const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        QCOMPARE(left.size(), 2);
+        QVERIFY2(QFile::encodeName(left.first()).size() + 8 <= 255, qPrintable(left.first()));
+        RemoveLeftoverPartials(dir.path());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+        QCOMPARE(readFile(path), QByteArray("sostituito"));
     }
 
     // Two writers of one file (two copies closing on one data folder), their steps interleaved in

@@ -22,6 +22,7 @@
 #include "mainwindow/printcommands.h"
 #include "support/chooserstandin.h"
 #include "support/datarows.h"
+#include "support/filesizelimit.h"
 #include "support/pdfpage.h"
 #include "support/testsupport.h"
 
@@ -50,8 +51,12 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <future>
+#include <linux/capability.h>
+#include <optional>
 #include <sqlite3.h>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 const char* const kDataTables[] = {"Allarmi", "DatiGenetico", "ElementiGrafici", "Operazioni", "Portafogli",
@@ -136,6 +141,25 @@ void registerDatePicker(const QDate& answer, qint16* codeSeen) {
     });
 }
 
+// While it lives, this thread and those it starts meet file permissions as any user does, the
+// super-user too: a read-only file is read-only.
+class WithoutPermissionOverride {
+public:
+    WithoutPermissionOverride() {
+        ::syscall(SYS_capget, &header_, saved_);
+        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+        ::syscall(SYS_capset, &header_, reduced);
+    }
+    ~WithoutPermissionOverride() { ::syscall(SYS_capset, &header_, saved_); }
+    WithoutPermissionOverride(const WithoutPermissionOverride&) = delete;
+    WithoutPermissionOverride& operator=(const WithoutPermissionOverride&) = delete;
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2] = {};
+};
+
 // An analysis window stand-in: a caption, a box with the focus and its text cursor, a grey
 // backdrop up to its edges.
 struct AnalysisStandIn {
@@ -184,6 +208,16 @@ class TestMaintenance : public QObject {
     void run(const char* entry) { main_->Click(QLatin1String(entry)); }
 
     qint64 fileSize() { return QFileInfo(MManager::DataDatabasePath).size(); }
+
+    int freePages() {
+        QSqlQuery q(DataDatabase());
+        return q.exec(QStringLiteral("PRAGMA freelist_count")) && q.next() ? q.value(0).toInt() : -1;
+    }
+
+    QString integrity() {
+        QSqlQuery q(DataDatabase());
+        return q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next() ? q.value(0).toString() : QString();
+    }
 
     // Quotes enough to make the file grow, then removed without compacting.
     void leaveFreePages() {
@@ -392,29 +426,124 @@ private Q_SLOTS:
         QCOMPARE(fileSize(), before);
     }
 
-    void compactionOfAHeldFileWarns() {
-        // Another program holds the file: the compaction cannot run and says which file.
-        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
-        other.setDatabaseName(MManager::DataDatabasePath);
-        QVERIFY(other.open());
-        QVERIFY(QSqlQuery(other).exec(QStringLiteral("BEGIN EXCLUSIVE")));
-        // The program waits some seconds for the other program to let go; the test need not.
+    // A compaction that cannot run says why. A missing file is named as such; any other cause (a
+    // file another copy holds, a read-only file, a full disk) is named with the engine's words and
+    // that nothing was changed, and the database and its folder are as they were.
+    void compactionFailureSaysWhy_data() {
+        QTest::addColumn<QString>("obstacle");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("held") << "BEGIN EXCLUSIVE" << "database is locked";
+        QTest::newRow("held for writing") << "BEGIN IMMEDIATE" << "database is locked";
+        QTest::newRow("read-only") << "read-only" << "attempt to write a readonly database";
+        QTest::newRow("full") << "full" << QStringLiteral("disk I/O error (%1)").arg(qt_error_string(EFBIG));
+        QTest::newRow("missing") << "missing" << QStringLiteral("il file %1 non esiste.");
+    }
+    void compactionFailureSaysWhy() {
+        QFETCH(QString, obstacle);
+        QFETCH(QString, cause);
+        leaveFreePages();
+        const QString path = MManager::DataDatabasePath;
+        const QStringList folder = QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        // The program waits some seconds for another holder to let go; the test need not.
         QVERIFY(QSqlQuery(DataDatabase()).exec(QStringLiteral("PRAGMA busy_timeout = 50")));
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        std::optional<FileSizeLimit> full;
+        std::optional<WithoutPermissionOverride> asAnyUser;
+        const QFile::Permissions writable = QFileInfo(path).permissions();
+        if (obstacle.startsWith(QLatin1String("BEGIN"))) {
+            other.setDatabaseName(path);
+            QVERIFY(other.open());
+            QVERIFY(QSqlQuery(other).exec(obstacle));
+        } else if (obstacle == QLatin1String("read-only")) {
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+            asAnyUser.emplace();
+            if (QFile probe(path); probe.open(QIODevice::ReadWrite)) {
+                asAnyUser.reset();
+                QFile::setPermissions(path, writable);
+                QSKIP("this user can write into a read-only file");
+            }
+        } else if (obstacle == QLatin1String("full")) {
+            full.emplace(4 * 4096); // less than the compacted copy
+        } else {
+            QVERIFY(QFile::remove(path));
+            cause = cause.arg(path);
+        }
         home_->dialogs().expectMessage(QMessageBox::Ok);
         run("m_copress");
-        QSqlQuery(other).exec(QStringLiteral("ROLLBACK"));
+        full.reset();
+        asAnyUser.reset();
+        QFile::setPermissions(path, writable);
+        if (other.isOpen())
+            QSqlQuery(other).exec(QStringLiteral("ROLLBACK"));
         other.close();
         other = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("other"));
+
         QCOMPARE(home_->dialogs().shown.size(), 1);
         const Dialogs::Message& m = home_->dialogs().shown.first();
-        QVERIFY2(m.text.startsWith(QStringLiteral("Errore: ")), qPrintable(m.text));
-        QVERIFY2(m.text.endsWith(QStringLiteral(" Non trovo il Data Base ") + MManager::DataDatabasePath), qPrintable(m.text));
+        QCOMPARE(m.text, QStringLiteral("Errore: ") + cause +
+                             (obstacle == QLatin1String("missing")
+                                  ? QStringLiteral(" Non trovo il Data Base ") + path
+                                  : QStringLiteral("\nNessuna modifica è stata apportata al DataBase.")));
         QCOMPARE(m.title, QStringLiteral("Applicazione Velantis ..."));
         QCOMPARE(m.icon, Dialogs::Icon::Exclamation);
-        QCOMPARE(snapshot(), kFull);
-        QVERIFY(DataDatabase().isOpen() && ConfigDatabase().isOpen());
         QCOMPARE(MManager::Busy, false);
+        if (obstacle == QLatin1String("missing"))
+            return;
+        QCOMPARE(snapshot(), kFull);
+        QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), folder);
+        QVERIFY(freePages() > 0);
+        QCOMPARE(integrity(), QStringLiteral("ok"));
+    }
+
+    // Another copy of the program commits between the compaction's copy and its copy back: the
+    // compaction starts again, and what the other copy wrote is all there. When the other copy
+    // commits every time, the compaction gives up and changes nothing. The copy back's last step,
+    // whose length is unknown, is told as a busy bar (-1).
+    void compactionKeepsWhatAnotherCopyCommits_data() {
+        QTest::addColumn<int>("commits");
+        QTest::newRow("once") << 1;
+        QTest::newRow("every time") << 1000;
+    }
+    void compactionKeepsWhatAnotherCopyCommits() {
+        QFETCH(int, commits);
+        leaveFreePages();
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(MManager::DataDatabasePath).constData(), &other), SQLITE_OK);
+        int made = 0;
+        QList<int> reported;
+        const Result compacted = CompactDatabase(DataDatabase(), [&](int percent) {
+            reported << percent;
+            if (percent != 50 || made == commits)
+                return;
+            ++made;
+            QCOMPARE(sqlite3_exec(other,
+                                  "BEGIN IMMEDIATE; INSERT INTO Allarmi (RNTitolo) WITH RECURSIVE n(i) AS "
+                                  "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) SELECT 1 FROM n; COMMIT",
+                                  nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+        });
+        sqlite3_close(other);
+        QCOMPARE(count(QStringLiteral("Allarmi")), 5 + 500 * made);
+        QCOMPARE(count(QStringLiteral("Valori")), 10);
+        QCOMPARE(integrity(), QStringLiteral("ok"));
+        if (commits == 1) {
+            QVERIFY2(compacted.ok(), qPrintable(compacted.error()));
+            QCOMPARE(made, 1);
+            QCOMPARE(freePages(), 0);
+            QCOMPARE(reported.last(), 99);
+            QVERIFY(reported.lastIndexOf(-1) > reported.lastIndexOf(50));
+        } else {
+            QVERIFY(!compacted.ok());
+            QCOMPARE(compacted.error(),
+                     QStringLiteral("un'altra copia del programma continua a modificare il DataBase durante la compattazione."));
+            QVERIFY(made > 1);
+            QVERIFY(freePages() > 0);
+            QVERIFY(!reported.contains(99));
+        }
+        QCOMPARE(QDir(QFileInfo(MManager::DataDatabasePath).path())
+                     .entryList({QStringLiteral(".VlxDati.mdb.*")}, QDir::Files | QDir::Hidden),
+                 QStringList{});
     }
 
     void recomputeDifferences_data() {
