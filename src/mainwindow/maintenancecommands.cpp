@@ -191,18 +191,10 @@ Result runOffWindowThread(KeepAlive& alive,
     std::atomic<int> percent{-1};
     SetProgressBusy();
     alive.paint();
-    bool busyShown = true;
     return RunOnOwnConnection(
         DataDatabase().databaseName(),
         [&work, &percent](QSqlDatabase db) { return work(db, [&percent](int p) { percent = p; }); },
-        [&alive, &percent, &busyShown] {
-            // A step that can no longer tell how far it is (its last, say) goes back to a busy bar.
-            const int p = percent;
-            if (p < 0 && !busyShown)
-                SetProgressBusy();
-            busyShown = p < 0;
-            alive.wait(p);
-        },
+        [&alive, &percent] { alive.wait(percent); },
         busyTimeoutMs);
 }
 
