@@ -33,7 +33,7 @@ Result RunOnOwnConnection(const QString& path, const std::function<Result(QSqlDa
 
 // The daily percentage change of a close from the previous calendar day's close (three days back
 // from a Monday, one otherwise): DailyPercentChange, the number every writer stores; nothing when
-// either close is missing or 0.
+// either close is missing or 0, or the change lies beyond single precision's range.
 std::optional<float> DifferenceFromPrevious(float close, std::optional<float> previousClose);
 // Recomputes Differenza of every quote in one pass over Valori by security and date, in one
 // transaction; only rows whose stored value changes are written, and a quote with no change to
