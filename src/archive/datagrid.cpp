@@ -539,10 +539,15 @@ bool DataGridModel::setData(const QModelIndex& index, const QVariant& value, int
     } else if (role == Qt::EditRole) {
         stored = storedValue(column.kind, value.toString());
         if (stored && column.single && !stored->isNull()) {
-            const double single = SingleValue(stored->toDouble());
-            // Beyond single precision's range the number would be stored as infinite.
-            stored = std::isfinite(single) ? std::optional<QVariant>(single) : std::nullopt;
+            const double typed = stored->toDouble();
+            const double single = SingleValue(typed);
+            // Beyond single precision's range the number would be stored as infinite, and below its
+            // smallest as 0.
+            const bool held = std::isfinite(single) && (single != 0 || typed == 0);
+            stored = held ? std::optional<QVariant>(single) : std::nullopt;
         }
+        if (stored && valueRule_ && !stored->isNull() && !valueRule_(index.row(), index.column(), *stored))
+            stored = std::nullopt;
     } else
         return false;
     if (!stored) {

@@ -30,7 +30,8 @@ struct GridColumn {
     bool digits = false;
     bool centred = false; // text centred in its cell
     // A number the table keeps in single precision: a typed value is stored rounded as the table
-    // holds it, so typing the value shown over it changes nothing.
+    // holds it, so typing the value shown over it changes nothing; one beyond its range, or one not 0
+    // that it would hold as 0, is refused.
     bool single = false;
     // Where an edit of the column goes: UPDATE table SET column = ? WHERE keyColumn = the row's value
     // of the result column keyField (keyColumn empty: the same name). Empty table: not editable.
@@ -113,6 +114,9 @@ public:
     // Runs before a typed value is kept (row, column, the value as the column stores it): it may change
     // the value; false refuses it, the hook having told the user, and the cell keeps its value.
     void setEditCheck(std::function<bool(int, int, QVariant&)> hook) { editCheck_ = std::move(hook); }
+    // Judges a typed value of the column's kind (row, column, the value as the column stores it):
+    // false refuses it as not a value of the column, with the same message as text of another kind.
+    void setValueRule(std::function<bool(int, int, const QVariant&)> hook) { valueRule_ = std::move(hook); }
     // Runs before a new record is added (table column to value): false drops the record, the hook
     // having told the user.
     void setInsertCheck(std::function<bool(const QVariantMap&)> hook) { insertCheck_ = std::move(hook); }
@@ -156,6 +160,7 @@ private:
     QString deleteKey_;
     std::function<void(int, int)> afterEdit_;
     std::function<bool(int, int, QVariant&)> editCheck_;
+    std::function<bool(int, int, const QVariant&)> valueRule_;
     std::function<bool(const QVariantMap&)> insertCheck_;
     int newRow_ = -1; // the started record, while it is not stored
     QVariantMap pendingDefaults_;

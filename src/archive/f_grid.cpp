@@ -96,6 +96,12 @@ f_grid::f_grid(QWidget* parent) : QWidget(parent) {
     // A new quote belongs to the security on screen, whatever other windows did to CurrentSecurityRN.
     model->setInsert(QStringLiteral("Valori"), [this] { return QVariantMap{{QStringLiteral("RNTitolo"), currentRN()}}; });
     model->setDelete(QStringLiteral("Valori"), QStringLiteral("ID"), QStringLiteral("ID"));
+    // A close whose daily change the archive cannot hold is refused as a number beyond its range.
+    model->setValueRule([this, model](int row, int column, const QVariant& value) {
+        const QDate day = DateFromDb(model->value(row, Data));
+        return column != Chiusura || !day.isValid() ||
+               CloseHasStorableChange(DataDatabase(), currentRN(), day, static_cast<float>(value.toDouble()));
+    });
     model->setAfterEdit([this](int row, int column) { grdDataGrid_AfterColEdit(row, column); });
     grid = new DataGridView(model, detail);
     grid->setSortPrompt(QStringLiteral("Immettere il Nome della Colonna secondo cui Ordinare:"));

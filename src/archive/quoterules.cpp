@@ -7,14 +7,29 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-std::optional<double> QuoteChange(QSqlDatabase db, qint32 securityRN, const QDate& day, float newClose) {
+namespace {
+// The close of the security's latest quote before `day`; none without one.
+std::optional<float> PreviousClose(QSqlDatabase db, qint32 securityRN, const QDate& day) {
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT Chiusura FROM Valori WHERE RNTitolo = ? AND Data < ? ORDER BY Data DESC LIMIT 1"));
     q.addBindValue(securityRN);
     q.addBindValue(DbDate(day));
     if (!q.exec() || !q.next())
+        return std::nullopt;
+    return static_cast<float>(q.value(0).toDouble());
+}
+} // namespace
+
+std::optional<double> QuoteChange(QSqlDatabase db, qint32 securityRN, const QDate& day, float newClose) {
+    const std::optional<float> previous = PreviousClose(db, securityRN, day);
+    if (!previous)
         return 0.0;
-    return DailyPercentChange(static_cast<float>(q.value(0).toDouble()), newClose);
+    return DailyPercentChange(previous, newClose);
+}
+
+bool CloseHasStorableChange(QSqlDatabase db, qint32 securityRN, const QDate& day, float close) {
+    const std::optional<float> previous = PreviousClose(db, securityRN, day);
+    return !previous || *previous == 0 || DailyPercentChange(previous, close).has_value();
 }
 
 std::optional<std::pair<QDate, QDate>> QuoteSpan(QSqlDatabase db, qint32 securityRN) {

@@ -1,11 +1,17 @@
 #include "core/percentchange.h"
 
+#include <cmath>
+#include <limits>
+
 std::optional<float> DailyPercentChange(std::optional<float> previousClose, float close) {
     if (!previousClose || *previousClose == 0.0f)
         return std::nullopt;
     // Where the change lies about halfway between two floats, (close / previous − 1) × 100 can end
     // on the neighbouring one; this order is the one the stored archives were written with.
-    return static_cast<float>(double(close) / double(*previousClose) * 100.0 - 100.0);
+    const double change = double(close) / double(*previousClose) * 100.0 - 100.0;
+    if (!std::isfinite(change) || std::fabs(change) > std::numeric_limits<float>::max())
+        return std::nullopt;
+    return static_cast<float>(change);
 }
 
 std::optional<float> PercentChange(float base, float value) {

@@ -16,7 +16,7 @@
 std::optional<QStringList> ReadTextFileLines(const QString& path);
 
 // The daily change (DailyPercentChange) of `value`, as stored in single precision, from
-// `previous`; 0 when either is 0.
+// `previous`; 0 when either is 0 or the change lies beyond single precision's range.
 double ChangeFrom(float previous, double value);
 
 // The text imports find and create their securities by Ticker4.

@@ -35,7 +35,7 @@ Result RunOnOwnConnection(const QString& path, const std::function<Result(QSqlDa
 
 // The daily percentage change of a close from the previous calendar day's close (three days back
 // from a Monday, one otherwise): DailyPercentChange, the number every writer stores; nothing when
-// either close is missing or 0.
+// either close is missing or 0, or the change lies beyond single precision's range.
 std::optional<float> DifferenceFromPrevious(float close, std::optional<float> previousClose);
 // Runs a part of a step that cannot tell how far it is (on a worker, where the window must not wait
 // for it) and returns its result.

@@ -138,6 +138,70 @@ private Q_SLOTS:
         QCOMPARE(stored[5].toDouble(), StoredDifference(double(39.07f) / double(10.0f) * 100.0 - 100.0));
     }
 
+    // Typed through the grid's editor: a number the archive would hold as infinite or as 0, or a close
+    // whose daily change it would hold as infinite, is refused with the message of a number beyond
+    // the range; the cell keeps its value and the stored quote stays as it was.
+    void typedNumberBeyondTheArchive_data() {
+        QTest::addColumn<int>("column"); // 3 close, 5 open, 8 volume
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("previousClose"); // of 02/01/2002, before the typed day
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("an open beyond the range") << 5 << "1e39" << 10.0 << false;
+        QTest::newRow("a close whose change is beyond the range") << 3 << "3.4e38" << 10.0 << false;
+        QTest::newRow("a close after a previous close of 1e-40") << 3 << "11" << 1e-40 << false;
+        QTest::newRow("a close held as 0") << 3 << "1e-50" << 10.0 << false;
+        QTest::newRow("a volume held as 0") << 8 << "1e-50" << 10.0 << false;
+        QTest::newRow("a close of 0") << 3 << "0" << 10.0 << true;
+        QTest::newRow("a close of 1e-40") << 3 << "1e-40" << 10.0 << true;
+        QTest::newRow("a close of 3.4e38 after a large one") << 3 << "3.4e38" << 3e38 << true;
+    }
+
+    void typedNumberBeyondTheArchive() {
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(double, previousClose);
+        QFETCH(bool, taken);
+        ArchiveFixture f;
+        addSeries();
+        sql(QStringLiteral("UPDATE Valori SET Chiusura = ? WHERE RNTitolo = 4 AND Data = '2002-01-02'"), {previousClose});
+        const QVariantList before = quote(4, "2002-01-04");
+        f_grid w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.moveToSecurity(4));
+        DataGridModel* m = w.grid->model();
+        QTableView* view = w.grid->grdDataGrid;
+        const int row = rowOfDay(m, QStringLiteral("2002-01-04"));
+        const QModelIndex cell = m->index(row, column);
+        const QVariant shown = m->value(row, column);
+        view->setCurrentIndex(cell);
+        view->edit(cell);
+        auto* editor = view->viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        editor->selectAll();
+        const qsizetype messages = f.home.dialogs().shown.size();
+        if (!taken)
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+        QTest::keyClicks(editor, typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        view->setCurrentIndex(m->index(row == 0 ? 1 : 0, column)); // leaves the row: it is written
+        QVERIFY(w.grid->commitPending());
+        const QVariantList stored = quote(4, "2002-01-04");
+        const int field = column == 3 ? 3 : column == 5 ? 0 : 4;
+        if (taken) {
+            QCOMPARE(f.home.dialogs().shown.size(), messages);
+            QCOMPARE(stored[field].toDouble(), SingleValue(typed.toDouble()));
+            QVERIFY(std::isfinite(stored[5].toDouble()));
+            return;
+        }
+        QCOMPARE(f.home.dialogs().shown.size(), messages + 1);
+        const QString field_name = m->columns()[column].field;
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Errore:13 Tipo non corrispondente: \"%1\" non è un valore di %2.").arg(typed, field_name));
+        QCOMPARE(m->value(row, column), shown);
+        QCOMPARE(stored, before);
+    }
+
     void browse() {
         ArchiveFixture f;
         addSeries();

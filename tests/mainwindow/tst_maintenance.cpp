@@ -563,6 +563,10 @@ private Q_SLOTS:
         QTest::newRow("another security's day before")
             << QList<Quote>{{1, tue, 10, 0}, {2, wed, 20, 2}} << QList<double>{0, 2};
         QTest::newRow("empty table") << QList<Quote>{} << QList<double>{};
+        // A change beyond single precision's range is never stored as infinite: the row keeps its own.
+        QTest::newRow("after a close of 1e-40") << QList<Quote>{{1, tue, 1e-40, 0}, {1, wed, 10, 5}} << QList<double>{0, 5};
+        QTest::newRow("a close near the range's end")
+            << QList<Quote>{{1, tue, 0.5, 0}, {1, wed, 3.4e38, 5}} << QList<double>{0, 5};
     }
     void recomputeDifferences() {
         using Quote = std::tuple<int, QDate, double, double>;

@@ -6,7 +6,11 @@
 #include "techchart/draw/drawgraph.h"
 #include "techchart/draw/recordingcanvas.h"
 #include "techchart/draw/tradingsystems.h"
+#include "support/textcheck.h"
 
+#include "widgets/drawntext.h"
+
+#include <QFontMetricsF>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -66,10 +70,10 @@ struct ChartHome {
     TestHome home;
     Drawing d;
     bool ready = false;
-    ChartHome(QDate first, QDate last) {
+    ChartHome(QDate first, QDate last, double level = 50) {
         ready = home.openDatabases();
         if (ready) {
-            AddChartSecurity(1, QStringLiteral("Alfa"), first, last);
+            AddChartSecurity(1, QStringLiteral("Alfa"), first, last, level);
             UseSecurity(1);
         }
         d.geometry = GeometryOf(44 + 1000, 41 + 600);
@@ -123,6 +127,18 @@ bool SameCall(const CanvasCall& a, const CanvasCall& b) {
     const auto near = [](float u, float v) { return qAbs(u - v) < 1e-3f; };
     return a.kind == b.kind && a.colour == b.colour && a.width == b.width && near(a.x1, b.x1) &&
            near(a.y1, b.y1) && near(a.x2, b.x2) && near(a.y2, b.y2);
+}
+
+// The texts of a draw as they stand in the picture (rows from the top), each by the box of its ink
+// in the chart's face.
+QList<DrawnText> InkOfTexts(const Drawing& d) {
+    const QFontMetricsF metrics(ChartTextFont());
+    QList<DrawnText> texts;
+    for (const CanvasCall& c : Texts(d)) {
+        const QPointF baseline(c.x1, d.geometry.AreaHeight - c.y1 + metrics.ascent());
+        texts.push_back({c.text, metrics.tightBoundingRect(c.text).translated(baseline)});
+    }
+    return texts;
 }
 
 } // namespace
@@ -346,6 +362,77 @@ private slots:
     // primitives of the chart type, in place and colour: candles hollow when rising or unchanged
     // and solid when falling, black in both schemes; the line from the previous close, flat from
     // the pane's edge at the first bar; high-low bars with the open tick left and the close right.
+    // The scales' labels stand whole in the picture at the left edge and right of the plot, with
+    // nothing drawn over them: eight-digit prices, as old lira funds are quoted, widen both margins
+    // to the widest label; prices whose labels fit leave the layout the window's size gives.
+    void scaleLabelsWholeAndClear_data() {
+        QTest::addColumn<double>("level");
+        QTest::addColumn<bool>("widened");
+        QTest::newRow("near 12.7 million") << 12709148.0 << true;
+        QTest::newRow("near 12.7") << 12.7 << false;
+    }
+
+    void scaleLabelsWholeAndClear() {
+        QFETCH(double, level);
+        QFETCH(bool, widened);
+        ChartHome h(QDate(2025, 1, 2), QDate(2025, 12, 31), level);
+        QVERIFY(h.ready);
+        Drawing& d = h.d;
+        const ChartGeometry base = d.geometry;
+        Run(d, Period(QStringLiteral("01/06/2025"), QStringLiteral("31/12/2025")));
+        QCOMPARE(d.end, DrawEnd::Drawn);
+
+        const ChartGeometry& g = d.geometry;
+        const float rightLabels = static_cast<float>(g.PricePaneLeft + g.PlotWidth + g.LabelInset);
+        QList<DrawnText> labels, others;
+        const std::vector<CanvasCall> calls = Texts(d);
+        const QList<DrawnText> ink = InkOfTexts(d);
+        for (std::size_t k = 0; k < calls.size(); ++k)
+            (calls[k].x1 == g.LabelInset || calls[k].x1 == rightLabels ? labels : others).push_back(ink[k]);
+        QVERIFY(labels.size() > 20);
+        float widest = 0;
+        for (const DrawnText& t : labels)
+            widest = std::max(widest, d.canvas.textWidth(t.text));
+        if (widened) {
+            QVERIFY(labels.first().text.size() >= 8);
+            QCOMPARE(g.LeftMargin, qint16(std::ceil(widest) + 2 * g.LabelInset + 1));
+        } else {
+            // The layout the resize gave, to the pixel.
+            QCOMPARE(g.LeftMargin, base.LeftMargin);
+            QCOMPARE(g.LeftMargin, BaseSideMargin);
+            QVERIFY(std::ceil(widest) + 2 * g.LabelInset + 1 <= BaseSideMargin);
+        }
+        QCOMPARE(g.PlotWidth, qint32(g.AreaWidth) - 2 * g.LeftMargin);
+        QCOMPARE(g.PricePaneLeft, g.LeftMargin);
+        QCOMPARE(g.VolumePaneLeft, g.LeftMargin);
+        QCOMPARE(g.IndicatorPaneLeft, g.LeftMargin);
+        QCOMPARE(g.PricePaneBottom, base.PricePaneBottom);
+        QCOMPARE(g.IndicatorMidY, base.IndicatorMidY);
+
+        const QRectF picture(0, 0, g.AreaWidth, g.AreaHeight);
+        QStringList wrong;
+        for (const DrawnText& t : labels) {
+            if (!picture.contains(t.box))
+                wrong << QStringLiteral("outside: ") + t.text;
+            for (const DrawnText& other : others)
+                if (other.box.intersects(t.box))
+                    wrong << QStringLiteral("%1 over %2").arg(other.text, t.text);
+        }
+        QList<QLineF> lines;
+        for (const CanvasCall& c : d.canvas.calls) {
+            const QPointF a(c.x1, g.AreaHeight - c.y1), b(c.x2, g.AreaHeight - c.y2);
+            if (c.kind == CanvasCall::Line)
+                lines << QLineF(a, b);
+            else if (c.kind == CanvasCall::Box || c.kind == CanvasCall::FilledBox)
+                for (const DrawnText& t : labels)
+                    if (QRectF(a, b).normalized().intersects(t.box))
+                        wrong << QStringLiteral("a box over ") + t.text;
+        }
+        if (const QString crossed = TextsCrossedByLines(labels, lines); !crossed.isEmpty())
+            wrong << crossed;
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+    }
+
     void chartTypesAndVolumeBars_data() {
         QTest::addColumn<int>("style");
         QTest::addColumn<int>("palette");
@@ -628,5 +715,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestChartDraw)
+QTEST_MAIN(TestChartDraw)
 #include "tst_chartdraw.moc"

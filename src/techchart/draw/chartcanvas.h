@@ -3,11 +3,30 @@
 // drawing colour for text, a pen width for lines, and an exclusive-or mode for the tools'
 // previews. The window's picture `area` is one; tests record the calls with RecordingCanvas.
 
+#include "core/fonts.h"
 #include "techchart/draw/chartframe.h"
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QString>
 
+#include <algorithm>
+
 namespace TechChart {
+
+// The face the chart prints its texts in: the program's family at 7 points, without antialiasing,
+// in place of the "Small Fonts" the chart was designed with.
+inline QFont ChartTextFont() {
+    QFont font = ProgramFont(7);
+    font.setStyleStrategy(QFont::NoAntialias);
+    return font;
+}
+
+// How far a text printed from x = 0 reaches to the right: its advance, or its ink where a glyph
+// stands out beyond it.
+inline float TextReach(const QFontMetricsF& metrics, const QString& text) {
+    return static_cast<float>(std::max(metrics.horizontalAdvance(text), metrics.tightBoundingRect(text).right()));
+}
 
 class ChartCanvas {
 public:
@@ -28,6 +47,8 @@ public:
     virtual void circle(float x, float y, float radius, Rgb colour) = 0;
     // Prints text in the drawing colour with its top-left corner at (x, y).
     virtual void text(float x, float y, const QString& text) = 0;
+    // How far text printed by text() reaches to the right, in the canvas's units.
+    virtual float textWidth(const QString& text) const = 0;
 };
 
 } // namespace TechChart

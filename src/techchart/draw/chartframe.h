@@ -18,7 +18,8 @@ struct Rgb {
     bool operator==(const Rgb&) const = default;
 };
 
-// Pixels, y growing upward from the bottom edge of the area. Set by the resize handler.
+// Pixels, y growing upward from the bottom edge of the area. Set by the resize handler; each draw
+// fits the side margins (LeftMargin, PlotWidth, the panes' left edges) to its scales' labels.
 struct ChartGeometry {
     float AreaWidth = 0, AreaHeight = 0;
     qint16 PaneGap = 5;

@@ -1,5 +1,6 @@
 #include "techchart/draw/chartscale.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace TechChart {
@@ -7,6 +8,12 @@ namespace TechChart {
 namespace {
 // Whole numbers as the chart's geometry and scales round them: halves to the even neighbour.
 double RoundEven(double v) { return std::nearbyint(v); }
+
+void setSideMargins(ChartGeometry& g, qint16 margin) {
+    g.LeftMargin = margin;
+    g.PlotWidth = static_cast<qint32>(g.AreaWidth) - 2 * g.LeftMargin;
+    g.VolumePaneLeft = g.PricePaneLeft = g.IndicatorPaneLeft = g.LeftMargin;
+}
 } // namespace
 
 ChartPalette PaletteOfKind(qint16 kind) {
@@ -70,18 +77,24 @@ bool ResizeGeometry(ChartGeometry& g, int clientWidth, int clientHeight) {
     g.MarginFactor = MarginFactorFor(g.AreaWidth);
     g.PriceGridLines = PriceGridLinesFor(g.AreaHeight);
     g.PaneGap = 5;
-    g.LeftMargin = 35;
     g.LabelInset = 3;
-    g.PlotWidth = static_cast<qint32>(g.AreaWidth) - 2 * g.LeftMargin;
+    setSideMargins(g, BaseSideMargin);
     g.IndicatorPaneHeight = static_cast<qint16>(RoundEven(g.AreaHeight / 5.775));
     g.VolumePaneHeight = static_cast<qint16>(RoundEven(g.AreaHeight / 7.5326));
     g.PricePaneHeight = g.AreaHeight - 7 * g.PaneGap - g.IndicatorPaneHeight - g.VolumePaneHeight;
-    g.VolumePaneLeft = g.PricePaneLeft = g.IndicatorPaneLeft = g.LeftMargin;
     g.VolumePaneBottom = g.PaneGap;
     g.PricePaneBottom = static_cast<qint16>(g.VolumePaneBottom + g.VolumePaneHeight + 3 * g.PaneGap);
     g.IndicatorMidY = static_cast<qint32>(
         RoundEven(g.PricePaneBottom + 2.0 * g.PaneGap + g.PricePaneHeight + g.IndicatorPaneHeight / 2.0));
     return true;
+}
+
+void FitMarginsToLabels(ChartGeometry& g, float widestLabel) {
+    // A pixel between the label's end and the grid line's start.
+    const double needed = std::ceil(widestLabel) + 2.0 * g.LabelInset + 1;
+    const double room = std::floor((static_cast<qint32>(g.AreaWidth) - 1) / 2.0);
+    const double margin = std::max<double>(BaseSideMargin, std::min(needed, room));
+    setSideMargins(g, static_cast<qint16>(std::min(margin, 32767.0)));
 }
 
 qint32 RightMarginBarsFor(qint32 v, double marginFactor) {

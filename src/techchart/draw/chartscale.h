@@ -15,9 +15,18 @@ inline constexpr int AreaTopInset = 20;
 inline constexpr int AreaHeightInset = 41;
 inline constexpr int BottomStripHeight = 21;
 
-// Sets the geometry for a client area of the given size. When the area would be empty (the
+// The side margins where the scales' labels fit in them.
+inline constexpr qint16 BaseSideMargin = 35;
+
+// Sets the geometry for a client area of the given size, with the base side margins. When the area would be empty (the
 // window minimised) only AreaWidth and AreaHeight change and the answer is false.
 bool ResizeGeometry(ChartGeometry& g, int clientWidth, int clientHeight);
+// Sets both side margins (and so the plot's width and the panes' left edge) for labels as wide as
+// `widestLabel`: a label is printed one inset from the area's edge on the left and one inset right of
+// the plot, and the grid lines reach an inset into the margins, so a margin holds the label, two
+// insets and a pixel clear of the line. Where that is no more than the base margin the layout is the base one; a wider margin
+// still leaves a plot of one pixel.
+void FitMarginsToLabels(ChartGeometry& g, float widestLabel);
 double MarginFactorFor(float areaWidth);
 qint16 PriceGridLinesFor(float areaHeight);
 

@@ -19,6 +19,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace TechChart {
 
@@ -107,7 +108,7 @@ enum Carried { CClose, CVolumeAverage, CAverage1, CAverage2, CAverage3, CUpper, 
 
 class Draw {
 public:
-    Draw(ChartFrame& f, const ChartGeometry& g, const ChartPalette& p, const DrawRequest& r, ChartCanvas& c)
+    Draw(ChartFrame& f, ChartGeometry& g, const ChartPalette& p, const DrawRequest& r, ChartCanvas& c)
         : f(f), g(g), p(p), r(r), s(*r.security), sw(r.switches), c(c) {}
 
     DrawEnd run(const std::function<void()>& renderEntities);
@@ -117,6 +118,9 @@ private:
     void compute();
     void indicatorBlock();
     void spacing();
+    void scaleRanges();
+    void scaleMarks();
+    float widestMark() const;
     void scales();
     void levels();
     void barLoop();
@@ -157,7 +161,7 @@ private:
     float* at(std::vector<float>& series) { return series.data() + 1; }
 
     ChartFrame& f;
-    const ChartGeometry& g;
+    ChartGeometry& g;
     const ChartPalette& p;
     const DrawRequest& r;
     const SecurityParamsRecord& s;
@@ -173,6 +177,13 @@ private:
     bool primaryRan = false;
     float bodyWidth = 1;
     std::array<float, CarriedCount> previous{};
+    // A label of the scales at a height, with the grid line drawn under it first where it has one.
+    struct ScaleMark {
+        float y;
+        QString text;
+        std::optional<Rgb> line;
+    };
+    std::vector<ScaleMark> marks;
 };
 
 DrawEnd Draw::run(const std::function<void()>& renderEntities) {
@@ -182,6 +193,11 @@ DrawEnd Draw::run(const std::function<void()>& renderEntities) {
     if (!load())
         return DrawEnd::Empty;
     compute();
+    // The scales' labels are known before anything is placed across the plot: the margins widen
+    // to the widest, so eight-digit prices show whole and clear of the bars.
+    scaleRanges();
+    scaleMarks();
+    FitMarginsToLabels(g, widestMark());
     spacing();
     // A plot narrower than a pixel has no scale to draw through.
     if (g.PlotWidth >= 1 && Usable(f.BarsPerPixel)) {
@@ -408,70 +424,82 @@ void Draw::spacing() {
     if (bodyWidth < 1)
         bodyWidth = 1;
     f.BarsPerPixel = g.PlotWidth >= 1 ? static_cast<float>((v + f.RightMarginBars - 1) / static_cast<double>(g.PlotWidth)) : 0;
-    f.VolumePerPixel = static_cast<float>((f.VolumeHigh - f.VolumeLow) / g.VolumePaneHeight);
 }
 
-void Draw::scales() {
+void Draw::scaleRanges() {
     const PriceScaleRow row = PriceScaleRowFor(f.PriceHigh);
     scaleDecimals = row.decimals;
     f.PriceHigh = RoundToStep(f.PriceHigh + row.pad, row.step);
     f.PriceLow = RoundToStep(f.PriceLow - row.pad, row.step);
     f.PricePerPixel = static_cast<float>((f.PriceHigh - f.PriceLow) / g.PricePaneHeight);
     f.PriceGridStep = (f.PriceHigh - f.PriceLow) / g.PriceGridLines;
+    f.VolumePerPixel = static_cast<float>((f.VolumeHigh - f.VolumeLow) / g.VolumePaneHeight);
+}
 
-    c.setForeColour(p.ScaleTextColour);
-    c.setPenWidth(1);
+void Draw::scaleMarks() {
+    marks.clear();
+    const auto mark = [this](float y, QString text, std::optional<Rgb> line = std::nullopt) {
+        marks.push_back({y, std::move(text), line});
+    };
     // Price axis: the grid stops short of the top edge, which keeps no label.
-    labels(g.PricePaneBottom, DecimalText(f.PriceLow, row.decimals));
+    mark(g.PricePaneBottom, DecimalText(f.PriceLow, scaleDecimals));
     const double range = f.PriceHigh - f.PriceLow;
     if (Usable(f.PricePerPixel) && f.PriceGridStep > 0)
         for (int k = 1; k * f.PriceGridStep <= range - 0.01 && k <= g.PriceGridLines; ++k) {
             const double step = k * f.PriceGridStep;
-            const float y = static_cast<float>(g.PricePaneBottom + step / f.PricePerPixel);
-            gridLine(y, p.GridColour);
-            labels(y, DecimalText(f.PriceLow + step, row.decimals));
+            mark(static_cast<float>(g.PricePaneBottom + step / f.PricePerPixel),
+                 DecimalText(f.PriceLow + step, scaleDecimals), p.GridColour);
         }
 
     // Volume axis: lines at multiples of three grid intervals of the highest volume.
     const VolumeUnit unit = VolumeUnitFor(f.VolumeHigh);
-    labels(g.VolumePaneBottom, VolumeLabel(f.VolumeLow, unit));
+    mark(g.VolumePaneBottom, VolumeLabel(f.VolumeLow, unit));
     double q = (f.VolumeHigh / unit.unit) / (g.PriceGridLines / 3.0);
     if (q == 0)
         q = 1;
     if (f.VolumeHigh > 0 && Usable(f.VolumePerPixel))
         for (int k = 1; k * q * unit.unit <= f.VolumeHigh && k <= g.PriceGridLines; ++k) {
             const double w = k * q * unit.unit;
-            const float y = volumeY(w);
-            gridLine(y, p.GridColour);
-            labels(y, VolumeLabel(w / unit.unit, unit));
+            mark(volumeY(w), VolumeLabel(w / unit.unit, unit), p.GridColour);
         }
 
     // Indicator grid.
     const bool fixed = f.IndicatorKind == 1 || f.IndicatorKind == 5 || f.IndicatorKind == 7;
     if (fixed) {
-        const auto guide = [&](int value, Rgb colour) {
-            const float y = indicatorY(value);
-            gridLine(y, colour);
-            labels(y, QString::number(value));
-        };
+        const auto guide = [&](int value, Rgb colour) { mark(indicatorY(value), QString::number(value), colour); };
         guide(20, GuideLineColour);
         guide(80, GuideLineColour);
         if (FixedPaneHasFineGrid(g.PriceGridLines))
             for (int value : {10, 30, 40, 60, 70, 90})
                 guide(value, p.GridColour);
         for (int value : {0, 50, 100})
-            labels(indicatorY(value), QString::number(value));
+            mark(indicatorY(value), QString::number(value));
     } else {
         if (Usable(f.IndicatorPerPixel))
             for (float value : SymmetricGridValues(f.IndicatorHigh, g.PriceGridLines)) {
-                const float up = static_cast<float>(g.IndicatorMidY + value / f.IndicatorPerPixel);
-                gridLine(up, p.GridColour);
-                labels(up, IndicatorLabel(value));
-                const float down = static_cast<float>(g.IndicatorMidY - value / f.IndicatorPerPixel);
-                gridLine(down, p.GridColour);
-                labels(down, IndicatorLabel(-value));
+                mark(static_cast<float>(g.IndicatorMidY + value / f.IndicatorPerPixel), IndicatorLabel(value),
+                     p.GridColour);
+                mark(static_cast<float>(g.IndicatorMidY - value / f.IndicatorPerPixel), IndicatorLabel(-value),
+                     p.GridColour);
             }
-        labels(static_cast<float>(g.IndicatorMidY), QStringLiteral("0"));
+        mark(static_cast<float>(g.IndicatorMidY), QStringLiteral("0"));
+    }
+}
+
+float Draw::widestMark() const {
+    float widest = 0;
+    for (const ScaleMark& m : marks)
+        widest = std::max(widest, c.textWidth(m.text));
+    return widest;
+}
+
+void Draw::scales() {
+    c.setForeColour(p.ScaleTextColour);
+    c.setPenWidth(1);
+    for (const ScaleMark& m : marks) {
+        if (m.line)
+            gridLine(m.y, *m.line);
+        labels(m.y, m.text);
     }
 
     previous = {f.BarClose[anchor],      f.VolumeAverage[anchor],   f.AverageSeries1[anchor],
@@ -637,7 +665,7 @@ void Draw::baseLines() {
 
 } // namespace
 
-DrawEnd DrawChart(ChartFrame& frame, const ChartGeometry& geometry, const ChartPalette& palette,
+DrawEnd DrawChart(ChartFrame& frame, ChartGeometry& geometry, const ChartPalette& palette,
                   const DrawRequest& request, ChartCanvas& canvas, const std::function<void()>& renderEntities) {
     if (request.securityRN == 0 || !request.security)
         return DrawEnd::NoSecurity;

@@ -32,7 +32,9 @@ struct DrawRequest {
 };
 
 // Draws on a canvas the caller has cleared. renderEntities runs last, while switches.Entities.
-DrawEnd DrawChart(ChartFrame& frame, const ChartGeometry& geometry, const ChartPalette& palette,
+// Before drawing, the geometry's side margins are fitted to the scales' widest label as the canvas
+// measures it (FitMarginsToLabels), so the caller's mouse and entity rules follow the drawn layout.
+DrawEnd DrawChart(ChartFrame& frame, ChartGeometry& geometry, const ChartPalette& palette,
                   const DrawRequest& request, ChartCanvas& canvas, const std::function<void()>& renderEntities);
 
 // The first date of the warm-up before a period: back three years when both dates lie in one

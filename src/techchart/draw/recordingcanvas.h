@@ -40,6 +40,11 @@ public:
         calls.push_back({CanvasCall::Text, x, y, 0, 0, fore_, width_, xor_, text});
     }
 
+    // Measured in the chart's face as a screen of the default resolution shows it.
+    float textWidth(const QString& text) const override {
+        return TextReach(QFontMetricsF(ChartTextFont()), text);
+    }
+
 private:
     Rgb fore_;
     int width_ = 1;

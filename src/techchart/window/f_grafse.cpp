@@ -379,12 +379,14 @@ void f_grafse::drawOnPaper(QPainter& painter) {
     canvas.clear();
     if (!shown_.drawn)
         return;
-    // A copy of the frame, so the window keeps what its own draw left (the scroll, the scales).
+    // Copies of the frame and the geometry, so the window keeps what its own draw left (the scroll,
+    // the scales, the margins its mouse rules use).
     TechChart::ChartFrame paperFrame = frame;
+    TechChart::ChartGeometry paperGeometry = geometry;
     TechChart::DrawRequest request = shown_.request;
     request.security = &shown_.security;
-    const TechChart::EntityChart entities{paperFrame, geometry, request.securityRN, shown_.chartType};
-    (void)TechChart::DrawChart(paperFrame, geometry, ChartPalette, request, canvas, [&] {
+    const TechChart::EntityChart entities{paperFrame, paperGeometry, request.securityRN, shown_.chartType};
+    (void)TechChart::DrawChart(paperFrame, paperGeometry, ChartPalette, request, canvas, [&] {
         TechChart::RenderEntities(entities, canvas, shown_.breakMarks, nullptr);
     });
     if (!EmptyPeriodLine.isEmpty()) {

@@ -65,6 +65,10 @@ void PaperCanvas::circle(float x, float y, float radius, TechChart::Rgb colour) 
     p_.drawEllipse(QPointF(Bounded(x) + 0.5, size_.height() - Bounded(y) + 0.5), Bounded(radius), Bounded(radius));
 }
 
+float PaperCanvas::textWidth(const QString& text) const {
+    return TechChart::TextReach(QFontMetricsF(p_.font(), p_.device()), text);
+}
+
 void PaperCanvas::text(float x, float y, const QString& text) {
     p_.setPen(ChartColour(fore_));
     p_.drawText(QPointF(Bounded(x), size_.height() - Bounded(y) + ascent_), text);

@@ -30,6 +30,7 @@ public:
     void box(float x1, float y1, float x2, float y2, TechChart::Rgb colour, bool filled) override;
     void circle(float x, float y, float radius, TechChart::Rgb colour) override;
     void text(float x, float y, const QString& text) override;
+    float textWidth(const QString& text) const override;
 
 private:
     void usePen(TechChart::Rgb colour);

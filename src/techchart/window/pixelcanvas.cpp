@@ -1,9 +1,9 @@
 #include "techchart/window/pixelcanvas.h"
-#include "core/fonts.h"
 
 #include "techchart/window/xorraster.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 
 #include <algorithm>
 #include <cmath>
@@ -72,8 +72,7 @@ bool ClipSegment(QPointF& a, QPointF& b, double x0, double y0, double x1, double
 // PainterCanvas
 
 PainterCanvas::PainterCanvas() {
-    font_ = ProgramFont(7);
-    font_.setStyleStrategy(QFont::NoAntialias);
+    font_ = TechChart::ChartTextFont();
     ascent_ = QFontMetrics(font_).ascent();
     image_ = QImage(1, 1, QImage::Format_RGB32);
     image_.fill(ChartColour(background_));
@@ -241,6 +240,11 @@ void PainterCanvas::text(float x, float y, const QString& text) {
     usePen(fore_);
     const QPointF at = picturePoint(x, y);
     painter_.drawText(QPointF(at.x(), at.y() + ascent_), text);
+}
+
+float PainterCanvas::textWidth(const QString& text) const {
+    // The image's resolution gives the face's size; the painter's scale leaves window units.
+    return TechChart::TextReach(QFontMetricsF(font_, &image_), text);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -42,7 +42,7 @@ public:
     TechChart::Rgb background() const { return background_; }
     // The picture as drawn, in device pixels (for showing, the bitmap export and the tests).
     const QImage& image();
-    // The face text is printed in: a small sans-serif at 7 points for the chart's "Small Fonts".
+    // The face text is printed in, TechChart::ChartTextFont().
     const QFont& textFont() const { return font_; }
     // Whether the whole picture changed (drawn plainly or cleared) since the last call; the
     // exclusive-or shapes' strips since then (device pixels) are moved into `xorStrips`.
@@ -59,6 +59,7 @@ public:
     void circle(float x, float y, float radius, TechChart::Rgb colour) override;
     // Text is printed plainly, also in exclusive-or mode.
     void text(float x, float y, const QString& text) override;
+    float textWidth(const QString& text) const override;
 
 protected:
     // A chart point in the picture's window units (row 0 at the top), as the painter is given it.
