@@ -134,8 +134,12 @@ void f_alarm::setMessage(const QString& text) {
             low = mid + 1;
     }
     const int width = low;
-    // A text taller than the screen even so keeps its height: the window's contents then scroll.
-    const int height = std::max(textSizeAt(width).height(), kTextBox.height());
+    // Drawn at the screen's own pixels (a scale of 2, say) a line may come out a pixel taller than
+    // measured: a pixel a line to spare. A text taller than the screen even so keeps its height:
+    // the window's contents then scroll.
+    const int measured = textSizeAt(width).height();
+    const int lines = qRound(measured / QFontMetricsF(msgtext->font(), msgtext).lineSpacing());
+    const int height = std::max(measured + lines + 2, kTextBox.height());
     const int grownBy = width - kTextBox.width();
     msgtext->setGeometry(kTextBox.x(), kTextBox.y(), width, height);
     cmdChiudi->move(kButtonAt.x() + grownBy, kButtonAt.y());
