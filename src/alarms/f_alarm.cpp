@@ -3,16 +3,26 @@
 #include "core/pictures.h"
 #include "core/seams.h"
 
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 QPixmap alarmPicture(const char* name) {
     return QIcon(QStringLiteral(":/alarms/") + QLatin1String(name) + QStringLiteral(".svg")).pixmap(32, 32);
 }
+
+// The window as designed: the text's box, the button beside it, the whole window.
+const QRect kTextBox(56, 4, 329, 53);
+const QPoint kButtonAt(398, 10);
+const QSize kDesignedSize(499, 61);
 
 QLabel* imageLabel(QWidget* parent, const char* objectName, const char* picture) {
     auto* label = new QLabel(parent);
@@ -31,7 +41,7 @@ f_alarm::f_alarm() : QDialog(nullptr) {
                    Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(QStringLiteral("Allarme o Segnalazione ..."));
     setWindowIcon(QIcon(alarmPicture("warning")));
-    setFixedSize(499, 61);
+    setFixedSize(kDesignedSize);
 
     image1 = imageLabel(this, "image1", "takeprofit");
     image2 = imageLabel(this, "image2", "stoploss");
@@ -40,7 +50,7 @@ f_alarm::f_alarm() : QDialog(nullptr) {
 
     msgtext = new QLabel(this);
     msgtext->setObjectName(QStringLiteral("msgtext"));
-    msgtext->setGeometry(56, 4, 329, 53);
+    msgtext->setGeometry(kTextBox);
     msgtext->setFrameShape(QFrame::Box);
     msgtext->setWordWrap(true);
     msgtext->setTextFormat(Qt::PlainText); // a note is shown as typed, never as markup
@@ -56,7 +66,7 @@ f_alarm::f_alarm() : QDialog(nullptr) {
 
     cmdChiudi = new QPushButton(ThemeIcon("window-close"), QStringLiteral("&Chiudi"), this);
     cmdChiudi->setObjectName(QStringLiteral("cmdChiudi"));
-    cmdChiudi->setGeometry(398, 10, 92, 40);
+    cmdChiudi->setGeometry(QRect(kButtonAt, QSize(92, 40)));
     cmdChiudi->setToolTip(QStringLiteral("Chiudi la finestra di Allarme"));
     QFont bold = font();
     bold.setPointSizeF(8.25);
@@ -75,15 +85,69 @@ void f_alarm::Form_Load() {
 
 void f_alarm::cmdChiudi_Click() { close(); }
 
+QSize f_alarm::textSizeAt(int width) const {
+    const int frame = msgtext->frameWidth();
+    const QRectF room(0, 0, width - 2 * frame, 1e6);
+    const QRectF used = QFontMetricsF(msgtext->font(), msgtext)
+                            .boundingRect(room, int(msgtext->alignment()) | Qt::TextWordWrap, msgtext->text());
+    return {int(std::ceil(used.width())) + 2 * frame, int(std::ceil(used.height())) + 2 * frame};
+}
+
+void f_alarm::setMessage(const QString& text) {
+    msgtext->setText(text);
+    const auto fits = [&](int width, int height) {
+        const QSize need = textSizeAt(width);
+        return need.width() <= width && need.height() <= height;
+    };
+    if (fits(kTextBox.width(), kTextBox.height()))
+        return; // the window as designed
+    // Room on the screen, less the window manager's title bar and borders, for the box of the text;
+    // the pictures and the button keep their places beside it.
+    const QScreen* shownOn = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QSize screenRoom = shownOn ? shownOn->availableGeometry().size() : QSize(1024, 768);
+    const int decoration = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 16;
+    const int widest = std::max(kTextBox.width(), screenRoom.width() - 16 - (kDesignedSize.width() - kTextBox.width()));
+    const int tallest = std::max(kTextBox.height(), screenRoom.height() - decoration - (kDesignedSize.height() - kTextBox.height()));
+    if (!fits(widest, tallest)) {
+        // A word wider than the screen allows (an address, say) may break anywhere.
+        QString breakable;
+        const QFontMetricsF metrics(msgtext->font(), msgtext);
+        for (const QString& word : text.split(QLatin1Char(' '))) {
+            if (!breakable.isEmpty())
+                breakable += QLatin1Char(' ');
+            if (metrics.horizontalAdvance(word) < widest - 2 * msgtext->frameWidth())
+                breakable += word;
+            else
+                for (const QChar c : word)
+                    breakable += QString(c) + QChar(0x200B);
+        }
+        msgtext->setText(breakable);
+    }
+    // The narrowest box, no narrower than designed, that holds the wrapped text within the
+    // screen's height: the window grows in height first.
+    int low = kTextBox.width(), high = widest;
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        if (fits(mid, tallest))
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    const int width = low;
+    // Drawn at the screen's own pixels (a scale of 2, say) a line may come out a pixel taller than
+    // measured: a pixel a line to spare. A text taller than the screen even so keeps its height:
+    // the window's contents then scroll.
+    const int measured = textSizeAt(width).height();
+    const int lines = qRound(measured / QFontMetricsF(msgtext->font(), msgtext).lineSpacing());
+    const int height = std::max(measured + lines + 2, kTextBox.height());
+    const int grownBy = width - kTextBox.width();
+    msgtext->setGeometry(kTextBox.x(), kTextBox.y(), width, height);
+    cmdChiudi->move(kButtonAt.x() + grownBy, kButtonAt.y());
+    setFixedSize(kDesignedSize.width() + grownBy, kDesignedSize.height() + height - kTextBox.height());
+}
+
 void ShowAlarm(const QString& text, const QString& caption, qint16 kind) {
     auto* window = new f_alarm();
-    // All alarms open at the same centred place, the last one raised on top.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = window->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
-    }
-    window->show();
     QLabel* const images[] = {window->image2, window->image1, window->image3, window->image4};
     if (kind >= 0 && kind <= 3) {
         for (int i = 0; i < 4; ++i)
@@ -91,7 +155,14 @@ void ShowAlarm(const QString& text, const QString& caption, qint16 kind) {
         window->setWindowIcon(QIcon(images[kind]->pixmap()));
     }
     window->setWindowTitle(caption);
-    window->msgtext->setText(text);
+    window->setMessage(text);
+    // All alarms open centred, the last one raised on top.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = window->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
+    window->show();
     window->raise();
     window->activateWindow();
 }

@@ -20,9 +20,14 @@ public:
     QPushButton* cmdChiudi = nullptr;
 
     void cmdChiudi_Click();
+    // Shows the text whole: in the window as designed where it fits, else in a box grown, within
+    // the screen, to hold it.
+    void setMessage(const QString& text);
 
 private:
     void Form_Load();
+    // The size of the text's box (its frame included) that holds the text wrapped at `width`.
+    QSize textSizeAt(int width) const;
 };
 
 // Opens a new alarm window with the text, the caption and the picture of the kind (0 stop loss,

@@ -471,6 +471,16 @@ QString dateText(const QVariant& value) {
     return oneLine(typed);
 }
 
+// A text holding ";" would be cut there when read back, and one opening with a quote would be
+// taken for a quoted one: such a text is written between quotes, a quote inside it doubled.
+QString textValue(const QString& text) {
+    if (!text.contains(QLatin1Char(';')) && !text.trimmed().startsWith(QLatin1Char('"')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
 QString valueText(const IniField& f) {
     switch (f.kind) {
     case IniKind::Flag:
@@ -496,12 +506,34 @@ QString valueText(const IniField& f) {
         return dateText(*std::get<QVariant*>(f.target));
     case IniKind::Text:
     case IniKind::Word:
-        return oneLine(*std::get<QString*>(f.target));
+        return textValue(oneLine(*std::get<QString*>(f.target)));
     }
     return {};
 }
 
 // ---- reading
+
+// A text's value as the writer wrote it: between quotes, a doubled quote standing for one, then
+// only blanks or a comment. Anything else is read as files always were, up to the first ";".
+QString readTextValue(const QString& written) {
+    const QString t = written.trimmed();
+    if (t.startsWith(QLatin1Char('"'))) {
+        QString value;
+        for (qsizetype i = 1; i < t.size(); ++i) {
+            if (t[i] != QLatin1Char('"')) {
+                value += t[i];
+            } else if (i + 1 < t.size() && t[i + 1] == QLatin1Char('"')) {
+                value += t[i++];
+            } else {
+                const QString rest = t.mid(i + 1).trimmed();
+                if (rest.isEmpty() || rest.startsWith(QLatin1Char(';')))
+                    return value;
+                break;
+            }
+        }
+    }
+    return StripIniComment(t);
+}
 
 // A whole number, sign and digits only; nullopt for anything else.
 std::optional<qint64> wholeNumber(const QString& text) {
@@ -678,7 +710,12 @@ void parseInto(IniSettingsValues& v, const QByteArray& fileBytes, const QDate& t
         const auto key = index.constFind(line.left(equals).trimmed().toString().toLower());
         if (key == index.cend())
             continue;
-        store(fields[*key], StripIniComment(line.mid(equals + 1).trimmed().toString()), today);
+        const IniField& field = fields[*key];
+        const QString written = line.mid(equals + 1).trimmed().toString();
+        store(field,
+              field.kind == IniKind::Text || field.kind == IniKind::Word ? readTextValue(written)
+                                                                          : StripIniComment(written),
+              today);
         if (found)
             (*found)[size_t(*key)] = true;
     }

@@ -3,6 +3,8 @@
 // the three line charts, read once at start and rewritten whole at exit.
 // The file keeps the layout of files written on Windows, so one can be copied either way:
 // Windows-1252, CRLF line ends, numbers with a decimal point, fixed spacing and comments per key.
+// A ";" starts a line's comment, so a text holding one (or opening with a quote) is written
+// between quotes, a quote inside it doubled; any other value reads up to its first ";".
 
 #include "core/converters.h"
 #include "core/result.h"

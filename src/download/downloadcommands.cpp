@@ -62,6 +62,14 @@ void reportNoAddresses() {
                                    "cartella dei dati:\n%1\nIl file è letto all'avvio del programma.")
                         .arg(QDir::toNativeSeparators(MManager::AppFolder + QStringLiteral("Dwnlpage.cfg"))));
 }
+
+// Said once by a run with nothing chosen to fetch, as the options are delivered. `nothing` opens the
+// message, `chosen` names what the options window chooses.
+void reportNothingChosen(const QString& nothing, const QString& chosen) {
+    ShowInformation(QStringLiteral("%1: nulla è stato scaricato.\n%2 si scelgono nelle Opzioni di Aggiornamento dei "
+                                   "Dati odierni da Internet (menù File, Ctrl+O).")
+                        .arg(nothing, chosen));
+}
 } // namespace
 
 QString EncodeFundCompany(QString& name) {
@@ -105,7 +113,10 @@ void RunDailyDownload() {
             progress.advance(4);
             ProcessEventsThrottled();
         }
-        if (chosen && !addressed)
+        if (!chosen)
+            reportNothingChosen(QStringLiteral("Nessuna Pagina è scelta da scaricare"),
+                                QStringLiteral("Le Pagine da scaricare"));
+        else if (!addressed)
             reportNoAddresses();
     }
     QStringList unconverted;
@@ -157,7 +168,10 @@ void RunFundDownload() {
             }
             progress.advance(15);
         }
-        if (chosen && !addressed)
+        if (!chosen)
+            reportNothingChosen(QStringLiteral("Nessuna Società di Gestione Fondi è scelta"),
+                                QStringLiteral("Le Società di Gestione Fondi di cui scaricare le Pagine"));
+        else if (!addressed)
             reportNoAddresses();
     }
     ProcessEventsThrottled();

@@ -6,6 +6,7 @@
 #include "core/names.h"
 #include "core/startup.h"
 #include "import/metastockupdate.h"
+#include "support/windowtexts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,6 +14,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QTextLayout>
 
 namespace {
 QList<f_alarm*> alarmWindows() {
@@ -30,6 +33,32 @@ void closeAll() {
 }
 
 QImage imageOf(const QPixmap& p) { return p.toImage().convertToFormat(QImage::Format_ARGB32); }
+
+// What the user reads of a word-wrapped label: its lines as laid out at its width, those whose
+// box lies wholly inside the label and the window, in order, without the invisible break marks.
+QString shownText(const QLabel* l, const QWidget* window) {
+    const QRect room = l->contentsRect();
+    const QRectF seen = QRectF(QRect(l->mapTo(window, room.topLeft()), room.size()) & window->rect())
+                            .adjusted(-0.5, -0.5, 0.5, 0.5);
+    QTextLayout layout(l->text(), l->font(), l);
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(wrap);
+    QString shown;
+    qreal y = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(room.width());
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+        const QRectF box(QPointF(l->mapTo(window, room.topLeft())) + QPointF(0, line.y()),
+                         QSizeF(line.naturalTextWidth(), line.height()));
+        if (seen.contains(box))
+            shown += l->text().mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    return shown.remove(QChar(0x200B));
+}
 } // namespace
 
 class TestAlarmWindow : public QObject {
@@ -41,6 +70,8 @@ private Q_SLOTS:
     void otherKindKeepsItsPicture();
     void threeAlarmsThreeWindows();
     void layoutAndClose();
+    void longNoteShowsWhole_data();
+    void longNoteShowsWhole();
     void soundFileDelivered();
     void testsRaiseWindows();
     void updateRunsTheTests();
@@ -132,6 +163,46 @@ void TestAlarmWindow::layoutAndClose() {
     QTest::keyClick(w, Qt::Key_Return);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(guard.isNull());
+}
+
+// A stop loss whose note is long: the window shows the whole message, the security's name and
+// the value after the note included, without cutting a line; a message that fits keeps the
+// window as designed.
+void TestAlarmWindow::longNoteShowsWhole_data() {
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<bool>("designedSize");
+    QString words = QStringLiteral("Nota \"lunga\"; l'SL");
+    while (words.size() < 300)
+        words += QStringLiteral(" va rivisto dopo la trimestrale e il taglio del dividendo");
+    QTest::newRow("short note") << QStringLiteral("Nota breve") << true;
+    QTest::newRow("300 characters") << words.left(300) << false;
+    QTest::newRow("300 characters without a blank") << QString(300, QLatin1Char('x')) << false;
+}
+
+void TestAlarmWindow::longNoteShowsWhole() {
+    QFETCH(QString, note);
+    QFETCH(bool, designedSize);
+    AlarmsFixture f;
+    RegisterAlarms();
+    const QString name = QStringLiteral("BANCA POPOLARE DI ESEMPIO");
+    addSecurity(1, name);
+    addQuote(1, QDate(2026, 12, 10), 9.25);
+    addLevel(1, QStringLiteral("<="), 10, note);
+    QVERIFY(WindowRegistry::runCommand(QLatin1String(Names::TestStopLossTakeProfit)));
+    f_alarm* w = alarmWindows().value(0);
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QCOMPARE(w->size() == QSize(499, 61), designedSize);
+    QCOMPARE(w->minimumSize(), w->maximumSize());
+    QVERIFY(w->screen()->availableGeometry().contains(w->frameGeometry()));
+    const QStringList wrong = CutOrOverlappingWindowTexts(w);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+    const QString message = QString(w->msgtext->text()).remove(QChar(0x200B));
+    QVERIFY(message.contains(note));
+    const QString shown = shownText(w->msgtext, w);
+    QCOMPARE(shown, message);
+    QVERIFY(shown.contains(name));
+    QVERIFY(shown.contains(AlarmValueText(9.25f) + QStringLiteral(" !!!")));
 }
 
 void TestAlarmWindow::soundFileDelivered() {

@@ -306,6 +306,75 @@ private Q_SLOTS:
             QVERIFY2(c.check(ParseIniSettings(c.file, Today)), c.name);
     }
 
+    // A text comes back from the file this program wrote as it was, whatever it holds: the last
+    // portfolio, a chart's security and the last key of the file.
+    void textsComeBackWhole_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain") << QStringLiteral("Pensione");
+        QTest::newRow("empty") << QString();
+        QTest::newRow(";") << QStringLiteral("Mio; Pensione");
+        QTest::newRow("; only") << QStringLiteral(";;");
+        QTest::newRow("; at the end") << QStringLiteral("Pensione;");
+        QTest::newRow("quotes inside") << QStringLiteral("Fondo \"Risparmio\" 2026");
+        QTest::newRow("quoted whole") << QStringLiteral("\"Mio\"");
+        QTest::newRow("quote and ;") << QStringLiteral("\"a\";\"b\"");
+        QTest::newRow("opening quote") << QStringLiteral("\"Mio");
+        QTest::newRow("blank, quote") << QStringLiteral(" \"Mio\" ");
+        QTest::newRow("accents and ;") << QStringLiteral("Societ\u00e0 \u20ac; pi\u00f9");
+    }
+    void textsComeBackWhole() {
+        QFETCH(QString, text);
+        TestHome home;
+        MManager::AppFolder = home.path();
+        MManager::ReadIniSettings();
+        MManager::ActivePortfolioName = text;
+        MManager::ChartSettings.Study1Settings.NomeTitolo = text;
+        MManager::ChartSettings.MultiChartSettings.NomeTitoloM12 = text;
+        const ChartSettingsRecord chart = MManager::ChartSettings;
+        QVERIFY(MManager::WriteIniSettings().ok());
+        MManager::ResetState();
+        MManager::AppFolder = home.path();
+        MManager::ReadIniSettings();
+        QCOMPARE(MManager::LastPortfolioSetting, text);
+        QCOMPARE(MManager::ActivePortfolioName, text);
+        QCOMPARE(MManager::ChartSettings.Study1Settings.NomeTitolo, text);
+        QCOMPARE(MManager::ChartSettings.MultiChartSettings.NomeTitoloM12, text);
+        QVERIFY(MManager::ChartSettings == chart);
+        // Each key keeps one line with its comment.
+        const QByteArray written = readFile(home.path() + QStringLiteral("Velantis.INI"));
+        QCOMPARE(fileLines(written).size(), fileLines(DefaultIniSettingsFile()).size());
+        VERIFY_DIALOGS_DONE(home);
+    }
+
+    // A file written before texts were quoted reads as it always did: the value up to the first
+    // ";", a quote kept as part of it.
+    void oldFileLinesReadAsBefore_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("read");
+        QTest::newRow("comment after blanks") << QByteArray("Pensione                    ;nome dell'ultimo portafoglio aperto")
+                                              << QStringLiteral("Pensione");
+        QTest::newRow("; inside") << QByteArray("Mio; Pensione     ;nome") << QStringLiteral("Mio");
+        QTest::newRow("quotes inside") << QByteArray("Fondo \"X\"   ;nome") << QStringLiteral("Fondo \"X\"");
+        QTest::newRow("quote not closed") << QByteArray("\"Mio   ;nome") << QStringLiteral("\"Mio");
+        QTest::newRow("quote followed by text") << QByteArray("\"Mio\" Spa   ;nome") << QStringLiteral("\"Mio\" Spa");
+        QTest::newRow("no comment") << QByteArray("Pensione") << QStringLiteral("Pensione");
+    }
+    void oldFileLinesReadAsBefore() {
+        QFETCH(QByteArray, value);
+        QFETCH(QString, read);
+        TestHome home;
+        MManager::AppFolder = home.path();
+        QByteArray file = DefaultIniSettingsFile();
+        const qsizetype at = file.indexOf("Ultimo Portafoglio=");
+        const qsizetype end = file.indexOf("\r\n", at);
+        QVERIFY(at >= 0 && end > at);
+        file.replace(at, end - at, "Ultimo Portafoglio=" + value);
+        writeFile(home.path() + QStringLiteral("Velantis.INI"), file);
+        MManager::ReadIniSettings();
+        QCOMPARE(MManager::LastPortfolioSetting, read);
+        VERIFY_DIALOGS_DONE(home);
+    }
+
     void stripIniComment() {
         QCOMPARE(StripIniComment(QStringLiteral("  5  ; x ; y")), QStringLiteral("5"));
         QCOMPARE(StripIniComment(QStringLiteral(" senza commento ")), QStringLiteral(" senza commento "));

@@ -2,6 +2,7 @@
 // steps, the fund run's addresses and files, and no second run inside a running one.
 
 #include "core/mmanager.h"
+#include "core/optionrows.h"
 #include "core/names.h"
 #include "core/windowregistry.h"
 #include "download/downloadcommands.h"
@@ -172,7 +173,7 @@ private slots:
     }
 
     // A slot without an address is skipped without a word; the run speaks only when no chosen
-    // slot has one.
+    // slot has one, or nothing is chosen.
     void whichSlotsAreSkipped_data() {
         QTest::addColumn<QList<int>>("chosen");
         QTest::addColumn<QList<int>>("addressed");
@@ -181,7 +182,7 @@ private slots:
         QTest::newRow("delivered table") << QList<int>{1, 2, 3, 4, 5, 8, 11, 22} << QList<int>{} << QList<int>{} << true;
         QTest::newRow("one of two addressed") << QList<int>{1, 2} << QList<int>{2} << QList<int>{2} << false;
         QTest::newRow("only an unchosen slot addressed") << QList<int>{1} << QList<int>{3} << QList<int>{} << true;
-        QTest::newRow("nothing chosen") << QList<int>{} << QList<int>{} << QList<int>{} << false;
+        QTest::newRow("nothing chosen") << QList<int>{} << QList<int>{} << QList<int>{} << true;
     }
     void whichSlotsAreSkipped() {
         QFETCH(QList<int>, chosen);
@@ -384,6 +385,7 @@ private slots:
         o.TestAllarmi = flags.contains('T');
         o.CancellaHTML = flags.contains('H');
         o.CancellaTXT = flags.contains('X');
+        f.home.dialogs().expectMessage(QMessageBox::Ok); // no page is chosen to fetch
         RunDailyDownload();
         QCOMPARE(f.exists(QStringLiteral("B_24OM30.htm")), htmLeft);
         QCOMPARE(f.exists(QStringLiteral("B_24OM30.TXT")), txtLeft);
@@ -405,6 +407,7 @@ private slots:
         f.write(QStringLiteral("sub/B_24ONM.HTM"), "x");
         MManager::Download = DownloadOptions{};
         MManager::Download.CancellaHTML = MManager::Download.CancellaTXT = true;
+        f.home.dialogs().expectMessage(QMessageBox::Ok); // no page is chosen to fetch
         RunDailyDownload();
         QCOMPARE(QDir(f.dir()).entryList(QDir::Files), (QStringList{"F_24OP1.HTM", "y_m30.csv"}));
         QVERIFY(f.exists(QStringLiteral("sub/B_24ONM.HTM")));
@@ -463,6 +466,46 @@ private slots:
         const QList<int>& h = f.form.history;
         QCOMPARE(h.mid(h.lastIndexOf(75) + 1, 2), (QList<int>{50, 100}));
         QCOMPARE(f.alarms, (QStringList{"sl", "tl"}));
+    }
+
+    // With the options as delivered nothing is ticked: each run, started by its key in the frame,
+    // says once that nothing is chosen and where it is chosen (the options' menu entry and key),
+    // and asks for no page.
+    void nothingChosenSaysWhere_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("opening");
+        QTest::newRow("shares and indices") << int(Qt::Key_S) << QStringLiteral("Nessuna Pagina è scelta da scaricare: ");
+        QTest::newRow("funds") << int(Qt::Key_F) << QStringLiteral("Nessuna Società di Gestione Fondi è scelta: ");
+    }
+    void nothingChosenSaysWhere() {
+        QFETCH(int, key);
+        QFETCH(QString, opening);
+        RunFixture f;
+        PageTableSlots table;
+        for (int slot = 1; slot <= 22; ++slot)
+            table.set(slot, {QStringLiteral("S%1.htm").arg(slot), slotUrl(slot).toString()});
+        MManager::PageTable = table;
+        const std::optional<TradingSystemsRow> delivered = ReadTradingSystemsRow();
+        QVERIFY(delivered);
+        MManager::Download = delivered->download;
+        frmMain main;
+        MManager::MainForm = &main;
+        main.show();
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        QTest::keyClick(main.windowHandle(), Qt::Key(key), Qt::ControlModifier);
+        MManager::MainForm = &f.form;
+        QVERIFY(f.home.http().requested.isEmpty());
+        const QList<Dialogs::Message>& shown = f.home.dialogs().shown;
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].icon, Dialogs::Icon::Information);
+        QVERIFY2(shown[0].text.startsWith(opening), qPrintable(shown[0].text));
+        QAction* options = main.menuAction(QStringLiteral("m_setinter"));
+        const QString entry = options->text().remove(QLatin1Char('&')).remove(QStringLiteral(" ..."));
+        QVERIFY2(shown[0].text.contains(entry), qPrintable(shown[0].text));
+        QVERIFY2(shown[0].text.contains(options->shortcut().toString()), qPrintable(shown[0].text));
+        QVERIFY(!MManager::Busy);
     }
 
     // A click and a due tick during a run start nothing; the held tick runs after it.
