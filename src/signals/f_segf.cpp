@@ -208,7 +208,8 @@ void f_segf::buildPanel(QWidget* panel) {
     PanelLabel(panel, QStringLiteral("(Valore Media Mobile)"), Twips(270, 2070, 1935, 240), magenta, 9);
     PanelLine(panel, Twips(2340, 30, 15, 2340));
     PanelLabel(panel, QStringLiteral("Val.:"), Twips(2400, 90, 405, 270), cyan, 9.75);
-    lbv = PanelLabel(panel, QStringLiteral("000.00"), Twips(2880, 90, 720, 285), green, 12, right);
+    // As wide as the column allows: an eight-digit close stays whole at the smallest readable size.
+    lbv = PanelLabel(panel, QStringLiteral("000.00"), Twips(2820, 90, 870, 285), green, 12, right);
     // The extremes stand above and below the bar across the whole column, so eight-digit
     // values keep a readable type; the bar and its marks make room for them.
     lbvma = PanelLabel(panel, QStringLiteral("255"), Twips(2370, 420, 1320, 225), red, 8.25, right);

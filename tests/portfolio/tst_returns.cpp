@@ -134,7 +134,8 @@ private Q_SLOTS:
         QCOMPARE(LastCloseText(double(19.923944f)), QString("19.92394"));
         QCOMPARE(LastCloseText(12), QString("12"));
         QCOMPARE(LastCloseText(22724012.3), QString("22724012"));
-        QCOMPARE(LastCloseText(-123456789), QString("-123456792"));
+        // Nine whole digits, the last beyond what the single tells apart: written out, that one as 0.
+        QCOMPARE(LastCloseText(-123456789), QString("-123456790"));
         QCOMPARE(AnalysisGridNumber("2,410.000"), 2410.0);
         QCOMPARE(SignColour(0), QColor(128, 0, 0));
         QCOMPARE(SignColour(0.004), QColor(0, 0, 128));
