@@ -5,6 +5,7 @@
 #include "core/productinfo.h"
 #include "core/seams.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDate>
 #include <QDir>
@@ -12,7 +13,12 @@
 #include <QUrl>
 #include <QElapsedTimer>
 #include <QSettings>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QSet>
 #include <QWidget>
+#include <QWindow>
+#include <algorithm>
 
 namespace {
 bool confirm(const QString& prompt, QMessageBox::StandardButton defaultButton) {
@@ -94,10 +100,18 @@ void ShowStatusPause(const QString& text) {
 namespace {
 // While a long operation runs, what the user presses or types is refused as it arrives (the events
 // still run, so the window repaints and answers at once): a command started meanwhile would work
-// inside the operation's transaction or wait to run after it by surprise. Only a window that is
-// modal over everything takes input, since the operation itself asked it. A close of the main
-// window passes: the window carries it out once the operation has ended. Another window's close
-// is refused like a click.
+// inside the operation's transaction or wait to run after it by surprise. Only the window that is
+// modal now takes input (the operation's own question or file dialog, the optimiser's window that
+// runs it), with its popups. A close of the main window passes: the window carries it out once the
+// operation has ended. Another window's close is refused like a click.
+//
+// The window system hands input to a window's platform window (a QWindow) before any widget, so
+// the decision is made there, for the widget that the platform window shows.
+//
+// What ends an input begun before the operation passes, so nothing stays held down by it: the
+// release of a button or a key pressed before (a spin box's arrow would repeat on, a button stay
+// drawn pressed). The release reaches its widget as though made outside it, so it ends the press
+// but completes no click inside the operation. Focus changes and leaves are never refused.
 class RefuseInputWhileBusy : public QObject {
 public:
     static bool refused(QEvent::Type type) {
@@ -136,6 +150,8 @@ protected:
         const bool close = e->type() == QEvent::Close && e->spontaneous() && receiver->isWidgetType();
         if (!close && !refused(e->type()))
             return false;
+        if (endingPress_)
+            return false;
         const QWidget* widget = widgetOf(receiver);
         if (underActiveModal(widget))
             return false;
@@ -145,26 +161,99 @@ protected:
             e->ignore();
             return true;
         }
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            refusedButtons_ |= static_cast<QMouseEvent*>(e)->button();
+            break;
+        case QEvent::MouseButtonRelease:
+            if (!(refusedButtons_ & static_cast<QMouseEvent*>(e)->button()))
+                return !endPress(receiver, static_cast<QMouseEvent*>(e));
+            refusedButtons_ &= ~static_cast<QMouseEvent*>(e)->button();
+            return true;
+        case QEvent::KeyPress:
+            if (!static_cast<QKeyEvent*>(e)->isAutoRepeat())
+                refusedKeys_.insert(static_cast<QKeyEvent*>(e)->key());
+            break;
+        case QEvent::KeyRelease: {
+            const auto* key = static_cast<QKeyEvent*>(e);
+            // An auto-repeated release goes with a refused auto-repeated press.
+            if (key->isAutoRepeat() || refusedKeys_.remove(key->key()))
+                return true;
+            return !endKeyPress(receiver);
+        }
+        default:
+            break;
+        }
         if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::KeyPress || e->type() == QEvent::Shortcut)
             QApplication::beep();
         return true;
     }
 
 private:
-    // The widget an event is for: an action's or a shortcut's is the widget that holds it.
+    Qt::MouseButtons refusedButtons_; // pressed during the operation, their release refused too
+    QSet<int> refusedKeys_;
+    bool endingPress_ = false;
+
+    // The release of a button pressed before the operation. The platform window passes it on to the
+    // widget that holds the press; that widget gets it placed outside itself. True if it passes.
+    bool endPress(QObject* receiver, QMouseEvent* e) {
+        if (!receiver->isWidgetType())
+            return true;
+        constexpr qreal kAway = -100000;
+        const QPointF shift = QPointF(kAway, kAway) - e->position();
+        QMouseEvent outside(QEvent::MouseButtonRelease, QPointF(kAway, kAway), e->scenePosition() + shift,
+                            e->globalPosition() + shift, e->button(), e->buttons(), e->modifiers(), e->pointingDevice());
+        endingPress_ = true;
+        QCoreApplication::sendEvent(receiver, &outside);
+        endingPress_ = false;
+        return false;
+    }
+    // The release of a key pressed before the operation; a button held down by it comes up without
+    // its click. True if the release passes.
+    static bool endKeyPress(QObject* receiver) {
+        auto* button = qobject_cast<QAbstractButton*>(receiver);
+        if (!button || !button->isDown())
+            return true;
+        button->setDown(false);
+        return false;
+    }
+    // The widget an event is for: an action's or a shortcut's is the widget that holds it, a
+    // platform window's the widget it shows.
     static const QWidget* widgetOf(QObject* o) {
+        if (const auto* window = qobject_cast<const QWindow*>(o))
+            return widgetShownIn(window);
         while (o && !o->isWidgetType())
             o = o->parent();
         return static_cast<const QWidget*>(o);
     }
-    // True inside the window that is modal now, also in its popups and its own windows.
+    static const QWidget* widgetShownIn(const QWindow* window) {
+        if (window->handle())
+            if (const QWidget* w = QWidget::find(window->winId()); w && w->windowHandle() == window)
+                return w;
+        const QWidgetList tops = QApplication::topLevelWidgets();
+        const auto found = std::find_if(tops.cbegin(), tops.cend(), [window](const QWidget* w) { return w->windowHandle() == window; });
+        return found == tops.cend() ? nullptr : *found;
+    }
+    // True inside the window that is modal now, also in its popups and its own windows. A popup
+    // without a parent (a completer's list) belongs to the widget its focus goes to.
     static bool underActiveModal(const QWidget* w) {
         const QWidget* modal = QApplication::activeModalWidget();
         if (!modal)
             return false;
-        for (; w; w = w->parentWidget())
+        bool hopped = false;
+        while (w) {
             if (w == modal)
                 return true;
+            if (w->parentWidget()) {
+                w = w->parentWidget();
+            } else if (!hopped && w->windowType() == Qt::Popup) {
+                w = w->focusProxy();
+                hopped = true;
+            } else {
+                return false;
+            }
+        }
         return false;
     }
 };

@@ -27,6 +27,7 @@
 #include <QScreen>
 #include "support/gridcheck.h"
 #include <QTimer>
+#include <QToolBar>
 
 namespace {
 struct Fixture {
@@ -168,6 +169,41 @@ private Q_SLOTS:
         QVERIFY(!MManager::Busy);
         QCOMPARE(w.cursor().shape(), Qt::ArrowCursor);
         w.tbToolBar_ButtonClick(QStringLiteral("exit"));
+        QVERIFY(!w.isVisible());
+    }
+
+    // Shown modal, as the program shows it, the window takes its Stop through the window system
+    // while the run holds the busy guard; its toolbar's exit closes it after the run.
+    void stopClickedOnTheWindow() {
+        Fixture f;
+        f.quotes(400);
+        frmGenetico w;
+        w.t_ini->setText(QStringLiteral("01/01/2025"));
+        w.t_popol->setText(QStringLiteral("20"));
+        w.t_gener->setText(QStringLiteral("400"));
+        w.setWindowModality(Qt::ApplicationModal);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const auto click = [&w](const QString& key) {
+            const QWidget* b = w.tbToolBar->widgetForAction(w.button(key));
+            QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, b->mapTo(&w, b->rect().center()));
+        };
+        bool stopped = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &w, [&] {
+            if (w.listr->count() < 25)
+                return;
+            poll.stop();
+            QVERIFY(MManager::Busy);
+            click(QStringLiteral("stop"));
+            stopped = w.state() == frmGenetico::State::Stopping;
+        });
+        poll.start(10);
+        click(QStringLiteral("ricors"));
+        QVERIFY(stopped);
+        QVERIFY(listLines(w).indexOf(QRegularExpression(QStringLiteral("Interruzione Elaborazione .*"))) > 0);
+        QVERIFY(!MManager::Busy);
+        click(QStringLiteral("exit"));
         QVERIFY(!w.isVisible());
     }
 

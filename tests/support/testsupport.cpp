@@ -4,6 +4,7 @@
 #include "core/frmttip.h"
 #include "core/mmanager.h"
 #include "core/names.h"
+#include "core/qtseams.h"
 #include "core/secrets.h"
 #include "core/startup.h"
 #include "core/windowregistry.h"
@@ -64,8 +65,12 @@ QString ScriptedDialogs::problems() const {
     return found.join(QStringLiteral("; "));
 }
 
+void ScriptedDialogs::showProgramDialogs() { program_ = std::make_unique<QtDialogs>(); }
+
 QMessageBox::StandardButton ScriptedDialogs::messageBox(const Message& message) {
     shown.append(message);
+    if (program_)
+        return program_->messageBox(message);
     const auto a = next(QStringLiteral("message box: ") + message.text);
     if (!a) {
         if (message.buttons & QMessageBox::Cancel)
@@ -80,26 +85,37 @@ QMessageBox::StandardButton ScriptedDialogs::messageBox(const Message& message) 
 std::optional<QString> ScriptedDialogs::inputBox(const QString& prompt, const QString& title,
                                                  const QString& defaultText) {
     inputDefaults.append(defaultText);
+    if (program_)
+        return program_->inputBox(prompt, title, defaultText);
     const auto a = next(QStringLiteral("input box: ") + prompt);
     return a ? a->text : std::nullopt;
 }
 
-QStringList ScriptedDialogs::openFiles(const QString& title, const QString&, const QString&, bool) {
+QStringList ScriptedDialogs::openFiles(const QString& title, const QString& folder, const QString& filter,
+                                       bool multiSelect) {
+    if (program_)
+        return program_->openFiles(title, folder, filter, multiSelect);
     const auto a = next(QStringLiteral("open files: ") + title);
     return a ? a->files : QStringList{};
 }
 
-QString ScriptedDialogs::saveFile(const QString& title, const QString&, const QString&) {
+QString ScriptedDialogs::saveFile(const QString& title, const QString& suggested, const QString& filter) {
+    if (program_)
+        return program_->saveFile(title, suggested, filter);
     const auto a = next(QStringLiteral("save file: ") + title);
     return a && !a->files.isEmpty() ? a->files.first() : QString();
 }
 
-std::optional<QColor> ScriptedDialogs::chooseColor(const QColor&, const QString& title) {
+std::optional<QColor> ScriptedDialogs::chooseColor(const QColor& initial, const QString& title) {
+    if (program_)
+        return program_->chooseColor(initial, title);
     const auto a = next(QStringLiteral("colour: ") + title);
     return a ? a->color : std::nullopt;
 }
 
-bool ScriptedDialogs::printerSetup(QPrinter*) {
+bool ScriptedDialogs::printerSetup(QPrinter* printer) {
+    if (program_)
+        return program_->printerSetup(printer);
     const auto a = next(QStringLiteral("printer set-up"));
     return a && a->accept;
 }

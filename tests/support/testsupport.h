@@ -47,6 +47,10 @@ public:
     std::optional<QColor> chooseColor(const QColor& initial, const QString& title) override;
     bool printerSetup(QPrinter* printer) override;
 
+    // From now on the program's own Qt dialogs show, for a test that answers them through the
+    // window system as a user would; messages are still recorded in `shown`.
+    void showProgramDialogs();
+
     bool allAnswered() const { return queue_.isEmpty(); }
     // The unexpected dialogs and the unused answers, or empty when the script was kept.
     QString problems() const;
@@ -57,6 +61,7 @@ protected:
 private:
     std::optional<Answer> next(const QString& what);
     QList<Answer> queue_;
+    std::unique_ptr<Dialogs> program_;
 };
 
 // Time stands still until a test or a pause moves it on.
