@@ -89,9 +89,18 @@ QStringList ScriptedDialogs::openFiles(const QString& title, const QString&, con
     return a ? a->files : QStringList{};
 }
 
-QString ScriptedDialogs::saveFile(const QString& title, const QString&, const QString&) {
-    const auto a = next(QStringLiteral("save file: ") + title);
-    return a && !a->files.isEmpty() ? a->files.first() : QString();
+QString ScriptedDialogs::saveFileDialog(const QString& title, const QString&, const QString&,
+                                        const QString& defaultSuffix) {
+    for (;;) {
+        const auto a = next(QStringLiteral("save file: ") + title);
+        QString path = a && !a->files.isEmpty() ? a->files.first() : QString();
+        if (path.isEmpty())
+            return path;
+        if (!defaultSuffix.isEmpty() && !QFileInfo(path).fileName().contains(QLatin1Char('.')))
+            path += QLatin1Char('.') + defaultSuffix;
+        if (!QFileInfo::exists(path) || messageBox(replaceQuestion(path, title)) == QMessageBox::Yes)
+            return path;
+    }
 }
 
 std::optional<QColor> ScriptedDialogs::chooseColor(const QColor&, const QString& title) {
