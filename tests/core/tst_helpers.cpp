@@ -242,6 +242,7 @@ private Q_SLOTS:
             QTRY_VERIFY(files->rowCount(files->index(QDir::cleanPath(folder))) == 1);
             auto* name = w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             QTRY_VERIFY(name && name->hasFocus());
+            QCOMPARE(name->text(), QStringLiteral("proposta.mgr")); // the name suggested
             QWindow* window = w->windowHandle();
             const auto typeAndReturn = [&] {
                 name->clear();
@@ -261,7 +262,8 @@ private Q_SLOTS:
             QCOMPARE(questions.size(), 2);
         });
         QtDialogs dialogs;
-        QCOMPARE(dialogs.saveFile(QStringLiteral("Salva le opzioni del Grafico su di un Modello ..."), folder,
+        QCOMPARE(dialogs.saveFile(QStringLiteral("Salva le opzioni del Grafico su di un Modello ..."),
+                                  folder + QStringLiteral("proposta.mgr"),
                                   QStringLiteral("File Modello Grafico (*.mgr)"), QStringLiteral(".mgr")),
                  folder + QStringLiteral("modello1.mgr"));
         QCOMPARE(questions.size(), 2);
