@@ -12,9 +12,3 @@ QString PlainFileName(const QString& text) {
         ++dots;
     return name.mid(dots).trimmed();
 }
-
-QString WithExtension(const QString& path, const QString& extension) {
-    if (path.isEmpty() || path.endsWith(extension, Qt::CaseInsensitive))
-        return path;
-    return path + extension;
-}

@@ -8,7 +8,3 @@
 // name (: * ? " < > |) replaced by "_", blanks trimmed and leading dots dropped, so the result
 // names one file inside the folder it is put in. Empty when nothing is left.
 QString PlainFileName(const QString& text);
-
-// A path chosen in a save dialog with `extension` (".mgr") added when its name does not end in
-// it (in any case), so that the file shows in the lists that take only that extension.
-QString WithExtension(const QString& path, const QString& extension);

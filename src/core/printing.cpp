@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QPaintEngine>
 #include <QPainter>
@@ -337,11 +336,8 @@ QString askPdfFile(const QWidget* window) {
         folder = QDir::homePath();
     const QString suggested =
         folder + QLatin1Char('/') + (name.isEmpty() ? QStringLiteral("Stampa") : name) + QStringLiteral(".pdf");
-    QString path = Seams::dialogs().saveFile(QStringLiteral("Stampa su File PDF ..."), suggested,
-                                             QStringLiteral("File PDF (*.pdf);;Tutti i File (*)"));
-    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".pdf");
-    return path;
+    return Seams::dialogs().saveFile(QStringLiteral("Stampa su File PDF ..."), suggested,
+                                     QStringLiteral("File PDF (*.pdf);;Tutti i File (*)"), QStringLiteral(".pdf"));
 }
 
 } // namespace

@@ -65,8 +65,16 @@ QStringList QtDialogs::openFiles(const QString& title, const QString& folder, co
     return one.isEmpty() ? QStringList{} : QStringList{one};
 }
 
-QString QtDialogs::saveFile(const QString& title, const QString& suggested, const QString& filter) {
-    return QFileDialog::getSaveFileName(dialogParent(), title, suggested, filter);
+QString QtDialogs::saveFileDialog(const QString& title, const QString& suggested, const QString& filter,
+                                  const QString& defaultSuffix) {
+    QFileDialog dialog(dialogParent(), title, suggested, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // Added before the dialog checks for an existing file, so that its question names the file
+    // that is written.
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
 }
 
 std::optional<QColor> QtDialogs::chooseColor(const QColor& initial, const QString& title) {

@@ -8,9 +8,11 @@ public:
                                     const QString& defaultText) override;
     QStringList openFiles(const QString& title, const QString& folder, const QString& filter,
                           bool multiSelect) override;
-    QString saveFile(const QString& title, const QString& suggested, const QString& filter) override;
     std::optional<QColor> chooseColor(const QColor& initial, const QString& title) override;
     bool printerSetup(QPrinter* printer) override;
+    // Public here, so that a test can show the program's own save dialog.
+    QString saveFileDialog(const QString& title, const QString& suggested, const QString& filter,
+                           const QString& defaultSuffix) override;
 };
 
 class SystemClock : public Clock {

@@ -1,6 +1,9 @@
 #include "core/seams.h"
 #include "core/qtseams.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+
 namespace {
 std::unique_ptr<Dialogs> gDialogs;
 std::unique_ptr<Clock> gClock;
@@ -8,6 +11,28 @@ std::unique_ptr<Shell> gShell;
 std::unique_ptr<SoundPlayer> gSound;
 std::unique_ptr<HttpFetcher> gHttp;
 } // namespace
+
+QString Dialogs::saveFile(const QString& title, const QString& suggested, const QString& filter,
+                          const QString& extension) {
+    QString proposed = suggested;
+    for (;;) {
+        QString path = saveFileDialog(title, proposed, filter, extension.mid(1));
+        if (path.isEmpty() || extension.isEmpty() || path.endsWith(extension, Qt::CaseInsensitive))
+            return path;
+        // A name with another suffix ("modello.v2"), which the dialog leaves as typed: the extension
+        // comes after it, and the file then named is asked about here.
+        path += extension;
+        if (!QFileInfo::exists(path) || messageBox(replaceQuestion(path, title)) == QMessageBox::Yes)
+            return path;
+        proposed = path;
+    }
+}
+
+Dialogs::Message Dialogs::replaceQuestion(const QString& path, const QString& title) {
+    return {QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?")
+                .arg(QFileInfo(path).fileName()),
+            title, Icon::Exclamation, QMessageBox::Yes | QMessageBox::No, QMessageBox::No};
+}
 
 namespace Seams {
 Dialogs& dialogs() {

@@ -39,9 +39,23 @@ public:
     // Chosen files (empty when cancelled).
     virtual QStringList openFiles(const QString& title, const QString& folder, const QString& filter,
                                   bool multiSelect) = 0;
-    virtual QString saveFile(const QString& title, const QString& suggested, const QString& filter) = 0;
+    // The file to write, or empty when cancelled. With an `extension` (".mgr") the name always ends
+    // in it: a name typed without it gets it before the check for an existing file, so the
+    // question about replacing one is asked about the file that will be written. A name ending in
+    // it in another case (".MGR") is kept as typed.
+    QString saveFile(const QString& title, const QString& suggested, const QString& filter,
+                     const QString& extension = {});
     virtual std::optional<QColor> chooseColor(const QColor& initial, const QString& title) = 0;
     virtual bool printerSetup(QPrinter* printer) = 0;
+
+protected:
+    // The save dialog itself, as the platform's file dialog behaves: `defaultSuffix` ("mgr", no
+    // dot) is added to a name typed with no suffix at all, then an existing file is asked about
+    // (`replaceQuestion`), a "No" leaving the dialog open. Empty when cancelled.
+    virtual QString saveFileDialog(const QString& title, const QString& suggested, const QString& filter,
+                                   const QString& defaultSuffix) = 0;
+    // The question before `path`, which exists, is replaced; the file dialog's own words.
+    static Message replaceQuestion(const QString& path, const QString& title);
 };
 
 class Clock {

@@ -3,7 +3,6 @@
 #include "core/fonts.h"
 #include "core/helpers.h"
 #include "core/mmanager.h"
-#include "core/plainfilename.h"
 #include "core/pictures.h"
 #include "core/productinfo.h"
 #include "core/seams.h"
@@ -395,10 +394,9 @@ void f_wizard::combo_Click(int index) {
 
 void f_wizard::salva_Click() {
     // The load dialog lists *.wie files only: a name typed without the extension gets it.
-    const QString path = WithExtension(
+    const QString path =
         Seams::dialogs().saveFile(QStringLiteral("Salva le opzioni del Wizard di Import/Export su Modello ..."),
-                                  modelsFolder(), kModelFilter),
-        QStringLiteral(".wie"));
+                                  modelsFolder(), kModelFilter, QStringLiteral(".wie"));
     if (path.isEmpty())
         return;
     setWindowTitle(QStringLiteral("Wizard Import/Export [") + FileNameFromPath(path) + QStringLiteral("] ..."));

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QTableView>
 #include <QTextEdit>
 
 namespace {
@@ -44,11 +45,18 @@ TextBox KindOf(const QWidget* w) {
         return kind(s->isReadOnly());
     if (auto* c = qobject_cast<const QComboBox*>(w); c && c->isEditable() && c->lineEdit())
         return kind(c->lineEdit()->isReadOnly());
+    // A grid the user edits or selects in keeps all of them, even where it is read-only: it copies
+    // its current cell and selects all itself, and cut, paste and undo do nothing there but in a
+    // cell's editor (a line edit), instead of running the menu's Ctrl+X, which ends the program.
+    if (auto* g = qobject_cast<const QTableView*>(w))
+        if (g->editTriggers() != QAbstractItemView::NoEditTriggers ||
+            g->selectionMode() != QAbstractItemView::NoSelection)
+            return TextBox::Editable;
     return TextBox::None;
 }
 
 // True when `key` is one of the standard editing keys that `box` (a line edit, a text area, a spin
-// or date box, an editable list, a grid's cell editor) does its own work with.
+// or date box, an editable list, a grid or its cell editor) keeps.
 bool TextBoxKeepsKey(const QWidget* box, const QKeyEvent* key) {
     switch (KindOf(box)) {
     case TextBox::None:

@@ -8,11 +8,17 @@
 #include "support/testsupport.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -198,6 +204,70 @@ private Q_SLOTS:
         QtDialogs dialogs;
         QCOMPARE(dialogs.inputBox(QStringLiteral("Giorni:"), title, QStringLiteral("90")), QStringLiteral("30"));
         QVERIFY(whole);
+    }
+
+    // Qt's own save dialog, a name typed there without the extension: the dialog adds it before its
+    // check, so it asks about the earlier file; "No" leaves the dialog open, "Yes" gives the file.
+    void saveDialogAsksAboutTheNameWithItsExtension() {
+        IsolateUserSettings(); // the dialog keeps its last folder there
+        TestHome home;
+        const QString folder = home.path() + QStringLiteral("Modelli/");
+        QVERIFY(QDir().mkpath(folder));
+        QFile earlier(folder + QStringLiteral("modello1.mgr"));
+        QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("earlier") == 7);
+        earlier.close();
+        // The dialog's question, answered by a click on `answer`, in the dialog's own event loop.
+        QStringList questions;
+        QMessageBox::StandardButton answer = QMessageBox::No;
+        QTimer questionWatch;
+        connect(&questionWatch, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); box && box->isVisible()) {
+                // Asked by the file dialog itself, which knew the extension before its check.
+                questions << (qobject_cast<QFileDialog*>(box->parentWidget()) ? box->text() : QStringLiteral("?"));
+                QAbstractButton* b = box->button(answer);
+                QTest::mouseClick(box->windowHandle(), Qt::LeftButton, {}, b->mapTo(box, b->rect().center()));
+            }
+        });
+        questionWatch.start(10);
+        WhenModalShows([&](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            QVERIFY(dialog);
+            const auto leftOpen = qScopeGuard([dialog] { // a failure below ends the dialog, not the run
+                if (dialog->isVisible())
+                    dialog->reject();
+            });
+            // The folder listed first, so the completer's list of matching names shows as the name is typed.
+            auto* files = dialog->findChild<QFileSystemModel*>();
+            QVERIFY(files);
+            QTRY_VERIFY(files->rowCount(files->index(QDir::cleanPath(folder))) == 1);
+            auto* name = w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QTRY_VERIFY(name && name->hasFocus());
+            QCOMPARE(name->text(), QStringLiteral("proposta.mgr")); // the name suggested
+            QWindow* window = w->windowHandle();
+            const auto typeAndReturn = [&] {
+                name->clear();
+                for (const char c : QByteArrayLiteral("modello1"))
+                    QTest::keyClick(window, c);
+                QCOMPARE(name->text(), QStringLiteral("modello1"));
+                // A first Return may only close that list.
+                const qsizetype asked = questions.size();
+                for (int i = 0; i < 3 && questions.size() == asked && dialog->isVisible(); ++i)
+                    QTest::keyClick(window, Qt::Key_Return);
+            };
+            typeAndReturn();
+            QCOMPARE(questions.size(), 1);
+            QVERIFY(dialog->isVisible());
+            answer = QMessageBox::Yes;
+            typeAndReturn();
+            QCOMPARE(questions.size(), 2);
+        });
+        QtDialogs dialogs;
+        QCOMPARE(dialogs.saveFile(QStringLiteral("Salva le opzioni del Grafico su di un Modello ..."),
+                                  folder + QStringLiteral("proposta.mgr"),
+                                  QStringLiteral("File Modello Grafico (*.mgr)"), QStringLiteral(".mgr")),
+                 folder + QStringLiteral("modello1.mgr"));
+        QCOMPARE(questions.size(), 2);
+        QVERIFY2(questions.first().startsWith(QStringLiteral("modello1.mgr")), qPrintable(questions.first()));
     }
 
     // The printer set-up offers a PDF file among the printers; a cancel leaves the printer as it was.

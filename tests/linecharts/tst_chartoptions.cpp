@@ -370,6 +370,7 @@ private Q_SLOTS:
 
         dialog.text3[3]->setText(QStringLiteral("Società"));
         f.home.dialogs().expectFiles({path});
+        f.home.dialogs().expectMessage(QMessageBox::Yes); // the list loaded above is replaced
         dialog.salva_Click();
         QFile saved(path);
         QVERIFY(saved.open(QIODevice::ReadOnly));

@@ -1,5 +1,6 @@
 // Every file the program replaces, against a write that fails partway: the earlier file stays
-// byte for byte, no partial file is left beside it, and the failure names the file.
+// byte for byte, no partial file is left beside it, and the failure names the file. A model saved
+// over an earlier one is asked about first, however its name was typed.
 
 #include "core/database.h"
 #include "core/exportfolders.h"
@@ -58,6 +59,7 @@ struct Writer {
 std::function<QString()> saveCommand(TestHome& home, const QString& path, std::function<void()> save) {
     return [&home, path, save] {
         home.dialogs().expectFiles({path});
+        home.dialogs().expectMessage(QMessageBox::Yes); // the earlier file is replaced
         home.dialogs().expectMessage(QMessageBox::Ok);
         save();
         return lastShown(home);
@@ -182,6 +184,91 @@ private Q_SLOTS:
             QCOMPARE(fileBytes(reports.html), QByteArray("earlier html"));
             QCOMPARE(fileBytes(reports.published), QByteArray("earlier published"));
         }
+        VERIFY_DIALOGS_DONE(home);
+    }
+
+    // With modello1 and modello1.v2 saved, a name typed without the extension, with it or after
+    // another suffix is asked about before the file that would be written is replaced: "No" leaves
+    // it, "Yes" replaces it. The extension in capitals is kept as typed, a new file beside.
+    void aSaveOverAnEarlierModelAsksFirst_data() {
+        QTest::addColumn<QString>("save");
+        QTest::addColumn<QString>("typed");    // %1: the extension
+        QTest::addColumn<QString>("asked");    // the file named in the question, or none
+        QTest::addColumn<bool>("replace");     // the answer
+        QTest::addColumn<QString>("written");  // the file written, or none
+        for (const char* save : {"chart template", "wizard model"}) {
+            const auto row = [save](const char* name) -> QTestData& {
+                return QTest::addRow("%s: %s", save, name) << QString::fromLatin1(save);
+            };
+            row("without extension, No") << "modello1" << "modello1%1" << false << "";
+            row("without extension, Yes") << "modello1" << "modello1%1" << true << "modello1%1";
+            row("with extension, No") << "modello1%1" << "modello1%1" << false << "";
+            row("extension in capitals") << "MODELLO1_UPPER" << "" << false << "MODELLO1_UPPER";
+            row("another suffix, No") << "modello1.v2" << "modello1.v2%1" << false << "";
+        }
+    }
+    void aSaveOverAnEarlierModelAsksFirst() {
+        QFETCH(QString, save);
+        QFETCH(QString, typed);
+        QFETCH(QString, asked);
+        QFETCH(bool, replace);
+        QFETCH(QString, written);
+        TestHome home;
+        f_grafse* chart = nullptr;
+        std::unique_ptr<f_wizard> wizard;
+        QString extension;
+        if (save == QLatin1String("chart template")) {
+            chart = ChartOnAlfa(home);
+            QVERIFY(chart);
+            extension = QStringLiteral(".mgr");
+        } else {
+            QVERIFY(home.openDatabases());
+            wizard = std::make_unique<f_wizard>();
+            extension = QStringLiteral(".wie");
+        }
+        MManager::AppFolder = home.path();
+        const QString models = home.path() + QStringLiteral("Modelli/");
+        const QString upper = QStringLiteral("modello1") + extension.toUpper();
+        const auto name = [&](QString text) {
+            text.replace(QLatin1String("MODELLO1_UPPER"), upper);
+            return text.contains(QLatin1String("%1")) ? text.arg(extension) : text;
+        };
+        const QByteArray earlier = "earlier";
+        const QStringList saved{QStringLiteral("modello1") + extension, QStringLiteral("modello1.v2") + extension};
+        for (const QString& file : saved)
+            writeFile(models + file, earlier);
+
+        home.dialogs().expectFiles({models + name(typed)});
+        if (!asked.isEmpty()) {
+            home.dialogs().expectMessage(replace ? QMessageBox::Yes : QMessageBox::No);
+            if (!replace)
+                home.dialogs().expectFiles({}); // the dialog again, left
+        }
+        if (chart)
+            QTest::mouseClick(chart->salvamod, Qt::LeftButton);
+        else
+            wizard->salva_Click();
+
+        QStringList questions;
+        for (const Dialogs::Message& m : home.dialogs().shown)
+            questions << m.text;
+        if (asked.isEmpty()) {
+            QCOMPARE(questions, QStringList{});
+        } else {
+            QCOMPARE(questions.size(), 1);
+            QVERIFY2(questions.first().startsWith(name(asked) + QLatin1Char(' ')), qPrintable(questions.first()));
+        }
+        for (const QString& file : saved)
+            if (file != name(written))
+                QCOMPARE(fileBytes(models + file), earlier);
+        QStringList expected = saved;
+        if (!written.isEmpty()) {
+            QVERIFY(fileBytes(models + name(written)) != earlier);
+            expected << name(written);
+        }
+        expected.removeDuplicates();
+        expected.sort();
+        QCOMPARE(QDir(models).entryList(QDir::Files, QDir::Name), expected);
         VERIFY_DIALOGS_DONE(home);
     }
 };

@@ -14,7 +14,12 @@
 #include "mainwindow/frmmain.h"
 #include "mainwindow/menutree.h"
 #include "mainwindow/toolbarpanel.h"
+#include "support/datarows.h"
 #include "support/testsupport.h"
+#include "archive/f_grid.h"
+#include "portfolio/f_anap.h"
+#include "portfolio/f_oper.h"
+#include "signals/f_segf.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,6 +46,7 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QWindow>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -255,6 +261,97 @@ class TestMainWindow : public QObject {
             return nullptr;
         m->menuAction("m_aport")->trigger();
         return m->mdiArea()->subWindowList().first()->widget();
+    }
+
+    // A grid as a window of the program makes it, in that window inside the active frame: the real
+    // window for a window's name (over a portfolio holding a security with quotes), else a plain
+    // table the user selects in but does not edit. A cell with text is clicked, through the window
+    // system, and `key` pressed with Ctrl.
+    void gridKeepsEditingKeys(const QString& kind, Qt::Key key, const QString& outcome) {
+        QWidget* window = nullptr;
+        if (kind == QLatin1String("table")) {
+            window = openChildInActiveFrame([](QWidget* w, QVBoxLayout* layout) {
+                auto* table = new QTableWidget(3, 2, w);
+                table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+                for (int r = 0; r < 3; ++r)
+                    for (int c = 0; c < 2; ++c)
+                        table->setItem(r, c, new QTableWidgetItem(QStringLiteral("%1,%2").arg(r).arg(c)));
+                layout->addWidget(table);
+            });
+        } else {
+            registerStandIns();
+            const QMap<QString, WindowRegistry::Factory> real = {
+                {QStringLiteral("f_grid"), [](QWidget* p) { return new f_grid(p); }},
+                {QStringLiteral("f_oper"), [](QWidget* p) { return new f_oper(p); }},
+                {QStringLiteral("f_anap"), [](QWidget* p) { return new f_anap(p); }},
+                {QStringLiteral("f_segf"), [](QWidget* p) { return new f_segf(p); }},
+            };
+            WindowRegistry::registerWindow(kind, real.value(kind), WindowRegistry::Show::Child);
+            AddPortfolioHoldingAlfa();
+            MManager::ActivePortfolioRN = 1;
+            MManager::CurrentSecurityRN = 10;
+            makeMain();
+            main_->resize(1300, 900);
+            main_->show();
+            main_->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(main_));
+            QCOMPARE(ExecRegisteredWindow(kind), int(QDialog::Accepted));
+            window = OpenRegisteredWindow(kind);
+        }
+        QVERIFY(window);
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+            sub->showMaximized();
+        // The first cell showing text, once the window has filled its grid.
+        QTableView* grid = nullptr;
+        QModelIndex cell;
+        const auto findCell = [&] {
+            for (QTableView* view : window->findChildren<QTableView*>()) {
+                if (!view->isVisible() || view->selectionMode() == QAbstractItemView::NoSelection)
+                    continue;
+                for (int r = 0; r < view->model()->rowCount(); ++r)
+                    for (int c = 0; c < view->model()->columnCount(); ++c)
+                        if (const QModelIndex i = view->model()->index(r, c);
+                            !view->isColumnHidden(c) && !i.data().toString().trimmed().isEmpty() &&
+                            view->viewport()->rect().contains(view->visualRect(i))) {
+                            grid = view;
+                            cell = i;
+                            return true;
+                        }
+            }
+            return false;
+        };
+        QTRY_VERIFY2(findCell(), "no grid with a cell showing text");
+        QWindow* frameWindow = main_->windowHandle();
+        QTest::mouseClick(frameWindow, Qt::LeftButton, {},
+                          grid->viewport()->mapTo(main_, grid->visualRect(cell).center()));
+        QTRY_VERIFY(grid->hasFocus());
+        QCOMPARE(grid->currentIndex(), cell);
+        const QString text = cell.data().toString();
+        QGuiApplication::clipboard()->setText(QStringLiteral("999"));
+        QPointer<frmMain> frame = main_;
+        seen.log.clear();
+        QTest::keyClick(frameWindow, key, Qt::ControlModifier);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        main_ = frame;
+        QVERIFY2(main_, "the program ended");
+        if (outcome != QLatin1String("grid")) {
+            QCOMPARE(seen.log, QStringList{QStringLiteral("run:") + outcome});
+        } else {
+            QVERIFY2(seen.log.isEmpty(), qPrintable(seen.log.join(',')));
+            QCOMPARE(cell.data().toString(), text);
+            QVERIFY(QApplication::focusWidget() == grid); // no cell editor opened
+            if (key == Qt::Key_C)
+                QCOMPARE(QGuiApplication::clipboard()->text(), text);
+            else if (key != Qt::Key_A) // an analysis grid copies what is selected
+                QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("999"));
+            const auto* model = grid->model();
+            if (key == Qt::Key_A && grid->selectionMode() != QAbstractItemView::SingleSelection)
+                QVERIFY(grid->selectionModel()->isSelected(model->index(0, 0)) &&
+                        grid->selectionModel()->isSelected(model->index(model->rowCount() - 1,
+                                                                        model->columnCount() - 1)));
+        }
+        main_->mdiArea()->closeAllSubWindows();
+        CloseRegisteredWindows();
     }
 
 private Q_SLOTS:
@@ -835,7 +932,9 @@ private Q_SLOTS:
     // The standard editing keys stay with a text box: Ctrl+X cuts "344.444"'s selected "444" instead
     // of ending the program, Ctrl+A selects the whole text instead of opening the portfolio opener.
     // A read-only box keeps select all, not cut; outside a text box both are the menu's again. The
-    // other menu keys (Ctrl+U) win everywhere.
+    // other menu keys (Ctrl+U) win everywhere. A grid the user edits or selects in keeps them all,
+    // each kind as its window makes it: Ctrl+C copies the clicked cell, Ctrl+A selects, and Ctrl+X,
+    // Ctrl+V and Ctrl+Z change nothing. The keys come through the window system, as typed.
     void editingKeysStayInTextBoxes_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("key");
@@ -845,17 +944,30 @@ private Q_SLOTS:
             const char* cut;
             const char* all;
         } boxes[] = {{"line", "cut", "all"},      {"cell", "cut", "all"},   {"text", "cut", "all"},
-                     {"list", "cut", "all"},      {"readonly", "exit", "all"}, {"button", "exit", "f_open"}};
+                     {"list", "cut", "all"},      {"readonly", "exit", "all"}, {"button", "exit", "f_open"},
+                     {"display grid", "exit", "f_open"}};
         for (const auto& b : boxes) {
             QTest::addRow("%s Ctrl+X", b.kind) << QString::fromLatin1(b.kind) << int(Qt::Key_X) << QString::fromLatin1(b.cut);
             QTest::addRow("%s Ctrl+A", b.kind) << QString::fromLatin1(b.kind) << int(Qt::Key_A) << QString::fromLatin1(b.all);
             QTest::addRow("%s Ctrl+U", b.kind) << QString::fromLatin1(b.kind) << int(Qt::Key_U) << QStringLiteral("m_testsl");
+        }
+        // The quote editor, a list window's data grid, an analysis, the signals, a plain table.
+        for (const char* grid : {"f_grid", "f_oper", "f_anap", "f_segf", "table"}) {
+            for (const auto& [key, name] : {std::pair{Qt::Key_X, "X"}, std::pair{Qt::Key_C, "C"},
+                                            std::pair{Qt::Key_V, "V"}, std::pair{Qt::Key_A, "A"},
+                                            std::pair{Qt::Key_Z, "Z"}})
+                QTest::addRow("%s Ctrl+%s", grid, name) << QString::fromLatin1(grid) << int(key) << QStringLiteral("grid");
+            QTest::addRow("%s Ctrl+U", grid) << QString::fromLatin1(grid) << int(Qt::Key_U) << QStringLiteral("m_testsl");
         }
     }
     void editingKeysStayInTextBoxes() {
         QFETCH(QString, kind);
         QFETCH(int, key);
         QFETCH(QString, outcome);
+        if (kind.startsWith(QLatin1String("f_")) || kind == QLatin1String("table")) {
+            gridKeepsEditingKeys(kind, Qt::Key(key), outcome);
+            return;
+        }
         const QString typed = QStringLiteral("344.444");
         QWidget* child = openChildInActiveFrame([&](QWidget* w, QVBoxLayout* layout) {
             QWidget* box = nullptr;
@@ -863,9 +975,14 @@ private Q_SLOTS:
                 auto* line = new QLineEdit(typed, w);
                 line->setReadOnly(kind == QLatin1String("readonly"));
                 box = line;
-            } else if (kind == QLatin1String("cell")) {
+            } else if (kind == QLatin1String("cell") || kind == QLatin1String("display grid")) {
                 auto* grid = new QTableWidget(1, 1, w);
                 grid->setItem(0, 0, new QTableWidgetItem(typed));
+                if (kind == QLatin1String("display grid")) {
+                    // Neither edited nor selected in: its keys are the menu's.
+                    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+                    grid->setSelectionMode(QAbstractItemView::NoSelection);
+                }
                 box = grid;
             } else if (kind == QLatin1String("text")) {
                 box = new QPlainTextEdit(typed, w);
@@ -881,10 +998,11 @@ private Q_SLOTS:
             layout->addWidget(box);
         });
         QVERIFY(child);
+        QWindow* window = main_->windowHandle();
         auto* box = child->findChild<QWidget*>(QStringLiteral("box"));
         box->setFocus();
         QTRY_VERIFY(box->hasFocus());
-        if (auto* grid = qobject_cast<QTableWidget*>(box)) {
+        if (auto* grid = qobject_cast<QTableWidget*>(box); grid && kind == QLatin1String("cell")) {
             grid->setCurrentCell(0, 0);
             grid->editItem(grid->item(0, 0));
             QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
@@ -900,15 +1018,16 @@ private Q_SLOTS:
                 return {text->toPlainText(), text->textCursor().selectedText()};
             return {};
         };
-        if (kind != QLatin1String("button")) {
-            QTest::keyClick(focus, Qt::Key_End);
+        const bool hasText = kind != QLatin1String("button") && kind != QLatin1String("display grid");
+        if (hasText) {
+            QTest::keyClick(window, Qt::Key_End);
             for (int i = 0; i < 3; ++i)
-                QTest::keyClick(focus, Qt::Key_Left, Qt::ShiftModifier);
+                QTest::keyClick(window, Qt::Key_Left, Qt::ShiftModifier);
             QCOMPARE(state(), qMakePair(typed, QStringLiteral("444")));
         }
         QPointer<frmMain> frame = main_;
         seen.log.clear();
-        QTest::keyClick(focus, Qt::Key(key), Qt::ControlModifier);
+        QTest::keyClick(window, Qt::Key(key), Qt::ControlModifier);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         main_ = frame; // gone once the program has ended
         if (outcome == QLatin1String("exit")) {
@@ -927,7 +1046,7 @@ private Q_SLOTS:
             QCOMPARE(seen.log, QStringList{(outcome == QLatin1String("f_open") ? QStringLiteral("modal:")
                                                                                 : QStringLiteral("run:")) +
                                            outcome});
-            if (kind != QLatin1String("button"))
+            if (hasText)
                 QCOMPARE(state(), qMakePair(typed, QStringLiteral("444")));
         }
         main_->mdiArea()->closeAllSubWindows();

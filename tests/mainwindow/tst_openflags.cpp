@@ -24,19 +24,6 @@ namespace {
 const QString kCloseWindows = QStringLiteral("Chiudere tutte le Finestre prima effettuare operazioni sul DataBase ...");
 const QString kCloseBeforeCompacting = QStringLiteral("Chiudere tutte le Finestre prima di Compattare ...");
 
-void addRows() {
-    sql(QStringLiteral("INSERT INTO Titoli (RN, Nome, Tipo, Paniere) VALUES (10, 'Alfa', 'TITOLO', 'Mib 30')"));
-    sql(QStringLiteral("INSERT INTO Portafogli (RN, Nome, Gestore, PercAzionari) VALUES (1, 'Pensione', 'Banca', 10)"));
-    sql(QStringLiteral("INSERT INTO TitoliPortafoglio (RNPortafoglio, NP, RNTitolo) VALUES (1, 1, 10)"));
-    sql(QStringLiteral("INSERT INTO Operazioni (RN, Data, RNPortafoglio, RNTitolo, Tipo, Descrizione, Importo, Quote, "
-                       "ValQuota, DtQuota, RNOperazione) VALUES (1, ?, 1, 10, 'A', 'ACQUISTO QUOTE', 100, 10, 10, ?, 0)"),
-        {DbDate(QDate(2026, 6, 1)), DbDate(QDate(2026, 6, 1))});
-    for (int i = 0; i < 60; ++i)
-        sql(QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Apertura, Minimo, Massimo, Chiusura, Volume) "
-                           "VALUES (10, ?, ?, ?, ?, ?, 1000)"),
-            {DbDate(QDate(2026, 9, 1).addDays(i)), 10 + i % 7, 9 + i % 7, 12 + i % 7, 11 + i % 7});
-}
-
 QStringList* gWarnings = nullptr;
 QtMessageHandler gPrevious = nullptr;
 void keepWarning(QtMsgType type, const QMessageLogContext& context, const QString& text) {
@@ -77,7 +64,7 @@ private Q_SLOTS:
         home_ = std::make_unique<TestHome>();
         QVERIFY(home_->openDatabases());
         RegisterProgram();
-        addRows();
+        AddPortfolioHoldingAlfa();
         home_->clock().current = QDateTime(QDate(2026, 11, 2), QTime(12, 0));
         MManager::ActivePortfolioRN = 1;
         MManager::CurrentSecurityRN = 10;

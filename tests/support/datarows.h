@@ -32,3 +32,18 @@ inline QList<QVariantList> rows(const QString& statement) {
     }
     return out;
 }
+
+// Portfolio 1 "Pensione" holding security 10 "Alfa", bought on 1 June 2026, which has 60 days of
+// quotes from 1 September 2026.
+inline void AddPortfolioHoldingAlfa() {
+    sql(QStringLiteral("INSERT INTO Titoli (RN, Nome, Tipo, Paniere) VALUES (10, 'Alfa', 'TITOLO', 'Mib 30')"));
+    sql(QStringLiteral("INSERT INTO Portafogli (RN, Nome, Gestore, PercAzionari) VALUES (1, 'Pensione', 'Banca', 10)"));
+    sql(QStringLiteral("INSERT INTO TitoliPortafoglio (RNPortafoglio, NP, RNTitolo) VALUES (1, 1, 10)"));
+    sql(QStringLiteral("INSERT INTO Operazioni (RN, Data, RNPortafoglio, RNTitolo, Tipo, Descrizione, Importo, Quote, "
+                       "ValQuota, DtQuota, RNOperazione) VALUES (1, ?, 1, 10, 'A', 'ACQUISTO QUOTE', 100, 10, 10, ?, 0)"),
+        {DbDate(QDate(2026, 6, 1)), DbDate(QDate(2026, 6, 1))});
+    for (int i = 0; i < 60; ++i)
+        sql(QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Apertura, Minimo, Massimo, Chiusura, Volume) "
+                           "VALUES (10, ?, ?, ?, ?, ?, 1000)"),
+            {DbDate(QDate(2026, 9, 1).addDays(i)), 10 + i % 7, 9 + i % 7, 12 + i % 7, 11 + i % 7});
+}

@@ -99,11 +99,20 @@ QStringList ScriptedDialogs::openFiles(const QString& title, const QString& fold
     return a ? a->files : QStringList{};
 }
 
-QString ScriptedDialogs::saveFile(const QString& title, const QString& suggested, const QString& filter) {
+QString ScriptedDialogs::saveFileDialog(const QString& title, const QString& suggested, const QString& filter,
+                                        const QString& defaultSuffix) {
     if (program_)
-        return program_->saveFile(title, suggested, filter);
-    const auto a = next(QStringLiteral("save file: ") + title);
-    return a && !a->files.isEmpty() ? a->files.first() : QString();
+        return static_cast<QtDialogs*>(program_.get())->saveFileDialog(title, suggested, filter, defaultSuffix);
+    for (;;) {
+        const auto a = next(QStringLiteral("save file: ") + title);
+        QString path = a && !a->files.isEmpty() ? a->files.first() : QString();
+        if (path.isEmpty())
+            return path;
+        if (!defaultSuffix.isEmpty() && !QFileInfo(path).fileName().contains(QLatin1Char('.')))
+            path += QLatin1Char('.') + defaultSuffix;
+        if (!QFileInfo::exists(path) || messageBox(replaceQuestion(path, title)) == QMessageBox::Yes)
+            return path;
+    }
 }
 
 std::optional<QColor> ScriptedDialogs::chooseColor(const QColor& initial, const QString& title) {

@@ -43,7 +43,6 @@ public:
                                     const QString& defaultText) override;
     QStringList openFiles(const QString& title, const QString& folder, const QString& filter,
                           bool multiSelect) override;
-    QString saveFile(const QString& title, const QString& suggested, const QString& filter) override;
     std::optional<QColor> chooseColor(const QColor& initial, const QString& title) override;
     bool printerSetup(QPrinter* printer) override;
 
@@ -56,6 +55,11 @@ public:
     QString problems() const;
 
 protected:
+    // A save answer is the name typed in the file dialog, which behaves as Qt's own: it adds the
+    // default suffix to a name with none, then asks about an existing file through messageBox
+    // (a scripted answer), a "No" taking the next save answer as the name typed next.
+    QString saveFileDialog(const QString& title, const QString& suggested, const QString& filter,
+                           const QString& defaultSuffix) override;
     virtual void unexpectedDialog(const QString& what) { unexpected.append(what); }
 
 private:

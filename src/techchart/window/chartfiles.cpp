@@ -10,7 +10,6 @@
 #include "core/mmanager.h"
 #include "core/seams.h"
 #include "core/numbertext.h"
-#include "core/plainfilename.h"
 #include "core/securityparams.h"
 #include "techchart/draw/charttools.h"
 #include "techchart/window/area.h"
@@ -143,10 +142,9 @@ void f_grafse::salvamod_Click() {
     if (ShowCommandTip(3, QStringLiteral("06.03.26.00")) != -1)
         return;
     // The list shows *.mgr files only: a name typed without the extension gets it.
-    const QString path = WithExtension(
+    const QString path =
         Seams::dialogs().saveFile(QStringLiteral("Salva le opzioni del Grafico su di un Modello ..."), TemplateFolder(),
-                                  QStringLiteral("File Modello Grafico (*.mgr)")),
-        QStringLiteral(".mgr"));
+                                  QStringLiteral("File Modello Grafico (*.mgr)"), QStringLiteral(".mgr"));
     if (path.isEmpty())
         return;
     // Written whole or not at all: a failed write leaves the old file, or none.
