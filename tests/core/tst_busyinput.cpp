@@ -170,7 +170,18 @@ private Q_SLOTS:
                 [path](QWidget* w) {
                     auto* files = qobject_cast<QFileDialog*>(w);
                     QVERIFY(files);
-                    files->selectFile(path);
+                    // Written into the name box as a user would type it: selectFile leaves a box
+                    // that has the focus as it is, and when the dialog takes the focus depends on
+                    // the machine's load.
+                    auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                    QVERIFY(name);
+                    name->setText(path);
+                    QVERIFY(QTest::qWaitFor(
+                        [files] {
+                            QAbstractButton* b = acceptButton(files);
+                            return b && b->isEnabled();
+                        },
+                        5000));
                 },
                 [closer, &failureClosed] {
                     if (closer != Closer::Escape)
