@@ -1,5 +1,6 @@
 #include "core/database.h"
 #include "core/files.h"
+#include "core/lockwait.h"
 #include "core/secrets.h"
 
 #include <QDate>
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <sqlite3.h>
 #include <thread>
 
 namespace {
@@ -50,13 +52,21 @@ DbOpenResult openConnection(const QString& name, const QString& path) {
     return result;
 }
 
-// SQLite opens any file; only a read of a known table tells whether it is ours.
-bool probe(QSqlDatabase db, const QStringList& statements, QString* error) {
+// SQLite opens any file; only a read of a known table tells whether it is ours. The first read
+// waits, with the window alive, for another copy that holds the whole file (while it writes);
+// `locked` says when that copy held it beyond the busy time.
+bool probe(QSqlDatabase db, const QStringList& statements, QString* error, bool* locked = nullptr) {
+    sqlite3* handle = SqliteHandle(db);
     for (const QString& sql : statements) {
         QSqlQuery q(db);
-        if (!q.exec(sql)) {
+        const int rc = RunWaitingForLock(handle, [&q, &sql, handle] {
+            return q.exec(sql) ? SQLITE_OK : handle ? sqlite3_errcode(handle) : SQLITE_ERROR;
+        });
+        if (rc != SQLITE_OK) {
             *error = q.lastError().databaseText().isEmpty() ? q.lastError().text()
                                                             : q.lastError().databaseText();
+            if (locked)
+                *locked = IsLockRefusal(rc);
             return false;
         }
     }
@@ -158,17 +168,19 @@ DbOpenResult OpenDataDatabase(const QString& path) {
     DbOpenResult r = openConnection(QLatin1String(kDataConnection), path);
     if (!r.ok)
         return r;
-    // Imports write millions of quotes in one transaction: keep their index pages in memory.
-    QSqlQuery(DataDatabase()).exec(QStringLiteral("PRAGMA cache_size = -65536"));
     QString err;
     if (!probe(DataDatabase(),
                {QStringLiteral("SELECT RN FROM Titoli LIMIT 1"),
                 QStringLiteral("SELECT RNTitolo, Data FROM Valori LIMIT 1")},
-               &err)) {
+               &err, &r.locked)) {
         dropConnection(QLatin1String(kDataConnection));
         r.ok = false;
         r.errorText = err;
+        return r;
     }
+    // Imports write millions of quotes in one transaction: keep their index pages in memory. After
+    // the probe, which has read the schema this needs while another copy may hold the file.
+    QSqlQuery(DataDatabase()).exec(QStringLiteral("PRAGMA cache_size = -65536"));
     return r;
 }
 
@@ -181,7 +193,7 @@ DbOpenResult OpenConfigDatabase(const QString& path, const QString& password) {
                     {QStringLiteral("SELECT RN FROM TradingSystems LIMIT 1"),
                      QStringLiteral("SELECT RN FROM Preferenze LIMIT 1"),
                      QStringLiteral("SELECT IDComando FROM ToolTip LIMIT 1")},
-                    &err);
+                    &err, &r.locked);
     if (ok) {
         QSqlQuery q(ConfigDatabase());
         ok = q.exec(QStringLiteral("SELECT Hash FROM Protezione ORDER BY RN LIMIT 1")) && q.next() &&

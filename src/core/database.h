@@ -32,6 +32,7 @@ public:
 struct DbOpenResult {
     bool ok = false;
     QString errorText; // the engine's description of what went wrong
+    bool locked = false; // another connection held the file beyond the busy time
 };
 
 // Opens (shared, read-write) and checks that the file is one of ours.
@@ -82,6 +83,8 @@ public:
     Result commit() { return guard_.commit(); }
     // Undoes the work now instead of at the end of the scope.
     void rollback() { guard_.rollback(); }
+    // The begin or the commit failed because another connection held the file's lock.
+    bool lockRefused() const { return guard_.lockRefused(); }
 
 private:
     QSqlDatabase db_; // the connection stays while its guard is open

@@ -1,4 +1,5 @@
 #include "core/sqlitestore.h"
+#include "core/lockwait.h"
 
 #include <cstring>
 #include <QDate>
@@ -79,7 +80,7 @@ SqliteTransaction::SqliteTransaction(sqlite3* db, const QString& name) : db_(db)
         return;
     }
     began_ = sqlite3_get_autocommit(db_) != 0;
-    open_ = run(began_ ? QByteArray("BEGIN IMMEDIATE") : "SAVEPOINT " + name_);
+    open_ = began_ ? runTakingLock("BEGIN IMMEDIATE") : run("SAVEPOINT " + name_);
     if (!open_)
         begun_ = Result::failure(SqliteError(db_));
 }
@@ -87,7 +88,7 @@ SqliteTransaction::SqliteTransaction(sqlite3* db, const QString& name) : db_(db)
 Result SqliteTransaction::commit() {
     if (!open_)
         return Result::failure(begun_.ok() ? QStringLiteral("transazione già chiusa") : begun_.error());
-    if (!run(began_ ? QByteArray("COMMIT") : "RELEASE " + name_))
+    if (!(began_ ? runTakingLock("COMMIT") : run("RELEASE " + name_)))
         return Result::failure(SqliteError(db_)); // still open: the destructor rolls it back
     open_ = false;
     return Result::success();
@@ -109,6 +110,13 @@ void SqliteTransaction::rollback() {
 
 bool SqliteTransaction::run(const QByteArray& sql) {
     return sqlite3_exec(db_, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// A refused COMMIT leaves the transaction open, so it can be tried again like the begin.
+bool SqliteTransaction::runTakingLock(const QByteArray& sql) {
+    const int rc = RunWaitingForLock(db_, [this, &sql] { return sqlite3_exec(db_, sql.constData(), nullptr, nullptr, nullptr); });
+    lockRefused_ = IsLockRefusal(rc);
+    return rc == SQLITE_OK;
 }
 
 SqliteSavepoint::SqliteSavepoint(sqlite3* db, const char* name) : db_(db), name_(name) {

@@ -48,9 +48,10 @@ private:
 // open, it begins one that takes the write lock at once (BEGIN IMMEDIATE) and so waits the
 // connection's busy time for another holder of the file: a transaction that read first would be
 // refused at its first write without any wait, since the engine cannot wait there without risking a
-// deadlock. Inside an open transaction it is a savepoint that nests, and commit() only keeps its
-// work for the outer one. Leaving the scope without commit() rolls the guard's work back. The
-// name may come from data: it is quoted, so it stays a name.
+// deadlock. That wait, and the commit's wait for readers of the file, keep the window alive
+// (RunWaitingForLock, core/lockwait.h). Inside an open transaction it is a savepoint that nests,
+// and commit() only keeps its work for the outer one. Leaving the scope without commit() rolls the
+// guard's work back. The name may come from data: it is quoted, so it stays a name.
 class SqliteTransaction {
 public:
     explicit SqliteTransaction(sqlite3* db, const QString& name = QString());
@@ -65,15 +66,20 @@ public:
     Result commit();
     // Undoes the work now instead of at the end of the scope.
     void rollback();
+    // True when the begin or the commit failed because another connection held the file's lock
+    // beyond the busy time.
+    bool lockRefused() const { return lockRefused_; }
 
 private:
     bool run(const QByteArray& sql);
+    bool runTakingLock(const QByteArray& sql);
 
     sqlite3* db_;
     QByteArray name_; // quoted identifier
     Result begun_;
     bool open_ = false;
     bool began_ = false; // began the connection's transaction: COMMIT or ROLLBACK ends it
+    bool lockRefused_ = false;
 };
 
 // The savepoint guard of core/database.h on a handle: it nests inside whatever transaction is

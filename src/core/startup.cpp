@@ -162,8 +162,14 @@ void showStartFailure(const QString& text) {
     Seams::dialogs().messageBox(m);
 }
 
-void showOpenFailure(const QString& description, const QString& path) {
-    showStartFailure(QStringLiteral("Errore: ") + description + QStringLiteral(" Non trovo il Data Base ") + path);
+// A file another copy held beyond the busy time is there: it is named as in use, not as missing.
+void showOpenFailure(const DbOpenResult& opened, const QString& path) {
+    if (opened.locked)
+        showStartFailure(QStringLiteral("Errore: un'altra copia del programma sta usando il Data Base ") + path +
+                         QStringLiteral(".\nAttendere che abbia finito, poi riavviare il programma."));
+    else
+        showStartFailure(QStringLiteral("Errore: ") + opened.errorText + QStringLiteral(" Non trovo il Data Base ") +
+                         path);
 }
 
 QString joinedCommandLine() {
@@ -233,12 +239,12 @@ bool Main() {
     // 8-9: both databases, or a message and no window.
     const DbOpenResult data = OpenDataDatabase(DataDatabasePath);
     if (!data.ok) {
-        showOpenFailure(data.errorText, DataDatabasePath);
+        showOpenFailure(data, DataDatabasePath);
         return false;
     }
     const DbOpenResult config = OpenConfigDatabase(ConfigDatabasePath, DatabasePassword);
     if (!config.ok) {
-        showOpenFailure(config.errorText, ConfigDatabasePath);
+        showOpenFailure(config, ConfigDatabasePath);
         CloseDatabases();
         return false;
     }

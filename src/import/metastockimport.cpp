@@ -215,6 +215,7 @@ MetaStockFolderImport ImportMetaStockFolder(const QString& folder, const MetaSto
     QuoteImport import(QStringLiteral("metastock_folder"));
     if (!import.begun().ok()) {
         outcome.result = import.begun();
+        outcome.lockRefused = import.transaction.lockRefused();
         return outcome;
     }
     const FolderFiles files(dir);
@@ -241,5 +242,6 @@ MetaStockFolderImport ImportMetaStockFolder(const QString& folder, const MetaSto
     }
     // What was stored before an error stays: the folder's transaction commits either way.
     outcome.result = import.finish(failure);
+    outcome.lockRefused = import.transaction.lockRefused();
     return outcome;
 }

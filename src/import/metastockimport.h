@@ -28,6 +28,7 @@ struct MetaStockImportOptions {
 struct MetaStockFolderImport {
     int listed = 0;           // the entries the Master's header claims; 0 without a Master
     Result result;            // the error that ended the folder, if any
+    bool lockRefused = false; // another copy held the data file beyond the busy time: nothing stored
     QStringList damagedFiles; // read only up to their last readable record
     // Master entries left out as damaged (a symbol with control characters, a first or last date
     // that is no date, a data file an earlier entry already read): "<Master path>, voce <n>", n

@@ -1,4 +1,5 @@
 #include "import/metastockupdate.h"
+#include "core/files.h"
 #include "core/helpers.h"
 #include "core/mmanager.h"
 #include "import/metastockimport.h"
@@ -49,6 +50,12 @@ QString MetaStockImportReport(const QStringList& failures, const QStringList& da
     return report.join(QStringLiteral("\n\n"));
 }
 
+QString NotImportedWhileLockedText(const QStringList& folders) {
+    return QStringLiteral("un'altra copia del programma sta usando il DataBase: l'aggiornamento si è fermato.\n"
+                          "Cartelle non importate:\n") +
+           folders.join(QLatin1Char('\n'));
+}
+
 QString NothingToImportText(const QString& mainFolder) {
     return QStringLiteral("Nessuna sottocartella di ") + QDir::toNativeSeparators(QDir::cleanPath(mainFolder)) +
            QStringLiteral(" contiene file MetaStock: nulla è stato importato.\n"
@@ -82,39 +89,53 @@ void UpdateFromMetaStockTree() {
     options.createNew = MManager::MetaStock.FlagCreaNuovi;
     options.recentOnly = !MManager::MetaStock.FlagImportAll;
     options.NumPeriodiAgg = MManager::MetaStock.NumPeriodiAgg;
-    QStringList failures, damaged, skipped, refused;
+    QStringList failures, damaged, skipped, refused, notImported;
     bool anyMaster = false;
     // Inside a folder the bar moves on by its securities, within the folder's share.
     options.entryDone = [&progress, step](qsizetype done, qsizetype listed) {
         SetProgress(int(progress + step * double(done) / double(listed)));
     };
-    auto importLevel = [&](const QStringList& list, int depth) {
+    // Both levels in their order, each folder with the depth its basket name takes.
+    QList<std::pair<QString, int>> queue;
+    for (const QString& folder : folders.level1)
+        queue.append({folder, 1});
+    for (const QString& folder : folders.level2)
+        queue.append({folder, 2});
+    for (qsizetype i = 0; i < queue.size(); ++i) {
+        const auto& [folder, depth] = queue[i];
         options.basketDepth = depth;
-        for (const QString& folder : list) {
-            ShowStatus(QStringLiteral("Aggiornamento con la Base Dati Metastock in corso,  Directory:  ") +
-                       folder + QStringLiteral("  ..."));
-            const MetaStockFolderImport done = ImportMetaStockFolder(folder, options, ShowStatus);
-            anyMaster = anyMaster || done.listed > 0 || !done.result.ok();
-            damaged.append(done.damagedFiles);
-            skipped.append(done.skippedEntries);
-            refused.append(done.refusedFiles);
-            if (!done.result.ok())
-                failures.append(folder + QStringLiteral(": ") + done.result.error());
-            progress += step;
-            SetProgress(int(progress));
-            ProcessEventsThrottled();
+        ShowStatus(QStringLiteral("Aggiornamento con la Base Dati Metastock in corso,  Directory:  ") + folder +
+                   QStringLiteral("  ..."));
+        const MetaStockFolderImport done = ImportMetaStockFolder(folder, options, ShowStatus);
+        // Another copy holding the file would make every folder after this one wait as long again.
+        if (done.lockRefused) {
+            // Only folders with something to import are named.
+            for (qsizetype j = i; j < queue.size(); ++j)
+                if (j == i || !FolderFiles(queue[j].first).find(QStringLiteral("Master")).isEmpty())
+                    notImported.append(queue[j].first);
+            break;
         }
-    };
-    importLevel(folders.level1, 1);
-    importLevel(folders.level2, 2);
+        anyMaster = anyMaster || done.listed > 0 || !done.result.ok();
+        damaged.append(done.damagedFiles);
+        skipped.append(done.skippedEntries);
+        refused.append(done.refusedFiles);
+        if (!done.result.ok())
+            failures.append(folder + QStringLiteral(": ") + done.result.error());
+        progress += step;
+        SetProgress(int(progress));
+        ProcessEventsThrottled();
+    }
     ShowStatus(QStringLiteral("Fine Aggiornamento con la Base Dati Metastock ..."));
     SetProgress(100);
-    const QString report = MetaStockImportReport(failures, damaged, skipped, refused);
+    QString report = MetaStockImportReport(failures, damaged, skipped, refused);
+    if (!notImported.isEmpty())
+        report.prepend(NotImportedWhileLockedText(notImported) + (report.isEmpty() ? QString() : QStringLiteral("\n\n")));
     if (!report.isEmpty())
         ShowError(report);
     else if (!anyMaster)
         ShowInformation(NothingToImportText(mainFolder));
 
-    if (MManager::Download.TestAllarmi)
+    // The alarm tests would wait for the same copy's lock.
+    if (MManager::Download.TestAllarmi && notImported.isEmpty())
         RunImportAlarmTests();
 }

@@ -15,6 +15,10 @@ MetaStockFolders CollectMetaStockFolders(const QString& mainFolder);
 QString MetaStockImportReport(const QStringList& failures, const QStringList& damaged,
                               const QStringList& skipped, const QStringList& refused);
 
+// The part of the report of an update that stopped because another copy held the data file: the
+// folders it did not import, the one it stopped at first.
+QString NotImportedWhileLockedText(const QStringList& folders);
+
 // The message of an update that found no Master in any sub-folder of the main folder.
 QString NothingToImportText(const QString& mainFolder);
 

@@ -144,7 +144,8 @@ private:
     QElapsedTimer pumped_;
 };
 
-// The command's transaction takes the write lock as it begins, as every transaction does.
+// The command's transaction takes the write lock as it begins, as every transaction does; while
+// another copy holds it, the window runs its events under the busy state (core/lockwait.h).
 using CommandTransaction = SqliteTransaction;
 
 // A command's work under the busy state, in one transaction on the data connection: it happens

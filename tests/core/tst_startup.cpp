@@ -8,11 +8,13 @@
 #include "core/startup.h"
 #include "core/windowregistry.h"
 #include "mainwindow/frmmain.h"
+#include "support/lockholder.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -51,21 +53,27 @@ QStringList filesWithSizes(const QString& folder) {
 class TestStartup : public QObject {
     Q_OBJECT
 
-    // `cause`, when given, is what the message must say between "Errore: " and the path.
-    static void expectOpenFailure(TestHome& home, const QString& file, const QString& cause = {}) {
+    // Start-up ends with one warning and no window; `text` receives the warning's text.
+    static void expectStartRefused(TestHome& home, QString* text) {
         home.dialogs().expectMessage(QMessageBox::Ok);
         QVERIFY(!MManager::Main());
         QCOMPARE(home.dialogs().shown.size(), 1);
         const Dialogs::Message& m = home.dialogs().shown.first();
         QCOMPARE(m.title, QStringLiteral("Applicazione Velantis ..."));
         QCOMPARE(m.icon, Dialogs::Icon::Exclamation);
-        QVERIFY2(m.text.startsWith(QStringLiteral("Errore: ") + cause), qPrintable(m.text));
-        QVERIFY2(m.text.endsWith(QStringLiteral(" Non trovo il Data Base ") + home.path() + file), qPrintable(m.text));
+        *text = m.text;
         QVERIFY(!MManager::MainForm);
         QVERIFY(QApplication::topLevelWidgets().isEmpty() ||
                 std::none_of(QApplication::topLevelWidgets().cbegin(), QApplication::topLevelWidgets().cend(),
                              [](QWidget* w) { return w->isVisible(); }));
         VERIFY_DIALOGS_DONE(home);
+    }
+    // `cause`, when given, is what the message must say between "Errore: " and the path.
+    static void expectOpenFailure(TestHome& home, const QString& file, const QString& cause = {}) {
+        QString text;
+        expectStartRefused(home, &text);
+        QVERIFY2(text.startsWith(QStringLiteral("Errore: ") + cause), qPrintable(text));
+        QVERIFY2(text.endsWith(QStringLiteral(" Non trovo il Data Base ") + home.path() + file), qPrintable(text));
     }
 
     // Start-up asks for the access password: type the delivered one at the prompt.
@@ -152,6 +160,47 @@ private Q_SLOTS:
         const QStringList before = filesWithSizes(home.path());
         expectOpenFailure(home, file, QStringLiteral("Il file non esiste. "));
         QCOMPARE(filesWithSizes(home.path()), before);
+    }
+
+    // Another copy holds the whole data file (it is writing its pages) as the program starts. Held
+    // two seconds, the start waits for it with its event loop running, then opens the frame; held
+    // beyond the busy time, it says that another copy is using the file, which is there, not that
+    // the file is missing, and opens no window.
+    void startWaitsForAnotherCopyAtWork_data() {
+        QTest::addColumn<int>("holdMs");
+        QTest::newRow("released within the busy time") << 2000;
+        QTest::newRow("held beyond it") << 60000;
+    }
+    void startWaitsForAnotherCopyAtWork() {
+        QFETCH(int, holdMs);
+        const bool opens = holdMs < 5000;
+        TestHome home;
+        RegisterMainWindow();
+        QVERIFY(MManager::InstallAppFolder(home.path()));
+        const QString path = home.path() + QStringLiteral("VlxDati.mdb");
+        LockHolder other(path, holdMs, "BEGIN EXCLUSIVE");
+        QVERIFY(other.tookTheLock());
+        QElapsedTimer took;
+        took.start();
+        EventLoopWatch watch;
+        if (opens) {
+            AnswerPasswordPrompt();
+            QVERIFY(MManager::Main());
+            QVERIFY(MManager::MainForm);
+            delete MManager::MainForm->widget();
+        } else {
+            QString text;
+            expectStartRefused(home, &text);
+            QVERIFY2(text.startsWith(QStringLiteral("Errore: un'altra copia del programma sta usando il Data Base ") +
+                                     path + QLatin1Char('.')),
+                     qPrintable(text));
+            QVERIFY(!text.contains(QStringLiteral("Non trovo")));
+        }
+        watch.stop();
+        QVERIFY2(took.elapsed() >= (opens ? 1500 : 4500), qPrintable(QString::number(took.elapsed())));
+        QVERIFY2(watch.longestWaitMs() <= 200, qPrintable(QString::number(watch.longestWaitMs())));
+        QVERIFY(!MManager::Busy);
+        VERIFY_DIALOGS_DONE(home);
     }
 
     // What a first start killed after each file it writes leaves behind, or a partial database it

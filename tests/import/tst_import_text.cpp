@@ -8,10 +8,12 @@
 #include "core/quotestore.h"
 #include "core/windowregistry.h"
 #include "import/fundimport.h"
+#include "import/metastockupdate.h"
 #include "import/omegaimport.h"
 #include "import/registerimport.h"
 #include "import/wizardrun.h"
 #include "metastockwriter.h"
+#include "support/lockholder.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -21,9 +23,6 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 namespace {
 class FakeMainForm : public MainFormHost {
@@ -129,49 +128,6 @@ Result importFund(const Fixture& f, const QString& name, QStringList* refused = 
     return importOne([&](QuoteStore& s, QStringList& n) { return ImportSingleFundFile(s, name, f.dir(), n); },
                      refused);
 }
-// Another connection (another copy of the program, say) holds the data file's write lock from its
-// making until `holdMs` have passed or it is released, whichever comes first.
-class WriteLockHolder {
-public:
-    WriteLockHolder(const QString& path, int holdMs) {
-        std::unique_lock lock(mutex_);
-        thread_ = std::thread([this, path, holdMs] { hold(path, holdMs); });
-        changed_.wait(lock, [this] { return locked_; });
-    }
-    ~WriteLockHolder() {
-        release();
-        thread_.join();
-    }
-    void release() {
-        const std::lock_guard lock(mutex_);
-        released_ = true;
-        changed_.notify_all();
-    }
-    bool tookTheLock() const { return took_; }
-
-private:
-    void hold(const QString& path, int holdMs) {
-        const QString name = QStringLiteral("lock_holder");
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(path);
-            QSqlQuery q(db);
-            took_ = db.open() && q.exec(QStringLiteral("BEGIN IMMEDIATE"));
-            std::unique_lock lock(mutex_);
-            locked_ = true;
-            changed_.notify_all();
-            changed_.wait_for(lock, std::chrono::milliseconds(holdMs), [this] { return released_; });
-            q.exec(QStringLiteral("COMMIT"));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-    }
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool locked_ = false, released_ = false, took_ = false;
-    std::thread thread_;
-};
 } // namespace
 
 class TestTextImport : public QObject {
@@ -574,7 +530,7 @@ private Q_SLOTS:
         const int holdMs = outlasted ? 60000 : 1000;
         QElapsedTimer took;
         {
-            WriteLockHolder other(MManager::DataDatabasePath, holdMs);
+            LockHolder other(MManager::DataDatabasePath, holdMs);
             QVERIFY(other.tookTheLock());
             took.start();
             run();
@@ -583,7 +539,11 @@ private Q_SLOTS:
         const int securities = count(QStringLiteral("SELECT COUNT(*) FROM Titoli"));
         if (outlasted) {
             const QString text = f.home.dialogs().shown.first().text;
-            QVERIFY2(text.contains(QStringLiteral("database is locked")), qPrintable(text));
+            // The tree update names the folders it left, the others the engine's words.
+            const QString cause = import == QLatin1String("m_allinea")
+                                      ? NotImportedWhileLockedText({QDir::cleanPath(f.dir() + QStringLiteral("MS/Azioni"))})
+                                      : QStringLiteral("database is locked");
+            QVERIFY2(text.contains(cause), qPrintable(text));
             QCOMPARE(securities, 1);
             QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Valori")), 0);
         } else {

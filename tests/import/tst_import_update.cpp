@@ -3,6 +3,8 @@
 #include "core/database.h"
 #include "core/mmanager.h"
 #include "core/names.h"
+#include "core/lockwait.h"
+#include "core/quotechanges.h"
 #include "core/quotestore.h"
 #include "core/windowregistry.h"
 #include "import/f_dir.h"
@@ -10,6 +12,7 @@
 #include "import/metastockupdate.h"
 #include "import/registerimport.h"
 #include "metastockwriter.h"
+#include "support/lockholder.h"
 #include "support/recordingmainform.h"
 #include "support/testsupport.h"
 
@@ -17,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFileSystemModel>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -29,6 +33,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <optional>
 
 namespace {
 int count(QSqlDatabase db, const QString& sql) {
@@ -256,6 +261,68 @@ private Q_SLOTS:
         QVERIFY(basketOf(QStringLiteral("BB")).isEmpty());
         QVERIFY(!basketOf(QStringLiteral("CC")).isEmpty());
         QVERIFY(f.home.dialogs().shown.first().text.contains(f.main + QStringLiteral("/B")));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // Another copy holds the data file's write lock. Held two seconds as the update starts, the
+    // update waits for it with the window's event loop running and imports every folder; held
+    // beyond the busy time once the first folder is in, the update keeps that folder, stops, and
+    // names the folders it did not import (a folder with no Master is not named). The alarm tests,
+    // which would wait for the same lock, are not run.
+    void waitsForAnotherCopysLockWithTheWindowAlive_data() {
+        QTest::addColumn<int>("holdMs");
+        QTest::addColumn<bool>("afterFirstFolder");
+        QTest::newRow("2 s from the start") << 2000 << false;
+        QTest::newRow("8 s after the first folder") << 8000 << true;
+    }
+    void waitsForAnotherCopysLockWithTheWindowAlive() {
+        QFETCH(int, holdMs);
+        QFETCH(bool, afterFirstFolder);
+        Fixture f;
+        MManager::Download.TestAllarmi = true;
+        bool alarmTestsRan = false;
+        WindowRegistry::registerCommand(QLatin1String(Names::TestStopLossTakeProfit), [&] { alarmTestsRan = true; });
+        writeFolder(f.main + QStringLiteral("/A"), "AA");
+        writeFolder(f.main + QStringLiteral("/B"), "BB");
+        QDir().mkpath(f.main + QStringLiteral("/C")); // no Master of its own
+        writeFolder(f.main + QStringLiteral("/C/D"), "DD");
+        std::optional<LockHolder> other;
+        if (afterFirstFolder) {
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+            QObject::connect(&QuoteChanges::instance(), &QuoteChanges::changed, &f.form.window, [&] {
+                if (!other)
+                    other.emplace(MManager::DataDatabasePath, holdMs);
+            });
+        } else {
+            other.emplace(MManager::DataDatabasePath, holdMs);
+        }
+        QElapsedTimer took;
+        took.start();
+        EventLoopWatch watch;
+        QVERIFY(WindowRegistry::runCommand(QStringLiteral("m_allinea")));
+        watch.stop();
+        const qint64 elapsed = took.elapsed();
+        QVERIFY(other && other->tookTheLock());
+        other.reset();
+
+        QVERIFY2(watch.longestWaitMs() <= 200, qPrintable(QString::number(watch.longestWaitMs())));
+        QVERIFY(f.form.texts.contains(WaitingForLockText()));
+        QVERIFY(!MManager::Busy);
+        QVERIFY(!basketOf(QStringLiteral("AA")).isEmpty());
+        if (afterFirstFolder) {
+            QVERIFY2(elapsed >= 4500, qPrintable(QString::number(elapsed))); // the busy time, once
+            QVERIFY(basketOf(QStringLiteral("BB")).isEmpty());
+            QVERIFY(basketOf(QStringLiteral("DD")).isEmpty());
+            QCOMPARE(f.home.dialogs().shown.first().text,
+                     QStringLiteral("Errore: ") +
+                         NotImportedWhileLockedText({f.main + QStringLiteral("/B"), f.main + QStringLiteral("/C/D")}));
+            QVERIFY(!alarmTestsRan);
+        } else {
+            QVERIFY2(elapsed >= 1500, qPrintable(QString::number(elapsed)));
+            QCOMPARE(basketOf(QStringLiteral("BB")), QStringLiteral("B"));
+            QCOMPARE(basketOf(QStringLiteral("DD")), QStringLiteral("C D"));
+            QVERIFY(alarmTestsRan);
+        }
         VERIFY_DIALOGS_DONE(f.home);
     }
 

@@ -24,6 +24,7 @@
 #include "support/datarows.h"
 #include "support/filesizelimit.h"
 #include "support/pdfpage.h"
+#include "support/lockholder.h"
 #include "support/testsupport.h"
 
 #include <QAction>
@@ -874,28 +875,24 @@ private Q_SLOTS:
     }
 
     // Another connection holds the write lock for two seconds: the recompute waits for it, as the
-    // other maintenance commands do, and completes.
+    // other maintenance commands do, with the window's event loop running, and completes.
     void recomputeWaitsForALock() {
         sql(QStringLiteral("UPDATE Valori SET Chiusura = 11 WHERE Data = ?"), {DbDate(kDay2)});
-        std::promise<void> locked;
-        std::thread other([&locked, path = MManager::DataDatabasePath.toUtf8()] {
-            sqlite3* db = nullptr;
-            sqlite3_open(path.constData(), &db);
-            sqlite3_exec(db, "BEGIN IMMEDIATE; UPDATE Titoli SET Nome = Nome WHERE RN = 1", nullptr, nullptr, nullptr);
-            locked.set_value();
-            std::this_thread::sleep_for(std::chrono::seconds(2));
-            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-            sqlite3_close(db);
-        });
-        locked.get_future().wait();
+        main_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main_));
+        LockHolder other(MManager::DataDatabasePath, 2000);
+        QVERIFY(other.tookTheLock());
         home_->dialogs().expectMessage(QMessageBox::Yes);
         QElapsedTimer took;
         took.start();
+        EventLoopWatch watch;
         run("m_diff");
-        other.join();
+        watch.stop();
         VERIFY_DIALOGS_DONE(*home_); // no error
         QVERIFY2(took.elapsed() >= 1500, qPrintable(QString::number(took.elapsed())));
+        QVERIFY2(watch.longestWaitMs() <= 200, qPrintable(QString::number(watch.longestWaitMs())));
         QCOMPARE(count(QStringLiteral("Valori"), QStringLiteral("abs(Differenza - 10) < 0.0001")), 5);
+        QCOMPARE(main_->statusText(), QStringLiteral("Nessun Portafoglio Attivo."));
     }
 
     // The first status panel shows a long step whole in the frame as it first opens: the empty
