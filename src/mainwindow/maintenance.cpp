@@ -91,6 +91,29 @@ Result compactionFailure(sqlite3* h, int rc) {
     return Result::failure(text);
 }
 
+// While it lives, the connection does not wait for its files to reach the disk; then as before.
+class UnsyncedScratch {
+public:
+    explicit UnsyncedScratch(sqlite3* h) : h_(h) {
+        SqliteStatement level(h, "PRAGMA synchronous");
+        if (level && sqlite3_step(level.get()) == SQLITE_ROW)
+            level_ = sqlite3_column_int(level.get(), 0);
+        if (level_ >= 0)
+            sqlite3_exec(h, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+    }
+    ~UnsyncedScratch() {
+        if (level_ >= 0)
+            sqlite3_exec(h_, QByteArray("PRAGMA synchronous = " + QByteArray::number(level_)).constData(), nullptr,
+                         nullptr, nullptr);
+    }
+    UnsyncedScratch(const UnsyncedScratch&) = delete;
+    UnsyncedScratch& operator=(const UnsyncedScratch&) = delete;
+
+private:
+    sqlite3* h_;
+    int level_ = -1;
+};
+
 // What the compaction's attempt came to: done, failed, or overtaken by another copy's commit.
 struct CompactionStep {
     Result result;
@@ -123,26 +146,31 @@ CompactionStep compactOnce(sqlite3* h, const PartialFile& copy, const std::funct
                 auto* w = static_cast<Watch*>(p);
                 if (w->since.elapsed() >= 20) {
                     w->since.start();
-                    (*w->report)(int(qMin<qint64>(49, 50 * QFileInfo(w->path).size() / w->expected)));
+                    (*w->report)(int(qMin<qint64>(499, 500 * QFileInfo(w->path).size() / w->expected)));
                 }
                 return 0;
             },
             &watch);
         SqliteStatement into(h, "VACUUM INTO ?1");
         const QByteArray path = copy.path().toUtf8();
-        int rc = SQLITE_ERROR;
+        Result made = compactionFailure(h, SQLITE_ERROR);
         if (into) {
             sqlite3_bind_text(into.get(), 1, path.constData(), int(path.size()), SQLITE_TRANSIENT);
-            rc = sqlite3_step(into.get());
+            // The copy is scratch, removed after use or at the next start: it need not reach the
+            // disk, and waiting for it to (more than a second at a large archive) tells the user
+            // nothing. The copy back writes the file with the connection's own setting.
+            const UnsyncedScratch unsynced(h);
+            // A failure's words are read before the setting goes back, which clears them.
+            made = sqlite3_step(into.get()) == SQLITE_DONE ? Result::success() : compactionFailure(h, SQLITE_ERROR);
         }
         sqlite3_progress_handler(h, 0, nullptr, nullptr);
-        if (rc != SQLITE_DONE)
-            return {compactionFailure(h, SQLITE_ERROR)};
+        if (!made)
+            return {made};
     }
     // The file as the copy saw it: another copy of the program may commit once the copy's read
     // has ended.
     const unsigned copied = dataVersion(h);
-    report(50);
+    report(500);
     sqlite3* source = nullptr;
     const QByteArray path = copy.path().toUtf8();
     if (sqlite3_open_v2(path.constData(), &source, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
@@ -166,7 +194,7 @@ CompactionStep compactOnce(sqlite3* h, const PartialFile& copy, const std::funct
         const int remaining = sqlite3_backup_remaining(back);
         // The last step also commits, writing and syncing what the others held: how long that
         // takes is unknown, so it is told as a busy bar.
-        report(remaining <= kCopyBackStep ? -1 : 50 + 49 * (total - remaining) / total);
+        report(remaining <= kCopyBackStep ? -1 : 500 + int(499LL * (total - remaining) / total));
         rc = sqlite3_backup_step(back, kCopyBackStep);
     }
     const int finished = sqlite3_backup_finish(back);
@@ -198,12 +226,11 @@ Result CompactDatabase(QSqlDatabase db, const std::function<void(int percent)>& 
         PartialFile copy(db.databaseName());
         if (const int error = copy.create())
             return Result::failure(qt_error_string(error));
+        // After a copy back the bar stays busy: the copy's removal and the connection's close
+        // cannot tell how far they are either.
         const CompactionStep step = compactOnce(h, copy, report);
-        if (!step.overtaken) {
-            if (step.result)
-                report(99);
+        if (!step.overtaken)
             return step.result;
-        }
         report(0);
     }
     return Result::failure(
@@ -330,7 +357,7 @@ Result RecomputeAllDifferences(QSqlDatabase db, const std::function<void(int per
             security = rn;
         }
         if (++row % kReportEvery == 0 && progress)
-            progress(int(99 * row / total));
+            progress(int(999 * row / total));
         const qint64 day = SqliteColumnDay(r, 2);
         if (day == 0)
             continue;
@@ -353,7 +380,7 @@ Result RecomputeAllDifferences(QSqlDatabase db, const std::function<void(int per
     if (!flush())
         return engineFailure(h);
     if (progress)
-        progress(99);
+        progress(999);
     const Result committed = transaction.commit();
     if (committed.ok() && written)
         *written = changed;

@@ -10,6 +10,7 @@
 #include "core/securityparams.h"
 #include "core/sqlitestore.h"
 #include "core/windowregistry.h"
+#include "mainwindow/frmmain.h"
 #include "mainwindow/maintenance.h"
 #include "mainwindow/menutree.h"
 
@@ -20,6 +21,7 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <atomic>
+#include <chrono>
 #include <optional>
 #include <sqlite3.h>
 
@@ -51,6 +53,46 @@ void showFailure(const Result& r) {
         ShowError(nothingChanged(r.error()));
 }
 
+// The bar at `permille` tenths of a percent: the main window's bar takes them all, so that it
+// moves at the largest archives; another host hears the whole percent.
+void setProgressPermille(int permille) {
+    if (auto* frame = dynamic_cast<frmMain*>(MManager::MainForm))
+        frame->setProgressOf(permille, 1000);
+    else
+        SetProgress(permille / 10);
+}
+
+// How far a step on a worker has come, as it tells the window from its thread: tenths of a
+// percent, or below 0 where it cannot tell. A step that has told nothing for a while cannot tell
+// either (it waits for the disk or for another holder of the file, or runs one long statement):
+// the bar is busy then, rather than standing still at the last value.
+class StepProgress {
+public:
+    explicit StepProgress(int permille = -1) { tell(permille); }
+    void tell(int permille) {
+        permille_ = permille;
+        toldAt_ = now();
+    }
+    // On the window's thread.
+    void show() const {
+        const int permille = permille_;
+        if (permille < 0 || now() - toldAt_ > kSilentNs)
+            SetProgressBusy();
+        else
+            setProgressPermille(permille);
+    }
+
+private:
+    static constexpr qint64 kSilentNs = 100'000'000;
+    static qint64 now() {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    std::atomic<int> permille_;
+    std::atomic<qint64> toldAt_;
+};
+
 // Keeps the main window alive through a long step: the status text and the bar are painted at
 // once, then at least every 50 ms. Between rows of a step (`yield`) the bar takes the step's value
 // and the event loop runs every 50 ms, so a click is answered (refused by the busy state); inside
@@ -75,11 +117,11 @@ public:
     KeepAlive(const KeepAlive&) = delete;
     KeepAlive& operator=(const KeepAlive&) = delete;
 
-    // Between rows: the bar at `percent` at once, the events every 50 ms. The two clocks are apart:
-    // a paint from inside a statement must not put off the events.
-    void yield(int percent) {
-        percent_ = percent;
-        SetProgress(percent);
+    // Between rows: the bar at `permille` at once, the events every 50 ms. The two clocks are
+    // apart: a paint from inside a statement must not put off the events.
+    void yield(int permille) {
+        permille_ = permille;
+        setProgressPermille(permille);
         if (pumped_.elapsed() < kPaintMs)
             return;
         pumped_.start();
@@ -94,21 +136,21 @@ public:
     }
     // While the step runs on a connection of its own: every event, since nothing of the window's
     // may use the data connection only through the engine's locks; input is refused by the busy
-    // state. `percent` is the step's value, or below 0 for a bar that is busy.
-    void wait(int percent) {
-        if (percent >= 0)
-            SetProgress(percent);
-        else
-            SetProgressBusy();
+    // state. The bar shows how far the step has told it is.
+    void wait(const StepProgress& progress) {
+        progress.show();
         QCoreApplication::processEvents();
         paintIfDue();
     }
     // `work` on a worker with the data connection lent to it, the bar busy, while this thread runs
     // the events (input refused, timers held); an event that reaches for the connection meanwhile
     // waits for it to come back.
-    Result lend(const std::function<Result()>& work) {
-        SetProgressBusy();
-        paint();
+    // With `progress`, the bar shows how far the step has told it is instead.
+    Result lend(const std::function<Result()>& work, const StepProgress* progress = nullptr) {
+        if (!progress) {
+            SetProgressBusy();
+            paint();
+        }
         DataConnectionLoan loan;
         return RunOffThread(
             [&work, &loan] {
@@ -116,10 +158,18 @@ public:
                 loan.end();
                 return r;
             },
-            [this] {
+            [this, progress] {
+                if (progress)
+                    progress->show();
                 ProcessEventsWhileDataConnectionLent();
                 paintIfDue();
             });
+    }
+    // A part of a step that told how far the step is before it: the bar keeps that value, and is
+    // busy once the part has run for a while.
+    Result lendPart(const std::function<Result()>& work) {
+        const StepProgress progress(permille_);
+        return lend(work, &progress);
     }
     void paintIfDue() {
         if (painted_.elapsed() >= kPaintMs)
@@ -132,14 +182,14 @@ private:
         auto* alive = static_cast<KeepAlive*>(self);
         // A commit that runs on a worker may reach here too: only the window's thread paints.
         if (alive->painted_.elapsed() >= kPaintMs && QThread::currentThread() == qApp->thread()) {
-            SetProgress(alive->percent_);
+            setProgressPermille(alive->permille_);
             alive->paint();
         }
         return 0;
     }
 
     sqlite3* db_;
-    int percent_ = 0;
+    int permille_ = 0;
     QElapsedTimer painted_;
     QElapsedTimer pumped_;
 };
@@ -178,8 +228,8 @@ bool runDeletion(const QString& status, const std::function<Result(KeepAlive&)>&
 }
 
 // A step that is one long statement, on a connection of its own while the window waits. A step
-// that tells how far it is gets the bar at its value; another has the bar busy, since its length
-// is unknown.
+// that tells how far it is gets the bar at its value (in tenths of a percent); another has the bar
+// busy, since its length is unknown.
 Result runOffWindowThread(KeepAlive& alive,
                           const std::function<Result(QSqlDatabase, const std::function<void(int)>&)>& work) {
     if (!DataDatabase().isOpen())
@@ -188,13 +238,13 @@ Result runOffWindowThread(KeepAlive& alive,
     int busyTimeoutMs = 5000;
     if (QSqlQuery q(DataDatabase()); q.exec(QStringLiteral("PRAGMA busy_timeout")) && q.next())
         busyTimeoutMs = q.value(0).toInt();
-    std::atomic<int> percent{-1};
+    StepProgress progress;
     SetProgressBusy();
     alive.paint();
     return RunOnOwnConnection(
         DataDatabase().databaseName(),
-        [&work, &percent](QSqlDatabase db) { return work(db, [&percent](int p) { percent = p; }); },
-        [&alive, &percent] { alive.wait(percent); },
+        [&work, &progress](QSqlDatabase db) { return work(db, [&progress](int p) { progress.tell(p); }); },
+        [&alive, &progress] { alive.wait(progress); },
         busyTimeoutMs);
 }
 
@@ -325,11 +375,15 @@ void m_elimp() {
         return;
     const bool deleted = runDeletion(QStringLiteral("Eliminazione Titoli dal DataBase di Velantis in corso ..."),
                 [rn](KeepAlive& alive) {
+                    // Each security's statements run on a worker: the first of them, at a large
+                    // archive, would hold the window for a second.
                     return DeleteBasketCascade(
-                        DataDatabase(), basketOf(rn), [&alive](const QString& nome, int done, int of) {
+                        DataDatabase(), basketOf(rn),
+                        [&alive](const QString& nome, int done, int of) {
                             ShowStatus(QStringLiteral("Eliminazione in corso.  Titolo: ") + nome);
-                            alive.yield(99 * done / qMax(of, 1));
-                        });
+                            alive.yield(999 * done / qMax(of, 1));
+                        },
+                        [&alive](const std::function<Result()>& part) { return alive.lendPart(part); });
                 });
     if (deleted) {
         // The pick only named the basket, which is gone: the security current before stays so,
@@ -357,7 +411,7 @@ void m_diff() {
     if (runInTransaction(
             QStringLiteral("Ricalcolo di tutte le Differenze Percentuali ..."), false, [](KeepAlive& alive) {
                 return RecomputeAllDifferences(
-                    DataDatabase(), [&alive](int percent) { alive.yield(percent); }, nullptr,
+                    DataDatabase(), [&alive](int permille) { alive.yield(permille); }, nullptr,
                     [&alive](const std::function<Result()>& count) { return alive.lend(count); });
             }))
         AnnounceQuotesChanged();
