@@ -184,6 +184,9 @@ private:
     qint64 pictureOf() const {
         QStyleOptionProgressBar option;
         option.initFrom(bar_);
+        if (bar_->orientation() == Qt::Horizontal)
+            option.state |= QStyle::State_Horizontal;
+        option.textVisible = bar_->isTextVisible();
         option.minimum = bar_->minimum();
         option.maximum = bar_->maximum();
         option.progress = bar_->value();

@@ -73,13 +73,18 @@ public:
         permille_ = permille;
         toldAt_ = now();
     }
-    // On the window's thread.
-    void show() const {
+    // On the window's thread; true when the bar shows something else than before.
+    bool show() {
         const int permille = permille_;
-        if (permille < 0 || now() - toldAt_ > kSilentNs)
+        const int shown = permille < 0 || now() - toldAt_ > kSilentNs ? -1 : permille;
+        if (shown == shown_)
+            return false;
+        shown_ = shown;
+        if (shown < 0)
             SetProgressBusy();
         else
-            setProgressPermille(permille);
+            setProgressPermille(shown);
+        return true;
     }
 
 private:
@@ -91,6 +96,7 @@ private:
     }
     std::atomic<int> permille_;
     std::atomic<qint64> toldAt_;
+    int shown_ = -2;
 };
 
 // Keeps the main window alive through a long step: the status text and the bar are painted at
@@ -137,8 +143,8 @@ public:
     // While the step runs on a connection of its own: every event, since nothing of the window's
     // may use the data connection only through the engine's locks; input is refused by the busy
     // state. The bar shows how far the step has told it is.
-    void wait(const StepProgress& progress) {
-        progress.show();
+    void wait(StepProgress& progress) {
+        show(progress);
         QCoreApplication::processEvents();
         paintIfDue();
     }
@@ -146,7 +152,7 @@ public:
     // the events (input refused, timers held); an event that reaches for the connection meanwhile
     // waits for it to come back.
     // With `progress`, the bar shows how far the step has told it is instead.
-    Result lend(const std::function<Result()>& work, const StepProgress* progress = nullptr) {
+    Result lend(const std::function<Result()>& work, StepProgress* progress = nullptr) {
         if (!progress) {
             SetProgressBusy();
             paint();
@@ -160,7 +166,7 @@ public:
             },
             [this, progress] {
                 if (progress)
-                    progress->show();
+                    show(*progress);
                 ProcessEventsWhileDataConnectionLent();
                 paintIfDue();
             });
@@ -168,7 +174,7 @@ public:
     // A part of a step that told how far the step is before it: the bar keeps that value, and is
     // busy once the part has run for a while.
     Result lendPart(const std::function<Result()>& work) {
-        const StepProgress progress(permille_);
+        StepProgress progress(permille_);
         return lend(work, &progress);
     }
     void paintIfDue() {
@@ -178,6 +184,11 @@ public:
 
 private:
     static constexpr int kPaintMs = 50;
+    // A change of the bar is painted at once: its next paint may be 50 ms away.
+    void show(StepProgress& progress) {
+        if (progress.show())
+            paint();
+    }
     static int onProgress(void* self) {
         auto* alive = static_cast<KeepAlive*>(self);
         // A commit that runs on a worker may reach here too: only the window's thread paints.
@@ -382,6 +393,7 @@ void m_elimp() {
                         [&alive](const QString& nome, int done, int of) {
                             ShowStatus(QStringLiteral("Eliminazione in corso.  Titolo: ") + nome);
                             alive.yield(999 * done / qMax(of, 1));
+                            alive.paint(); // each security named and counted as it begins
                         },
                         [&alive](const std::function<Result()>& part) { return alive.lendPart(part); });
                 });
