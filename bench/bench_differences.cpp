@@ -13,7 +13,8 @@
 //   clicks posted meanwhile, an event still waiting when the command ends waiting until then; and
 //   how long the command's commit took (BENCH_SLOW_COMMIT_MS=n makes each commit of the data file
 //   n ms longer, as a slow disk would; BENCH_SHOTS=folder, under an X server, also saves a picture
-//   of the screen a second into each, of the window maximised with BENCH_MAXIMISED=1);
+//   of the screen a second into each, of the window maximised with BENCH_MAXIMISED=1, which holds
+//   the window while it is taken; QT_QPA_PLATFORM=xcb runs on the X server without pictures);
 // - the re-import of an unchanged MetaStock folder of the same size before and after a recompute.
 // Usage: bench_differences [securities days]   (default 200 5000; at most 255 securities; the
 // heavy size, 7.7M quotes, is 255 30200). BENCH_COMMANDS_ONLY=1 runs the menu commands alone.
@@ -350,7 +351,9 @@ double importFolder(const QString& folder) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("BENCH_SHOTS"))
+    // Offscreen unless an X server is asked for (QT_QPA_PLATFORM=xcb), or pictures are: a picture
+    // holds the window while it is taken, so figures are read from a run without them.
+    if (qEnvironmentVariableIsEmpty("BENCH_SHOTS") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     BenchApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
