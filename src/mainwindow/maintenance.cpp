@@ -66,6 +66,77 @@ private:
     Close recent_[kKept] = {};
     int size_ = 0;
 };
+
+// The pass over every quote by security and date, writing the changes that differ from the
+// stored ones; `changed` counts the rows written. Only the engine's handle is used, so a worker may
+// run it while the connection is lent to it.
+Result recomputePass(sqlite3* h, qint64 total, const std::function<void(int)>& progress, qint64* changed) {
+    // kvaltitolo gives this order without a sort, so the read holds nothing but its cursor.
+    SqliteStatement read(h, "SELECT ID, RNTitolo, Data, Chiusura, Differenza FROM Valori "
+                            "ORDER BY RNTitolo, Data");
+    SqliteStatement write(h, "UPDATE Valori SET Differenza = ?1 WHERE ID = ?2");
+    if (!read || !write)
+        return engineFailure(h);
+
+    struct Change {
+        sqlite3_int64 id;
+        double difference;
+    };
+    std::vector<Change> batch;
+    batch.reserve(kBatch);
+    const auto flush = [&] {
+        sqlite3_stmt* w = write.get();
+        for (const Change& c : batch) {
+            sqlite3_bind_double(w, 1, c.difference);
+            sqlite3_bind_int64(w, 2, c.id);
+            const int rc = sqlite3_step(w);
+            sqlite3_reset(w);
+            if (rc != SQLITE_DONE)
+                return false;
+        }
+        *changed += qint64(batch.size());
+        batch.clear();
+        return true;
+    };
+
+    sqlite3_stmt* r = read.get();
+    RecentCloses recent;
+    sqlite3_int64 security = 0;
+    qint64 row = 0;
+    int rc;
+    while ((rc = sqlite3_step(r)) == SQLITE_ROW) {
+        const sqlite3_int64 rn = sqlite3_column_int64(r, 1);
+        if (row == 0 || rn != security) {
+            recent.clear();
+            security = rn;
+        }
+        if (++row % kReportEvery == 0 && progress)
+            progress(int(999 * row / total));
+        const qint64 day = SqliteColumnDay(r, 2);
+        if (day == 0)
+            continue;
+        const auto close = float(sqlite3_column_double(r, 3));
+        // The previous quote by calendar day: a Monday (a Julian day divisible by 7) looks back to
+        // Friday, any other day to the day before; a day without a quote gives nothing.
+        const std::optional<float> d = DifferenceFromPrevious(close, recent.on(day - (day % 7 == 0 ? 3 : 1)));
+        recent.add(day, close);
+        if (!d)
+            continue;
+        if (sqlite3_column_type(r, 4) != SQLITE_NULL && sqlite3_column_double(r, 4) == double(*d))
+            continue;
+        batch.push_back({sqlite3_column_int64(r, 0), double(*d)});
+        if (int(batch.size()) == kBatch && !flush())
+            return engineFailure(h);
+    }
+    if (rc != SQLITE_DONE)
+        return engineFailure(h);
+    sqlite3_reset(r);
+    if (!flush())
+        return engineFailure(h);
+    if (progress)
+        progress(999);
+    return Result::success();
+}
 } // namespace
 
 namespace {
@@ -292,8 +363,8 @@ std::optional<float> DifferenceFromPrevious(float close, std::optional<float> pr
     return DailyPercentChange(previousClose, close);
 }
 
-Result RecomputeAllDifferences(QSqlDatabase db, const std::function<void(int percent)>& progress,
-                               qint64* written, const StepRunner& countRunner) {
+Result RecomputeAllDifferences(QSqlDatabase db, const std::function<void(int permille)>& progress,
+                               qint64* written, const StepRunner& runner) {
     if (written)
         *written = 0;
     sqlite3* h = SqliteHandle(db);
@@ -311,76 +382,17 @@ Result RecomputeAllDifferences(QSqlDatabase db, const std::function<void(int per
         total = sqlite3_column_int64(count.get(), 0);
         return Result::success();
     };
-    if (const Result counted = countRunner ? countRunner(countRows) : countRows(); !counted.ok())
+    if (const Result counted = runner ? runner(countRows) : countRows(); !counted.ok())
         return counted;
     if (total == 0)
         return transaction.commit();
 
-    // kvaltitolo gives this order without a sort, so the read holds nothing but its cursor.
-    SqliteStatement read(h, "SELECT ID, RNTitolo, Data, Chiusura, Differenza FROM Valori "
-                            "ORDER BY RNTitolo, Data");
-    SqliteStatement write(h, "UPDATE Valori SET Differenza = ?1 WHERE ID = ?2");
-    if (!read || !write)
-        return engineFailure(h);
-
-    struct Change {
-        sqlite3_int64 id;
-        double difference;
-    };
-    std::vector<Change> batch;
-    batch.reserve(kBatch);
     qint64 changed = 0;
-    const auto flush = [&] {
-        sqlite3_stmt* w = write.get();
-        for (const Change& c : batch) {
-            sqlite3_bind_double(w, 1, c.difference);
-            sqlite3_bind_int64(w, 2, c.id);
-            const int rc = sqlite3_step(w);
-            sqlite3_reset(w);
-            if (rc != SQLITE_DONE)
-                return false;
-        }
-        changed += qint64(batch.size());
-        batch.clear();
-        return true;
+    const std::function<Result()> pass = [h, total, &progress, &changed] {
+        return recomputePass(h, total, progress, &changed);
     };
-
-    sqlite3_stmt* r = read.get();
-    RecentCloses recent;
-    sqlite3_int64 security = 0;
-    qint64 row = 0;
-    int rc;
-    while ((rc = sqlite3_step(r)) == SQLITE_ROW) {
-        const sqlite3_int64 rn = sqlite3_column_int64(r, 1);
-        if (row == 0 || rn != security) {
-            recent.clear();
-            security = rn;
-        }
-        if (++row % kReportEvery == 0 && progress)
-            progress(int(999 * row / total));
-        const qint64 day = SqliteColumnDay(r, 2);
-        if (day == 0)
-            continue;
-        const auto close = float(sqlite3_column_double(r, 3));
-        // The previous quote by calendar day: a Monday (a Julian day divisible by 7) looks back to
-        // Friday, any other day to the day before; a day without a quote gives nothing.
-        const std::optional<float> d = DifferenceFromPrevious(close, recent.on(day - (day % 7 == 0 ? 3 : 1)));
-        recent.add(day, close);
-        if (!d)
-            continue;
-        if (sqlite3_column_type(r, 4) != SQLITE_NULL && sqlite3_column_double(r, 4) == double(*d))
-            continue;
-        batch.push_back({sqlite3_column_int64(r, 0), double(*d)});
-        if (int(batch.size()) == kBatch && !flush())
-            return engineFailure(h);
-    }
-    if (rc != SQLITE_DONE)
-        return engineFailure(h);
-    sqlite3_reset(r);
-    if (!flush())
-        return engineFailure(h);
-    if (progress)
-        progress(999);
+    if (const Result passed = runner ? runner(pass) : pass(); !passed.ok())
+        return passed;
     const Result committed = transaction.commit();
     if (committed.ok() && written)
         *written = changed;

@@ -43,10 +43,11 @@ std::optional<float> DifferenceFromPrevious(float close, std::optional<float> pr
 // transaction; only rows whose stored value changes are written, and a quote with no change to
 // compute keeps its stored value. `progress` hears tenths of a percent, 0 to 999, as rows go, often
 // enough to keep a window painted and its bar moving. `written`, when given, receives the number of
-// rows written. The opening count of the quotes runs through `countRunner` when given, here
-// otherwise.
+// rows written. The opening count of the quotes and the pass over them run through `runner` when
+// given (they use only the connection's engine handle, so it may run them on a worker while the
+// caller's thread waits; `progress` is then called on that worker), here otherwise.
 Result RecomputeAllDifferences(QSqlDatabase db, const std::function<void(int permille)>& progress = {},
-                               qint64* written = nullptr, const StepRunner& countRunner = {});
+                               qint64* written = nullptr, const StepRunner& runner = {});
 
 // Registers the ten commands under their menu entries' names.
 void RegisterMaintenanceCommands();

@@ -105,7 +105,8 @@ private:
 // one statement on the data connection the status and the bar, at the last value given, are
 // repainted from the engine's progress handler, which must not touch the connection. A part that
 // cannot tell how far it is and would hold the window (the opening count, the commit) runs on a
-// worker with the connection lent (`lend`): the bar is busy and the window runs its events.
+// worker with the connection lent (`lend`): the bar is busy and the window runs its events. So
+// does each security of a basket (`lendPart`), the bar at the basket's value until it runs long.
 class KeepAlive {
 public:
     explicit KeepAlive(sqlite3* db = nullptr) : db_(db) {
@@ -148,10 +149,9 @@ public:
         QCoreApplication::processEvents();
         paintIfDue();
     }
-    // `work` on a worker with the data connection lent to it, the bar busy, while this thread runs
-    // the events (input refused, timers held); an event that reaches for the connection meanwhile
-    // waits for it to come back.
-    // With `progress`, the bar shows how far the step has told it is instead.
+    // `work` on a worker with the data connection lent to it, the bar busy (or as `progress` tells,
+    // when given), while this thread runs the events (input refused, timers held); an event that
+    // reaches for the connection meanwhile waits for it to come back.
     Result lend(const std::function<Result()>& work, StepProgress* progress = nullptr) {
         if (!progress) {
             SetProgressBusy();
@@ -422,9 +422,12 @@ void m_diff() {
         return;
     if (runInTransaction(
             QStringLiteral("Ricalcolo di tutte le Differenze Percentuali ..."), false, [](KeepAlive& alive) {
+                // The count and the pass run on a worker: a write that waits for the disk would
+                // hold the window. The bar is busy for the count, then as the pass tells.
+                StepProgress told;
                 return RecomputeAllDifferences(
-                    DataDatabase(), [&alive](int permille) { alive.yield(permille); }, nullptr,
-                    [&alive](const std::function<Result()>& count) { return alive.lend(count); });
+                    DataDatabase(), [&told](int permille) { told.tell(permille); }, nullptr,
+                    [&alive, &told](const std::function<Result()>& part) { return alive.lend(part, &told); });
             }))
         AnnounceQuotesChanged();
 }

@@ -795,8 +795,8 @@ private Q_SLOTS:
         QVERIFY(!DataDatabase().isOpen());
     }
 
-    // A command's long statements (its last commit, a basket's deletion of one security's rows, each
-    // made to last a second here) run off the window's thread: a key and a click that reach the
+    // A command's long statements (its last commit, a write of the recompute's pass, a basket's
+    // deletion of one security's rows, each made to last a second here) run off the window's thread: a key and a click that reach the
     // window meanwhile are refused then, not held to run once the command is over, so nothing
     // reaches a widget during the command and nothing opens after it; and the bar is busy, since
     // the statement cannot tell how far it is. One pair comes as the statement begins, one as it
@@ -804,15 +804,19 @@ private Q_SLOTS:
     void inputDuringALongStatementIsRefused_data() {
         QTest::addColumn<QString>("entry");
         QTest::addColumn<qint32>("chosen");
-        QTest::addColumn<bool>("commit"); // else the deletion of the first security's quotes
-        QTest::newRow("recompute's commit") << "m_diff" << 0 << true;
-        QTest::newRow("basket deletion's commit") << "m_elimp" << 2 << true;
-        QTest::newRow("basket deletion's statement") << "m_elimp" << 2 << false;
+        QTest::addColumn<QString>("trigger"); // the statement held; none for the commit
+        QTest::newRow("recompute's commit") << "m_diff" << 0 << QString();
+        QTest::newRow("recompute's pass") << "m_diff" << 0 << "BEFORE UPDATE ON Valori WHEN old.RNTitolo = 1";
+        QTest::newRow("basket deletion's commit") << "m_elimp" << 2 << QString();
+        QTest::newRow("basket deletion's statement")
+            << "m_elimp" << 2
+            << QStringLiteral("BEFORE DELETE ON Valori WHEN old.RNTitolo = 1 AND old.Data = '%1'").arg(DbDate(kDay1));
     }
     void inputDuringALongStatementIsRefused() {
         QFETCH(QString, entry);
         QFETCH(qint32, chosen);
-        QFETCH(bool, commit);
+        QFETCH(QString, trigger);
+        const bool commit = trigger.isEmpty();
         RegisterAnsweringChooser(chosen);
         QStringList started;
         WindowRegistry::registerCommand(QStringLiteral("m_allinea"), [&started] { started << QStringLiteral("m_allinea"); });
@@ -864,8 +868,8 @@ private Q_SLOTS:
         bar->installEventFilter(&painted);
         // The hook runs on the thread of the statement: it asks the window's thread for the input,
         // then holds the statement for a second, as a slow disk would; by then the window has
-        // answered the input. The commit is held by the engine's commit hook, a security's deletion
-        // by a trigger on its first quote.
+        // answered the input. The commit is held by the engine's commit hook, a statement by a
+        // trigger on its first row.
         struct Hook {
             std::function<void()> post;
             const std::atomic<int>* sent;
@@ -896,9 +900,7 @@ private Q_SLOTS:
                 db, "attesa", 0, SQLITE_UTF8, &hook,
                 [](sqlite3_context* c, int, sqlite3_value**) { static_cast<Hook*>(sqlite3_user_data(c))->hold(); },
                 nullptr, nullptr);
-            sql(QStringLiteral("CREATE TEMP TRIGGER lento BEFORE DELETE ON Valori WHEN old.RNTitolo = 1 AND "
-                               "old.Data = '%1' BEGIN SELECT attesa(); END")
-                    .arg(DbDate(kDay1)));
+            sql(QStringLiteral("CREATE TEMP TRIGGER lento ") + trigger + QStringLiteral(" BEGIN SELECT attesa(); END"));
         }
         home_->dialogs().expectMessage(QMessageBox::Yes);
         main_->Click(entry);
@@ -994,24 +996,17 @@ private Q_SLOTS:
         QVERIFY2(whileHeld.last().busy, qPrintable(QStringLiteral("the bar stood at %1").arg(whileHeld.last().value)));
     }
 
-    // At a large archive the recompute's bar moves every few thousand quotes, not every
+    // At a large archive the recompute tells how far it is every few thousand quotes, not every
     // hundredth of the archive: here 250,000 quotes, a hundredth of them 2,500.
-    void recomputeBarMovesInFineSteps() {
+    void recomputeTellsProgressInFineSteps() {
         constexpr int quotes = 250000;
         sql(QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Chiusura) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL "
                            "SELECT i + 1 FROM n WHERE i < %1) SELECT 100 + i / 5000, date('1990-01-01', '+' || "
                            "(i % 5000) || ' days'), 10 + i % 7 FROM n")
                 .arg(quotes - 1));
-        auto* bar = main_->findChild<QProgressBar*>(QStringLiteral("pbar1"));
-        QSet<int> values;
-        connect(bar, &QProgressBar::valueChanged, this, [&values](int v) {
-            if (MManager::Busy)
-                values << v;
-        });
-        home_->dialogs().expectMessage(QMessageBox::Yes);
-        run("m_diff");
-        VERIFY_DIALOGS_DONE(*home_);
-        QVERIFY2(values.size() >= quotes / 2048, qPrintable(QString::number(values.size())));
+        QSet<int> told;
+        QVERIFY(RecomputeAllDifferences(DataDatabase(), [&told](int permille) { told << permille; }).ok());
+        QVERIFY2(told.size() >= quotes / 2048, qPrintable(QString::number(told.size())));
     }
 
     // The first status panel shows a long step whole in the frame as it first opens: the empty
