@@ -191,8 +191,9 @@ private:
     }
     static int onProgress(void* self) {
         auto* alive = static_cast<KeepAlive*>(self);
-        // A commit that runs on a worker may reach here too: only the window's thread paints.
-        if (alive->painted_.elapsed() >= kPaintMs && QThread::currentThread() == qApp->thread()) {
+        // A part that runs on a worker reaches here too: only the window's thread paints (and reads
+        // the clock it sets).
+        if (QThread::currentThread() == qApp->thread() && alive->painted_.elapsed() >= kPaintMs) {
             setProgressPermille(alive->permille_);
             alive->paint();
         }
