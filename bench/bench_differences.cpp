@@ -9,11 +9,12 @@
 // - the peak memory of the recompute;
 // - during the recompute, a basket deletion and the compaction, each run from its menu entry, what
 //   the user meets over the whole command, its commit included: the longest time the progress bar
-//   showed one picture (a value, or one frame of its busy state), and the longest wait of keys and
+//   showed one picture (a position, or one frame of its busy state), and the longest wait of keys and
 //   clicks posted meanwhile, an event still waiting when the command ends waiting until then; and
 //   how long the command's commit took (BENCH_SLOW_COMMIT_MS=n makes each commit of the data file
 //   n ms longer, as a slow disk would; BENCH_SHOTS=folder, under an X server, also saves a picture
-//   of the screen a second into each, of the window maximised with BENCH_MAXIMISED=1);
+//   of the screen a second into each, of the window maximised with BENCH_MAXIMISED=1, which holds
+//   the window while it is taken; QT_QPA_PLATFORM=xcb runs on the X server without pictures);
 // - the re-import of an unchanged MetaStock folder of the same size before and after a recompute.
 // Usage: bench_differences [securities days]   (default 200 5000; at most 255 securities; the
 // heavy size, 7.7M quotes, is 255 30200). BENCH_COMMANDS_ONLY=1 runs the menu commands alone.
@@ -112,16 +113,17 @@ double peakMemoryMb() {
     return 0;
 }
 
-// What the user meets during a command, on one clock: the value the progress bar shows at each of
-// its paints (a change is a paint showing another value than the one before), and the wait of input
-// events posted from another thread while the command runs (the time from the post until the
-// application hands the event on; refused or not).
+// What the user meets during a command, on one clock: the picture the progress bar shows at each of
+// its paints (a change is a paint showing another picture than the one before: a value that moves
+// the bar by less than a pixel shows nothing new), and the wait of input events posted from another
+// thread while the command runs (the time from the post until the application hands the event on;
+// refused or not).
 class UserClock : public QObject {
 public:
     QElapsedTimer clock;
     struct Shown {
         qint64 at;
-        int value;
+        qint64 picture; // -1 for the end
     };
     std::vector<Shown> shown;
     std::vector<qint64> waits;
@@ -136,7 +138,7 @@ public:
         shown.clear();
         waits.clear();
         endedAt = -1;
-        shown.push_back({clock.nsecsElapsed(), bar_->value()});
+        shown.push_back({clock.nsecsElapsed(), pictureOf()});
     }
     // An input event posted at `posted` that was never handed on before the command ended.
     void neverHandled(qint64 posted) {
@@ -151,9 +153,9 @@ public:
         qint64 gap = 0, last = shown.front().at;
         *changes = 0;
         for (size_t i = 1; i < shown.size(); ++i) {
-            if (shown[i].value == shown[i - 1].value)
+            if (shown[i].picture == shown[i - 1].picture)
                 continue;
-            if (shown[i].value >= 0)
+            if (shown[i].picture >= 0)
                 ++*changes;
             if (shown[i].at - last > gap) {
                 gap = shown[i].at - last;
@@ -171,33 +173,41 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() == QEvent::Paint) {
-            // A busy bar shows its own movement, not a value: what it shows is its picture.
-            int value = bar_->value();
-            if (bar_->maximum() == 0) {
-                // Drawn aside by the style as the bar's paint draws it, its animation's frame and all.
-                QStyleOptionProgressBar option;
-                option.initFrom(bar_);
-                option.minimum = bar_->minimum();
-                option.maximum = bar_->maximum();
-                option.progress = bar_->value();
-                option.styleObject = bar_;
-                QImage picture(bar_->size(), QImage::Format_ARGB32);
-                picture.fill(Qt::transparent);
-                {
-                    QPainter painter(&picture);
-                    bar_->style()->drawControl(QStyle::CE_ProgressBar, &option, &painter, bar_);
-                }
-                value = -2 - int(qHashBits(picture.constBits(), size_t(picture.sizeInBytes())) & 0x3fffffff);
-            }
-            if (shown.empty() || shown.back().value != value)
-                shown.push_back({clock.nsecsElapsed(), value});
+            const qint64 picture = pictureOf();
+            if (shown.empty() || shown.back().picture != picture)
+                shown.push_back({clock.nsecsElapsed(), picture});
         }
         return false;
     }
 
 private:
+    // The bar drawn aside by the style as its paint draws it, a busy bar's animation frame and all.
+    qint64 pictureOf() const {
+        QStyleOptionProgressBar option;
+        option.initFrom(bar_);
+        if (bar_->orientation() == Qt::Horizontal)
+            option.state |= QStyle::State_Horizontal;
+        option.textVisible = bar_->isTextVisible();
+        option.minimum = bar_->minimum();
+        option.maximum = bar_->maximum();
+        option.progress = bar_->value();
+        option.styleObject = bar_;
+        QImage picture(bar_->size(), QImage::Format_ARGB32);
+        picture.fill(Qt::transparent);
+        {
+            QPainter painter(&picture);
+            bar_->style()->drawControl(QStyle::CE_ProgressBar, &option, &painter, bar_);
+        }
+        return qint64(qHashBits(picture.constBits(), size_t(picture.sizeInBytes())) & 0x3fffffffffffffffULL);
+    }
     QProgressBar* bar_;
 };
+
+// The load average over the last minute, five and fifteen, as the system gives it.
+QByteArray loadAverage() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').mid(0, 3).join(' ') : QByteArray("?");
+}
 
 UserClock* userClock = nullptr;
 
@@ -341,7 +351,9 @@ double importFolder(const QString& folder) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("BENCH_SHOTS"))
+    // Offscreen unless an X server is asked for (QT_QPA_PLATFORM=xcb), or pictures are: a picture
+    // holds the window while it is taken, so figures are read from a run without them.
+    if (qEnvironmentVariableIsEmpty("BENCH_SHOTS") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     BenchApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
@@ -515,9 +527,11 @@ int main(int argc, char* argv[]) {
             QApplication::processEvents();
             home.dialogs().shown.clear();
         };
+        std::printf("load average at the start of the commands: %s\n", loadAverage().constData());
         longestGap("m_diff", "recompute", true);
         longestGap("m_elimp", "basket deletion, half the securities", true);
         longestGap("m_copress", "compaction", false);
+        std::printf("load average at their end: %s\n", loadAverage().constData());
         userClock = nullptr;
         delete main;
         MManager::MainForm = nullptr;

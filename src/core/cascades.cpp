@@ -1,11 +1,13 @@
 #include "core/cascades.h"
 #include "core/database.h"
+#include "core/sqlitestore.h"
 #include "core/statement.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 #include <functional>
+#include <sqlite3.h>
 
 namespace {
 // The tables whose rows refer to a security, in the order they are cleared.
@@ -29,12 +31,26 @@ bool exec(QSqlDatabase db, const QString& sql, const QVariantList& values, QStri
     return done.ok();
 }
 
-bool deleteDependents(QSqlDatabase db, qint32 rn, QString* error) {
+// Through the engine's own interface on the connection's handle, which a worker may use while the
+// connection is lent to it.
+Result deleteDependents(sqlite3* h, qint32 rn) {
     for (const char* table : kSecurityDependents) {
-        if (!exec(db, QStringLiteral("DELETE FROM %1 WHERE RNTitolo = ?").arg(QLatin1String(table)), {rn}, error))
-            return false;
+        const QByteArray sql = QByteArrayLiteral("DELETE FROM ") + table + QByteArrayLiteral(" WHERE RNTitolo = ?1");
+        SqliteStatement statement(h, sql.constData());
+        if (!statement)
+            return Result::failure(SqliteError(h));
+        sqlite3_bind_int(statement.get(), 1, rn);
+        if (sqlite3_step(statement.get()) != SQLITE_DONE)
+            return Result::failure(SqliteError(h));
     }
-    return true;
+    return Result::success();
+}
+
+bool deleteDependents(QSqlDatabase db, qint32 rn, QString* error) {
+    const Result done = deleteDependents(SqliteHandle(db), rn);
+    if (!done)
+        *error = done.error();
+    return done.ok();
 }
 } // namespace
 
@@ -46,7 +62,8 @@ Result DeleteSecurityCascade(QSqlDatabase db, qint32 rn) {
 }
 
 Result DeleteBasketCascade(QSqlDatabase db, const QString& basket,
-                           const std::function<void(const QString& nome, int done, int of)>& onSecurity) {
+                           const std::function<void(const QString& nome, int done, int of)>& onSecurity,
+                           const StepRunner& runSecurity) {
     // No basket is the empty basket; a null text would be bound as NULL and match nothing.
     const QString trimmed = basket.isNull() ? QStringLiteral("") : basket.trimmed();
     return inTransaction(db, [&](QString* error) {
@@ -60,12 +77,16 @@ Result DeleteBasketCascade(QSqlDatabase db, const QString& basket,
         QList<QPair<qint32, QString>> securities;
         while (q.next())
             securities.append({q.value(0).toInt(), q.value(1).toString()});
+        sqlite3* h = SqliteHandle(db);
         int done = 0;
         for (const auto& [rn, nome] : securities) {
             if (onSecurity)
                 onSecurity(nome, done++, int(securities.size()));
-            if (!deleteDependents(db, rn, error))
+            const std::function<Result()> part = [h, rn = rn] { return deleteDependents(h, rn); };
+            if (const Result deleted = runSecurity ? runSecurity(part) : part(); !deleted) {
+                *error = deleted.error();
                 return false;
+            }
         }
         return exec(db, QStringLiteral("DELETE FROM Titoli WHERE Paniere = ?"), {trimmed}, error);
     });

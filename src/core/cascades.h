@@ -9,13 +9,20 @@
 #include <QString>
 #include <functional>
 
+// Runs a part of a step where it should run (on a worker, where the window must not wait for it)
+// and returns its result.
+using StepRunner = std::function<Result(const std::function<Result()>& part)>;
+
 // The security and every row that refers to it.
 Result DeleteSecurityCascade(QSqlDatabase db, qint32 rn);
 // Every security of the basket (compared without regard to case) with all their rows.
 // `onSecurity`, when given, hears each security's name (in name order) before its rows go, with
-// the number of securities already deleted and of all those in the basket.
+// the number of securities already deleted and of all those in the basket. Each security's rows
+// go through `runSecurity` when given (the part then uses only the connection's engine handle, so
+// it may run on another thread while this one waits), here otherwise.
 Result DeleteBasketCascade(QSqlDatabase db, const QString& basket,
-                           const std::function<void(const QString& nome, int done, int of)>& onSecurity = {});
+                           const std::function<void(const QString& nome, int done, int of)>& onSecurity = {},
+                           const StepRunner& runSecurity = {});
 // The portfolio, its memberships and its operations; no security and no quote.
 Result DeletePortfolioCascade(QSqlDatabase db, qint32 rn);
 // Every row of the nine data tables (the caller compacts afterwards).

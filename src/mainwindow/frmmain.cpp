@@ -50,6 +50,9 @@ using MainMenu::Run;
 
 namespace {
 constexpr int kTwipsPerPixel = 15;
+// The bar counts in tenths of a percent: at the largest archives a long step moves it between two
+// whole percents, many times a second.
+constexpr int kBarSteps = 1000;
 
 // The chart and start-up settings go back into the settings file at exit; a file that could not
 // be written is named before the program ends, since the changes of this run are lost.
@@ -224,7 +227,7 @@ void frmMain::buildToolbar() {
             // The placeholder carries the progress bar (3315 x 255 twips).
             pbar1_ = new QProgressBar(panel);
             pbar1_->setObjectName(QStringLiteral("pbar1"));
-            pbar1_->setRange(0, 100);
+            pbar1_->setRange(0, kBarSteps);
             pbar1_->setValue(0);
             pbar1_->setTextVisible(false);
             pbar1_->setFixedSize(3315 / kTwipsPerPixel, 255 / kTwipsPerPixel);
@@ -418,15 +421,19 @@ QString frmMain::statusText() const {
     return panels_[0]->text();
 }
 void frmMain::setProgress(int value) {
+    setProgressOf(value, 100);
+}
+void frmMain::setProgressOf(qint64 done, qint64 total) {
     if (pbar1_->maximum() == 0)
-        pbar1_->setRange(0, 100); // out of the busy state
-    pbar1_->setValue(value);
+        pbar1_->setRange(0, kBarSteps); // out of the busy state
+    total = qMax<qint64>(total, 1);
+    pbar1_->setValue(int(kBarSteps * qBound<qint64>(0, done, total) / total));
 }
 void frmMain::setProgressBusy() {
     pbar1_->setRange(0, 0);
 }
 int frmMain::progress() const {
-    return pbar1_->value();
+    return pbar1_->value() * 100 / kBarSteps;
 }
 void frmMain::repaintStatus() {
     panels_[0]->repaint();

@@ -36,6 +36,9 @@ public:
     void setProgress(int value) override;
     int progress() const override;
     void setProgressBusy() override;
+    // The bar at `done` of `total` in its own finer steps, for a step where a whole percent would
+    // hold it still for long at a large archive.
+    void setProgressOf(qint64 done, qint64 total);
     void repaintStatus() override;
     void addChildWindow(QWidget* window) override;
     bool activateChildWindow(QWidget* window) override;

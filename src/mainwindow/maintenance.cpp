@@ -66,6 +66,77 @@ private:
     Close recent_[kKept] = {};
     int size_ = 0;
 };
+
+// The pass over every quote by security and date, writing the changes that differ from the
+// stored ones; `changed` counts the rows written. Only the engine's handle is used, so a worker may
+// run it while the connection is lent to it.
+Result recomputePass(sqlite3* h, qint64 total, const std::function<void(int)>& progress, qint64* changed) {
+    // kvaltitolo gives this order without a sort, so the read holds nothing but its cursor.
+    SqliteStatement read(h, "SELECT ID, RNTitolo, Data, Chiusura, Differenza FROM Valori "
+                            "ORDER BY RNTitolo, Data");
+    SqliteStatement write(h, "UPDATE Valori SET Differenza = ?1 WHERE ID = ?2");
+    if (!read || !write)
+        return engineFailure(h);
+
+    struct Change {
+        sqlite3_int64 id;
+        double difference;
+    };
+    std::vector<Change> batch;
+    batch.reserve(kBatch);
+    const auto flush = [&] {
+        sqlite3_stmt* w = write.get();
+        for (const Change& c : batch) {
+            sqlite3_bind_double(w, 1, c.difference);
+            sqlite3_bind_int64(w, 2, c.id);
+            const int rc = sqlite3_step(w);
+            sqlite3_reset(w);
+            if (rc != SQLITE_DONE)
+                return false;
+        }
+        *changed += qint64(batch.size());
+        batch.clear();
+        return true;
+    };
+
+    sqlite3_stmt* r = read.get();
+    RecentCloses recent;
+    sqlite3_int64 security = 0;
+    qint64 row = 0;
+    int rc;
+    while ((rc = sqlite3_step(r)) == SQLITE_ROW) {
+        const sqlite3_int64 rn = sqlite3_column_int64(r, 1);
+        if (row == 0 || rn != security) {
+            recent.clear();
+            security = rn;
+        }
+        if (++row % kReportEvery == 0 && progress)
+            progress(int(999 * row / total));
+        const qint64 day = SqliteColumnDay(r, 2);
+        if (day == 0)
+            continue;
+        const auto close = float(sqlite3_column_double(r, 3));
+        // The previous quote by calendar day: a Monday (a Julian day divisible by 7) looks back to
+        // Friday, any other day to the day before; a day without a quote gives nothing.
+        const std::optional<float> d = DifferenceFromPrevious(close, recent.on(day - (day % 7 == 0 ? 3 : 1)));
+        recent.add(day, close);
+        if (!d)
+            continue;
+        if (sqlite3_column_type(r, 4) != SQLITE_NULL && sqlite3_column_double(r, 4) == double(*d))
+            continue;
+        batch.push_back({sqlite3_column_int64(r, 0), double(*d)});
+        if (int(batch.size()) == kBatch && !flush())
+            return engineFailure(h);
+    }
+    if (rc != SQLITE_DONE)
+        return engineFailure(h);
+    sqlite3_reset(r);
+    if (!flush())
+        return engineFailure(h);
+    if (progress)
+        progress(999);
+    return Result::success();
+}
 } // namespace
 
 namespace {
@@ -90,6 +161,29 @@ Result compactionFailure(sqlite3* h, int rc) {
         text += QStringLiteral(" (%1)").arg(qt_error_string(sqlite3_system_errno(h)));
     return Result::failure(text);
 }
+
+// While it lives, the connection does not wait for its files to reach the disk; then as before.
+class UnsyncedScratch {
+public:
+    explicit UnsyncedScratch(sqlite3* h) : h_(h) {
+        SqliteStatement level(h, "PRAGMA synchronous");
+        if (level && sqlite3_step(level.get()) == SQLITE_ROW)
+            level_ = sqlite3_column_int(level.get(), 0);
+        if (level_ >= 0)
+            sqlite3_exec(h, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+    }
+    ~UnsyncedScratch() {
+        if (level_ >= 0)
+            sqlite3_exec(h_, QByteArray("PRAGMA synchronous = " + QByteArray::number(level_)).constData(), nullptr,
+                         nullptr, nullptr);
+    }
+    UnsyncedScratch(const UnsyncedScratch&) = delete;
+    UnsyncedScratch& operator=(const UnsyncedScratch&) = delete;
+
+private:
+    sqlite3* h_;
+    int level_ = -1;
+};
 
 // What the compaction's attempt came to: done, failed, or overtaken by another copy's commit.
 struct CompactionStep {
@@ -123,26 +217,31 @@ CompactionStep compactOnce(sqlite3* h, const PartialFile& copy, const std::funct
                 auto* w = static_cast<Watch*>(p);
                 if (w->since.elapsed() >= 20) {
                     w->since.start();
-                    (*w->report)(int(qMin<qint64>(49, 50 * QFileInfo(w->path).size() / w->expected)));
+                    (*w->report)(int(qMin<qint64>(499, 500 * QFileInfo(w->path).size() / w->expected)));
                 }
                 return 0;
             },
             &watch);
         SqliteStatement into(h, "VACUUM INTO ?1");
         const QByteArray path = copy.path().toUtf8();
-        int rc = SQLITE_ERROR;
+        Result made = compactionFailure(h, SQLITE_ERROR);
         if (into) {
             sqlite3_bind_text(into.get(), 1, path.constData(), int(path.size()), SQLITE_TRANSIENT);
-            rc = sqlite3_step(into.get());
+            // The copy is scratch, removed after use or at the next start: it need not reach the
+            // disk, and waiting for it to (more than a second at a large archive) tells the user
+            // nothing. The copy back writes the file with the connection's own setting.
+            const UnsyncedScratch unsynced(h);
+            // A failure's words are read before the setting goes back, which clears them.
+            made = sqlite3_step(into.get()) == SQLITE_DONE ? Result::success() : compactionFailure(h, SQLITE_ERROR);
         }
         sqlite3_progress_handler(h, 0, nullptr, nullptr);
-        if (rc != SQLITE_DONE)
-            return {compactionFailure(h, SQLITE_ERROR)};
+        if (!made)
+            return {made};
     }
     // The file as the copy saw it: another copy of the program may commit once the copy's read
     // has ended.
     const unsigned copied = dataVersion(h);
-    report(50);
+    report(500);
     sqlite3* source = nullptr;
     const QByteArray path = copy.path().toUtf8();
     if (sqlite3_open_v2(path.constData(), &source, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
@@ -166,7 +265,7 @@ CompactionStep compactOnce(sqlite3* h, const PartialFile& copy, const std::funct
         const int remaining = sqlite3_backup_remaining(back);
         // The last step also commits, writing and syncing what the others held: how long that
         // takes is unknown, so it is told as a busy bar.
-        report(remaining <= kCopyBackStep ? -1 : 50 + 49 * (total - remaining) / total);
+        report(remaining <= kCopyBackStep ? -1 : 500 + int(499LL * (total - remaining) / total));
         rc = sqlite3_backup_step(back, kCopyBackStep);
     }
     const int finished = sqlite3_backup_finish(back);
@@ -198,12 +297,11 @@ Result CompactDatabase(QSqlDatabase db, const std::function<void(int percent)>& 
         PartialFile copy(db.databaseName());
         if (const int error = copy.create())
             return Result::failure(qt_error_string(error));
+        // After a copy back the bar stays busy: the copy's removal and the connection's close
+        // cannot tell how far they are either.
         const CompactionStep step = compactOnce(h, copy, report);
-        if (!step.overtaken) {
-            if (step.result)
-                report(99);
+        if (!step.overtaken)
             return step.result;
-        }
         report(0);
     }
     return Result::failure(
@@ -265,8 +363,8 @@ std::optional<float> DifferenceFromPrevious(float close, std::optional<float> pr
     return DailyPercentChange(previousClose, close);
 }
 
-Result RecomputeAllDifferences(QSqlDatabase db, const std::function<void(int percent)>& progress,
-                               qint64* written, const StepRunner& countRunner) {
+Result RecomputeAllDifferences(QSqlDatabase db, const std::function<void(int permille)>& progress,
+                               qint64* written, const StepRunner& runner) {
     if (written)
         *written = 0;
     sqlite3* h = SqliteHandle(db);
@@ -284,76 +382,17 @@ Result RecomputeAllDifferences(QSqlDatabase db, const std::function<void(int per
         total = sqlite3_column_int64(count.get(), 0);
         return Result::success();
     };
-    if (const Result counted = countRunner ? countRunner(countRows) : countRows(); !counted.ok())
+    if (const Result counted = runner ? runner(countRows) : countRows(); !counted.ok())
         return counted;
     if (total == 0)
         return transaction.commit();
 
-    // kvaltitolo gives this order without a sort, so the read holds nothing but its cursor.
-    SqliteStatement read(h, "SELECT ID, RNTitolo, Data, Chiusura, Differenza FROM Valori "
-                            "ORDER BY RNTitolo, Data");
-    SqliteStatement write(h, "UPDATE Valori SET Differenza = ?1 WHERE ID = ?2");
-    if (!read || !write)
-        return engineFailure(h);
-
-    struct Change {
-        sqlite3_int64 id;
-        double difference;
-    };
-    std::vector<Change> batch;
-    batch.reserve(kBatch);
     qint64 changed = 0;
-    const auto flush = [&] {
-        sqlite3_stmt* w = write.get();
-        for (const Change& c : batch) {
-            sqlite3_bind_double(w, 1, c.difference);
-            sqlite3_bind_int64(w, 2, c.id);
-            const int rc = sqlite3_step(w);
-            sqlite3_reset(w);
-            if (rc != SQLITE_DONE)
-                return false;
-        }
-        changed += qint64(batch.size());
-        batch.clear();
-        return true;
+    const std::function<Result()> pass = [h, total, &progress, &changed] {
+        return recomputePass(h, total, progress, &changed);
     };
-
-    sqlite3_stmt* r = read.get();
-    RecentCloses recent;
-    sqlite3_int64 security = 0;
-    qint64 row = 0;
-    int rc;
-    while ((rc = sqlite3_step(r)) == SQLITE_ROW) {
-        const sqlite3_int64 rn = sqlite3_column_int64(r, 1);
-        if (row == 0 || rn != security) {
-            recent.clear();
-            security = rn;
-        }
-        if (++row % kReportEvery == 0 && progress)
-            progress(int(99 * row / total));
-        const qint64 day = SqliteColumnDay(r, 2);
-        if (day == 0)
-            continue;
-        const auto close = float(sqlite3_column_double(r, 3));
-        // The previous quote by calendar day: a Monday (a Julian day divisible by 7) looks back to
-        // Friday, any other day to the day before; a day without a quote gives nothing.
-        const std::optional<float> d = DifferenceFromPrevious(close, recent.on(day - (day % 7 == 0 ? 3 : 1)));
-        recent.add(day, close);
-        if (!d)
-            continue;
-        if (sqlite3_column_type(r, 4) != SQLITE_NULL && sqlite3_column_double(r, 4) == double(*d))
-            continue;
-        batch.push_back({sqlite3_column_int64(r, 0), double(*d)});
-        if (int(batch.size()) == kBatch && !flush())
-            return engineFailure(h);
-    }
-    if (rc != SQLITE_DONE)
-        return engineFailure(h);
-    sqlite3_reset(r);
-    if (!flush())
-        return engineFailure(h);
-    if (progress)
-        progress(99);
+    if (const Result passed = runner ? runner(pass) : pass(); !passed.ok())
+        return passed;
     const Result committed = transaction.commit();
     if (committed.ok() && written)
         *written = changed;

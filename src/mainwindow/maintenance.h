@@ -3,6 +3,7 @@
 // database, each one transaction of bound statements) and the ten commands that ask, refuse,
 // pick and show the busy state around them ("m_copress" to "m_cancal").
 
+#include "core/cascades.h"
 #include "core/result.h"
 
 #include <QDate>
@@ -11,10 +12,11 @@
 #include <optional>
 
 // The file rebuilt without its free pages, as SQLite's VACUUM does, in one transaction of the
-// file; `progress`, when given, hears 0 to 99 as it goes (on the thread that runs it), and -1 for
-// the last step, whose length is unknown. What another connection commits while the compacted copy
-// is made is kept: the compaction then starts again, and after a few tries fails, changing nothing.
-Result CompactDatabase(QSqlDatabase db, const std::function<void(int percent)>& progress = {});
+// file; `progress`, when given, hears tenths of a percent, 0 to 999, as it goes (on the thread that
+// runs it), and -1 from the last step on, whose length is unknown (the commit, then the removal of
+// the compacted copy). What another connection commits while the compacted copy is made is kept:
+// the compaction then starts again, and after a few tries fails, changing nothing.
+Result CompactDatabase(QSqlDatabase db, const std::function<void(int permille)>& progress = {});
 // Every row of one of the program's own tables (a name written in the code, never one from outside).
 Result DeleteAllRowsOf(QSqlDatabase db, const char* table);
 // The quotes of every security on that day.
@@ -37,17 +39,15 @@ Result RunOnOwnConnection(const QString& path, const std::function<Result(QSqlDa
 // from a Monday, one otherwise): DailyPercentChange, the number every writer stores; nothing when
 // either close is missing or 0, or the change lies beyond single precision's range.
 std::optional<float> DifferenceFromPrevious(float close, std::optional<float> previousClose);
-// Runs a part of a step that cannot tell how far it is (on a worker, where the window must not wait
-// for it) and returns its result.
-using StepRunner = std::function<Result(const std::function<Result()>& part)>;
-
 // Recomputes Differenza of every quote in one pass over Valori by security and date, in one
 // transaction; only rows whose stored value changes are written, and a quote with no change to
-// compute keeps its stored value. `progress` hears 0 to 99 as rows go, often enough to keep a
-// window painted. `written`, when given, receives the number of rows written. The opening count
-// of the quotes runs through `countRunner` when given, here otherwise.
-Result RecomputeAllDifferences(QSqlDatabase db, const std::function<void(int percent)>& progress = {},
-                               qint64* written = nullptr, const StepRunner& countRunner = {});
+// compute keeps its stored value. `progress` hears tenths of a percent, 0 to 999, as rows go, often
+// enough to keep a window painted and its bar moving. `written`, when given, receives the number of
+// rows written. The opening count of the quotes and the pass over them run through `runner` when
+// given (they use only the connection's engine handle, so it may run them on a worker while the
+// caller's thread waits; `progress` is then called on that worker), here otherwise.
+Result RecomputeAllDifferences(QSqlDatabase db, const std::function<void(int permille)>& progress = {},
+                               qint64* written = nullptr, const StepRunner& runner = {});
 
 // Registers the ten commands under their menu entries' names.
 void RegisterMaintenanceCommands();

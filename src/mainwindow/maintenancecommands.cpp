@@ -10,6 +10,7 @@
 #include "core/securityparams.h"
 #include "core/sqlitestore.h"
 #include "core/windowregistry.h"
+#include "mainwindow/frmmain.h"
 #include "mainwindow/maintenance.h"
 #include "mainwindow/menutree.h"
 
@@ -20,6 +21,7 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <atomic>
+#include <chrono>
 #include <optional>
 #include <sqlite3.h>
 
@@ -51,13 +53,60 @@ void showFailure(const Result& r) {
         ShowError(nothingChanged(r.error()));
 }
 
+// The bar at `permille` tenths of a percent: the main window's bar takes them all, so that it
+// moves at the largest archives; another host hears the whole percent.
+void setProgressPermille(int permille) {
+    if (auto* frame = dynamic_cast<frmMain*>(MManager::MainForm))
+        frame->setProgressOf(permille, 1000);
+    else
+        SetProgress(permille / 10);
+}
+
+// How far a step on a worker has come, as it tells the window from its thread: tenths of a
+// percent, or below 0 where it cannot tell. A step that has told nothing for a while cannot tell
+// either (it waits for the disk or for another holder of the file, or runs one long statement):
+// the bar is busy then, rather than standing still at the last value.
+class StepProgress {
+public:
+    explicit StepProgress(int permille = -1) { tell(permille); }
+    void tell(int permille) {
+        permille_ = permille;
+        toldAt_ = now();
+    }
+    // On the window's thread; true when the bar shows something else than before.
+    bool show() {
+        const int permille = permille_;
+        const int shown = permille < 0 || now() - toldAt_ > kSilentNs ? -1 : permille;
+        if (shown == shown_)
+            return false;
+        shown_ = shown;
+        if (shown < 0)
+            SetProgressBusy();
+        else
+            setProgressPermille(shown);
+        return true;
+    }
+
+private:
+    static constexpr qint64 kSilentNs = 100'000'000;
+    static qint64 now() {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    std::atomic<int> permille_;
+    std::atomic<qint64> toldAt_;
+    int shown_ = -2;
+};
+
 // Keeps the main window alive through a long step: the status text and the bar are painted at
 // once, then at least every 50 ms. Between rows of a step (`yield`) the bar takes the step's value
 // and the event loop runs every 50 ms, so a click is answered (refused by the busy state); inside
 // one statement on the data connection the status and the bar, at the last value given, are
 // repainted from the engine's progress handler, which must not touch the connection. A part that
 // cannot tell how far it is and would hold the window (the opening count, the commit) runs on a
-// worker with the connection lent (`lend`): the bar is busy and the window runs its events.
+// worker with the connection lent (`lend`): the bar is busy and the window runs its events. So
+// does each security of a basket (`lendPart`), the bar at the basket's value until it runs long.
 class KeepAlive {
 public:
     explicit KeepAlive(sqlite3* db = nullptr) : db_(db) {
@@ -75,11 +124,11 @@ public:
     KeepAlive(const KeepAlive&) = delete;
     KeepAlive& operator=(const KeepAlive&) = delete;
 
-    // Between rows: the bar at `percent` at once, the events every 50 ms. The two clocks are apart:
-    // a paint from inside a statement must not put off the events.
-    void yield(int percent) {
-        percent_ = percent;
-        SetProgress(percent);
+    // Between rows: the bar at `permille` at once, the events every 50 ms. The two clocks are
+    // apart: a paint from inside a statement must not put off the events.
+    void yield(int permille) {
+        permille_ = permille;
+        setProgressPermille(permille);
         if (pumped_.elapsed() < kPaintMs)
             return;
         pumped_.start();
@@ -94,21 +143,20 @@ public:
     }
     // While the step runs on a connection of its own: every event, since nothing of the window's
     // may use the data connection only through the engine's locks; input is refused by the busy
-    // state. `percent` is the step's value, or below 0 for a bar that is busy.
-    void wait(int percent) {
-        if (percent >= 0)
-            SetProgress(percent);
-        else
-            SetProgressBusy();
+    // state. The bar shows how far the step has told it is.
+    void wait(StepProgress& progress) {
+        show(progress);
         QCoreApplication::processEvents();
         paintIfDue();
     }
-    // `work` on a worker with the data connection lent to it, the bar busy, while this thread runs
-    // the events (input refused, timers held); an event that reaches for the connection meanwhile
-    // waits for it to come back.
-    Result lend(const std::function<Result()>& work) {
-        SetProgressBusy();
-        paint();
+    // `work` on a worker with the data connection lent to it, the bar busy (or as `progress` tells,
+    // when given), while this thread runs the events (input refused, timers held); an event that
+    // reaches for the connection meanwhile waits for it to come back.
+    Result lend(const std::function<Result()>& work, StepProgress* progress = nullptr) {
+        if (!progress) {
+            SetProgressBusy();
+            paint();
+        }
         DataConnectionLoan loan;
         return RunOffThread(
             [&work, &loan] {
@@ -116,10 +164,18 @@ public:
                 loan.end();
                 return r;
             },
-            [this] {
+            [this, progress] {
+                if (progress)
+                    show(*progress);
                 ProcessEventsWhileDataConnectionLent();
                 paintIfDue();
             });
+    }
+    // A part of a step that told how far the step is before it: the bar keeps that value, and is
+    // busy once the part has run for a while.
+    Result lendPart(const std::function<Result()>& work) {
+        StepProgress progress(permille_);
+        return lend(work, &progress);
     }
     void paintIfDue() {
         if (painted_.elapsed() >= kPaintMs)
@@ -128,18 +184,24 @@ public:
 
 private:
     static constexpr int kPaintMs = 50;
+    // A change of the bar is painted at once: its next paint may be 50 ms away.
+    void show(StepProgress& progress) {
+        if (progress.show())
+            paint();
+    }
     static int onProgress(void* self) {
         auto* alive = static_cast<KeepAlive*>(self);
-        // A commit that runs on a worker may reach here too: only the window's thread paints.
-        if (alive->painted_.elapsed() >= kPaintMs && QThread::currentThread() == qApp->thread()) {
-            SetProgress(alive->percent_);
+        // A part that runs on a worker reaches here too: only the window's thread paints (and reads
+        // the clock it sets).
+        if (QThread::currentThread() == qApp->thread() && alive->painted_.elapsed() >= kPaintMs) {
+            setProgressPermille(alive->permille_);
             alive->paint();
         }
         return 0;
     }
 
     sqlite3* db_;
-    int percent_ = 0;
+    int permille_ = 0;
     QElapsedTimer painted_;
     QElapsedTimer pumped_;
 };
@@ -179,8 +241,8 @@ bool runDeletion(const QString& status, const std::function<Result(KeepAlive&)>&
 }
 
 // A step that is one long statement, on a connection of its own while the window waits. A step
-// that tells how far it is gets the bar at its value; another has the bar busy, since its length
-// is unknown.
+// that tells how far it is gets the bar at its value (in tenths of a percent); another has the bar
+// busy, since its length is unknown.
 Result runOffWindowThread(KeepAlive& alive,
                           const std::function<Result(QSqlDatabase, const std::function<void(int)>&)>& work) {
     if (!DataDatabase().isOpen())
@@ -189,13 +251,13 @@ Result runOffWindowThread(KeepAlive& alive,
     int busyTimeoutMs = 5000;
     if (QSqlQuery q(DataDatabase()); q.exec(QStringLiteral("PRAGMA busy_timeout")) && q.next())
         busyTimeoutMs = q.value(0).toInt();
-    std::atomic<int> percent{-1};
+    StepProgress progress;
     SetProgressBusy();
     alive.paint();
     return RunOnOwnConnection(
         DataDatabase().databaseName(),
-        [&work, &percent](QSqlDatabase db) { return work(db, [&percent](int p) { percent = p; }); },
-        [&alive, &percent] { alive.wait(percent); },
+        [&work, &progress](QSqlDatabase db) { return work(db, [&progress](int p) { progress.tell(p); }); },
+        [&alive, &progress] { alive.wait(progress); },
         busyTimeoutMs);
 }
 
@@ -326,11 +388,16 @@ void m_elimp() {
         return;
     const bool deleted = runDeletion(QStringLiteral("Eliminazione Titoli dal DataBase di Velantis in corso ..."),
                 [rn](KeepAlive& alive) {
+                    // Each security's statements run on a worker: the first of them, at a large
+                    // archive, would hold the window for a second.
                     return DeleteBasketCascade(
-                        DataDatabase(), basketOf(rn), [&alive](const QString& nome, int done, int of) {
+                        DataDatabase(), basketOf(rn),
+                        [&alive](const QString& nome, int done, int of) {
                             ShowStatus(QStringLiteral("Eliminazione in corso.  Titolo: ") + nome);
-                            alive.yield(99 * done / qMax(of, 1));
-                        });
+                            alive.yield(999 * done / qMax(of, 1));
+                            alive.paint(); // each security named and counted as it begins
+                        },
+                        [&alive](const std::function<Result()>& part) { return alive.lendPart(part); });
                 });
     if (deleted) {
         // The pick only named the basket, which is gone: the security current before stays so,
@@ -357,9 +424,12 @@ void m_diff() {
         return;
     if (runInTransaction(
             QStringLiteral("Ricalcolo di tutte le Differenze Percentuali ..."), false, [](KeepAlive& alive) {
+                // The count and the pass run on a worker: a write that waits for the disk would
+                // hold the window. The bar is busy for the count, then as the pass tells.
+                StepProgress told;
                 return RecomputeAllDifferences(
-                    DataDatabase(), [&alive](int percent) { alive.yield(percent); }, nullptr,
-                    [&alive](const std::function<Result()>& count) { return alive.lend(count); });
+                    DataDatabase(), [&told](int permille) { told.tell(permille); }, nullptr,
+                    [&alive, &told](const std::function<Result()>& part) { return alive.lend(part, &told); });
             }))
         AnnounceQuotesChanged();
 }

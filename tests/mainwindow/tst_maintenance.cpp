@@ -40,7 +40,9 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -51,6 +53,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
+#include <atomic>
 #include <future>
 #include <linux/capability.h>
 #include <optional>
@@ -500,7 +504,7 @@ private Q_SLOTS:
     // Another copy of the program commits between the compaction's copy and its copy back: the
     // compaction starts again, and what the other copy wrote is all there. When the other copy
     // commits every time, the compaction gives up and changes nothing. The copy back's last step,
-    // whose length is unknown, is told as a busy bar (-1).
+    // and the removal of the copy after it, whose length is unknown, are told as a busy bar (-1).
     void compactionKeepsWhatAnotherCopyCommits_data() {
         QTest::addColumn<int>("commits");
         QTest::newRow("once") << 1;
@@ -515,7 +519,7 @@ private Q_SLOTS:
         QList<int> reported;
         const Result compacted = CompactDatabase(DataDatabase(), [&](int percent) {
             reported << percent;
-            if (percent != 50 || made == commits)
+            if (percent != 500 || made == commits)
                 return;
             ++made;
             QCOMPARE(sqlite3_exec(other,
@@ -532,15 +536,15 @@ private Q_SLOTS:
             QVERIFY2(compacted.ok(), qPrintable(compacted.error()));
             QCOMPARE(made, 1);
             QCOMPARE(freePages(), 0);
-            QCOMPARE(reported.last(), 99);
-            QVERIFY(reported.lastIndexOf(-1) > reported.lastIndexOf(50));
+            QCOMPARE(reported.last(), -1);
+            QVERIFY(reported.lastIndexOf(-1) > reported.lastIndexOf(500));
         } else {
             QVERIFY(!compacted.ok());
             QCOMPARE(compacted.error(),
                      QStringLiteral("un'altra copia del programma continua a modificare il DataBase durante la compattazione."));
             QVERIFY(made > 1);
             QVERIFY(freePages() > 0);
-            QVERIFY(!reported.contains(99));
+            QVERIFY(!reported.contains(-1));
         }
         QCOMPARE(QDir(QFileInfo(MManager::DataDatabasePath).path())
                      .entryList({QStringLiteral(".VlxDati.mdb.*")}, QDir::Files | QDir::Hidden),
@@ -588,7 +592,7 @@ private Q_SLOTS:
         for (int i = 0; i < got.size(); ++i)
             QVERIFY2(qAbs(got[i] - expected[i]) < 1e-4, qPrintable(QStringLiteral("%1: %2").arg(i).arg(got[i])));
         for (int p : progress)
-            QVERIFY(p >= 0 && p <= 99);
+            QVERIFY(p >= 0 && p <= 999);
     }
 
     void differenceIsTheImportsNumberInSinglePrecision() {
@@ -792,19 +796,28 @@ private Q_SLOTS:
         QVERIFY(!DataDatabase().isOpen());
     }
 
-    // A key and a click that reach the window while a command's last commit runs (made to last a
-    // second here) are refused then, not held to run once the command is over: nothing reaches a
-    // widget during the command and nothing opens after it. One pair comes as the commit begins,
-    // one as it ends, just before the command's busy state does.
-    void inputDuringTheCommitIsRefused_data() {
+    // A command's long statements (its last commit, a write of the recompute's pass, a basket's
+    // deletion of one security's rows, each made to last a second here) run off the window's thread: a key and a click that reach the
+    // window meanwhile are refused then, not held to run once the command is over, so nothing
+    // reaches a widget during the command and nothing opens after it; and the bar is busy, since
+    // the statement cannot tell how far it is. One pair comes as the statement begins, one as it
+    // ends (for the commit, just before the command's busy state does).
+    void inputDuringALongStatementIsRefused_data() {
         QTest::addColumn<QString>("entry");
         QTest::addColumn<qint32>("chosen");
-        QTest::newRow("recompute") << "m_diff" << 0;
-        QTest::newRow("basket deletion") << "m_elimp" << 2;
+        QTest::addColumn<QString>("trigger"); // the statement held; none for the commit
+        QTest::newRow("recompute's commit") << "m_diff" << 0 << QString();
+        QTest::newRow("recompute's pass") << "m_diff" << 0 << "BEFORE UPDATE ON Valori WHEN old.RNTitolo = 1";
+        QTest::newRow("basket deletion's commit") << "m_elimp" << 2 << QString();
+        QTest::newRow("basket deletion's statement")
+            << "m_elimp" << 2
+            << QStringLiteral("BEFORE DELETE ON Valori WHEN old.RNTitolo = 1 AND old.Data = '%1'").arg(DbDate(kDay1));
     }
-    void inputDuringTheCommitIsRefused() {
+    void inputDuringALongStatementIsRefused() {
         QFETCH(QString, entry);
         QFETCH(qint32, chosen);
+        QFETCH(QString, trigger);
+        const bool commit = trigger.isEmpty();
         RegisterAnsweringChooser(chosen);
         QStringList started;
         WindowRegistry::registerCommand(QStringLiteral("m_allinea"), [&started] { started << QStringLiteral("m_allinea"); });
@@ -823,7 +836,7 @@ private Q_SLOTS:
         // a click on the toolbar's button for it.
         QWindow* window = main_->windowHandle();
         const QPoint onButton = button->mapTo(main_, button->rect().center());
-        int sent = 0;
+        std::atomic<int> sent{0};
         const auto press = [&] {
             QVERIFY(MManager::Busy);
             QTest::keyClick(window, Qt::Key_M, Qt::ControlModifier);
@@ -842,29 +855,68 @@ private Q_SLOTS:
             }
         } delivered;
         qApp->installEventFilter(&delivered);
-        // The commit hook runs on the thread that commits: it asks the window's thread for the
-        // input, then holds the commit for a second, as a slow disk would.
+        // The bar as it is painted while the statement runs: busy, or a value.
+        auto* bar = main_->findChild<QProgressBar*>(QStringLiteral("pbar1"));
+        struct Painted : QObject {
+            std::atomic<bool> holding{false};
+            QList<bool> busy;
+            bool eventFilter(QObject* o, QEvent* e) override {
+                if (holding && e->type() == QEvent::Paint)
+                    busy << (static_cast<QProgressBar*>(o)->maximum() == 0);
+                return false;
+            }
+        } painted;
+        bar->installEventFilter(&painted);
+        // The hook runs on the thread of the statement: it asks the window's thread for the input,
+        // then holds the statement for a second, as a slow disk would; by then the window has
+        // answered the input. The commit is held by the engine's commit hook, a statement by a
+        // trigger on its first row.
         struct Hook {
             std::function<void()> post;
-        } hook{[&] { QMetaObject::invokeMethod(main_, press, Qt::QueuedConnection); }};
-        sqlite3* db = SqliteHandle(DataDatabase());
-        sqlite3_commit_hook(
-            db,
-            [](void* p) {
-                auto* h = static_cast<Hook*>(p);
-                h->post();
+            const std::atomic<int>* sent;
+            Painted* painted;
+            std::thread::id thread;
+            int answeredMeanwhile = -1;
+            void hold() {
+                thread = std::this_thread::get_id();
+                painted->holding = true;
+                post();
                 std::this_thread::sleep_for(std::chrono::seconds(1));
-                h->post();
-                return 0;
-            },
-            &hook);
+                answeredMeanwhile = *sent;
+                painted->holding = false;
+                post();
+            }
+        } hook{[&] { QMetaObject::invokeMethod(main_, press, Qt::QueuedConnection); }, &sent, &painted, {}};
+        sqlite3* db = SqliteHandle(DataDatabase());
+        if (commit) {
+            sqlite3_commit_hook(
+                db,
+                [](void* h) {
+                    static_cast<Hook*>(h)->hold();
+                    return 0;
+                },
+                &hook);
+        } else {
+            sqlite3_create_function(
+                db, "attesa", 0, SQLITE_UTF8, &hook,
+                [](sqlite3_context* c, int, sqlite3_value**) { static_cast<Hook*>(sqlite3_user_data(c))->hold(); },
+                nullptr, nullptr);
+            sql(QStringLiteral("CREATE TEMP TRIGGER lento ") + trigger + QStringLiteral(" BEGIN SELECT attesa(); END"));
+        }
         home_->dialogs().expectMessage(QMessageBox::Yes);
         main_->Click(entry);
         sqlite3_commit_hook(db, nullptr, nullptr);
+        bar->removeEventFilter(&painted);
         qApp->removeEventFilter(&delivered);
+        if (!commit)
+            sql(QStringLiteral("DROP TRIGGER lento"));
         VERIFY_DIALOGS_DONE(*home_);
-        QCOMPARE(sent, 2);
+        QCOMPARE(sent.load(), 2);
+        QVERIFY(hook.thread != std::this_thread::get_id());
+        QCOMPARE(hook.answeredMeanwhile, 1);
         QCOMPARE(delivered.seen, QStringList());
+        QVERIFY(!painted.busy.isEmpty());
+        QVERIFY2(painted.busy.last(), "the bar stood at a value while the statement ran");
         QTest::qWait(100); // anything held would run now
         QCOMPARE(started, QStringList());
         QVERIFY(!QApplication::activePopupWidget());
@@ -893,6 +945,65 @@ private Q_SLOTS:
         QVERIFY2(watch.longestWaitMs() <= 200, qPrintable(QString::number(watch.longestWaitMs())));
         QCOMPARE(count(QStringLiteral("Valori"), QStringLiteral("abs(Differenza - 10) < 0.0001")), 5);
         QCOMPARE(main_->statusText(), QStringLiteral("Nessun Portafoglio Attivo."));
+    }
+
+    // Another copy holds the write lock when the compaction has made its copy: the copy back waits
+    // for it. The bar showed how far the copy had come, then turns busy while the wait cannot tell
+    // how long it lasts, rather than standing at that value; then the compaction ends.
+    void compactionWaitShowsTheBusyBar() {
+        leaveFreePages();
+        main_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main_));
+        auto* bar = main_->findChild<QProgressBar*>(QStringLiteral("pbar1"));
+        std::atomic<bool> held{false};
+        std::promise<void> locked;
+        std::thread other([&held, &locked, path = QFile::encodeName(MManager::DataDatabasePath)] {
+            sqlite3* db = nullptr;
+            sqlite3_open(path.constData(), &db);
+            sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            held = true;
+            locked.set_value();
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            held = false;
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+        });
+        locked.get_future().wait();
+        // The bar each time the window runs its events, while the other copy holds the lock.
+        struct Seen {
+            bool busy;
+            int value;
+        };
+        QList<Seen> whileHeld;
+        QTimer look;
+        look.setInterval(0);
+        connect(&look, &QTimer::timeout, this, [&] {
+            if (MManager::Busy && held)
+                whileHeld << Seen{bar->maximum() == 0, bar->value()};
+        });
+        look.start();
+        run("m_copress");
+        look.stop();
+        other.join();
+        VERIFY_DIALOGS_DONE(*home_);
+        QCOMPARE(freePages(), 0);
+        QVERIFY(!whileHeld.isEmpty());
+        QVERIFY(std::any_of(whileHeld.begin(), whileHeld.end(),
+                            [&bar](const Seen& s) { return !s.busy && s.value >= bar->maximum() / 2; }));
+        QVERIFY2(whileHeld.last().busy, qPrintable(QStringLiteral("the bar stood at %1").arg(whileHeld.last().value)));
+    }
+
+    // At a large archive the recompute tells how far it is every few thousand quotes, not every
+    // hundredth of the archive: here 250,000 quotes, a hundredth of them 2,500.
+    void recomputeTellsProgressInFineSteps() {
+        constexpr int quotes = 250000;
+        sql(QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Chiusura) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL "
+                           "SELECT i + 1 FROM n WHERE i < %1) SELECT 100 + i / 5000, date('1990-01-01', '+' || "
+                           "(i % 5000) || ' days'), 10 + i % 7 FROM n")
+                .arg(quotes - 1));
+        QSet<int> told;
+        QVERIFY(RecomputeAllDifferences(DataDatabase(), [&told](int permille) { told << permille; }).ok());
+        QVERIFY2(told.size() >= quotes / 2048, qPrintable(QString::number(told.size())));
     }
 
     // The first status panel shows a long step whole in the frame as it first opens: the empty
