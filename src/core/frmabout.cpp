@@ -152,7 +152,8 @@ bool frmAbout::eventFilter(QObject* watched, QEvent* event) {
             return true; // not passed on to the window, which would clear the underline again
         }
         if (event->type() == QEvent::MouseButtonRelease &&
-            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+            !EndsPressBegunBefore(event)) {
             if (label == lblink1)
                 lblink1_Click();
             else

@@ -15,10 +15,13 @@
 #include <QSettings>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QSet>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace {
 bool confirm(const QString& prompt, QMessageBox::StandardButton defaultButton) {
@@ -111,9 +114,15 @@ namespace {
 // What ends an input begun before the operation passes, so nothing stays held down by it: the
 // release of a button or a key pressed before (a spin box's arrow would repeat on, a button stay
 // drawn pressed). The release reaches its widget as though made outside it, so it ends the press
-// but completes no click inside the operation. Focus changes and leaves are never refused.
+// but completes no click inside the operation; the program's own handlers of a release know it by
+// EndsPressBegunBefore and leave it alone. Focus changes and leaves are never refused. Every refusal
+// of a press, a key or a close beeps.
 class RefuseInputWhileBusy : public QObject {
 public:
+    // True while the release that ends an earlier press is on its way, to its widget and, when
+    // that widget leaves it, to the widgets under it.
+    bool endingPress() const { return endingPress_; }
+
     static bool refused(QEvent::Type type) {
         switch (type) {
         case QEvent::MouseButtonPress:
@@ -159,6 +168,7 @@ protected:
             if (MManager::MainForm && widget == MManager::MainForm->widget())
                 return false;
             e->ignore();
+            Seams::sound().beep();
             return true;
         }
         switch (e->type()) {
@@ -186,7 +196,7 @@ protected:
             break;
         }
         if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::KeyPress || e->type() == QEvent::Shortcut)
-            QApplication::beep();
+            Seams::sound().beep();
         return true;
     }
 
@@ -259,7 +269,43 @@ private:
 };
 
 RefuseInputWhileBusy* busyInputGuard = nullptr;
+
+// The activation work of windows made active during a long operation, one entry per window.
+struct PendingActivation {
+    QPointer<QWidget> window;
+    std::function<void()> work;
+};
+QList<PendingActivation>& pendingActivations() {
+    static QList<PendingActivation> pending;
+    return pending;
+}
+
+// Runs from the event loop once the operation has ended: for each window still active then. One
+// that was left meanwhile is told again when it is activated again. A new operation begun before
+// this ran keeps the work waiting for its own end.
+void runPendingActivations() {
+    if (MManager::Busy)
+        return;
+    const QList<PendingActivation> pending = std::exchange(pendingActivations(), {});
+    for (const PendingActivation& p : pending)
+        if (p.window && p.window->isActiveWindow())
+            p.work();
+}
 } // namespace
+
+bool EndsPressBegunBefore(const QEvent* e) {
+    return busyInputGuard && busyInputGuard->endingPress() && e->type() == QEvent::MouseButtonRelease;
+}
+
+void RunActivationWork(QWidget* window, std::function<void()> work) {
+    if (!MManager::Busy) {
+        work();
+        return;
+    }
+    auto& pending = pendingActivations();
+    pending.removeIf([window](const PendingActivation& p) { return !p.window || p.window == window; });
+    pending.append({window, std::move(work)});
+}
 
 BusyScope::BusyScope(const QString& text) {
     if (MManager::Busy)
@@ -283,6 +329,9 @@ BusyScope::~BusyScope() {
     delete busyInputGuard; // which removes it from the application
     busyInputGuard = nullptr;
     MManager::Busy = false;
+    // Once the command that ran this operation has returned to the event loop.
+    if (!pendingActivations().isEmpty())
+        QMetaObject::invokeMethod(qApp, runPendingActivations, Qt::QueuedConnection);
 }
 
 void ProcessEventsThrottled() {

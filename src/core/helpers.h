@@ -4,8 +4,10 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <optional>
 
+class QEvent;
 class QSettings;
 class QUrl;
 class QWidget;
@@ -47,6 +49,16 @@ public:
 private:
     bool acquired_ = false;
 };
+
+// True for the mouse release that ends a press begun before the long operation now running: it
+// reaches its widget so that the press ends (a button comes up without a click), but the
+// program's own handling of a release (a tool's click, a step to another record, a tip) must not
+// run for it.
+bool EndsPressBegunBefore(const QEvent* e);
+// A window's work on becoming active. Outside a long operation it runs at once; an activation
+// during one changes nothing then, and the work runs once the operation has ended, if the window
+// is still active (else its next activation brings it).
+void RunActivationWork(QWidget* window, std::function<void()> work);
 
 // Lets the event loop run during a long operation, at most every 50 ms.
 void ProcessEventsThrottled();

@@ -108,6 +108,8 @@ bool DesktopShell::startProgram(const QString& program, const QStringList& argum
     return QProcess::startDetached(program, arguments);
 }
 
+void QtSoundPlayer::beep() { QApplication::beep(); }
+
 void QtSoundPlayer::playWav(const QString& path) {
     // One effect per call, so sounds of windows opened together overlap; each goes when it has
     // stopped or could not load. A missing file or no sound device is silent.

@@ -31,6 +31,7 @@ public:
 class QtSoundPlayer : public SoundPlayer {
 public:
     void playWav(const QString& path) override;
+    void beep() override;
 };
 
 // QNetworkAccessManager under a local event loop: the windows stay alive while a page comes, and

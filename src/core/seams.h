@@ -80,6 +80,8 @@ class SoundPlayer {
 public:
     virtual ~SoundPlayer() = default;
     virtual void playWav(const QString& path) = 0;
+    // The system's short warning sound: the answer to refused input.
+    virtual void beep() = 0;
 };
 
 // The whole body of a web address, fetched while the program's windows stay alive.

@@ -460,7 +460,8 @@ bool f_wizard::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter)
             setLinkUnderlined(link, true);
         else if (event->type() == QEvent::MouseButtonRelease &&
-                 static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+                 static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+                 !EndsPressBegunBefore(event)) {
             const QUrl url = link == lblink1 ? QUrl(QString::fromLatin1(ProductInfo::WebPage))
                                              : QUrl(QStringLiteral("mailto:") +
                                                     QString::fromLatin1(ProductInfo::MailAddress));

@@ -528,7 +528,7 @@ void frmMain::Click(const QString& entry) {
     // work, or work inside its transaction. Refused now, it does not run later either. The exit
     // is a close of the window, which waits for the operation's end.
     if (MManager::Busy && e->run != Run::Exit) {
-        QApplication::beep();
+        Seams::sound().beep();
         return;
     }
     if (e->level != 0 && ShowCommandTip(e->level, QString::fromLatin1(e->id)) != -1)

@@ -446,7 +446,7 @@ void f_segf::showEvent(QShowEvent* e) {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
         connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
             if (!(before & Qt::WindowActive) && (now & Qt::WindowActive) && loaded_)
-                Form_Activate();
+                RunActivationWork(this, [this] { Form_Activate(); });
         });
     }
 }
@@ -458,7 +458,7 @@ bool f_segf::event(QEvent* e) {
             placeInFrame_ = true;
     }
     if (e->type() == QEvent::WindowActivate && isWindow() && loaded_)
-        Form_Activate();
+        RunActivationWork(this, [this] { Form_Activate(); });
     return QWidget::event(e);
 }
 

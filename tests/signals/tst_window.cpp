@@ -12,6 +12,7 @@
 #include "core/childwindow.h"
 #include "core/database.h"
 #include "core/exportfolders.h"
+#include "core/helpers.h"
 #include "core/mmanager.h"
 #include "core/names.h"
 #include "core/printing.h"
@@ -32,6 +33,7 @@
 #include <QMouseEvent>
 #include <QApplication>
 #include <QPointer>
+#include <QWindow>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -459,6 +461,30 @@ private Q_SLOTS:
         QCOMPARE(w->grid()->gridRow(), 1);
         QCOMPARE(w->grid()->gridCol(), 1);
         QCOMPARE(w->valueLabel("lb1")->text(), Cell(w, 1, ColRsi));
+    }
+
+    // Made active during a long command, the window leaves its row and gauges as they are; it
+    // reselects row 1 once the command has ended.
+    void activationDuringACommandWaitsForItsEnd() {
+        SignalsFixture f;
+        f_segf* w = f.open();
+        QVERIFY(w);
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        w->grid()->setGridCell(3, 4);
+        w->fgrid_Click();
+        {
+            BusyScope busy(QStringLiteral("Elaborazione ..."));
+            w->windowHandle()->requestActivate();
+            QVERIFY(QTest::qWaitFor([w] { return w->isActiveWindow(); }, 5000));
+            QCOMPARE(w->grid()->gridRow(), 3);
+            QCOMPARE(w->valueLabel("lb1")->text(), Cell(w, 3, ColRsi));
+        }
+        QTRY_COMPARE(w->grid()->gridRow(), 1);
+        QCOMPARE(w->valueLabel("lb1")->text(), Cell(w, 1, ColRsi));
+        w->close();
     }
 
     void headerOnlyGridLeavesThePanel() {

@@ -256,6 +256,8 @@ public:
     void playWav(const QString& path) override {
         failTest(QStringLiteral("a sound played with no TestHome alive: ") + path);
     }
+    // Refused input beeps; the beep itself changes nothing a test could trip over.
+    void beep() override {}
 };
 
 // One line per seam, as in TestHome's constructor.

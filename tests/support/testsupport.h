@@ -98,7 +98,9 @@ public:
 class SilentSoundPlayer : public SoundPlayer {
 public:
     QStringList played;
+    int beeps = 0;
     void playWav(const QString& path) override { played.append(path); }
+    void beep() override { ++beeps; }
 };
 
 class ModalWaiters;

@@ -3,6 +3,7 @@
 
 #include "core/commandtip.h"
 #include "core/database.h"
+#include "core/helpers.h"
 #include "core/lastquote.h"
 #include "core/mmanager.h"
 #include "core/names.h"
@@ -307,8 +308,10 @@ void f_grafse::changeEvent(QEvent* e) {
 }
 
 bool f_grafse::event(QEvent* e) {
+    // Inside a long operation the activation would read and draw what the operation is changing
+    // (a deletion's picked security): it waits for the operation's end.
     if (e->type() == QEvent::WindowActivate)
-        Form_Activate();
+        RunActivationWork(this, [this] { Form_Activate(); });
     const bool handled = QWidget::event(e);
     // On a screen of another density the picture is made again at its pixels.
     if (e->type() == QEvent::ScreenChangeInternal && area && area->scale() != area->devicePixelRatioF())
@@ -520,6 +523,15 @@ void f_grafse::combo3_Click() {
 }
 
 bool f_grafse::eventFilter(QObject* watched, QEvent* e) {
+    // A press begun before a long operation ends in it without a tool's click, a step or a tip;
+    // only a left drag's cross-hair goes with it.
+    if (EndsPressBegunBefore(e)) {
+        if (watched != area)
+            return false;
+        if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
+            eraseCrossHair();
+        return true;
+    }
     if (watched == area && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease ||
                             e->type() == QEvent::MouseMove)) {
         // Qt's rows grow downward; the chart's y grows upward from the bottom edge.

@@ -1,0 +1,218 @@
+// The advanced chart while a long command runs, with input as the window system delivers it (to
+// the chart's QWindow first): a press begun before the command ends in it without acting, an
+// activation during a deletion changes nothing until the deletion has ended, and a close asked
+// meanwhile is refused with a beep.
+
+#include "chartwindowfixture.h"
+#include "core/helpers.h"
+#include "core/mmanager.h"
+#include "mainwindow/maintenance.h"
+#include "support/chooserstandin.h"
+#include "techchart/window/area.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QTest>
+#include <QtTest/qtestspontaneevent.h>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+
+namespace {
+
+QString Caption(const QString& nome, const QString& basket = QStringLiteral("Prova")) {
+    return QStringLiteral("Analisi Tecnica Avanzata del Titolo  ") + nome + QStringLiteral("  [") + basket +
+           QLatin1Char(']');
+}
+
+// A point of `w` in its window's coordinates, where the window system places a click.
+QPoint inWindow(const QWidget* w, QPoint local) { return w->mapTo(w->window(), local); }
+QPoint centreInWindow(const QWidget* w) { return inWindow(w, w->rect().center()); }
+
+// Closes every modal window that opens while it lives and keeps their class names: a tip or a
+// box opened by a command's input would otherwise hold the test.
+struct ModalCatcher {
+    QStringList opened;
+    QTimer timer;
+    ModalCatcher() {
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                opened << QString::fromLatin1(modal->metaObject()->className());
+                if (auto* dialog = qobject_cast<QDialog*>(modal))
+                    dialog->reject();
+                else
+                    modal->close();
+            }
+        });
+        timer.start();
+    }
+};
+
+} // namespace
+
+class TestChartBusy : public QObject {
+    Q_OBJECT
+
+private slots:
+    // A press on the chart held when a command starts, released inside it: no tool click, no step to another security and no tip; a left drag's cross-hair goes with it.
+    // The next click after the command is the tool's first point, and the arrow steps again.
+    void aPressBegunBeforeACommandEndsWithoutActing_data() {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("line tool armed") << "line";
+        QTest::newRow("left drag with its cross-hair") << "drag";
+        QTest::newRow("next-security arrow, its tip on") << "arrow";
+    }
+    void aPressBegunBeforeACommandEndsWithoutActing() {
+        QFETCH(QString, where);
+        TestHome home;
+        f_grafse* w = ChartOnAlfa(home);
+        QVERIFY(w);
+        MManager::HelpLevels.FlagLivello2 = false;
+        MManager::HelpLevels.FlagLivello3 = false;
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QWindow* window = w->windowHandle();
+        const auto onArea = [w](double xShare, double yShare) {
+            return inWindow(w->area, QPoint(int(w->area->width() * xShare), int(w->area->height() * yShare)));
+        };
+        const QPoint at = where == QLatin1String("arrow") ? centreInWindow(w->cmbtskip[1]) : onArea(0.5, 0.5);
+        if (where == QLatin1String("line")) {
+            QTest::mouseClick(window, Qt::LeftButton, {}, centreInWindow(w->butbar[1]));
+            QCOMPARE(w->DrawingToolMode, 1);
+        }
+        if (where == QLatin1String("arrow")) {
+            // Beta follows Alfa in the active portfolio; the arrow's tip would open on its release.
+            sql(QStringLiteral("INSERT INTO Portafogli (RN, Nome) VALUES (7, 'Prova')"));
+            sql(QStringLiteral("INSERT INTO TitoliPortafoglio (RNPortafoglio, RNTitolo, NP) VALUES (7, 1, 1), (7, 2, 2)"));
+            MManager::ActivePortfolioRN = 7;
+            MManager::ChosenNodeIndex = 0;
+            QSqlQuery tips(ConfigDatabase());
+            QVERIFY(tips.exec(QStringLiteral("UPDATE ToolTip SET Flag = -1 WHERE IDComando = '06.03.11.00'")));
+            QVERIFY(tips.numRowsAffected() == 1);
+            MManager::HelpLevels.FlagLivello3 = true;
+        }
+        const QString tip = w->area->toolTip();
+        const QImage picture = w->area->image();
+        const int draws = w->drawCount();
+
+        QTest::mousePress(window, Qt::LeftButton, {}, at);
+        const QString caption = w->windowTitle(); // the read-out at the pointer
+        if (where == QLatin1String("drag")) {
+            QTest::mouseMove(window, onArea(0.6, 0.4));
+            QVERIFY(w->CrossHairShown != 0);
+        }
+        ModalCatcher modals;
+        {
+            BusyScope busy(QStringLiteral("Elaborazione ..."));
+            QTest::mouseRelease(window, Qt::LeftButton, {}, where == QLatin1String("drag") ? onArea(0.6, 0.4) : at);
+            QVERIFY(!w->cmbtskip[1]->isDown());
+            QTest::qWait(50);
+        }
+        QTest::qWait(100); // a tip or a step held back would come now
+        QCOMPARE(modals.opened, QStringList());
+        QCOMPARE(w->area->toolTip(), tip);
+        QCOMPARE(w->DrawingToolMode, where == QLatin1String("line") ? 1 : 0);
+        QCOMPARE(w->PointX1, 0.f);
+        QCOMPARE(w->PointY1, 0.f);
+        QCOMPARE(MManager::CurrentSecurityRN, 1);
+        QCOMPARE(w->DrawnSecurityRN, 1);
+        QCOMPARE(w->drawCount(), draws);
+        QCOMPARE(w->CrossHairShown, qint16(0));
+        if (where != QLatin1String("drag"))
+            QCOMPARE(w->windowTitle(), caption);
+        QVERIFY(w->area->image() == picture);
+
+        // After the command the input acts as ever.
+        MManager::HelpLevels.FlagLivello3 = false;
+        if (where == QLatin1String("line")) {
+            const QPoint first = onArea(0.3, 0.5);
+            QTest::mouseClick(window, Qt::LeftButton, {}, first);
+            QCOMPARE(w->area->toolTip(), QStringLiteral("Cliccare il secondo punto della Linea"));
+            QCOMPARE(qRound(w->PointX1), w->area->mapFrom(w, first).x());
+        } else if (where == QLatin1String("arrow")) {
+            QTest::mouseClick(window, Qt::LeftButton, {}, at);
+            QCOMPARE(MManager::CurrentSecurityRN, 2);
+            QCOMPARE(w->windowTitle(), Caption(QStringLiteral("Beta")));
+        }
+        QCOMPARE(modals.opened, QStringList());
+    }
+
+    // The chart made active while the basket of another security is being deleted: the deletion's
+    // pick is current then, yet the chart stays as it is; its activation work runs once the
+    // deletion has ended, and the chart keeps its own security and its picture.
+    void anActivationDuringADeletionKeepsTheChart() {
+        TestHome home;
+        f_grafse* w = ChartOnAlfa(home);
+        QVERIFY(w);
+        sql(QStringLiteral("UPDATE Titoli SET Paniere = 'Altro' WHERE RN = 2"));
+        RegisterMaintenanceCommands();
+        RegisterAnsweringChooser(2);
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        w->setWindowTitle(QStringLiteral("prima"));
+        const QImage picture = w->area->image();
+        const int draws = w->drawCount();
+
+        bool activated = false;
+        QString titleInside;
+        QTimer midRun;
+        midRun.setInterval(0);
+        connect(&midRun, &QTimer::timeout, this, [&] {
+            if (!MManager::Busy || activated)
+                return;
+            activated = true;
+            QCOMPARE(MManager::CurrentSecurityRN, 2);
+            w->windowHandle()->requestActivate();
+            QVERIFY(QTest::qWaitFor([w] { return w->isActiveWindow(); }, 5000));
+            QVERIFY(MManager::Busy);
+            titleInside = w->windowTitle();
+        });
+        midRun.start();
+        home.dialogs().expectMessage(QMessageBox::Yes);
+        QVERIFY(WindowRegistry::runCommand(QStringLiteral("m_elimp")));
+        midRun.stop();
+        VERIFY_DIALOGS_DONE(home);
+        QVERIFY(activated);
+        QCOMPARE(titleInside, QStringLiteral("prima"));
+        QCOMPARE(rows(QStringLiteral("SELECT RN FROM Titoli")), (QList<QVariantList>{{1}}));
+        QCOMPARE(MManager::Busy, false);
+
+        QTRY_COMPARE(w->windowTitle(), Caption(QStringLiteral("Alfa")));
+        QCOMPARE(w->DrawnSecurityRN, 1);
+        QCOMPARE(MManager::CurrentSecurityRN, 1);
+        QCOMPARE(w->drawCount(), draws);
+        QVERIFY(w->area->image() == picture);
+    }
+
+    // Closing the chart (its title bar, Alt+F4) during a command is refused with a beep, like any
+    // other refused input; afterwards it closes.
+    void aCloseDuringACommandBeeps() {
+        TestHome home;
+        f_grafse* w = ChartOnAlfa(home);
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        // The close the window manager asks for, as the chart's platform window hands it on.
+        const auto closeAsked = [w] {
+            QCloseEvent close;
+            QSpontaneKeyEvent::setSpontaneous(&close);
+            qApp->notify(w, &close);
+            return close.isAccepted();
+        };
+        {
+            BusyScope busy(QStringLiteral("Elaborazione ..."));
+            QVERIFY(!closeAsked());
+            QVERIFY(w->isVisible());
+            QCOMPARE(home.sound().beeps, 1);
+            QTest::keyClick(w->windowHandle(), Qt::Key_A);
+            QCOMPARE(home.sound().beeps, 2);
+        }
+        QVERIFY(closeAsked());
+        QCOMPARE(home.sound().beeps, 2);
+    }
+};
+
+QTEST_MAIN(TestChartBusy)
+#include "tst_chartbusy.moc"
