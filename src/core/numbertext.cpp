@@ -103,7 +103,12 @@ std::optional<double> ReadTypedNumber(QStringView text) {
         if (!isDigit(c))
             separators += c;
     if (separators.size() <= 1) {
-        // One separator, point or comma, is the decimal one: "0,045" and "0.045" alike.
+        // One separator, point or comma, is the decimal one: "0,045" and "0.045" alike. A comma
+        // before exactly three digits after a whole part that could lead a group ("1,234", "12,500")
+        // is also how the grids write thousands: that text could be either number.
+        const qsizetype comma = mantissa.indexOf(QLatin1Char(','));
+        if (comma >= 0 && mantissa.size() - comma - 1 == 3 && isGrouped(mantissa, QLatin1Char(',')))
+            return std::nullopt;
         plain += QString(mantissa).replace(QLatin1Char(','), QLatin1Char('.'));
     } else {
         // Several: the first kind groups whole thousands ("1.234.567"), and a last separator of the

@@ -14,11 +14,12 @@ double LeadingNumber(QStringView text);
 
 // A number as a person types it, wherever the program asks for one (prompts, grid cells, boxes):
 // blanks around it, an optional sign, digits and an optional exponent. One separator, point or
-// comma, is the decimal one: "0,045", "12,5" and "12.5" read as written, ",5" is 0.5 and "5," is 5.
-// Thousands may be grouped with one kind of separator, in whole groups of three, when the decimal
-// separator, if any, is the other kind: "1.234.567", "1.234,5" and "1,234.5". Nothing else is a
-// number: a text that could be read more than one way ("1,2,3", "12,34.5"), words after it, an
-// empty text, a value beyond the double's range.
+// comma, is the decimal one: "0,045", "12,5", "12.5" and "1.234" read as written, ",5" is 0.5 and
+// "5," is 5. Thousands may be grouped with one kind of separator, in whole groups of three, when the
+// decimal separator, if any, is the other kind: "1.234.567", "1,234,567", "1.234,5" and "1,234.5".
+// Nothing else is a number: a text that could be read more than one way ("1,2,3", "12,34.5", and
+// "1,234", which the grids' "#,##0" shows for 1234), words after it, an empty text, a value beyond
+// the double's range.
 std::optional<double> ReadTypedNumber(QStringView text);
 
 // The typed number where the text is one, else the text's leading number (0 for none): for the

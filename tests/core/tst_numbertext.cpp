@@ -53,7 +53,10 @@ private Q_SLOTS:
         QTest::newRow("word after") << "12 giorni" << none;
         // A lone separator is the decimal one; thousands only in whole groups, before the other kind.
         QTest::newRow("comma, three decimals") << "0,045" << 0.045;
-        QTest::newRow("lone comma before three digits") << "1,234" << 1.234;
+        QTest::newRow("comma and three digits, as the grids group") << "-12,500" << none;
+        QTest::newRow("comma and three digits after a 0") << "0,500" << 0.5;
+        QTest::newRow("comma and three digits after four") << "1234,567" << 1234.567;
+        QTest::newRow("comma and four digits") << "1,2345" << 1.2345;
         QTest::newRow("lone point before three digits") << "1.234" << 1.234;
         QTest::newRow("points group, comma decimal") << "1.234,5" << 1234.5;
         QTest::newRow("commas group, point decimal") << "-1,234,567.25" << -1234567.25;

@@ -19,7 +19,7 @@ inline void AddTypedNumberRows() {
     QTest::newRow("0,045") << QStringLiteral("0,045") << 0.045;
     QTest::newRow("12,5") << QStringLiteral("12,5") << 12.5;
     QTest::newRow("12.5") << QStringLiteral("12.5") << 12.5;
-    QTest::newRow("1,234") << QStringLiteral("1,234") << 1.234;
+    QTest::newRow("1,234") << QStringLiteral("1,234") << qQNaN(); // 1.234, or 1234 as the grids show it
     QTest::newRow("1.234,5") << QStringLiteral("1.234,5") << 1234.5;
     QTest::newRow("1,234.5") << QStringLiteral("1,234.5") << 1234.5;
     QTest::newRow(",5") << QStringLiteral(",5") << 0.5;
