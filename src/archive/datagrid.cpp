@@ -43,7 +43,7 @@ std::optional<QVariant> storedValue(ColumnKind kind, const QString& typed) {
         return QVariant();
     switch (kind) {
     case ColumnKind::Number:
-        if (const auto n = GridNumber(typed))
+        if (const auto n = ReadTypedNumber(typed))
             return QVariant(*n);
         return std::nullopt;
     case ColumnKind::Date:
@@ -83,17 +83,6 @@ const QStringList& comparisonOperators() {
     return ops;
 }
 } // namespace
-
-std::optional<double> GridNumber(const QString& text) {
-    static const QRegularExpression shape(
-        QStringLiteral(R"(^\s*[+-]?(\d{1,3}(,\d{3})+|\d+)?(\.\d+)?([eE][+-]?\d+)?\s*$)"));
-    const QString t = text.trimmed();
-    if (t.isEmpty() || !shape.match(t).hasMatch() || !t.contains(QRegularExpression(QStringLiteral("\\d"))))
-        return std::nullopt;
-    bool ok = false;
-    const double v = QString(t).remove(QLatin1Char(',')).toDouble(&ok);
-    return ok ? std::optional<double>(v) : std::nullopt;
-}
 
 std::optional<QString> GridDate(const QString& text) {
     static const QRegularExpression shape(QStringLiteral(R"(^\s*(\d{1,2})[/.-](\d{1,2})[/.-](\d{2}|\d{4})\s*$)"));

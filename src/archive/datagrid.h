@@ -49,8 +49,6 @@ struct GridQuery {
     QString defaultOrder; // result column names, "Tipo, Paniere, Nome"; also the order within a sort
 };
 
-// A typed number read with a point decimal and grouping commas ("1,234.5"); nullopt for any other text.
-std::optional<double> GridNumber(const QString& text);
 // A typed date read day first ("31/01/2035", "31-1-2035", "31.01.2035"), as stored ("yyyy-MM-dd").
 std::optional<QString> GridDate(const QString& text);
 // A typed yes/no ("-1", "0", "True", "False", "Vero", "Falso", "Sì", "No") as stored (-1 or 0).
@@ -130,8 +128,8 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    // Takes a typed text by the column's kind; text that does not fit the kind is refused and
-    // reported through refused().
+    // Takes a typed text by the column's kind (a number as ReadTypedNumber reads it, the comma as
+    // decimal separator); text that does not fit the kind is refused and reported through refused().
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
 Q_SIGNALS:

@@ -9,6 +9,7 @@
 #include "core/dialogbuttons.h"
 #include "core/mmanager.h"
 #include "core/names.h"
+#include "core/numbertext.h"
 #include "core/openflag.h"
 #include "core/seams.h"
 #include "core/windowregistry.h"
@@ -287,7 +288,7 @@ bool frmParametriTitoli::saveRow() {
             break;
         case ParameterBinding::Text: {
             const QString text = txtFields[b.index]->text();
-            const std::optional<double> n = GridNumber(text);
+            const std::optional<double> n = ReadTypedNumber(text);
             if (!text.trimmed().isEmpty() && (!n || (b.whole && *n != std::trunc(*n)))) {
                 ShowDataError(QStringLiteral("Valore non valido per %1: %2").arg(column, text));
                 txtFields[b.index]->setFocus();

@@ -2,7 +2,9 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <charconv>
+#include <limits>
 #include <cmath>
 
 double LeadingNumber(QStringView text) {
@@ -58,31 +60,72 @@ double LeadingNumber(QStringView text) {
     return ec == std::errc() && ptr == buffer + length && std::isfinite(value) ? value : 0;
 }
 
+namespace {
+bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+// Digit groups "1.234.567" as a person writes them: a first group of one to three digits that does not
+// begin with 0, then groups of exactly three, each after the one separator.
+bool isGrouped(QStringView digits, QChar separator) {
+    const QList<QStringView> groups = digits.split(separator);
+    if (groups.size() < 2 || groups[0].isEmpty() || groups[0].size() > 3 ||
+        groups[0][0] == QLatin1Char('0'))
+        return false;
+    for (qsizetype k = 1; k < groups.size(); ++k)
+        if (groups[k].size() != 3)
+            return false;
+    return true;
+}
+} // namespace
+
 std::optional<double> ReadTypedNumber(QStringView text) {
     const QStringView t = text.trimmed();
+    // The user's own decimal separator, where it is neither a point nor a comma, counts as a point.
     const QString localePoint = QLocale().decimalPoint();
-    auto isSeparator = [&](QChar c) {
-        return c == QLatin1Char('.') || c == QLatin1Char(',') || QStringView(&c, 1) == localePoint;
-    };
-    auto isDigit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
-    QString plain; // the same number with a point, as LeadingNumber reads it
+    const QChar ownPoint = localePoint.size() == 1 ? localePoint[0] : QLatin1Char('.');
     qsizetype i = 0;
+    QString plain; // the same number as digits and one point, as the conversion reads it
     if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
         plain += t[i++];
-    bool digits = false, separator = false;
+    QString mantissa;
     for (; i < t.size(); ++i) {
-        if (isDigit(t[i])) {
-            digits = true;
-            plain += t[i];
-        } else if (isSeparator(t[i]) && !separator) {
-            separator = true;
-            plain += QLatin1Char('.');
-        } else {
+        const QChar c = t[i];
+        if (isDigit(c) || c == QLatin1Char('.') || c == QLatin1Char(','))
+            mantissa += c;
+        else if (c == ownPoint)
+            mantissa += QLatin1Char('.');
+        else
             break;
+    }
+    if (!std::any_of(mantissa.cbegin(), mantissa.cend(), isDigit))
+        return std::nullopt;
+    QString separators;
+    for (const QChar c : mantissa)
+        if (!isDigit(c))
+            separators += c;
+    if (separators.size() <= 1) {
+        // One separator, point or comma, is the decimal one: "0,045" and "0.045" alike. A comma
+        // before exactly three digits after a whole part that could lead a group ("1,234", "12,500")
+        // is also how the grids write thousands: that text could be either number.
+        const qsizetype comma = mantissa.indexOf(QLatin1Char(','));
+        if (comma >= 0 && mantissa.size() - comma - 1 == 3 && isGrouped(mantissa, QLatin1Char(',')))
+            return std::nullopt;
+        plain += QString(mantissa).replace(QLatin1Char(','), QLatin1Char('.'));
+    } else {
+        // Several: the first kind groups whole thousands ("1.234.567"), and a last separator of the
+        // other kind, once, is the decimal one ("1.234,5", "1,234.5"). Anything else ("1,2,3",
+        // "1,234.5.6", "12,34.5") could be read more than one way, and is no number.
+        const QChar group = separators.front();
+        const QChar last = separators.back();
+        const qsizetype decimalAt = last == group ? -1 : mantissa.lastIndexOf(last);
+        const QStringView whole = QStringView(mantissa).left(decimalAt < 0 ? mantissa.size() : decimalAt);
+        if ((decimalAt >= 0 && separators.count(last) > 1) || !isGrouped(whole, group))
+            return std::nullopt;
+        plain += QString(whole.toString()).remove(group);
+        if (decimalAt >= 0) {
+            plain += QLatin1Char('.');
+            plain += QStringView(mantissa).mid(decimalAt + 1);
         }
     }
-    if (!digits)
-        return std::nullopt;
     if (i < t.size() && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
         qsizetype k = i + 1;
         if (k < t.size() && (t[k] == QLatin1Char('+') || t[k] == QLatin1Char('-')))
@@ -101,6 +144,20 @@ std::optional<double> ReadTypedNumber(QStringView text) {
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;
+}
+
+double TypedOrLeadingNumber(QStringView text) {
+    return ReadTypedNumber(text).value_or(LeadingNumber(text));
+}
+
+std::optional<qint16> ReadTypedWholeNumber(QStringView text) {
+    const std::optional<double> n = ReadTypedNumber(text);
+    if (!n)
+        return std::nullopt;
+    const double whole = std::nearbyint(*n); // halves to the even neighbour
+    if (whole < std::numeric_limits<qint16>::min() || whole > std::numeric_limits<qint16>::max())
+        return std::nullopt;
+    return static_cast<qint16>(whole);
 }
 
 QString SingleText(float value, const QLocale& locale) {

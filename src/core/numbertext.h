@@ -12,11 +12,23 @@
 // ("12,5" gives 12); a text that does not begin with a number gives 0.
 double LeadingNumber(QStringView text);
 
-// A number as a person types it in answer to the program: blanks around it, an optional sign,
-// digits with at most one decimal separator (the point, the comma of the program's Italian, or
-// the user's own) and an optional exponent; "12,5" and "12.5" are both 12.5. Nothing else is a
-// number: no thousands separators, no words after it, no empty text.
+// A number as a person types it, wherever the program asks for one (prompts, grid cells, boxes):
+// blanks around it, an optional sign, digits and an optional exponent. One separator, point or
+// comma, is the decimal one: "0,045", "12,5", "12.5" and "1.234" read as written, ",5" is 0.5 and
+// "5," is 5. Thousands may be grouped with one kind of separator, in whole groups of three, when the
+// decimal separator, if any, is the other kind: "1.234.567", "1,234,567", "1.234,5" and "1,234.5".
+// Nothing else is a number: a text that could be read more than one way ("1,2,3", "12,34.5", and
+// "1,234", which the grids' "#,##0" shows for 1234), words after it, an empty text, a value beyond
+// the double's range.
 std::optional<double> ReadTypedNumber(QStringView text);
+
+// The typed number where the text is one, else the text's leading number (0 for none): for the
+// boxes whose text counts by whatever number it begins with ("12,5" 12.5, "10abc" 10).
+double TypedOrLeadingNumber(QStringView text);
+
+// A whole number typed into a box that holds a 16-bit integer: the typed number, a fraction rounded
+// to the nearest whole (a half to the even one); nullopt for no number or one beyond the range.
+std::optional<qint16> ReadTypedWholeNumber(QStringView text);
 
 class QLocale;
 

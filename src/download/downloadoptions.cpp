@@ -1,6 +1,7 @@
 #include "download/downloadoptions.h"
 #include "core/helpers.h"
 #include "core/mmanager.h"
+#include "core/numbertext.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,17 +51,6 @@ QStringList FundCompanyItems(int combo) {
     return items;
 }
 
-std::optional<qint16> MinutesFromText(const QString& text, const QLocale& locale) {
-    bool ok = false;
-    const double value = locale.toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    const double whole = std::nearbyint(value);
-    if (whole < std::numeric_limits<qint16>::min() || whole > std::numeric_limits<qint16>::max())
-        return std::nullopt;
-    return static_cast<qint16>(whole);
-}
-
 std::optional<DownloadOptions> ReloadDownloadOptions() {
     const auto row = ReadTradingSystemsRow();
     if (!row)
@@ -72,9 +62,9 @@ std::optional<DownloadOptions> ReloadDownloadOptions() {
     return row->download;
 }
 
-Result StoreDownloadOptions(const DownloadOptionsForm& form, const QLocale& locale) {
+Result StoreDownloadOptions(const DownloadOptionsForm& form) {
     DownloadOptions& memory = MManager::Download;
-    if (const auto minutes = MinutesFromText(form.minutes, locale))
+    if (const auto minutes = ReadTypedWholeNumber(form.minutes))
         memory.MinutiIntAgg = *minutes;
     for (int i = 0; i < kDownloadFlagCount; ++i)
         memory.*kDownloadFlags[i] = form.flags[i];

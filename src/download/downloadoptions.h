@@ -7,7 +7,6 @@
 
 #include <array>
 #include <optional>
-#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -20,10 +19,6 @@ extern const std::array<DownloadFlag, kDownloadFlagCount> kDownloadFlags;
 // The items of fund-company list `combo` (1 to 5), the empty item first.
 QStringList FundCompanyItems(int combo);
 
-// Whole minutes from the text as the user's locale writes numbers, blanks around ignored, a
-// half rounded to the even number; nothing for a text that is no number or outside 16 bits.
-std::optional<qint16> MinutesFromText(const QString& text, const QLocale& locale);
-
 // Rereads the minutes and the flags of the row into MManager::Download (the companies in memory
 // stay as they are) and gives the whole row; nothing when it cannot be read.
 std::optional<DownloadOptions> ReloadDownloadOptions();
@@ -34,7 +29,8 @@ struct DownloadOptionsForm {
     std::array<bool, kDownloadFlagCount> flags{};
     std::array<QString, 5> companies;
 };
-// The controls into MManager::Download (minutes that do not convert keep their value; the
+// The controls into MManager::Download (the minutes read by ReadTypedWholeNumber, kept when they do
+// not convert; the
 // companies as typed) and into the row (the companies trimmed, one blank for none). MManager
 // takes the values also when the row refuses them.
-Result StoreDownloadOptions(const DownloadOptionsForm& form, const QLocale& locale);
+Result StoreDownloadOptions(const DownloadOptionsForm& form);

@@ -193,7 +193,7 @@ void f_setupprn::ok_Click() {
         form.companies[k] = combo[k]->currentText();
     // As the options always were: a row that refuses the values still leaves them in force
     // until the program ends, without a message.
-    (void)StoreDownloadOptions(form, QLocale());
+    (void)StoreDownloadOptions(form);
     done(QDialog::Accepted);
 }
 

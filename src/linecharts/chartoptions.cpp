@@ -5,7 +5,6 @@
 
 #include <QLocale>
 #include <cmath>
-#include <limits>
 
 const std::vector<ChartOptionBinding>& ChartOptionBindings() {
     static const std::vector<ChartOptionBinding> rows = {
@@ -224,17 +223,6 @@ QString limitText(float value) {
     return SingleText(value, QLocale::c());
 }
 
-std::optional<qint16> localeInteger(const QString& text) {
-    bool ok = false;
-    const double x = QLocale().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(x))
-        return std::nullopt;
-    const double whole = std::nearbyint(x); // halves to the even neighbour
-    if (whole < std::numeric_limits<qint16>::min() || whole > std::numeric_limits<qint16>::max())
-        return std::nullopt;
-    return static_cast<qint16>(whole);
-}
-
 } // namespace
 
 QString OptionText(ChartFieldKind kind, const ChartFieldMember& member) {
@@ -266,14 +254,22 @@ QString OptionText(ChartFieldKind kind, const ChartFieldMember& member) {
 bool StoreOptionText(ChartFieldKind kind, const QString& text, const ChartFieldMember& member) {
     switch (kind) {
     case ChartFieldKind::Integer:
-        if (const std::optional<qint16> n = localeInteger(text)) {
+        if (const std::optional<qint16> n = ReadTypedWholeNumber(text)) {
             *std::get<qint16*>(member) = *n;
             return true;
         }
         return false;
     case ChartFieldKind::Decimal:
-        *std::get<float*>(member) = float(LeadingNumber(text));
-        return true;
+        // An emptied box is 0; a text that is no number keeps the limit, as in the other boxes.
+        if (text.trimmed().isEmpty()) {
+            *std::get<float*>(member) = 0;
+            return true;
+        }
+        if (const std::optional<double> n = ReadTypedNumber(text)) {
+            *std::get<float*>(member) = float(*n);
+            return true;
+        }
+        return false;
     case ChartFieldKind::Date:
         if (const QDate d = ReadTypedDate(text); d.isValid()) {
             *std::get<QDate*>(member) = d;

@@ -51,9 +51,9 @@ int StoredWordIndex(const QStringList& items, const QString& stored);
 // in that form when it reads as a date, else as typed; texts unchanged.
 QString OptionText(ChartFieldKind kind, const ChartFieldMember& member);
 // Stores a box's text into its member by the way it is shown; false (the member unchanged) when
-// the text does not convert. Integers follow the default QLocale's number rules, a fraction going
-// to the even neighbour, and must fit in 16 bits; a Y-scale limit is the text's leading number
-// (0 when none); study dates are read by ReadTypedDate; a multiple-chart date is kept as typed
+// the text does not convert. Numbers are read by ReadTypedNumber (the comma as decimal separator):
+// integers by ReadTypedWholeNumber, a fraction going to the even neighbour, within 16 bits; a
+// Y-scale limit as typed, 0 for an emptied box; study dates are read by ReadTypedDate; a multiple-chart date is kept as typed
 // unless the box still shows the member's own text; texts are stored untrimmed.
 bool StoreOptionText(ChartFieldKind kind, const QString& text, const ChartFieldMember& member);
 

@@ -33,6 +33,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -323,22 +324,29 @@ bool frmGenetico::readRange(QDate& start, QDate& end, float& capital) {
         warn(QStringLiteral("Date non valide: scrivere la Data Iniziale e la Data Finale come gg/mm/aaaa."));
         return false;
     }
-    capital = static_cast<float>(LeadingNumber(t_capitale->text()));
+    const std::optional<double> typed = ReadTypedNumber(t_capitale->text());
+    if (!typed) {
+        warn(QStringLiteral("Il Capitale Iniziale deve essere un numero, ad esempio 3000 oppure 2500,50."));
+        return false;
+    }
+    capital = static_cast<float>(*typed);
     return true;
 }
 
 void frmGenetico::runCommand() {
     if (state_ != State::Idle)
         return;
-    const double pop = WholeNumberOf(t_popol->text());
-    const double gens = WholeNumberOf(t_gener->text());
-    const double pXover = LeadingNumber(t_xover->text());
-    const double pMutation = LeadingNumber(t_mutat->text());
-    if (pop < 1 || pop > 32767) {
+    // A box that holds no number is refused with its range's message.
+    const auto typed = [](const QLineEdit* box) { return ReadTypedNumber(box->text()).value_or(qQNaN()); };
+    const double pop = std::nearbyint(typed(t_popol));
+    const double gens = std::nearbyint(typed(t_gener));
+    const double pXover = typed(t_xover);
+    const double pMutation = typed(t_mutat);
+    if (!(pop >= 1 && pop <= 32767)) {
         warn(QStringLiteral("Il Numero Individui deve essere compreso fra 1 e 32767."));
         return;
     }
-    if (gens < 0 || gens > 32767) {
+    if (!(gens >= 0 && gens <= 32767)) {
         warn(QStringLiteral("Il Numero Massimo di Generazioni deve essere compreso fra 0 e 32767."));
         return;
     }
@@ -350,6 +358,17 @@ void frmGenetico::runCommand() {
     float capital = 0;
     if (!readRange(start, end, capital))
         return;
+    const bool rsiRoc = MManager::SecurityParams.TipoTSPr != 0;
+    const int first = rsiRoc ? 0 : 4, nvars = rsiRoc ? 4 : 2;
+    std::array<double, 4> lower{}, upper{};
+    for (int j = 0; j < nvars; ++j) {
+        lower[j] = typed(t_parlb[first + j]);
+        upper[j] = typed(t_parub[first + j]);
+        if (std::isnan(lower[j]) || std::isnan(upper[j])) {
+            warn(QStringLiteral("I Valori Minimo e Massimo dei Parametri devono essere numeri."));
+            return;
+        }
+    }
     BusyScope busy(QStringLiteral("Elaborazione dell'Algoritmo Genetico ..."));
     if (!busy.acquired())
         return;
@@ -359,7 +378,6 @@ void frmGenetico::runCommand() {
     listr->clear();
     t_capitale2->clear();
     const SecurityParamsRecord params = MManager::SecurityParams;
-    const bool rsiRoc = params.TipoTSPr != 0;
     const QDateTime started = Seams::clock().now();
     const QDate runDate = started.date();
 
@@ -369,7 +387,6 @@ void frmGenetico::runCommand() {
         (void)log_.create(folder + GeneticLogFileName(params.Nome, started));
     GeneticLogHeader header{params.Paniere, params.Nome, t_ini->text(), t_fin->text(), t_capitale->text(),
                             !rsiRoc, {}, {}};
-    const int first = rsiRoc ? 0 : 4, nvars = rsiRoc ? 4 : 2;
     for (int j = 0; j < nvars; ++j) {
         header.lower << t_parlb[first + j]->text();
         header.upper << t_parub[first + j]->text();
@@ -390,8 +407,8 @@ void frmGenetico::runCommand() {
         settings.pXover = float(pXover);
         settings.pMutation = float(pMutation);
         for (int j = 0; j < nvars; ++j) {
-            settings.lower[j] = LeadingNumber(t_parlb[first + j]->text());
-            settings.upper[j] = LeadingNumber(t_parub[first + j]->text());
+            settings.lower[j] = lower[j];
+            settings.upper[j] = upper[j];
         }
         GeneticInputs inputs;
         inputs.rn = MManager::CurrentSecurityRN;

@@ -114,7 +114,7 @@ Result KeepBestResults(QSqlDatabase db, qint32 rn, qint16 tipoTSPr, int keep) {
 }
 
 double WholeNumberOf(const QString& text) {
-    const double v = LeadingNumber(text);
+    const double v = TypedOrLeadingNumber(text);
     if (!std::isfinite(v))
         return 0;
     return std::nearbyint(v) + 0.0; // no "-0"

@@ -20,8 +20,8 @@ Result DeleteAllResults(QSqlDatabase db, qint32 rn, qint16 tipoTSPr);
 // one transaction; the other system type's rows are left alone.
 Result KeepBestResults(QSqlDatabase db, qint32 rn, qint16 tipoTSPr, int keep = 10);
 
-// A number read with a point as decimal separator (0 when the text does not begin with one),
-// rounded to the nearest whole number, halves to the even neighbour.
+// A number as TypedOrLeadingNumber reads it ("62,5" and "62.5" alike, 0 when the text does not begin
+// with one), rounded to the nearest whole number, halves to the even neighbour.
 double WholeNumberOf(const QString& text);
 // The same as the editor's box shows it ("62").
 QString WholeNumberText(const QString& text);

@@ -22,6 +22,6 @@ QString PortfolioTypeBands(float score) {
 float AllocationScoreOfTexts(const std::array<QString, 6>& texts) {
     std::array<double, 6> percentages{};
     for (size_t i = 0; i < texts.size(); ++i)
-        percentages[i] = LeadingNumber(texts[i]);
+        percentages[i] = TypedOrLeadingNumber(texts[i]);
     return AllocationScore(percentages);
 }

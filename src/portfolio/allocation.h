@@ -21,5 +21,6 @@ float AllocationScore(const std::array<double, 6>& percentages);
 // the upper band. A negative score has no band: empty text.
 QString PortfolioTypeBands(float score);
 
-// The score of six typed texts, each read by its leading number ("12,5" counts 12, no number 0).
+// The score of six typed texts, each read as its box stores it ("12,5" counts 12.5); a text that is no
+// number counts its leading number ("10abc" 10, none 0).
 float AllocationScoreOfTexts(const std::array<QString, 6>& texts);

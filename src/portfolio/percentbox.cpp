@@ -1,4 +1,5 @@
 #include "portfolio/percentbox.h"
+#include "core/numbertext.h"
 
 PercentBox::PercentBox(QWidget* parent) : QLineEdit(parent) {
     connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -10,10 +11,10 @@ PercentBox::PercentBox(QWidget* parent) : QLineEdit(parent) {
 }
 
 QString PercentBox::DisplayText(const QString& editText) {
-    bool ok = false;
-    const double v = editText.trimmed().toDouble(&ok);
-    if (!ok)
+    const std::optional<double> n = ReadTypedNumber(editText);
+    if (!n)
         return editText;
+    const double v = *n;
     return v < 0 ? QLatin1Char('(') + QString::number(-v, 'f', 2) + QLatin1Char(')') : QString::number(v, 'f', 2);
 }
 
@@ -37,9 +38,8 @@ std::optional<QVariant> PercentBox::value() const {
     const QString t = editText_.trimmed();
     if (t.isEmpty())
         return QVariant();
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    return ok ? std::optional<QVariant>(v) : std::nullopt;
+    const std::optional<double> n = ReadTypedNumber(t);
+    return n ? std::optional<QVariant>(*n) : std::nullopt;
 }
 
 void PercentBox::focusInEvent(QFocusEvent* event) {

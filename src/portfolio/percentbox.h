@@ -15,7 +15,8 @@ public:
     void setEditText(const QString& text);
     // A stored value as its edit text: the number in its shortest form, empty for Null.
     void setValue(const QVariant& value);
-    // The edit text as a value to store: Null when empty, nullopt when it is not a number.
+    // The edit text as a value to store ("12,5" and "12.5" alike): Null when empty, nullopt when it
+    // is not a number.
     std::optional<QVariant> value() const;
 
     // "12.50", "(5.00)"; a text that is not a number stays as typed.

@@ -6,6 +6,7 @@
 #include "alarmsfixture.h"
 #include "archive/datagridview.h"
 #include "support/gridcheck.h"
+#include "support/typing.h"
 
 #include "core/names.h"
 
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTableView>
+#include <QWindow>
 #include <QTest>
 
 namespace {
@@ -128,6 +130,44 @@ private Q_SLOTS:
         w->newrec_Click();
         QCOMPARE(count("SLeTP"), 1);
         delete w;
+    }
+
+    // A level typed through the window system into the editor of one security's levels, closed by
+    // its "&Chiudi": stored as the number the text shows; a text read two ways is refused with the
+    // cell's message and the level stays.
+    void typedLevelWithComma_data() { AddTypedNumberRows(); }
+    void typedLevelWithComma() {
+        QFETCH(QString, typed);
+        QFETCH(double, value);
+        AlarmsFixture f;
+        addSecurity(1, QStringLiteral("ALFA"));
+        addLevel(1, "<", 10, "nota");
+        MManager::CurrentSecurityRN = 1;
+        f_gridsl d;
+        d.show();
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        DataGridModel* m = d.model();
+        d.grdDataGrid->setCurrentIndex(m->index(0, 2));
+        QTRY_VERIFY(d.grdDataGrid->hasFocus());
+        const bool refused = qIsNaN(value);
+        if (refused)
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+        QWindow* window = d.windowHandle();
+        TypeInWindow(window, typed);
+        QTest::keyClick(window, Qt::Key_Return);
+        const QPushButton* chiudi = d.cmdChiudi;
+        QTest::mouseClick(window, Qt::LeftButton, {}, chiudi->mapTo(&d, chiudi->rect().center()));
+        QTRY_VERIFY(!d.isVisible());
+        const QVariant stored = rows(QStringLiteral("SELECT Valore FROM SLeTP")).value(0).value(0);
+        if (refused) {
+            QVERIFY2(f.home.dialogs().shown.last().text.endsWith(
+                         QStringLiteral("13 Tipo non corrispondente: \"%1\" non è un valore di Valore.").arg(typed)),
+                     qPrintable(f.home.dialogs().shown.last().text));
+            QCOMPARE(stored.toDouble(), 10.0);
+        } else {
+            QCOMPARE(stored.toDouble(), SingleValue(value));
+        }
     }
 
     void deletesAndEmptying() {

@@ -104,6 +104,11 @@ private Q_SLOTS:
             << FilterConditions{cond("", "Nome", " Like ", "Delta 5?0")} << QList<int>{200} << QString();
         QTest::newRow("grouped number") << FilterConditions{cond("", "Chiusura", ">", "1,000.5")} << QList<int>{}
                                         << QString();
+        // A number read as it is typed in a cell: the comma decimal, "1,2,3" no number.
+        QTest::newRow("decimal comma") << FilterConditions{cond("", "Chiusura", "<", "1,6")} << QList<int>{1}
+                                       << QString();
+        QTest::newRow("number read two ways") << FilterConditions{cond("", "Chiusura", ">", "1,2,3")}
+                                              << QList<int>{} << QStringLiteral("13");
         QTest::newRow("not a column") << FilterConditions{cond("", "Nome; DROP TABLE Titoli", "=", "x")}
                                       << QList<int>{} << QStringLiteral("3265");
     }
@@ -263,7 +268,7 @@ private Q_SLOTS:
         QVERIFY(m->setData(m->index(3, 5), QStringLiteral("1,234.5")));
         QVERIFY(m->setData(m->index(3, 4), QStringLiteral("05/06/2003")));
         f.home.dialogs().expectMessage(QMessageBox::Ok);
-        QVERIFY(!m->setData(m->index(3, 5), QStringLiteral("12,5")));
+        QVERIFY(!m->setData(m->index(3, 5), QStringLiteral("1,2,3")));
         QVERIFY(f.home.dialogs().shown.last().text.startsWith(QStringLiteral("Errore:13 ")));
         QCOMPARE(hooked, 2 + 5 + 4);
         QCOMPARE(m->data(m->index(3, 5)).toString(), QStringLiteral("1234.50"));

@@ -119,16 +119,23 @@ private Q_SLOTS:
         w.chkFields[7]->click();
         QCOMPARE(MManager::SecurityParams.FlagTrading, 1);
         QVERIFY(!MManager::ChooserLoaded);
-        // A value the column cannot take is refused and the editor stays.
-        w.txtFields[0]->setText(QStringLiteral("venti"));
-        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        // A value the column cannot take, or a number read two ways, is refused and the editor stays.
         w.show();
-        w.cmdChiudi->click();
-        QVERIFY(w.isVisible());
-        QVERIFY(f.home.dialogs().shown.last().text.startsWith(QStringLiteral("Data error event hit err:")));
+        for (QLineEdit* box : {w.txtFields[0], w.txtFields[26]}) {
+            const QString kept = box->text();
+            box->setText(box == w.txtFields[0] ? QStringLiteral("venti") : QStringLiteral("1,2,3"));
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+            w.cmdChiudi->click();
+            QVERIFY(w.isVisible());
+            QVERIFY(f.home.dialogs().shown.last().text.startsWith(QStringLiteral("Data error event hit err:")));
+            box->setText(kept);
+        }
+        // The decimal comma, as everywhere a number is typed.
         w.txtFields[0]->setText(QStringLiteral("20"));
+        w.txtFields[26]->setText(QStringLiteral("2,5"));
         w.cmdChiudi->click();
         QVERIFY(!w.isVisible());
+        QCOMPARE(ReadParameterRow(DataDatabase(), 3)->value(QStringLiteral("NSTDDEVBollinger")).toDouble(), 2.5);
     }
 
     // Moving to another row and closing leaves SecurityParams at the row of CurrentSecurityRN.

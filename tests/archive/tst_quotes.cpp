@@ -3,6 +3,7 @@
 #include "archive/datagridview.h"
 #include "archive/f_grid.h"
 #include "support/gridcheck.h"
+#include "support/typing.h"
 #include "archive/f_trasf.h"
 #include "archive/recordnavigator.h"
 #include "core/database.h"
@@ -200,6 +201,50 @@ private Q_SLOTS:
                  QStringLiteral("Errore:13 Tipo non corrispondente: \"%1\" non è un valore di %2.").arg(typed, field_name));
         QCOMPARE(m->value(row, column), shown);
         QCOMPARE(stored, before);
+    }
+
+    // A close typed through the window system into the editor in the frame: stored as the number
+    // the text shows, its daily change from that number; a text read two ways is refused with the
+    // cell's message and the quote stays.
+    void typedCloseWithComma_data() { AddTypedNumberRows(); }
+    void typedCloseWithComma() {
+        QFETCH(QString, typed);
+        QFETCH(double, value);
+        ArchiveFixture f;
+        addSeries();
+        const QVariantList before = quote(4, "2002-01-04");
+        FrameMainForm frame;
+        auto* w = new f_grid;
+        QVERIFY(w->moveToSecurity(4));
+        frame.addChildWindow(w);
+        frame.frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame.frame));
+        DataGridModel* m = w->grid->model();
+        QTableView* view = w->grid->grdDataGrid;
+        const int row = rowOfDay(m, QStringLiteral("2002-01-04"));
+        view->setFocus();
+        view->setCurrentIndex(m->index(row, 3));
+        QTRY_VERIFY(view->hasFocus());
+        const bool refused = qIsNaN(value);
+        if (refused)
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+        QWindow* window = frame.frame.windowHandle();
+        TypeInWindow(window, typed);
+        QTest::keyClick(window, Qt::Key_Return);
+        QTest::keyClick(window, Qt::Key_Up); // leaving the row writes it
+        QVERIFY(w->grid->commitPending());
+        const QVariantList stored = quote(4, "2002-01-04");
+        if (refused) {
+            QCOMPARE(f.home.dialogs().shown.last().text,
+                     QStringLiteral("Errore:13 Tipo non corrispondente: \"%1\" non è un valore di Chiusura.").arg(typed));
+            QCOMPARE(stored, before);
+            return;
+        }
+        QCOMPARE(stored[3].toDouble(), SingleValue(value));
+        // From the close of the day before, 10.
+        const double change = (stored[3].toDouble() / 10 - 1) * 100;
+        QVERIFY2(std::abs(stored[5].toDouble() - change) < 1e-3, qPrintable(stored[5].toString()));
+        QCOMPARE(stored.mid(0, 3), before.mid(0, 3));
     }
 
     void browse() {

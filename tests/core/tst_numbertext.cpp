@@ -51,7 +51,24 @@ private Q_SLOTS:
         QTest::newRow("exponent") << "1,5e3" << 1500.0;
         QTest::newRow("word") << "dieci" << none;
         QTest::newRow("word after") << "12 giorni" << none;
-        QTest::newRow("two separators") << "1.234,5" << none;
+        // A lone separator is the decimal one; thousands only in whole groups, before the other kind.
+        QTest::newRow("comma, three decimals") << "0,045" << 0.045;
+        QTest::newRow("comma and three digits, as the grids group") << "-12,500" << none;
+        QTest::newRow("comma and three digits after a 0") << "0,500" << 0.5;
+        QTest::newRow("comma and three digits after four") << "1234,567" << 1234.567;
+        QTest::newRow("comma and four digits") << "1,2345" << 1.2345;
+        QTest::newRow("lone point before three digits") << "1.234" << 1.234;
+        QTest::newRow("points group, comma decimal") << "1.234,5" << 1234.5;
+        QTest::newRow("commas group, point decimal") << "-1,234,567.25" << -1234567.25;
+        QTest::newRow("grouped, no decimals") << "1.234.567" << 1234567.0;
+        QTest::newRow("grouped, separator last") << "1.234," << 1234.0;
+        QTest::newRow("three commas") << "1,2,3" << none;
+        QTest::newRow("groups not of three") << "12,34.5" << none;
+        QTest::newRow("first group too long") << "1234,567.8" << none;
+        QTest::newRow("first group of 0") << "0,123.4" << none;
+        QTest::newRow("two decimal separators") << "1,234.5.6" << none;
+        QTest::newRow("decimal separator twice after groups") << "1.234,5,6" << none;
+        QTest::newRow("blank inside") << "1 234,5" << none;
         QTest::newRow("exponent without digits") << "3e" << none;
         QTest::newRow("sign alone") << "-" << none;
         QTest::newRow("separator alone") << "," << none;
@@ -66,6 +83,26 @@ private Q_SLOTS:
             QVERIFY2(!read, qPrintable(QString::number(read.value_or(0))));
         else
             QCOMPARE(read.value_or(qQNaN()), value);
+    }
+
+    void wholeNumber_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("whole"); // -99999 for none
+        QTest::newRow("empty") << "" << -99999;
+        QTest::newRow("word") << "abc" << -99999;
+        QTest::newRow("above 16 bits") << "40000" << -99999;
+        QTest::newRow("just above") << "32767,5" << -99999;
+        QTest::newRow("negative") << "-5" << -5;
+        QTest::newRow("blanks around") << "  45 " << 45;
+        QTest::newRow("half to even down") << "2,5" << 2;
+        QTest::newRow("half to even up") << "3,5" << 4;
+        QTest::newRow("largest") << "32767" << 32767;
+    }
+    void wholeNumber() {
+        QFETCH(QString, text);
+        QFETCH(int, whole);
+        const auto m = ReadTypedWholeNumber(text);
+        QCOMPARE(m ? int(*m) : -99999, whole);
     }
 
     void levelOperator() {

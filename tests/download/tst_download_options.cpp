@@ -54,26 +54,6 @@ struct OptionsHome {
 class TestDownloadOptions : public QObject {
     Q_OBJECT
 private slots:
-    void minutesText_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("minutes"); // -99999 for none
-        QTest::newRow("empty") << "" << -99999;
-        QTest::newRow("word") << "abc" << -99999;
-        QTest::newRow("above 16 bits") << "40000" << -99999;
-        QTest::newRow("just above") << "32767,5" << -99999;
-        QTest::newRow("negative") << "-5" << -5;
-        QTest::newRow("blanks around") << "  45 " << 45;
-        QTest::newRow("half to even down") << "2,5" << 2;
-        QTest::newRow("half to even up") << "3,5" << 4;
-        QTest::newRow("largest") << "32767" << 32767;
-    }
-    void minutesText() {
-        QFETCH(QString, text);
-        QFETCH(int, minutes);
-        const auto m = MinutesFromText(text, QLocale(QLocale::Italian, QLocale::Italy));
-        QCOMPARE(m ? int(*m) : -99999, minutes);
-    }
-
     void companyLists() {
         for (int combo = 1; combo <= 5; ++combo) {
             const QStringList items = FundCompanyItems(combo);

@@ -110,11 +110,14 @@ private Q_SLOTS:
         QTest::newRow("integer abc") << I << "abc" << false << QVariant(7);
         QTest::newRow("integer 12,5") << I << "12,5" << true << QVariant(12);
         QTest::newRow("integer 13,5") << I << "13,5" << true << QVariant(14);
-        QTest::newRow("integer 1.234") << I << "1.234" << true << QVariant(1234);
+        QTest::newRow("integer 1.234,0") << I << "1.234,0" << true << QVariant(1234);
+        QTest::newRow("integer 1,2,3") << I << "1,2,3" << false << QVariant(7);
         QTest::newRow("integer blanks") << I << " -3 " << true << QVariant(-3);
         QTest::newRow("integer 40000") << I << "40000" << false << QVariant(7);
         QTest::newRow("limit empty") << D << "" << true << QVariant(0.0f);
-        QTest::newRow("limit 12,5") << D << "12,5" << true << QVariant(12.0f);
+        QTest::newRow("limit 12,5") << D << "12,5" << true << QVariant(12.5f);
+        QTest::newRow("limit 0,045") << D << "0,045" << true << QVariant(0.045f);
+        QTest::newRow("limit 1,2,3") << D << "1,2,3" << false << QVariant(99.0f);
         QTest::newRow("limit 12.5") << D << "12.5" << true << QVariant(12.5f);
         QTest::newRow("date 31/02/2002") << T << "31/02/2002" << false << QVariant(QDate(2020, 1, 2));
         QTest::newRow("date empty") << T << "" << false << QVariant(QDate(2020, 1, 2));
@@ -176,7 +179,7 @@ private Q_SLOTS:
         dialog.ok_Click();
         const auto& c = MManager::ChartSettings;
         QCOMPARE(c.ChartStyleSettings.SpessoreLineaBordoGrafico, qint16(14));
-        QCOMPARE(c.Study1Settings.ValoreMinimoScalaAsseY, 12.0f);
+        QCOMPARE(c.Study1Settings.ValoreMinimoScalaAsseY, 12.5f);
         QCOMPARE(c.Study1Settings.DataInizio, QDate(2001, 3, 5));
         QCOMPARE(c.MultiChartSettings.DataFineGraficoMultiplo, QVariant(QStringLiteral("abc")));
         QCOMPARE(c.MultiChartSettings.GestoreTitoloM9, QStringLiteral(" B "));

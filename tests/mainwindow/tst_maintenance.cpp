@@ -606,7 +606,8 @@ private Q_SLOTS:
 
     // Weekday quotes imported from a MetaStock folder hold the changes a recompute gives them,
     // to the bit: the recompute writes nothing, and an import after it finds nothing changed. The
-    // shown values typed again in the quote editor store the same numbers and changes.
+    // values typed again as the quote editor's cells offer them store the same numbers and changes
+    // (a shown volume of "1,000" could be typed as 1 or 1000, and is refused).
     void importAndRecomputeAgree() {
         sql(QStringLiteral("DELETE FROM Valori"));
         const QString folder = home_->path() + QStringLiteral("ms");
@@ -660,7 +661,7 @@ private Q_SLOTS:
             for (int row = 99; row <= 104; ++row) {
                 for (int column = first; column <= last; ++column) {
                     if (m->flags(m->index(row, column)) & Qt::ItemIsEditable)
-                        QVERIFY(m->setData(m->index(row, column), m->data(m->index(row, column)).toString()));
+                        QVERIFY(m->setData(m->index(row, column), m->data(m->index(row, column), Qt::EditRole)));
                 }
                 QVERIFY(m->rowChanged(row));
                 editor.grid->grdDataGrid->setCurrentIndex(m->index(row, first));

@@ -124,6 +124,8 @@ private Q_SLOTS:
         w.t_ini->setText(QStringLiteral("01/01/2025"));
         w.t_popol->setText(QStringLiteral("20"));
         w.t_gener->setText(QStringLiteral("32767"));
+        w.t_xover->setText(QStringLiteral("0,75")); // the decimal comma, as the run description shows it
+        w.t_capitale->setText(QStringLiteral("2.500,5"));
         bool sawRunning = false;
         // Stopped once some twenty generations are listed, however busy the machine is.
         QTimer poll;
@@ -164,7 +166,9 @@ private Q_SLOTS:
         QCOMPARE(list.at(1), QStringLiteral("numero    valore      fitness    deviazione"));
         QVERIFY(list.at(list.size() - 2).startsWith(QLatin1String("Best fitness = ")));
         QCOMPARE(w.sbPanel[0]->text(), QStringLiteral("Fine Elaborazione ... "));
-        QVERIFY(!rows(QStringLiteral("SELECT Descrizione FROM DatiGenetico")).isEmpty());
+        const QString description = rows(QStringLiteral("SELECT Descrizione FROM DatiGenetico")).value(0).value(0).toString();
+        QVERIFY2(description.contains(QStringLiteral(" P.C.=0,75 ")) && description.contains(QStringLiteral(" Cap.=2500.5 ")),
+                 qPrintable(description));
         QVERIFY(w.t_capitale2->text().size() > 0);
         QVERIFY(!MManager::Busy);
         QCOMPARE(w.cursor().shape(), Qt::ArrowCursor);
@@ -227,7 +231,9 @@ private Q_SLOTS:
         Fixture f;
         frmGenetico w;
         const std::pair<QLineEdit*, const char*> cases[] = {
-            {w.t_popol, "0"}, {w.t_gener, "-1"}, {w.t_xover, "1.5"}, {w.t_ini, "31/02/2020"}};
+            {w.t_popol, "0"},          {w.t_gener, "-1"},        {w.t_xover, "1.5"},
+            {w.t_ini, "31/02/2020"},  {w.t_popol, "1,2,3"},     {w.t_mutat, "0,0,1"},
+            {w.t_capitale, "1,2,3"}, {w.t_capitale, ""},       {w.t_parlb[0], "abc"}};
         for (const auto& [box, text] : cases) {
             const QString kept = box->text();
             box->setText(QString::fromLatin1(text));

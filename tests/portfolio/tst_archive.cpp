@@ -80,13 +80,13 @@ private Q_SLOTS:
         QCOMPARE(w->l_tipop->text(), QStringLiteral("SPECULATIVO"));
         w->mask[1]->setEditText(QStringLiteral("12,5"));
         w->mask[0]->setEditText(QString());
-        QCOMPARE(w->l_tipop->text(), QStringLiteral("STATICO")); // 12 x 2.44
+        QCOMPARE(w->l_tipop->text(), QStringLiteral("STATICO")); // 12.5 x 2.44
         // Moving stores the record as it stands, the negative as a number.
         w->mask[0]->setEditText(QStringLiteral("-5"));
-        w->mask[1]->setEditText(QStringLiteral("40"));
+        w->mask[1]->setEditText(QStringLiteral("40,5"));
         QVERIFY(w->moveTo(0));
         QCOMPARE(rows(QStringLiteral("SELECT PercAzionari, PercBilanciati, Analisi FROM Portafogli WHERE RN = 1")),
-                 (QList<QVariantList>{{-5.0, 40.0, "STATICO"}}));
+                 (QList<QVariantList>{{-5.0, 40.5, "STATICO"}}));
     }
 
     void refusedSaveKeepsEdits() {

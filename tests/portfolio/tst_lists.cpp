@@ -216,7 +216,7 @@ private Q_SLOTS:
         // Row 0 is purchase 5: 5 units at 100.
         m->setData(m->index(0, 15), QStringLiteral("8"));
         QCOMPARE(cell(m, 0, 13), QStringLiteral("40.000"));
-        m->setData(m->index(0, 13), QStringLiteral("1,000"));
+        m->setData(m->index(0, 13), QStringLiteral("1.000,00")); // a lone comma would be the decimal one
         QCOMPARE(cell(m, 0, 14), QStringLiteral("125.000"));
         m->setData(m->index(0, 14), QStringLiteral("10"));
         m->setData(m->index(0, 15), QStringLiteral("12.5"));

@@ -31,7 +31,7 @@ private Q_SLOTS:
         row("limit 169.66", {"6", "58"}, 169.66, "EQUILIBRATO");
         row("limit 319.33", {"57", "0", "40"}, 319.33, "AGGRESSIVO");
         row("limit 394.16", {"38", "88.5"}, 394.16, "SPECULATIVO");
-        row("a comma ends the number", {"12,5"}, 56.28, "STATICO");
+        row("a decimal comma", {"12,5"}, 58.625, "STATICO");
         row("blanks and trailing text", {"  10abc", "x5"}, 46.9, "STATICO");
         row("negative: no band", {"-10"}, -46.9, "");
     }
