@@ -218,6 +218,15 @@ private slots:
         QCOMPARE(PriceScaleRowFor(100).decimals, 1);
         QCOMPARE(PriceScaleRowFor(100).pad, 0.5f);
         QCOMPARE(PriceScaleRowFor(10000).step, 100.0f);
+        // Below a top of 0.2 each tenth takes a step, a pad and a label decimal a tenth as large.
+        const std::tuple<double, int, float> finer[] = {{0.2, 3, 0.01f},    {0.19, 4, 0.001f}, {0.02, 4, 0.001f},
+                                                        {0.0026, 5, 0.0001f}, {0.001, 6, 0.00001f}, {0, 3, 0.01f}};
+        for (const auto& [top, decimals, step] : finer) {
+            const PriceScaleRow row = PriceScaleRowFor(top);
+            QVERIFY2(row.decimals == decimals && row.step == step && row.pad == step, qPrintable(QString::number(top)));
+        }
+        QCOMPARE(DecimalText(-0.0004, 3), QStringLiteral("0.000"));
+        QCOMPARE(DecimalText(-0.0006, 3), QStringLiteral("-0.001"));
 
         QVERIFY(qAbs(RoundToStep(12.34 + 0.1f, 0.1f) - 12.4) < 1e-6);
         QVERIFY(qAbs(RoundToStep(10.07 - 0.1f, 0.1f) - 10.0) < 1e-6);

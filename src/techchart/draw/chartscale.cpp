@@ -1,7 +1,5 @@
 #include "techchart/draw/chartscale.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 #include <cmath>
 
@@ -164,7 +162,8 @@ VolumeUnit VolumeUnitFor(double high) {
 QString DecimalText(double v, int decimals) {
     QString text = QString::number(v, 'f', decimals);
     // A value that rounds to nothing reads as 0, never as "-0.000".
-    if (text.startsWith(QLatin1Char('-')) && !text.contains(QRegularExpression(QStringLiteral("[1-9]"))))
+    const auto nonZeroDigit = [](QChar c) { return c >= QLatin1Char('1') && c <= QLatin1Char('9'); };
+    if (text.startsWith(QLatin1Char('-')) && std::none_of(text.cbegin(), text.cend(), nonZeroDigit))
         text.remove(0, 1);
     return text;
 }
