@@ -91,6 +91,7 @@ private slots:
     void paintsDegenerateSettings();
     void yLabelsStayInsideTheChart();
     void yLabelsShowTheScaleExactly();
+    void aPennyStockFillsItsScale();
     void frameMenuBarShowsCommands();
     void frameShortcutsWorkUnderTheChartsMenu();
 };
@@ -387,6 +388,20 @@ void TestLineChartWindow::yLabelsShowTheScaleExactly() {
     for (const Case& c : cases)
         QCOMPARE(ChartYLabels(ChartYValues(c.range)), c.labels);
     QLocale::setDefault(before);
+}
+
+void TestLineChartWindow::aPennyStockFillsItsScale() {
+    // Closes from a tenth of a cent to 0.0026, as a penny stock trades: the automatic scale starts
+    // at 0 or above, the closes span more than a fifth of it, and its labels differ.
+    LineChartModel m;
+    ChartSeries s;
+    s.values = {0.001f, 0.0013f, 0.0026f, 0.0021f, 0.0011f};
+    m.data = {{"01", "02", "03", "04", "05"}, {s}};
+    const ChartYRange range = ChartYRangeFor(m);
+    QVERIFY(range.low >= 0 && range.low <= 0.001 && range.high >= 0.0026f);
+    QVERIFY((0.0026 - 0.001) / (range.high - range.low) > 0.2);
+    const QStringList labels = ChartYLabels(ChartYValues(range));
+    QCOMPARE(QSet<QString>(labels.begin(), labels.end()).size(), labels.size());
 }
 
 void TestLineChartWindow::frameMenuBarShowsCommands() {

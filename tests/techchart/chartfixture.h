@@ -48,6 +48,40 @@ inline void AddChartSecurity(qint32 rn, const QString& nome, const QDate& first,
     QVERIFY(transaction.commit().ok());
 }
 
+// Security rn quoted on the weekdays from `first` to `last` as a penny stock trades: closes
+// swinging between `low` and `high` on a tick of `tick`, opens a tick away, lows and highs a tick
+// beyond, never below one tick; with `low` equal to `high` every price of every day is that one.
+inline void AddPennySecurity(qint32 rn, const QString& nome, const QDate& first, const QDate& last, double low,
+                             double high, double tick) {
+    sql(QStringLiteral("INSERT INTO Titoli (RN, Nome, Tipo, Paniere, AllarmeSL, AllarmeTP, AttivazioneMM1, "
+                       "AttivazioneMM2, AttivazioneMM3) VALUES (?, ?, 'TITOLO', 'Prova', -1, -1, 0, 0, 0)"),
+        {rn, nome});
+    Transaction transaction(DataDatabase());
+    QSqlQuery q(DataDatabase());
+    q.prepare(QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Apertura, Minimo, Massimo, Chiusura, Volume) "
+                             "VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    const auto onTick = [tick](double v) { return std::max(tick, std::round(v / tick) * tick); };
+    int k = 0;
+    for (QDate d = first; d <= last; d = d.addDays(1)) {
+        if (d.dayOfWeek() > 5)
+            continue;
+        const double close = onTick(low + (high - low) * (0.5 + 0.5 * std::sin(k / 9.0)));
+        const double swing = low == high ? 0 : tick;
+        const double open = onTick(close + ((k % 2) ? swing : -swing));
+        q.addBindValue(rn);
+        q.addBindValue(d.toString(Qt::ISODate));
+        q.addBindValue(open);
+        q.addBindValue(std::max(tick, std::min(open, close) - swing));
+        q.addBindValue(std::max(open, close) + swing);
+        q.addBindValue(close);
+        q.addBindValue(5000000.0 + (k % 7) * 700000);
+        if (!q.exec())
+            QFAIL(qPrintable(q.lastError().text()));
+        ++k;
+    }
+    QVERIFY(transaction.commit().ok());
+}
+
 inline void UseSecurity(qint32 rn) {
     MManager::CurrentSecurityRN = rn;
     LoadSecurityParams();

@@ -218,6 +218,15 @@ private slots:
         QCOMPARE(PriceScaleRowFor(100).decimals, 1);
         QCOMPARE(PriceScaleRowFor(100).pad, 0.5f);
         QCOMPARE(PriceScaleRowFor(10000).step, 100.0f);
+        // Below a top of 0.2 each tenth takes a step, a pad and a label decimal a tenth as large.
+        const std::tuple<double, int, float> finer[] = {{0.2, 3, 0.01f},    {0.19, 4, 0.001f}, {0.02, 4, 0.001f},
+                                                        {0.0026, 5, 0.0001f}, {0.001, 6, 0.00001f}, {0, 3, 0.01f}};
+        for (const auto& [top, decimals, step] : finer) {
+            const PriceScaleRow row = PriceScaleRowFor(top);
+            QVERIFY2(row.decimals == decimals && row.step == step && row.pad == step, qPrintable(QString::number(top)));
+        }
+        QCOMPARE(DecimalText(-0.0004, 3), QStringLiteral("0.000"));
+        QCOMPARE(DecimalText(-0.0006, 3), QStringLiteral("-0.001"));
 
         QVERIFY(qAbs(RoundToStep(12.34 + 0.1f, 0.1f) - 12.4) < 1e-6);
         QVERIFY(qAbs(RoundToStep(10.07 - 0.1f, 0.1f) - 10.0) < 1e-6);
@@ -613,6 +622,8 @@ private slots:
         QTest::newRow("step 0.1") << 39.2f << 61.0f << QStringList{"39.10", "61.10", "39.00", "61.20"};
         QTest::newRow("step 0.05") << 7.4f << 9.8f << QStringList{"7.350", "9.850", "7.300", "9.900"};
         QTest::newRow("step 0.01") << 1.13f << 1.87f << QStringList{"1.120", "1.880", "1.110", "1.890"};
+        QTest::newRow("step 0.001") << 0.031f << 0.047f << QStringList{"0.0300", "0.0480", "0.0290", "0.0490"};
+        QTest::newRow("step 0.0001") << 0.0013f << 0.0027f << QStringList{"0.00120", "0.00280", "0.00110", "0.00290"};
     }
     void levelsAtTheScaleBounds() {
         QFETCH(float, low);
@@ -660,6 +671,75 @@ private slots:
         QCOMPARE(labels, 2);
     }
 
+    // Securities quoted under a few cents, beside one under 2 and one swinging from 0.3 down to a
+    // tenth of a cent: every price label 0 or more, each unlike the next and standing at its own
+    // price, labels up to within a grid step of the top, and the bars over at least a fifth of the
+    // pane's height. A series flat at a tenth of a cent still reads distinct labels.
+    void pennyStockScales_data() {
+        QTest::addColumn<double>("low");
+        QTest::addColumn<double>("high");
+        QTest::addColumn<double>("tick");
+        QTest::newRow("0.001 to 0.0026") << 0.001 << 0.0026 << 0.0001;
+        QTest::newRow("near 0.04") << 0.032 << 0.047 << 0.001;
+        QTest::newRow("near 0.5") << 0.46 << 0.54 << 0.005;
+        QTest::newRow("0.002 to 0.3") << 0.002 << 0.3 << 0.001;
+        QTest::newRow("flat at 0.001") << 0.001 << 0.001 << 0.001;
+    }
+    void pennyStockScales() {
+        QFETCH(double, low);
+        QFETCH(double, high);
+        QFETCH(double, tick);
+        TestHome home;
+        QVERIFY(home.openDatabases());
+        AddPennySecurity(1, QStringLiteral("Alfa"), QDate(2025, 1, 2), QDate(2025, 12, 31), low, high, tick);
+        UseSecurity(1);
+        Drawing d;
+        d.geometry = GeometryOf(44 + 1000, 41 + 600);
+        Run(d, Period(QStringLiteral("01/06/2025"), QStringLiteral("31/12/2025")));
+        QCOMPARE(d.end, DrawEnd::Drawn);
+
+        const ChartGeometry& g = d.geometry;
+        const float bottom = g.PricePaneBottom, top = bottom + g.PricePaneHeight;
+        // The left labels of the price pane, from the bottom up, each at the height it labels.
+        std::vector<std::pair<float, QString>> labels;
+        for (const CanvasCall& c : Texts(d)) {
+            const float at = c.y1 - 2 * g.LabelInset;
+            if (c.x1 == g.LabelInset && at >= bottom && at <= top)
+                labels.emplace_back(at, c.text);
+        }
+        QVERIFY(labels.size() >= std::size_t(g.PriceGridLines) - 1);
+        QStringList wrong;
+        for (std::size_t k = 0; k < labels.size(); ++k) {
+            const auto& [at, text] = labels[k];
+            bool number = false;
+            const double value = text.toDouble(&number);
+            const int decimals = int(text.size() - text.indexOf(QLatin1Char('.')) - 1);
+            const double priceThere = d.frame.PriceLow + (at - bottom) * double(d.frame.PricePerPixel);
+            if (!number || value < 0 || text.startsWith(QLatin1Char('-')))
+                wrong << QStringLiteral("below 0: ") + text;
+            if (qAbs(value - priceThere) > 0.5 * std::pow(10.0, -decimals) + 1e-12)
+                wrong << QStringLiteral("%1 at the price %2").arg(text).arg(priceThere);
+            if (k > 0 && text == labels[k - 1].second)
+                wrong << QStringLiteral("repeated: ") + text;
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+        QVERIFY2(top - labels.back().first <= 1.5f * g.PricePaneHeight / g.PriceGridLines,
+                 qPrintable(QStringLiteral("the highest label %1 at %2 of %3").arg(labels.back().second)
+                                .arg(labels.back().first).arg(top)));
+
+        // The candles' wicks: their reach over the pane (a flat series has none).
+        float lowest = top, highest = bottom;
+        for (const CanvasCall& c : d.canvas.calls)
+            if (c.kind == CanvasCall::Line && c.x1 == c.x2 && c.colour == Rgb{0, 0, 0} &&
+                std::min(c.y1, c.y2) >= bottom && std::max(c.y1, c.y2) <= top) {
+                lowest = std::min({lowest, c.y1, c.y2});
+                highest = std::max({highest, c.y1, c.y2});
+            }
+        if (low < high)
+            QVERIFY2(highest - lowest >= g.PricePaneHeight / 5,
+                     qPrintable(QStringLiteral("%1 to %2 of %3").arg(lowest).arg(highest).arg(g.PricePaneHeight)));
+    }
+
     void emptyEndDrawsNothing() {
         ChartHome h(QDate(2025, 1, 2), QDate(2025, 12, 31));
         QVERIFY(h.ready);
@@ -700,7 +780,7 @@ private slots:
         s.SecondarySystem = true;
         Run(d, s);
         QCOMPARE(d.end, DrawEnd::Drawn);
-        QVERIFY(d.frame.PriceLow <= 0 && d.frame.PriceLow > -1); // 0, less the scale's pad
+        QCOMPARE(d.frame.PriceLow, 0.0); // the pad takes no scale of prices 0 or more below 0
         QCOMPARE(d.frame.IndicatorKind, 0);
         QCOMPARE(d.frame.IndicatorLow, -5.0);
         QCOMPARE(d.frame.IndicatorHigh, 5.0f);

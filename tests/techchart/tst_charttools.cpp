@@ -454,6 +454,50 @@ private slots:
         QVERIFY(qAbs(values[1][0].toDouble() - values[0][0].toDouble() - c.w->frame.PricePerPixel) < 1e-5);
     }
 
+    // On a security quoted at a fraction of a cent, a level clicked through the window on a grid
+    // line is stored at the price that line's label gives, and the right button reads the price
+    // there to the scale's last decimal.
+    void aLevelOnAPennyStock() {
+        TestHome home;
+        QVERIFY(home.openDatabases());
+        AddPennySecurity(1, QStringLiteral("Alfa"), QDate(2025, 1, 2), QDate(2026, 12, 11), 0.001, 0.0026, 0.0001);
+        UseSecurity(1);
+        MManager::HelpLevels.FlagLivello2 = false;
+        MManager::HelpLevels.FlagLivello3 = false;
+        QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+        f_grafse* w = OpenChart();
+        QVERIFY(w && QTest::qWaitFor([w] { return w->frame.ChartReady == -1; }));
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const TechChart::ChartFrame& f = w->frame;
+        const TechChart::ChartGeometry& g = w->geometry;
+        const auto click = [w](QWidget* on, QPoint at, Qt::MouseButton button) {
+            QTest::mouseClick(w->windowHandle(), button, {}, on->mapTo(w, at));
+        };
+
+        const int line = g.PriceGridLines * 4 / 5;
+        const double labelled = f.PriceLow + line * f.PriceGridStep;
+        const int y = qRound(g.PricePaneBottom + line * f.PriceGridStep / f.PricePerPixel);
+        const TechChart::EntityChart chart = w->entityChart();
+        const QPoint at(qRound(chart.barX(chart.lastBar() - 20)), w->area->height() - y);
+        home.dialogs().expectInput(QStringLiteral(">"));
+        home.dialogs().expectInput(QString());
+        click(w->butbar[41], w->butbar[41]->rect().center(), Qt::LeftButton);
+        QCOMPARE(w->DrawingToolMode, ToolMode::Level);
+        click(w->area, at, Qt::LeftButton);
+        VERIFY_DIALOGS_DONE(home);
+        const auto values = rows(QStringLiteral("SELECT Valore FROM SLeTP"));
+        QCOMPARE(values.size(), 1);
+        const double stored = values[0][0].toDouble();
+        QVERIFY2(labelled > 0.001 && qAbs(stored - labelled) <= f.PricePerPixel,
+                 qPrintable(QStringLiteral("%1 stored on the line of %2").arg(stored).arg(labelled)));
+
+        click(w->area, at, Qt::RightButton);
+        const QString tip = w->area->toolTip();
+        bool number = false;
+        const double read = QLocale().toDouble(tip.section(QStringLiteral("Valore:  "), 1), &number);
+        QVERIFY2(number && qAbs(read - stored) <= 0.5e-5 + 1e-9, qPrintable(tip));
+    }
+
     void theRightClickReadsTheBarAndTheValue() {
         TestHome home;
         Chart c(home);

@@ -86,6 +86,7 @@ struct ChartFrame {
     float IndicatorHigh = 0;
     qint16 IndicatorKind = 0; // 1 RSI .. 7 Volatilità Storica; 0 none
     double PriceGridStep = 0;
+    qint16 PriceLabelDecimals = 0; // of the price scale's labels
     qint16 ChartReady = 0;    // -1 once a draw has found quotes
 };
 

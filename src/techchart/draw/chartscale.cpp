@@ -116,8 +116,17 @@ qint32 RightMarginBarsFor(qint32 v, double marginFactor) {
 }
 
 PriceScaleRow PriceScaleRowFor(double high) {
-    if (high < 2)
-        return {3, 0.01f, 0.01f};
+    if (high < 2) {
+        // Below 0.2 a step of a cent is too coarse for the prices: each tenth of the top takes a
+        // step, a pad and a label decimal a tenth as large, as the rows above do by tens.
+        PriceScaleRow row{3, 0.01f, 0.01f};
+        double bottom = 0.2;
+        for (double step = 0.001; high > 0 && high < bottom && row.decimals < FinestPriceDecimals; step /= 10) {
+            row = {row.decimals + 1, static_cast<float>(step), static_cast<float>(step)};
+            bottom /= 10;
+        }
+        return row;
+    }
     if (high < 10)
         return {3, 0.05f, 0.05f};
     if (high < 100)
@@ -150,7 +159,26 @@ VolumeUnit VolumeUnitFor(double high) {
     return {1000000, 0, QLatin1Char('M')};
 }
 
-QString DecimalText(double v, int decimals) { return QString::number(v, 'f', decimals); }
+QString DecimalText(double v, int decimals) {
+    QString text = QString::number(v, 'f', decimals);
+    // A value that rounds to nothing reads as 0, never as "-0.000".
+    const auto nonZeroDigit = [](QChar c) { return c >= QLatin1Char('1') && c <= QLatin1Char('9'); };
+    if (text.startsWith(QLatin1Char('-')) && std::none_of(text.cbegin(), text.cend(), nonZeroDigit))
+        text.remove(0, 1);
+    return text;
+}
+
+int DistinctPriceDecimals(int decimals, double gridStep) {
+    // One unit of the last decimal may be no larger than the grid's step, or two lines would
+    // read the same; the fraction spares a step a hair short of a unit from the sum's rounding.
+    while (decimals < FinestPriceDecimals && gridStep > 0 && gridStep < 0.999 * std::pow(10.0, -decimals))
+        ++decimals;
+    return decimals;
+}
+
+int PriceTextDecimals(const ChartFrame& frame, int usual) {
+    return usual + std::max(0, frame.PriceLabelDecimals - CoarsePriceDecimals);
+}
 
 QString VolumeLabel(double units, const VolumeUnit& unit) { return DecimalText(units, unit.decimals) + unit.letter; }
 

@@ -40,6 +40,14 @@ struct PriceScaleRow {
     float pad;
 };
 PriceScaleRow PriceScaleRowFor(double high);
+// The most label decimals of the coarser rows (a top from 0.2 up), and of any row or scale.
+inline constexpr int CoarsePriceDecimals = 3;
+inline constexpr int FinestPriceDecimals = 10;
+// The label decimals, raised until each grid line's label differs from the next one's.
+int DistinctPriceDecimals(int decimals, double gridStep);
+// The decimals of a price read off the chart: `usual`, and one more for each decimal the scale's
+// labels carry beyond the coarser rows', so a price under a few cents does not read as 0.
+int PriceTextDecimals(const ChartFrame& frame, int usual);
 // step x int16(value / step), halves to even; a quotient outside 16 bits leaves the value as it is.
 double RoundToStep(double value, float step);
 
@@ -57,7 +65,7 @@ QString VolumeLabel(double units, const VolumeUnit& unit);
 std::vector<float> SymmetricGridValues(float h, qint16 gridLines);
 // A symmetric pane's label: two decimals below 100, one below 1000, none above.
 QString IndicatorLabel(float v);
-// A number with the given decimals and the point as decimal separator.
+// A number with the given decimals and the point as decimal separator; never a negative zero.
 QString DecimalText(double v, int decimals);
 
 // True when the fixed indicator pane also gets its 10/30/40/60/70/90 lines.

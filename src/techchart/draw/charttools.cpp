@@ -1,5 +1,6 @@
 #include "techchart/draw/charttools.h"
 
+#include "techchart/draw/chartscale.h"
 #include "techchart/draw/cursorreadout.h"
 
 #include <QSqlError>
@@ -42,7 +43,7 @@ QString LevelNoteFor(const QString& typedOperator) {
 }
 
 QString ReadOutText(const EntityChart& chart, float x, float y, const QLocale& locale) {
-    const QString text = PaneValueText(ValueAtHeight(chart, y), locale);
+    const QString text = PaneValueText(ValueAtHeight(chart, y), locale, PriceTextDecimals(chart.frame, 3));
     if (text.isEmpty())
         return text;
     const BarUnderX bar = BarAtX(chart, x);

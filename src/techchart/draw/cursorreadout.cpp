@@ -1,5 +1,6 @@
 #include "techchart/draw/cursorreadout.h"
 #include "core/typeddate.h"
+#include "techchart/draw/chartscale.h"
 
 #include <cmath>
 
@@ -56,7 +57,7 @@ QString ReadOutDate(const QDate& date, const QLocale& locale) {
     return date.toString(QStringLiteral("dd") + sep + QStringLiteral("MM") + sep + QStringLiteral("yy"));
 }
 
-QString PaneValueText(const HeightValue& value, const QLocale& locale) {
+QString PaneValueText(const HeightValue& value, const QLocale& locale, int priceDecimals) {
     switch (value.pane) {
     case Pane::None:
         break;
@@ -68,7 +69,7 @@ QString PaneValueText(const HeightValue& value, const QLocale& locale) {
                                                   : locale.toString(static_cast<qint64>(units)));
     }
     case Pane::Price:
-        return QStringLiteral("Valore:  ") + FixedDecimals(value.value, 3, locale);
+        return QStringLiteral("Valore:  ") + FixedDecimals(value.value, priceDecimals, locale);
     case Pane::Indicator:
         return QStringLiteral("Indicatore:  ") + FixedDecimals(value.value, 3, locale);
     }
@@ -91,10 +92,10 @@ QString CursorCaption(const EntityChart& chart, const QString& nome, const QStri
         const float percent = 100 * (value.value / base - 1);
         if (base == 0 || !std::isfinite(percent))
             return caption;
-        return caption + PaneValueText(value, locale) + QStringLiteral("   Diff.:  ") +
+        return caption + PaneValueText(value, locale, PriceTextDecimals(chart.frame, 3)) + QStringLiteral("   Diff.:  ") +
                FixedDecimals(percent, 2, locale) + QStringLiteral(" %");
     }
-    return caption + PaneValueText(value, locale);
+    return caption + PaneValueText(value, locale, PriceTextDecimals(chart.frame, 3));
 }
 
 bool CrossHairFollows(int button, const PendingPoints& points, qint16 mode) {

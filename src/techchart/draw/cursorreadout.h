@@ -23,8 +23,8 @@ QString FixedDecimals(double value, int decimals, const QLocale& locale);
 // separator.
 QString ReadOutDate(const QDate& date, const QLocale& locale);
 // One pane's value: "Volume:  " and the rounded whole number with grouping (nothing for 0),
-// "Valore:  " or "Indicatore:  " and three decimals; empty over no pane.
-QString PaneValueText(const HeightValue& value, const QLocale& locale);
+// "Valore:  " and `priceDecimals` decimals or "Indicatore:  " and three; empty over no pane.
+QString PaneValueText(const HeightValue& value, const QLocale& locale, int priceDecimals = 3);
 
 // The caption while the pointer is at (x, y): "Titolo:  " Nome "  [" Paniere "]", then over a pane
 // "     Cursore:  ", the shown bar's date and three blanks, and the pane's value. While the

@@ -428,11 +428,16 @@ void Draw::spacing() {
 
 void Draw::scaleRanges() {
     const PriceScaleRow row = PriceScaleRowFor(f.PriceHigh);
-    scaleDecimals = row.decimals;
+    const bool noneBelowZero = f.PriceLow >= 0;
     f.PriceHigh = RoundToStep(f.PriceHigh + row.pad, row.step);
     f.PriceLow = RoundToStep(f.PriceLow - row.pad, row.step);
+    // The pad would take a scale of prices that are all 0 or more below 0.
+    if (noneBelowZero && !(f.PriceLow > 0))
+        f.PriceLow = 0;
     f.PricePerPixel = static_cast<float>((f.PriceHigh - f.PriceLow) / g.PricePaneHeight);
     f.PriceGridStep = (f.PriceHigh - f.PriceLow) / g.PriceGridLines;
+    scaleDecimals = DistinctPriceDecimals(row.decimals, f.PriceGridStep);
+    f.PriceLabelDecimals = static_cast<qint16>(scaleDecimals);
     f.VolumePerPixel = static_cast<float>((f.VolumeHigh - f.VolumeLow) / g.VolumePaneHeight);
 }
 
@@ -441,11 +446,11 @@ void Draw::scaleMarks() {
     const auto mark = [this](float y, QString text, std::optional<Rgb> line = std::nullopt) {
         marks.push_back({y, std::move(text), line});
     };
-    // Price axis: the grid stops short of the top edge, which keeps no label.
+    // Price axis: the grid stops half a step short of the top edge, which keeps no label.
     mark(g.PricePaneBottom, DecimalText(f.PriceLow, scaleDecimals));
     const double range = f.PriceHigh - f.PriceLow;
     if (Usable(f.PricePerPixel) && f.PriceGridStep > 0)
-        for (int k = 1; k * f.PriceGridStep <= range - 0.01 && k <= g.PriceGridLines; ++k) {
+        for (int k = 1; k * f.PriceGridStep <= range - f.PriceGridStep / 2 && k <= g.PriceGridLines; ++k) {
             const double step = k * f.PriceGridStep;
             mark(static_cast<float>(g.PricePaneBottom + step / f.PricePerPixel),
                  DecimalText(f.PriceLow + step, scaleDecimals), p.GridColour);

@@ -3,6 +3,7 @@
 #include "core/converters.h"
 #include "core/database.h"
 #include "techchart/draw/chartcanvas.h"
+#include "techchart/draw/chartscale.h"
 #include "techchart/draw/drawgraph.h"
 
 #include <QSqlQuery>
@@ -59,6 +60,7 @@ QString EntityPainter::ValueLabelText(float y) const {
         return units == 0 ? QString() : locale.toString(units);
     }
     case Pane::Price:
+        return locale.toString(static_cast<double>(at.value), 'f', PriceTextDecimals(chart.frame, 2));
     case Pane::Indicator:
         return locale.toString(static_cast<double>(at.value), 'f', 2);
     case Pane::None:
