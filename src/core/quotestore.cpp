@@ -158,7 +158,7 @@ QString QuoteNotHeldInSingle(const QuoteValues& v) {
     const std::optional<double>* values[6] = {&v.Chiusura, &v.Apertura, &v.Minimo,
                                               &v.Massimo,  &v.Volume,   &v.Differenza};
     for (int i = 0; i < 6; ++i)
-        if (*values[i] && !HeldInSingle(**values[i]))
+        if (*values[i] && !std::isnan(**values[i]) && !HeldInSingle(**values[i])) // NaN is a value not given
             return NotHeldInSingleText(QLatin1String(names[i]), **values[i]);
     return {};
 }

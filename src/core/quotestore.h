@@ -17,7 +17,7 @@ struct QuoteValues {
 };
 
 // Why single precision cannot hold a field of `values` (NotHeldInSingleText of the first such
-// field), or empty when it holds them all.
+// field), or empty when it holds them all; a NaN, which the store takes as not given, passes.
 QString QuoteNotHeldInSingle(const QuoteValues& values);
 
 // One row per security and day: adds the day's row or changes the existing one; a row whose

@@ -250,17 +250,17 @@ private slots:
         QDate day = kToday;
         int line = 4;
         if (parser == QLatin1String("stock")) {
-            page = "Blue Chips Aggiorna\r\n\r\nNome                Ultimo\r\n"
+            page = QByteArray("Blue Chips Aggiorna\r\n\r\nNome                Ultimo\r\n") +
                    name("ALFA", 20) + at("Chiusura", "15,2") + " 17:35 " + at("Differenza", "+1,2") + ' ' +
                    at("Volume", "1") + " 15,1 0,1 99\r\n" + name("BETA", 20) + "8 17:35 +1 1 8 8 8\r\n";
             parse = PageTitoliS24O;
         } else if (parser == QLatin1String("index")) {
-            page = "Borse Area Aggiorna\r\n\r\nNome                Ultimo\r\n"
+            page = QByteArray("Borse Area Aggiorna\r\n\r\nNome                Ultimo\r\n") +
                    name("ALFA", 20) + at("Chiusura", "15,2") + " 17:35 " + at("Differenza", "+1,2") + "\r\n" +
                    name("BETA", 20) + "8 17:35 +1\r\n";
             parse = PageIndiciS24O;
         } else if (parser == QLatin1String("fund")) {
-            page = "italiani\r\nNome                Rating*  Data\r\n"
+            page = QByteArray("italiani\r\nNome                Rating*  Data\r\n") +
                    name("ALFA", 29) + "15/03/2002 " + at("Chiusura", "15,2") + ' ' + at("Differenza", "+1,2") +
                    "\r\n" + name("BETA", 29) + "15/03/2002 8 +1\r\n";
             parse = PageFondiS24O;
