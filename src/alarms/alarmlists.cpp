@@ -107,7 +107,12 @@ void CheckLevelCells(DataGridModel* model, int operatorColumn, int valueColumn) 
             }
             value = *op;
         } else if (column == valueColumn && !value.isNull()) {
-            value = SingleValue(value.toDouble());
+            const double typed = value.toDouble();
+            if (!HeldInSingle(typed)) {
+                ShowRefusal(NotHeldInSingleText(QStringLiteral("Valore"), typed));
+                return false;
+            }
+            value = SingleValue(typed);
         }
         return true;
     });

@@ -13,7 +13,8 @@ GridQuery AlarmListQuery();
 QList<GridColumn> AlarmListColumns();
 
 // The checks every level grid makes of a typed value: the operator one of the four (refused with
-// the shared message otherwise), the value kept in single precision as the test reads it.
+// the shared message otherwise), the value kept in single precision as the test reads it (one that
+// single precision cannot hold refused with its own message).
 void CheckLevelCells(DataGridModel* model, int operatorColumn, int valueColumn);
 
 class f_sletp : public DataGridWindow {

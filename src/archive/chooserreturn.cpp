@@ -85,12 +85,19 @@ void level() {
         ShowRefusal(QLatin1String(LevelOperatorRefusal));
         return;
     }
-    const NumberAnswer value = askNumber(
-        QStringLiteral("Digita il valore a cui deve intervenire il Segnale (usare il punto o la virgola come "
-                       "separatore decimale):"),
-        title, QStringLiteral("il valore a cui deve intervenire il Segnale, ad esempio 1.25 o 1,25"));
-    if (value.kind == NumberAnswer::Cancelled)
-        return;
+    NumberAnswer value;
+    for (;;) {
+        value = askNumber(
+            QStringLiteral("Digita il valore a cui deve intervenire il Segnale (usare il punto o la virgola come "
+                           "separatore decimale):"),
+            title, QStringLiteral("il valore a cui deve intervenire il Segnale, ad esempio 1.25 o 1,25"));
+        if (value.kind == NumberAnswer::Cancelled)
+            return;
+        // The level is stored in single precision, as the level grids keep it.
+        if (HeldInSingle(value.value))
+            break;
+        ShowRefusal(NotHeldInSingleText(QStringLiteral("Valore"), value.value));
+    }
     const std::optional<QString> note =
         Seams::dialogs().inputBox(QStringLiteral("Digita una annotazione al Segnale :"), title, QString());
     if (!note)

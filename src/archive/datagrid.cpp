@@ -529,11 +529,7 @@ bool DataGridModel::setData(const QModelIndex& index, const QVariant& value, int
         stored = storedValue(column.kind, value.toString());
         if (stored && column.single && !stored->isNull()) {
             const double typed = stored->toDouble();
-            const double single = SingleValue(typed);
-            // Beyond single precision's range the number would be stored as infinite, and below its
-            // smallest as 0.
-            const bool held = std::isfinite(single) && (single != 0 || typed == 0);
-            stored = held ? std::optional<QVariant>(single) : std::nullopt;
+            stored = HeldInSingle(typed) ? std::optional<QVariant>(SingleValue(typed)) : std::nullopt;
         }
         if (stored && valueRule_ && !stored->isNull() && !valueRule_(index.row(), index.column(), *stored))
             stored = std::nullopt;

@@ -142,6 +142,8 @@ void f_trasf::salva_Click() {
     const float divisor = AdjustmentDivisor(mode, typed.value, MManager::EuroRate);
     if (typed.kind == NumberAnswer::Refused) {
         // Already told; nothing is changed and the window closes, as after the other warnings.
+    } else if (!HeldInSingle(typed.value)) {
+        warn(NotHeldInSingleText(QStringLiteral("Valore"), typed.value));
     } else if (divisor == 0) {
         warn(QStringLiteral("Parametro di Trasformazione nullo !!!    Immettere un Valore Diverso ..."));
     } else {

@@ -6,6 +6,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <cmath>
 
 namespace {
 // The close of the security's latest quote before `day`; none without one.
@@ -51,7 +52,7 @@ float AdjustmentDivisor(AdjustMode mode, double typed, float euroRate) {
 }
 
 Result AdjustQuoteRange(QSqlDatabase db, qint32 securityRN, const QDate& first, const QDate& last, float divisor) {
-    if (divisor == 0)
+    if (divisor == 0 || !std::isfinite(divisor))
         return Result::failure(QStringLiteral("Parametro di Trasformazione nullo"));
     Transaction transaction(db);
     if (!transaction.begun())
@@ -67,9 +68,16 @@ Result AdjustQuoteRange(QSqlDatabase db, qint32 securityRN, const QDate& first, 
         return Result::failure(read.lastError().text());
     QSqlQuery write(db);
     write.prepare(QStringLiteral("UPDATE Valori SET Apertura = ?, Minimo = ?, Massimo = ?, Chiusura = ? WHERE ID = ?"));
+    static const char* const names[5] = {"", "Apertura", "Minimo", "Massimo", "Chiusura"};
     while (read.next()) {
-        for (int i = 1; i <= 4; ++i)
-            write.addBindValue(static_cast<double>(static_cast<float>(read.value(i).toDouble()) / divisor));
+        for (int i = 1; i <= 4; ++i) {
+            // A price the division takes beyond single precision stops the adjustment: the
+            // transaction is rolled back and nothing is changed.
+            const auto price = static_cast<float>(read.value(i).toDouble());
+            if (const double exact = double(price) / double(divisor); !HeldInSingle(exact))
+                return Result::failure(NotHeldInSingleText(QLatin1String(names[i]), exact));
+            write.addBindValue(static_cast<double>(price / divisor));
+        }
         write.addBindValue(read.value(0));
         if (!write.exec())
             return Result::failure(write.lastError().text());

@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <sqlite3.h>
@@ -300,4 +301,14 @@ QDate DateFromDb(const QVariant& value) {
     if (value.isNull())
         return {};
     return QDate::fromString(value.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
+bool HeldInSingle(double v) {
+    const double single = SingleValue(v);
+    return std::isfinite(single) && (single != 0 || v == 0);
+}
+
+QString NotHeldInSingleText(const QString& field, double v) {
+    return field + QLatin1Char(' ') + QString::number(v, 'g', 7) +
+           QStringLiteral(": valore che l'archivio non può contenere");
 }

@@ -57,6 +57,12 @@ QDate DateFromDb(const QVariant& value);
 
 // Values the program computes in single precision are rounded through float before storing.
 inline double SingleValue(double v) { return static_cast<double>(static_cast<float>(v)); }
+// Whether single precision holds `v`: within its range, and not a number other than 0 that it
+// keeps as 0. Every writer of a single-precision field refuses a value it does not hold, which
+// would otherwise be stored as infinite or as 0.
+bool HeldInSingle(double v);
+// Why such a value is refused, naming the field: "<field> <value>: ...".
+QString NotHeldInSingleText(const QString& field, double v);
 // Differenza as the schema keeps it, in single precision. Every writer of the field stores its
 // daily change through this one rounding, so that two rules giving the same number store the
 // same bits, and a later comparison with the stored value finds them equal.

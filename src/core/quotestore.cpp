@@ -152,7 +152,22 @@ bool QuoteStore::unchanged(const QDate& day, const QuoteValues& v) {
     return true;
 }
 
+QString QuoteNotHeldInSingle(const QuoteValues& v) {
+    // The close first: where the other prices are filled from it, it is the value the source gave.
+    static const char* const names[6] = {"Chiusura", "Apertura", "Minimo", "Massimo", "Volume", "Differenza"};
+    const std::optional<double>* values[6] = {&v.Chiusura, &v.Apertura, &v.Minimo,
+                                              &v.Massimo,  &v.Volume,   &v.Differenza};
+    for (int i = 0; i < 6; ++i)
+        if (*values[i] && !std::isnan(**values[i]) && !HeldInSingle(**values[i])) // NaN is a value not given
+            return NotHeldInSingleText(QLatin1String(names[i]), **values[i]);
+    return {};
+}
+
 bool QuoteStore::store(qint32 rnTitolo, const QDate& day, const QuoteValues& v) {
+    if (const QString notHeld = QuoteNotHeldInSingle(v); !notHeld.isEmpty()) {
+        error_ = notHeld;
+        return false;
+    }
     if (rnTitolo == knownRn_ && day.isValid()) {
         if (unchanged(day, v))
             return true;

@@ -16,6 +16,10 @@ struct QuoteValues {
     std::optional<double> Apertura, Minimo, Massimo, Chiusura, Volume, Differenza;
 };
 
+// Why single precision cannot hold a field of `values` (NotHeldInSingleText of the first such
+// field), or empty when it holds them all; a NaN, which the store takes as not given, passes.
+QString QuoteNotHeldInSingle(const QuoteValues& values);
+
 // One row per security and day: adds the day's row or changes the existing one; a row whose
 // fields would all stay as they are is not written at all. Also finds and creates the securities
 // an importer writes to. Works through SQLite's own interface on the connection's handle and
@@ -27,6 +31,8 @@ public:
     QuoteStore(const QuoteStore&) = delete;
     QuoteStore& operator=(const QuoteStore&) = delete;
 
+    // False with the reason in lastError() when the engine refuses the row, or when a field is a
+    // value single precision cannot hold (QuoteNotHeldInSingle), which is then not written.
     bool store(qint32 rnTitolo, const QDate& day, const QuoteValues& values);
     // Reads the stored rows of one security in one pass, so that store() sends the engine only the
     // rows of that security that change or are new: an import of unchanged data then costs a read

@@ -31,6 +31,7 @@ void importPages(const QString& folder, const QList<PagePosition>& positions, in
         ShowError(transaction.begun().error());
         return;
     }
+    QStringList refusedLines;
     {
         PageImportContext context(db);
         const FolderFiles files(folder);
@@ -43,11 +44,14 @@ void importPages(const QString& folder, const QList<PagePosition>& positions, in
                 progress(advance);
             ProcessEventsThrottled();
         }
+        refusedLines = context.refusedLines();
     }
     const Result committed = transaction.commit();
     AnnounceQuotesChanged();
     if (!committed)
         ShowError(committed.error());
+    else if (!refusedLines.isEmpty())
+        ShowError(QStringLiteral("righe non importate:\n") + refusedLines.join(QLatin1Char('\n')));
 }
 } // namespace
 

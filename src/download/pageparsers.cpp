@@ -7,6 +7,7 @@
 #include "core/seams.h"
 #include "download/downloadfiles.h"
 
+#include <QFileInfo>
 #include <functional>
 
 namespace {
@@ -36,6 +37,7 @@ void ReadNewspaperPage(const QString& nomePage, const ColumnLayout& layout, Page
     if (!read)
         return;
     const QStringList& lines = *read;
+    const QString pageName = QFileInfo(nomePage).fileName();
     QDate quoteDate = Seams::clock().today();
     std::optional<Columns> columns;
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -49,8 +51,10 @@ void ReadNewspaperPage(const QString& nomePage, const ColumnLayout& layout, Page
             continue;
         const QString name = line.left(columns->nameWidth).trimmed();
         const qint32 rn = name.isEmpty() ? 0 : context.securityByTicker2(name);
-        if (rn != 0)
-            row(rn, ParseLine(line.mid(columns->valueStart), kBlank), quoteDate);
+        if (rn == 0)
+            continue;
+        context.readingLine(pageName, i + 1);
+        row(rn, ParseLine(line.mid(columns->valueStart), kBlank), quoteDate);
     }
 }
 
@@ -111,6 +115,18 @@ void takeDate(const QString& field, QDate& quoteDate) {
 } // namespace
 
 PageImportContext::PageImportContext(QSqlDatabase db) : db_(db), store_(db) {}
+
+bool PageImportContext::write(qint32 rnTitolo, const QDate& day, const QuoteValues& values) {
+    if (const QString notHeld = QuoteNotHeldInSingle(values); !notHeld.isEmpty()) {
+        refuseLine(notHeld);
+        return false;
+    }
+    return store_.store(rnTitolo, day, values);
+}
+
+void PageImportContext::refuseLine(const QString& reason) {
+    refused_.append(page_ + QStringLiteral(", riga %1: ").arg(line_) + reason);
+}
 
 std::optional<StoredQuote> PageImportContext::storedQuote(qint32 rnTitolo, const QDate& day) const {
     return FindQuote(db_, rnTitolo, day);
@@ -202,8 +218,10 @@ void PageTitoliYahoo(const QString& nomePage, PageImportContext& context) {
     const std::optional<QStringList> lines = ReadPageLines(nomePage);
     if (!lines)
         return;
+    const QString pageName = QFileInfo(nomePage).fileName();
     QDate quoteDate = Seams::clock().today();
-    for (const QString& line : *lines) {
+    for (qsizetype i = 0; i < lines->size(); ++i) {
+        const QString& line = (*lines)[i];
         // Every comma counts: an empty field keeps the later ones in their places.
         const ParsedFields f = ParseRiga(DeAp(line), QLatin1Char(','));
         const QString symbol = f[0].trimmed();
@@ -212,6 +230,7 @@ void PageTitoliYahoo(const QString& nomePage, PageImportContext& context) {
         const qint32 rn = context.securityByTicker3(symbol);
         if (rn == 0)
             continue;
+        context.readingLine(pageName, i + 1);
         // Month/day/year rearranged day first.
         const QString date = f[2].trimmed();
         const qsizetype first = date.indexOf(QLatin1Char('/'));
@@ -224,6 +243,11 @@ void PageTitoliYahoo(const QString& nomePage, PageImportContext& context) {
         // is no change to tell.
         const double last = LeadingNumber(f[1]);
         const double change = LeadingNumber(CleanNumberText(f[4]));
+        // The previous close is worked out from it, so it is held to the stored values' range.
+        if (!HeldInSingle(change)) {
+            context.refuseLine(NotHeldInSingleText(QStringLiteral("Variazione"), change));
+            continue;
+        }
         PriceTexts p{f[5].trimmed(), f[7].trimmed(), f[6].trimmed(), f[1].trimmed()};
         const bool lastMissing = fillMissingPrices(p);
         QuoteValues v = pricesOf(p);

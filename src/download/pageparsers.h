@@ -1,7 +1,8 @@
 #pragma once
 // The parsers of the downloaded pages: each reads one file of the download folder and writes the
 // quotes of the securities it names, through the context of the import that calls it. They
-// create no security and report nothing: a line they cannot use is passed over.
+// create no security: a line they cannot use is passed over, and one whose values cannot be stored
+// is kept for the import's message.
 
 #include "core/quotestore.h"
 
@@ -9,25 +10,38 @@
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 // What the parsers of one import share: the look-up of a security by its ticker and the writing
-// of quotes, each a statement prepared once for the whole import.
+// of quotes, each a statement prepared once for the whole import. A line whose values cannot be
+// stored is refused and kept for the import's message, named by the page and line being read.
 class PageImportContext {
 public:
     explicit PageImportContext(QSqlDatabase db);
+    // The line the parser hands over next (1-based) and its page's file name.
+    void readingLine(const QString& pageName, qsizetype lineNumber) {
+        page_ = pageName;
+        line_ = lineNumber;
+    }
     // The security whose Ticker2 (newspaper pages) or Ticker3 (Yahoo files) equals `ticker`
     // without regard to case, or 0.
     qint32 securityByTicker2(const QString& ticker) { return store_.findSecurity(2, ticker); }
     qint32 securityByTicker3(const QString& ticker) { return store_.findSecurity(3, ticker); }
-    // False when the database refuses the row; the parsers then go on with the next line.
-    bool write(qint32 rnTitolo, const QDate& day, const QuoteValues& values) {
-        return store_.store(rnTitolo, day, values);
-    }
+    // False when the database refuses the row or a value is one single precision cannot hold
+    // (the line is then added to refusedLines()); the parsers go on with the next line.
+    bool write(qint32 rnTitolo, const QDate& day, const QuoteValues& values);
+    // Refuses the line being read for a value that cannot be stored.
+    void refuseLine(const QString& reason);
+    // "<page>, riga <n>: <reason>" of each line refused for its values, in reading order.
+    const QStringList& refusedLines() const { return refused_; }
     std::optional<StoredQuote> storedQuote(qint32 rnTitolo, const QDate& day) const;
 
 private:
     QSqlDatabase db_;
     QuoteStore store_;
+    QString page_;
+    qsizetype line_ = 0;
+    QStringList refused_;
 };
 
 // A newspaper page of share prices: the columns fixed by its header, one quote per line of a

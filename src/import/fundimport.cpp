@@ -1,4 +1,5 @@
 #include "import/fundimport.h"
+#include "core/database.h"
 #include "core/linefields.h"
 #include "core/numbertext.h"
 #include "core/quotestore.h"
@@ -18,6 +19,7 @@ QuoteValues fundValue(double value) {
 const QString kFilter = QStringLiteral("File Testo (*.txt);;Tutti i File (*.*)");
 const QString kLoading = QStringLiteral("Caricamento dei Valori dei Fondi da File ASCII ...");
 const QString kTooMany = TooManySelectedText(QStringLiteral("Fondi"));
+const QString kValueField = QStringLiteral("Valore");
 } // namespace
 
 Result ImportSingleFundFile(QuoteStore& store, const QString& fileName, const QString& folder,
@@ -50,9 +52,11 @@ Result ImportSingleFundFile(QuoteStore& store, const QString& fileName, const QS
             if (!day.isValid())
                 return std::nullopt;
             const double value = LeadingNumber(valueText);
+            if (!HeldInSingle(value)) // nor is it the next line's previous value
+                return LineQuote{day, {}, NotHeldInSingleText(kValueField, value)};
             const double change = ChangeFrom(previous, value);
             previous = float(value);
-            LineQuote quote{day, fundValue(value)};
+            LineQuote quote{day, fundValue(value), {}};
             if (change != 0)
                 quote.values.Differenza = change; // a new row gets 0; a stored change stays
             return quote;
@@ -84,6 +88,14 @@ Result ImportFundsListFile(QuoteStore& store, const QString& path, QStringList& 
         const qint32 rn = store.findSecurity(kTextImportTicker, code);
         if (rn == 0)
             continue; // only funds already in the archive are updated
+        QString notHeld;
+        for (const auto& pair : pairs)
+            if (const double value = LeadingNumber(pair.value); notHeld.isEmpty() && !HeldInSingle(value))
+                notHeld = NotHeldInSingleText(kValueField, value);
+        if (!notHeld.isEmpty()) {
+            refused.append(RefusedLineText(QFileInfo(path).fileName(), i + 1, notHeld));
+            continue; // neither of its values is written
+        }
         SqliteSavepoint savepoint(store.handle(), "funds_list_line");
         if (!savepoint.begun().ok())
             return savepoint.begun();

@@ -10,8 +10,8 @@
 namespace {
 struct OmegaQuote {
     QDate day;
-    float open = 0, high = 0, low = 0, close = 0;
-    double volume = 0;
+    // As read: a value single precision cannot hold is refused before any is filled or kept.
+    double open = 0, high = 0, low = 0, close = 0, volume = 0;
 };
 
 // A quote line; nothing for a blank line or one whose date does not read.
@@ -24,10 +24,10 @@ std::optional<OmegaQuote> readQuoteLine(const QString& line) {
     if (!q.day.isValid())
         return std::nullopt;
     const ParsedFields f = ParseLine(line.mid(11), QLatin1Char('\t'));
-    q.open = float(LeadingNumber(f[1]));
-    q.high = float(LeadingNumber(f[2]));
-    q.low = float(LeadingNumber(f[3]));
-    q.close = float(LeadingNumber(f[4]));
+    q.open = LeadingNumber(f[1]);
+    q.high = LeadingNumber(f[2]);
+    q.low = LeadingNumber(f[3]);
+    q.close = LeadingNumber(f[4]);
     q.volume = LeadingNumber(f[5]);
     return q;
 }
@@ -70,12 +70,20 @@ Result ImportOmegaFile(QuoteStore& store, const QString& fileName, const QString
             std::optional<OmegaQuote> q = readQuoteLine(line);
             if (!q)
                 return std::nullopt;
+            QuoteValues read;
+            read.Apertura = q->open;
+            read.Minimo = q->low;
+            read.Massimo = q->high;
+            read.Chiusura = q->close;
+            read.Volume = q->volume;
+            if (QString notHeld = QuoteNotHeldInSingle(read); !notHeld.isEmpty())
+                return LineQuote{q->day, {}, std::move(notHeld)}; // nor is it the next line's previous close
             const double change = ChangeFrom(previousClose, q->close); // before the filling
             fillMissingPrices(*q, previousClose);
-            previousClose = q->close;
+            previousClose = float(q->close);
             if (q->close == 0)
                 return std::nullopt;
-            LineQuote quote{q->day, {}};
+            LineQuote quote{q->day, {}, {}};
             QuoteValues& v = quote.values;
             v.Apertura = q->open;
             v.Minimo = q->low;

@@ -75,6 +75,10 @@ QString RefusedFilesText(const QStringList& refused) {
     return refused.isEmpty() ? QString() : QStringLiteral("file non importati:\n") + refused.join(QLatin1Char('\n'));
 }
 
+QString RefusedLineText(const QString& fileName, qsizetype lineNumber, const QString& reason) {
+    return fileName + QStringLiteral(", riga %1: ").arg(lineNumber) + reason;
+}
+
 Result ImportSecurityLines(QuoteStore& store, const ImportedSecurity& security, const QStringList& lines,
                            qsizetype firstLine, const QString& fileName, QStringList& refused,
                            const std::function<void(double fraction)>& progress, const QuoteOfLine& quoteOf) {
@@ -89,6 +93,10 @@ Result ImportSecurityLines(QuoteStore& store, const ImportedSecurity& security, 
         const std::optional<LineQuote> q = quoteOf(lines[i]);
         if (!q)
             continue;
+        if (!q->refused.isEmpty()) {
+            refused.append(RefusedLineText(fileName, i + 1, q->refused));
+            continue;
+        }
         if (rn == 0) {
             const Result opened = OpenImportedSecurity(store, security, &rn);
             if (!opened.ok())
@@ -189,7 +197,7 @@ void RunTextImportCommand(const TextImportCommand& command) {
     if (!failure.isEmpty())
         report.append(QStringLiteral("importazione interrotta:\n") + failure);
     if (!refused.isEmpty())
-        report.append(RefusedFilesText(refused));
+        report.append(QStringLiteral("file o righe non importati:\n") + refused.join(QLatin1Char('\n')));
     if (!report.isEmpty())
         ShowError(report.join(QStringLiteral("\n\n")));
 

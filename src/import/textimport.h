@@ -36,16 +36,23 @@ QString NoQuoteLinesReason();
 // when there are none.
 QString RefusedFilesText(const QStringList& refused);
 
-// The quote a line of a file gives, or nothing for a line that gives none.
+// A line of a file refused for what it holds, as the import's message names it:
+// "<fileName>, riga <lineNumber>: <reason>".
+QString RefusedLineText(const QString& fileName, qsizetype lineNumber, const QString& reason);
+
+// The quote a line of a file gives, or nothing for a line that gives none. A line whose value
+// cannot be stored gives the reason in `refused` and is not written.
 struct LineQuote {
     QDate day;
     QuoteValues values;
+    QString refused;
 };
 using QuoteOfLine = std::function<std::optional<LineQuote>(const QString& line)>;
 
 // The lines of a file of one security, from `firstLine` on, stored in a savepoint of their own.
 // The security is opened (OpenImportedSecurity) at the first line that gives a quote, so a file
 // that gives none creates nothing: it is added to `refused` as "<fileName>: <NoQuoteLinesReason>".
+// A refused line is added to `refused` (RefusedLineText) and the file goes on.
 // A database error rolls the file back and is the failure returned.
 Result ImportSecurityLines(QuoteStore& store, const ImportedSecurity& security, const QStringList& lines,
                            qsizetype firstLine, const QString& fileName, QStringList& refused,
@@ -63,8 +70,8 @@ QString TooManySelectedText(const QString& what);
 using ImportProgress = std::function<void(double fraction)>;
 
 // One file of a command: writes into `store` inside a savepoint of its own. A file that is not
-// imported for what it holds (unreadable, no key) is appended to `refused` as "<name>: <reason>"
-// and the import goes on; a failure (a database error) ends the command and is reported.
+// imported for what it holds (unreadable, no key) is appended to `refused` as "<name>: <reason>",
+// a line refused for its values as RefusedLineText, and the import goes on; a failure (a database error) ends the command and is reported.
 using ImportOneFile = std::function<Result(QuoteStore& store, const QString& path, QStringList& refused,
                                            const ImportProgress& progress)>;
 

@@ -224,7 +224,7 @@ AsciiFileImport ImportAsciiFile(const QString& path, const WizardAsciiSettings& 
     };
     auto numberOf = [&](const std::array<QStringView, kFields>& f, int item) {
         const QStringView v = fieldOf(f, item);
-        return v.isEmpty() ? 0.0f : float(LeadingNumber(v));
+        return v.isEmpty() ? 0.0 : LeadingNumber(v);
     };
 
     QuoteImport import(QStringLiteral("ascii_file"));
@@ -268,21 +268,32 @@ AsciiFileImport ImportAsciiFile(const QString& path, const WizardAsciiSettings& 
         if (ticker != previousTicker || raw.isEmpty())
             previousClose = 0;
         const QDate day = WizardDateFromField(fieldOf(f, Data), s.dateFormat);
-        float open = numberOf(f, Apertura), high = numberOf(f, Massimo), low = numberOf(f, Minimo),
-              close = numberOf(f, Chiusura);
-        const double difference =
-            close != 0 ? DailyPercentChange(previousClose, close).value_or(0.0) : 0.0;
-        if (open == 0)
-            open = close != 0 ? close : low != 0 ? low : high != 0 ? high : previousClose;
-        if (low == 0)
-            low = open;
-        if (high == 0)
-            high = open;
-        if (close == 0)
-            close = open;
+        QuoteValues read;
+        read.Apertura = numberOf(f, Apertura);
+        read.Massimo = numberOf(f, Massimo);
+        read.Minimo = numberOf(f, Minimo);
+        read.Chiusura = numberOf(f, Chiusura);
+        read.Volume = numberOf(f, Volume);
+        // A line with a value single precision cannot hold is refused whole, before any price is
+        // filled from it or it becomes the next line's previous close.
+        const QString notHeld = QuoteNotHeldInSingle(read);
+        float open = float(*read.Apertura), high = float(*read.Massimo), low = float(*read.Minimo),
+              close = float(*read.Chiusura);
+        double difference = 0;
+        if (notHeld.isEmpty()) {
+            difference = close != 0 ? DailyPercentChange(previousClose, close).value_or(0.0) : 0.0;
+            if (open == 0)
+                open = close != 0 ? close : low != 0 ? low : high != 0 ? high : previousClose;
+            if (low == 0)
+                low = open;
+            if (high == 0)
+                high = open;
+            if (close == 0)
+                close = open;
+            previousClose = close;
+        }
         if (ticker != previousTicker)
             previousTicker = ticker.toString();
-        previousClose = close;
 
         if (++lineNumber % 1024 == 0) {
             const int percent = int(qint64(start) * 100 / qMax<qsizetype>(total, 1));
@@ -294,6 +305,10 @@ AsciiFileImport ImportAsciiFile(const QString& path, const WizardAsciiSettings& 
             break;
         if (ticker.isEmpty() || ticker.compare(u"<ticker>", Qt::CaseInsensitive) == 0)
             continue;
+        if (!notHeld.isEmpty()) {
+            outcome.refusedLines.append(QStringLiteral("riga %1: ").arg(lineNumber) + notHeld);
+            continue;
+        }
         // A day that is no date would land on another quote; prices that are all 0 would
         // overwrite a stored quote's good ones.
         if (!day.isValid() || close == 0)
@@ -332,10 +347,8 @@ AsciiFileImport ImportAsciiFile(const QString& path, const WizardAsciiSettings& 
         v.Minimo = low;
         v.Massimo = high;
         v.Chiusura = close;
-        const QStringView volume = fieldOf(f, Volume);
-        const double vol = volume.isEmpty() ? 0.0 : LeadingNumber(volume);
-        if (vol != 0)
-            v.Volume = vol; // a new row gets 0 anyway; a stored volume stays
+        if (*read.Volume != 0)
+            v.Volume = read.Volume; // a new row gets 0 anyway; a stored volume stays
         if (difference != 0)
             v.Differenza = difference;
         if (!store.store(security.rn, day, v)) {

@@ -68,6 +68,7 @@ struct WizardAsciiSettings {
 struct AsciiFileImport {
     Result result;       // the error that ended the file, if any
     qint64 stored = 0;   // quote lines written
+    QStringList refusedLines; // "riga <n>: <reason>" of each line whose values cannot be stored
 };
 
 // Several times the quotes of the largest archive written out as text; a larger file, a folder,

@@ -73,6 +73,8 @@ void importAscii(const WizardState& choices, const std::function<WizardAsciiSett
             ++imported;
         else
             failed.append(path + QStringLiteral(": ") + done.result.error());
+        for (const QString& line : done.refusedLines)
+            failed.append(path + QStringLiteral(", ") + line);
         ProcessEventsThrottled();
     }
     if (!failed.isEmpty())

@@ -180,7 +180,10 @@ std::vector<QuoteRow> LoadQuotes(qint32 securityRN, const QDate& from, const QDa
             continue;
         const unsigned char* text = sqlite3_column_text(st, 0);
         QuoteRow r{storedDate(text, sqlite3_column_bytes(st, 0)), single(1), single(2)};
-        if (r.date.isValid())
+        // A value that is not finite (written before such values were refused) would spread into
+        // every average and the scale: the day is left out, as one without a quote.
+        const auto finite = [](const std::optional<float>& v) { return !v || std::isfinite(*v); };
+        if (r.date.isValid() && finite(r.close) && finite(r.difference))
             rows.push_back(r);
     }
     return rows;

@@ -16,6 +16,7 @@
 #include <QTableView>
 #include <QWindow>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 // The chooser, cancelled as soon as it shows.
@@ -236,6 +237,50 @@ private Q_SLOTS:
         f.home.dialogs().expectMessage(QMessageBox::Ok);
         d->reject(); // the close box
         QCOMPARE(count("SLeTP"), 2);
+        delete d;
+    }
+
+    // A level typed in the security's grid that single precision cannot hold (beyond its range, or
+    // not 0 but held as 0) is refused with its message and the stored level stays.
+    void levelValuesSingleCannotHold_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("stored"); // the level afterwards
+        QTest::addColumn<QString>("refusal");
+        const QString notHeld = QStringLiteral(": valore che l'archivio non può contenere");
+        QTest::newRow("1e39") << "1e39" << 10.0 << QStringLiteral("Valore 1e+39") + notHeld;
+        QTest::newRow("4e38") << "4e38" << 10.0 << QStringLiteral("Valore 4e+38") + notHeld;
+        QTest::newRow("-1e39") << "-1e39" << 10.0 << QStringLiteral("Valore -1e+39") + notHeld;
+        QTest::newRow("1e-50") << "1e-50" << 10.0 << QStringLiteral("Valore 1e-50") + notHeld;
+        QTest::newRow("3e38") << "3e38" << double(3e38f) << QString();
+        QTest::newRow("1e-30") << "1e-30" << double(1e-30f) << QString();
+        QTest::newRow("25") << "25" << 25.0 << QString();
+    }
+    void levelValuesSingleCannotHold() {
+        QFETCH(QString, typed);
+        QFETCH(double, stored);
+        QFETCH(QString, refusal);
+        AlarmsFixture f;
+        addSecurity(1, QStringLiteral("ALFA"));
+        addLevel(1, "<", 10, "nota");
+        MManager::CurrentSecurityRN = 1;
+        auto* d = new f_gridsl;
+        d->show();
+        QVERIFY(QTest::qWaitForWindowExposed(d));
+        QWindow* window = d->windowHandle();
+        const QModelIndex cell = d->model()->index(0, 2);
+        const QPoint at = d->grdDataGrid->viewport()->mapTo(d, d->grdDataGrid->visualRect(cell).center());
+        QTest::mouseClick(window, Qt::LeftButton, {}, at);
+        QCOMPARE(d->grdDataGrid->currentIndex(), cell);
+        if (!refusal.isEmpty())
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+        for (const QChar c : typed)
+            QTest::keyClick(window, c.toLatin1());
+        QTest::keyClick(window, Qt::Key_Return);
+        if (!refusal.isEmpty())
+            QCOMPARE(f.home.dialogs().shown.last().text, refusal);
+        d->accept();
+        QCOMPARE(rows(QStringLiteral("SELECT Valore FROM SLeTP")), (QList<QVariantList>{{stored}}));
+        VERIFY_DIALOGS_DONE(f.home);
         delete d;
     }
 };

@@ -184,6 +184,27 @@ private Q_SLOTS:
         VERIFY_DIALOGS_DONE(f.home);
     }
 
+    // A level single precision cannot hold (beyond its range, or not 0 but held as 0) is refused
+    // with its message and asked again; the operator stays.
+    void levelSingleCannotHold() {
+        ArchiveFixture f;
+        prepare(21);
+        f.home.dialogs().expectInput(QStringLiteral("<"));
+        for (const char* refused : {"1e39", "1e-50"}) {
+            f.home.dialogs().expectInput(QLatin1String(refused));
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+        }
+        f.home.dialogs().expectInput(QStringLiteral("25"));
+        f.home.dialogs().expectInput(QStringLiteral("nota"));
+        Ritorno();
+        QCOMPARE(levels(), (QList<QVariantList>{{4, "<", 25.0, "nota", -1, 0}}));
+        const QList<Dialogs::Message>& shown = f.home.dialogs().shown;
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[0].text, QStringLiteral("Valore 1e+39: valore che l'archivio non può contenere"));
+        QCOMPARE(shown[1].text, QStringLiteral("Valore 1e-50: valore che l'archivio non può contenere"));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
     void levelNotStored_data() {
         QTest::addColumn<QList<std::optional<QString>>>("answers");
         QTest::addColumn<bool>("refused");

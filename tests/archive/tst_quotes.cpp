@@ -303,6 +303,17 @@ private Q_SLOTS:
                                           << QList<double>{1, 1, 1};
         QTest::newRow("31/02/2002") << 3 << "2" << 0.0f << "31/02/2002" << "07/01/2002" << dates
                                     << QList<double>{1, 1, 1};
+        // A value single precision cannot hold, typed or as a price would become, changes nothing.
+        QTest::newRow("divide by 1e39") << 2 << "1e39" << 0.0f << "02/01/2002" << "07/01/2002"
+                                        << NotHeldInSingleText(QStringLiteral("Valore"), 1e39)
+                                        << QList<double>{1, 1, 1};
+        QTest::newRow("multiply by 1e-50") << 3 << "1e-50" << 0.0f << "02/01/2002" << "07/01/2002"
+                                           << NotHeldInSingleText(QStringLiteral("Valore"), 1e-50)
+                                           << QList<double>{1, 1, 1};
+        QTest::newRow("divide beyond the range")
+            << 2 << "2e-38" << 0.0f << "02/01/2002" << "07/01/2002"
+            << QStringLiteral("Errore: ") + NotHeldInSingleText(QStringLiteral("Apertura"), 11 / double(2e-38f))
+            << QList<double>{1, 1, 1};
     }
 
     void adjust() {

@@ -115,6 +115,28 @@ private slots:
         QCOMPARE(f.quoteCount(), 1);
     }
 
+    // Lines refused for a value that cannot be stored are named in one message after the import;
+    // the rest is imported.
+    void refusedLinesAreNamed() {
+        DownloadFixture f;
+        const qint32 alfa = f.addSecurity(QStringLiteral("ALFA"), QStringLiteral("ABC.MI"));
+        f.write(QStringLiteral("B_24OM30.TXT"), stockTextPage(7000, "1e39"));
+        f.write(QStringLiteral("Y_M30.csv"), yahooFile(2000, "1e-50"));
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        PageImport(f.dir(), yahooSlot(QStringLiteral("Y_M30.csv")), {});
+        QVERIFY(!closeOf(alfa));
+        QCOMPARE(f.home.dialogs().shown.size(), 1);
+        QCOMPARE(f.home.dialogs().shown.first().text,
+                 QStringLiteral("Errore: righe non importate:\n"
+                                "B_24OM30.TXT, riga 4: Chiusura 1e+39: valore che l'archivio non può contenere\n"
+                                "Y_M30.csv, riga 1: Chiusura 1e-50: valore che l'archivio non può contenere"));
+        // A sound page afterwards imports without a word.
+        f.write(QStringLiteral("B_24OM30.TXT"), stockTextPage(7000, "15,2"));
+        PageImport(f.dir(), {}, {});
+        QCOMPARE(closeOf(alfa), std::optional<float>(15.2f));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
     void convertedPages() {
         DownloadFixture f;
         const qint32 alfa = f.addSecurity(QStringLiteral("ALFA")), uno = f.addSecurity(QStringLiteral("INDICE UNO")),

@@ -1,8 +1,11 @@
 // The parsers of the downloaded pages over converted pages and Yahoo quote files.
 
+#include "core/linefields.h"
+#include "core/numbertext.h"
 #include "download/pageparsers.h"
 #include "downloadfixture.h"
 
+#include <QFileInfo>
 #include <QTest>
 
 namespace {
@@ -196,6 +199,104 @@ private slots:
                             : std::nullopt,
                     QTest::currentDataTag());
         QCOMPARE(f.quoteCount(), written ? 1 : 0);
+    }
+
+    // Every parser refuses a line with a value single precision cannot hold (beyond its range, or
+    // not 0 but held as 0), its own change field included, and names the line; the line after it
+    // is still read.
+    void valuesSingleCannotHold_data() {
+        QTest::addColumn<QString>("parser");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value"); // as the page writes it
+        QTest::addColumn<double>("stored"); // what a held value is stored as; NaN: the line refused
+        const double refused = qQNaN();
+        const struct {
+            const char* parser;
+            const char* field;
+        } fields[] = {{"stock", "Chiusura"}, {"stock", "Differenza"}, {"index", "Chiusura"},
+                      {"index", "Differenza"}, {"fund", "Chiusura"},  {"fund", "Differenza"},
+                      {"yahoo", "Chiusura"}, {"yahoo", "Volume"}};
+        for (const auto& f : fields) {
+            const bool yahoo = QLatin1String(f.parser) == QLatin1String("yahoo");
+            QTest::addRow("%s %s 1e39", f.parser, f.field) << f.parser << f.field << "1e39" << refused;
+            QTest::addRow("%s %s 3,5e38", f.parser, f.field)
+                << f.parser << f.field << (yahoo ? "3.5e38" : "3,5e38") << refused;
+            QTest::addRow("%s %s 1e-50", f.parser, f.field) << f.parser << f.field << "1e-50" << refused;
+            QTest::addRow("%s %s sound", f.parser, f.field)
+                << f.parser << f.field << (yahoo ? "2.5" : "2,5") << 2.5;
+        }
+        // The volume in thousands is held to the range once multiplied.
+        QTest::newRow("stock Volume 1e36") << "stock" << "Volume" << "1e36" << refused;
+        QTest::newRow("stock Volume sound") << "stock" << "Volume" << "2,5" << 2500.0;
+        // The Yahoo change only gives the previous close, from which the change is worked out.
+        QTest::newRow("yahoo Variazione 1e39") << "yahoo" << "Variazione" << "1e39" << refused;
+        QTest::newRow("yahoo Variazione 1e-50") << "yahoo" << "Variazione" << "1e-50" << refused;
+    }
+    void valuesSingleCannotHold() {
+        QFETCH(QString, parser);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(double, stored);
+        DownloadFixture f;
+        const qint32 alfa = f.addSecurity(QStringLiteral("ALFA"), QStringLiteral("ALFA.MI")),
+                     beta = f.addSecurity(QStringLiteral("BETA"), QStringLiteral("BETA.MI"));
+        const auto at = [&](const char* which, const char* sound) {
+            return field == QLatin1String(which) ? value.toLatin1() : QByteArray(sound);
+        };
+        const auto name = [](const char* n, int width) { return QByteArray(n).leftJustified(width); };
+        // A page of ALFA's line (its fields holding the value) and BETA's sound one after it.
+        QByteArray page;
+        Parser parse = nullptr;
+        QDate day = kToday;
+        int line = 4;
+        if (parser == QLatin1String("stock")) {
+            page = QByteArray("Blue Chips Aggiorna\r\n\r\nNome                Ultimo\r\n") +
+                   name("ALFA", 20) + at("Chiusura", "15,2") + " 17:35 " + at("Differenza", "+1,2") + ' ' +
+                   at("Volume", "1") + " 15,1 0,1 99\r\n" + name("BETA", 20) + "8 17:35 +1 1 8 8 8\r\n";
+            parse = PageTitoliS24O;
+        } else if (parser == QLatin1String("index")) {
+            page = QByteArray("Borse Area Aggiorna\r\n\r\nNome                Ultimo\r\n") +
+                   name("ALFA", 20) + at("Chiusura", "15,2") + " 17:35 " + at("Differenza", "+1,2") + "\r\n" +
+                   name("BETA", 20) + "8 17:35 +1\r\n";
+            parse = PageIndiciS24O;
+        } else if (parser == QLatin1String("fund")) {
+            page = QByteArray("italiani\r\nNome                Rating*  Data\r\n") +
+                   name("ALFA", 29) + "15/03/2002 " + at("Chiusura", "15,2") + ' ' + at("Differenza", "+1,2") +
+                   "\r\n" + name("BETA", 29) + "15/03/2002 8 +1\r\n";
+            parse = PageFondiS24O;
+            day = QDate(2002, 3, 15);
+            line = 3;
+        } else {
+            page = "ALFA.MI," + at("Chiusura", "15.2") + ",3/5/2002,5:35PM," + at("Variazione", "+0.2") +
+                   ",15.1,99,0.1," + at("Volume", "150000") + "\r\nBETA.MI,8,3/5/2002,5:35PM,0,8,8,8,1\r\n";
+            parse = PageTitoliYahoo;
+            day = QDate(2002, 3, 5);
+            line = 1;
+        }
+        const QString path = f.write(parser == QLatin1String("yahoo") ? QStringLiteral("y.csv") : QStringLiteral("P.TXT"),
+                                     page);
+        PageImportContext context(DataDatabase());
+        parse(path, context);
+        QVERIFY(DownloadFixture::quote(beta, day));
+        const std::optional<StoredQuote> q = DownloadFixture::quote(alfa, day);
+        if (qIsNaN(stored)) {
+            QVERIFY(!q);
+            QCOMPARE(context.refusedLines().size(), 1);
+            const bool yahoo = parser == QLatin1String("yahoo");
+            const double read = LeadingNumber(yahoo ? value : CleanItalianNumberText(value));
+            const bool thousands = field == QLatin1String("Volume") && parser == QLatin1String("stock");
+            const QString number = QString::number(thousands ? read * 1000 : read, 'g', 7);
+            const QString named = QFileInfo(path).fileName() + QStringLiteral(", riga %1: ").arg(line) + field +
+                                  QLatin1Char(' ') + number + QLatin1Char(':');
+            QVERIFY2(context.refusedLines().first().startsWith(named), qPrintable(context.refusedLines().first()));
+        } else {
+            QVERIFY(q);
+            QCOMPARE(context.refusedLines(), QStringList());
+            const double got = field == QLatin1String("Volume")       ? q->Volume
+                               : field == QLatin1String("Differenza") ? q->Differenza
+                                                                     : q->Chiusura;
+            QCOMPARE(got, stored);
+        }
     }
 
     void yahooFiles() {

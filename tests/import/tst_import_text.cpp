@@ -429,8 +429,111 @@ private Q_SLOTS:
         QVERIFY(securityByTicker4(ticker));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Titoli")), 1);
         const QString shown = f.home.dialogs().shown.first().text;
-        QVERIFY2(shown.startsWith(QStringLiteral("Errore: file non importati:\nNOPOINT: ")), qPrintable(shown));
+        QVERIFY2(shown.startsWith(QStringLiteral("Errore: file o righe non importati:\nNOPOINT: ")), qPrintable(shown));
         QVERIFY2(shown.endsWith(QStringLiteral("\nciao.txt: ") + NoQuoteLinesReason()), qPrintable(shown));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // A value single precision cannot hold (beyond its range, or not 0 but held as 0) refuses its
+    // line, which the closing message names; the lines around it are stored, and the one after it
+    // takes its change from the last stored close.
+    void valuesSingleCannotHold_data() {
+        QTest::addColumn<QString>("import");
+        QTest::addColumn<QString>("field"); // Chiusura or Volume
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("held");
+        for (const char* import : {"wizard", "m_omegats", "m_import4", "m_import5"}) {
+            for (const char* value : {"1e39", "3.5e38", "-1e39", "1e-50"})
+                QTest::addRow("%s %s", import, value) << import << "Chiusura" << value << false;
+            for (const char* value : {"12.5", "3e38", "1e-30"})
+                QTest::addRow("%s %s held", import, value) << import << "Chiusura" << value << true;
+        }
+        for (const char* import : {"wizard", "m_omegats"}) {
+            QTest::addRow("%s volume 1e39", import) << import << "Volume" << "1e39" << false;
+            QTest::addRow("%s volume 1e-50", import) << import << "Volume" << "1e-50" << false;
+            QTest::addRow("%s volume held", import) << import << "Volume" << "2500" << true;
+        }
+    }
+    void valuesSingleCannotHold() {
+        QFETCH(QString, import);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(bool, held);
+        Fixture f;
+        const bool volume = field == QLatin1String("Volume");
+        // Three days, closes 10, the value (or 12.5 beside a tested volume) and 11.
+        const QDate days[3] = {QDate(2002, 2, 1), QDate(2002, 2, 4), QDate(2002, 2, 5)};
+        const QByteArray tested = value.toLatin1();
+        const QByteArray closes[3] = {"10", volume ? "12.5" : tested, "11"};
+        const QByteArray volumes[3] = {"100", volume ? tested : "100", "100"};
+        QByteArray bytes;
+        QString name, ticker;
+        int testedLine = 2;
+        WizardState choices;
+        WizardAsciiSettings settings;
+        if (import == QLatin1String("wizard")) {
+            name = QStringLiteral("new.prn");
+            ticker = QStringLiteral("NEW");
+            for (int i = 0; i < 3; ++i)
+                bytes += "NEW," + days[i].toString(QStringLiteral("dd/MM/yyyy")).toLatin1() + ',' + closes[i] + ',' +
+                         volumes[i] + "\r\n";
+            choices.operation = WizardState::AsciiImport;
+            choices.runTests = false;
+            settings.fields = {0, 2, 7, 8, 11, 11, 11, 11, 11, 11, 11};
+            settings.dateFormat = 3;
+            settings.tickerIndex = 4;
+        } else if (import == QLatin1String("m_omegats")) {
+            name = QStringLiteral("NEW.TXT");
+            ticker = QStringLiteral("NEW");
+            bytes = "1234567 NEW\r\nh\r\n";
+            for (int i = 0; i < 3; ++i)
+                bytes += days[i].toString(QStringLiteral("MM/dd/yyyy")).toLatin1() + "\t0\t0\t0\t0\t" + closes[i] +
+                         '\t' + volumes[i] + "\r\n";
+            testedLine = 4;
+        } else if (import == QLatin1String("m_import4")) {
+            name = QStringLiteral("new.txt");
+            ticker = QStringLiteral("new");
+            for (int i = 0; i < 3; ++i)
+                bytes += days[i].toString(QStringLiteral("dd/MM/yyyy")).toLatin1() + ' ' + closes[i] + "\r\n";
+        } else {
+            name = QStringLiteral("_funds.TXT");
+            ticker = QStringLiteral("fondo1");
+            QVERIFY(AddImportedSecurity(DataDatabase(), QStringLiteral("Fondo Uno"), QStringLiteral("FONDO"),
+                                        QStringLiteral("Fondi Italiani"), 4, ticker) > 0);
+            for (int i = 0; i < 3; ++i)
+                bytes += fundsLine("FONDO1", qPrintable(days[i].toString(QStringLiteral("dd/MM/yyyy"))), closes[i].constData(),
+                                   "", "")
+                             .trimmed() +
+                         "\r\n";
+        }
+        f.home.dialogs().expectFiles({f.write(name, bytes)});
+        if (!held)
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+        if (import == QLatin1String("wizard"))
+            RunWizardOperation(choices, [settings] { return settings; }, nullptr);
+        else
+            QVERIFY(WindowRegistry::runCommand(import));
+
+        const auto security = securityByTicker4(ticker);
+        QVERIFY(security);
+        QCOMPARE(quote(security->rn, days[0]).Chiusura, 10.0);
+        QCOMPARE(quote(security->rn, days[2]).Chiusura, 11.0);
+        const std::optional<StoredQuote> middle = FindQuote(DataDatabase(), security->rn, days[1]);
+        QCOMPARE(bool(middle), held);
+        if (held) {
+            QCOMPARE(volume ? middle->Volume : middle->Chiusura, SingleValue(value.toDouble()));
+        } else {
+            const QString text = f.home.dialogs().shown.first().text;
+            const QString named = import == QLatin1String("m_import5") || import == QLatin1String("m_import4")
+                                      ? QStringLiteral("Valore")
+                                      : field;
+            QVERIFY2(text.contains(name + QStringLiteral(", riga %1: ").arg(testedLine) + named + QLatin1Char(' ') +
+                                   QString::number(value.toDouble(), 'g', 7)),
+                     qPrintable(text));
+            // The refused close is no previous close (the list stores no change of its own).
+            if (import != QLatin1String("m_import5"))
+                QCOMPARE(quote(security->rn, days[2]).Differenza, 10.0);
+        }
         VERIFY_DIALOGS_DONE(f.home);
     }
 

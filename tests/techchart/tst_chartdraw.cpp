@@ -564,6 +564,51 @@ private slots:
                  1);
     }
 
+    // A stored row holding a value that is not finite is left out: the chart is the one drawn
+    // without that row, scales and candles included.
+    void nonFiniteRowsAreLeftOut_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value"); // SQLite reads 9e999 as infinity
+        QTest::newRow("close") << "Chiusura" << "9e999";
+        QTest::newRow("low") << "Minimo" << "-9e999";
+        QTest::newRow("volume") << "Volume" << "9e999";
+        QTest::newRow("change") << "Differenza" << "-9e999";
+    }
+    void nonFiniteRowsAreLeftOut() {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        TestHome home;
+        QVERIFY(home.openDatabases());
+        AddFourBars();
+        const ChartSwitches period = Period(QStringLiteral("01/06/2025"), QStringLiteral("06/06/2025"));
+        sql(QStringLiteral("UPDATE Valori SET %1 = %2 WHERE Data = '2025-06-04'").arg(field, value));
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Valori WHERE %1 > 1e308 OR %1 < -1e308").arg(field)),
+                 (QList<QVariantList>{{1}}));
+        Drawing with;
+        with.geometry = GeometryOf(44 + 1000, 41 + 600);
+        Run(with, period);
+        sql(QStringLiteral("DELETE FROM Valori WHERE Data = '2025-06-04'"));
+        Drawing without;
+        without.geometry = with.geometry;
+        Run(without, period);
+
+        QCOMPARE(with.end, DrawEnd::Drawn);
+        QCOMPARE(with.frame.BarCount, 3);
+        QCOMPARE(with.frame.PriceLow, without.frame.PriceLow);
+        QCOMPARE(with.frame.PriceHigh, without.frame.PriceHigh);
+        QCOMPARE(with.frame.VolumeHigh, without.frame.VolumeHigh);
+        QCOMPARE(with.canvas.calls.size(), without.canvas.calls.size());
+        for (std::size_t i = 0; i < with.canvas.calls.size(); ++i) {
+            const CanvasCall& a = with.canvas.calls[i];
+            const CanvasCall& b = without.canvas.calls[i];
+            QVERIFY2(SameCall(a, b) && a.text == b.text, qPrintable(Describe(a) + QStringLiteral(" / ") + Describe(b)));
+        }
+        // The candles of the other bars stand on a scale: two hollow bodies and one solid.
+        QCOMPARE(std::count_if(with.canvas.calls.begin(), with.canvas.calls.end(),
+                               [](const CanvasCall& c) { return c.kind == CanvasCall::FilledBox && c.colour == Rgb{}; }),
+                 1);
+    }
+
     void levelsByState() {
         ChartHome h(QDate(2025, 1, 2), QDate(2025, 12, 31));
         QVERIFY(h.ready);

@@ -253,6 +253,16 @@ bool Draw::load() {
     for (auto& field : fields)
         field.assign(1, 0.0f);
     while (sqlite3_step(st) == SQLITE_ROW) {
+        // An empty field reads as 0, as it always has. A row holding a value that is not finite
+        // (written before such values were refused) is left out: one would void every scale.
+        float row[6];
+        bool finite = true;
+        for (int k = 0; k < 6; ++k) {
+            row[k] = static_cast<float>(sqlite3_column_double(st, k + 1));
+            finite = finite && std::isfinite(row[k]);
+        }
+        if (!finite)
+            continue;
         const auto* text = sqlite3_column_text(st, 0);
         const int size = sqlite3_column_bytes(st, 0);
         if (visible > 0 || shown(text, size))
@@ -261,9 +271,8 @@ bool Draw::load() {
         if (!ReadStoredDay(text, size, day))
             day = QDate::fromString(QString::fromUtf8(reinterpret_cast<const char*>(text), size), Qt::ISODate);
         dates.push_back(day);
-        // An empty field reads as 0, as it always has.
         for (int k = 0; k < 6; ++k)
-            fields[k].push_back(static_cast<float>(sqlite3_column_double(st, k + 1)));
+            fields[k].push_back(row[k]);
     }
     if (dates.size() <= 1 || visible <= 0)
         return false;
