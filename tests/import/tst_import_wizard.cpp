@@ -79,6 +79,17 @@ struct Fixture {
         MManager::MainForm = nullptr;
     }
 };
+// The ASCII import of lines "ticker,dd/mm/yyyy,close".
+void chooseTickerDateClose(f_wizard& w) {
+    w.opti1[1]->click();
+    const int fields[] = {Ticker, Data, Chiusura, Blank, Blank, Blank, Blank, Blank, Blank, Blank, Blank};
+    for (int i = 0; i < kFields; ++i) {
+        w.combo[size_t(i)]->setCurrentIndex(fields[i]);
+        w.combo_Click(i);
+    }
+    w.combod->setCurrentIndex(3);
+    emit w.combod->activated(3);
+}
 } // namespace
 
 class TestImportWizard : public QObject {
@@ -250,14 +261,7 @@ private Q_SLOTS:
     void asciiImportOfThreeFiles() {
         Fixture fx;
         f_wizard w;
-        w.opti1[1]->click();
-        const int fields[] = {Ticker, Data, Chiusura, Blank, Blank, Blank, Blank, Blank, Blank, Blank, Blank};
-        for (int i = 0; i < kFields; ++i) {
-            w.combo[size_t(i)]->setCurrentIndex(fields[i]);
-            w.combo_Click(i);
-        }
-        w.combod->setCurrentIndex(3);
-        emit w.combod->activated(3);
+        chooseTickerDateClose(w);
         const QString folder = fx.home.path() + QStringLiteral("ascii/");
         QDir().mkpath(folder);
         const QString a = writeFile(folder + QStringLiteral("a.prn"), "AAA,03/02/2001,10\r\n");
@@ -443,14 +447,7 @@ private Q_SLOTS:
         });
         f_wizard w;
         if (!metaStock) {
-            w.opti1[1]->click();
-            const int fields[] = {Ticker, Data, Chiusura, Blank, Blank, Blank, Blank, Blank, Blank, Blank, Blank};
-            for (int i = 0; i < kFields; ++i) {
-                w.combo[size_t(i)]->setCurrentIndex(fields[i]);
-                w.combo_Click(i);
-            }
-            w.combod->setCurrentIndex(3);
-            emit w.combod->activated(3);
+            chooseTickerDateClose(w);
             if (w.ch_creatit->isChecked())
                 w.ch_creatit->click();
             fx.home.dialogs().expectFiles(
