@@ -24,6 +24,7 @@ QPixmap alarmPicture(const char* name) {
 const QRect kTextBox(56, 4, 329, 53);
 const QPoint kButtonAt(398, 10);
 const QSize kDesignedSize(499, 61);
+constexpr int kWrapSlack = 4;
 
 QLabel* imageLabel(QWidget* parent, const char* objectName, const char* picture) {
     auto* label = new QLabel(parent);
@@ -147,9 +148,10 @@ void f_alarm::setMessage(const QString& text) {
         height = boxHeight = heightAt(width);
     } else {
         // Taller than the screen at any width: the window takes the screen's height and the text
-        // scrolls in its box, as wide as its lines need beside the scroll bar.
+        // scrolls in its box, as wide as its lines need beside the scroll bar (and a few pixels
+        // more, so the label's own layout does not wrap its widest line once again).
         const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-        width = std::clamp(textSizeAt(widest - bar).width(), kTextBox.width() - bar, widest - bar);
+        width = std::clamp(textSizeAt(widest - bar).width() + kWrapSlack, kTextBox.width() - bar, widest - bar);
         height = heightAt(width);
         boxWidth = width + bar;
         boxHeight = tallest;

@@ -252,7 +252,7 @@ void TestAlarmWindow::noteTallerThanTheScreenScrolls() {
     qreal longest = 0;
     for (const QString& line : w->msgtext->text().split(QLatin1Char('\n')))
         longest = std::max(longest, QFontMetricsF(w->msgtext->font(), w->msgtext).horizontalAdvance(line));
-    QVERIFY(w->msgtext->width() <= std::max(329 - scrollBarExtent(w), int(std::ceil(longest)) + 2 * w->msgtext->frameWidth() + 1));
+    QVERIFY(w->msgtext->width() <= std::max(329 - scrollBarExtent(w), int(std::ceil(longest)) + 2 * w->msgtext->frameWidth() + 6));
     QVERIFY(w->rect().contains(w->cmdChiudi->geometry()));
 
     auto* area = w->findChild<QScrollArea*>();
