@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
 
 #include <algorithm>
@@ -23,6 +24,7 @@ QPixmap alarmPicture(const char* name) {
 const QRect kTextBox(56, 4, 329, 53);
 const QPoint kButtonAt(398, 10);
 const QSize kDesignedSize(499, 61);
+constexpr int kWrapSlack = 4;
 
 QLabel* imageLabel(QWidget* parent, const char* objectName, const char* picture) {
     auto* label = new QLabel(parent);
@@ -108,7 +110,7 @@ void f_alarm::setMessage(const QString& text) {
     const int decoration = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 16;
     const int widest = std::max(kTextBox.width(), screenRoom.width() - 16 - (kDesignedSize.width() - kTextBox.width()));
     const int tallest = std::max(kTextBox.height(), screenRoom.height() - decoration - (kDesignedSize.height() - kTextBox.height()));
-    if (!fits(widest, tallest)) {
+    if (!fits(widest, 1 << 20)) {
         // A word wider than the screen allows (an address, say) may break anywhere.
         QString breakable;
         const QFontMetricsF metrics(msgtext->font(), msgtext);
@@ -123,27 +125,53 @@ void f_alarm::setMessage(const QString& text) {
         }
         msgtext->setText(breakable);
     }
-    // The narrowest box, no narrower than designed, that holds the wrapped text within the
-    // screen's height: the window grows in height first.
-    int low = kTextBox.width(), high = widest;
-    while (low < high) {
-        const int mid = (low + high) / 2;
-        if (fits(mid, tallest))
-            high = mid;
-        else
-            low = mid + 1;
-    }
-    const int width = low;
+    const QFontMetricsF metrics(msgtext->font(), msgtext);
     // Drawn at the screen's own pixels (a scale of 2, say) a line may come out a pixel taller than
-    // measured: a pixel a line to spare. A text taller than the screen even so keeps its height:
-    // the window's contents then scroll.
-    const int measured = textSizeAt(width).height();
-    const int lines = qRound(measured / QFontMetricsF(msgtext->font(), msgtext).lineSpacing());
-    const int height = std::max(measured + lines + 2, kTextBox.height());
-    const int grownBy = width - kTextBox.width();
-    msgtext->setGeometry(kTextBox.x(), kTextBox.y(), width, height);
+    // measured: a pixel a line to spare.
+    const auto heightAt = [&](int width) {
+        const int measured = textSizeAt(width).height();
+        return std::max(measured + qRound(measured / metrics.lineSpacing()) + 2, kTextBox.height());
+    };
+    int width = 0, height = 0, boxWidth = 0, boxHeight = 0;
+    if (fits(widest, tallest)) {
+        // The narrowest box, no narrower than designed, that holds the wrapped text within the
+        // screen's height: the window grows in height first.
+        int low = kTextBox.width(), high = widest;
+        while (low < high) {
+            const int mid = (low + high) / 2;
+            if (fits(mid, tallest))
+                high = mid;
+            else
+                low = mid + 1;
+        }
+        width = boxWidth = low;
+        height = boxHeight = heightAt(width);
+    } else {
+        // Taller than the screen at any width: the window takes the screen's height and the text
+        // scrolls in its box, as wide as its lines need beside the scroll bar (and a few pixels
+        // more, so the label's own layout does not wrap its widest line once again).
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        width = std::clamp(textSizeAt(widest - bar).width() + kWrapSlack, kTextBox.width() - bar, widest - bar);
+        height = heightAt(width);
+        boxWidth = width + bar;
+        boxHeight = tallest;
+        if (!textScroll) {
+            textScroll = new QScrollArea(this);
+            textScroll->setObjectName(QStringLiteral("msgscroll"));
+            textScroll->setFrameShape(QFrame::NoFrame);
+            textScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            textScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            textScroll->setWidget(msgtext);
+        }
+        textScroll->setGeometry(kTextBox.x(), kTextBox.y(), boxWidth, boxHeight);
+    }
+    const int grownBy = boxWidth - kTextBox.width();
+    if (textScroll)
+        msgtext->resize(width, height);
+    else
+        msgtext->setGeometry(kTextBox.x(), kTextBox.y(), width, height);
     cmdChiudi->move(kButtonAt.x() + grownBy, kButtonAt.y());
-    setFixedSize(kDesignedSize.width() + grownBy, kDesignedSize.height() + height - kTextBox.height());
+    setFixedSize(kDesignedSize.width() + grownBy, kDesignedSize.height() + boxHeight - kTextBox.height());
 }
 
 void ShowAlarm(const QString& text, const QString& caption, qint16 kind) {

@@ -6,6 +6,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 
 class f_alarm : public QDialog {
     Q_OBJECT
@@ -21,8 +22,9 @@ public:
 
     void cmdChiudi_Click();
     // Shows the text whole: in the window as designed where it fits, else in a box grown, within
-    // the screen, to hold it.
+    // the screen, to hold it; a text taller than the screen scrolls in a box of the screen's height.
     void setMessage(const QString& text);
+    QScrollArea* textScroll = nullptr; // holds msgtext once the text scrolls
 
 private:
     void Form_Load();

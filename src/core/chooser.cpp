@@ -4,6 +4,7 @@
 #include "core/windowregistry.h"
 
 #include <QPointer>
+#include <QWidget>
 
 namespace {
 QList<ChooserNode>& published() {
@@ -25,8 +26,18 @@ QWidget* LoadSecurityChooser() {
 qint32 ShowSecurityChooser(QWidget* parent) {
     if (!WindowRegistry::hasWindow(chooserName()))
         return 0;
-    LoadSecurityChooser();
+    const QPointer<QWidget> chooser = LoadSecurityChooser();
+    // The chooser stands over the window that asked for it for the pick, so that a window of its
+    // own (the advanced chart) is the one in front when the pick ends, not the frame the kept
+    // chooser belongs to; then it goes back to its owner, which outlives the asking window.
+    const QPointer<QWidget> owner = chooser ? chooser->parentWidget() : nullptr;
+    QWidget* asking = parent ? parent->window() : nullptr;
+    const bool lent = chooser && asking && asking != owner && asking != chooser;
+    if (lent)
+        chooser->setParent(asking, chooser->windowFlags());
     ExecRegisteredWindow(chooserName(), parent);
+    if (lent && chooser && chooser->parentWidget() == asking)
+        chooser->setParent(owner, chooser->windowFlags());
     return MManager::CurrentSecurityRN;
 }
 

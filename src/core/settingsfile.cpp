@@ -514,7 +514,9 @@ QString valueText(const IniField& f) {
 // ---- reading
 
 // A text's value as the writer wrote it: between quotes, a doubled quote standing for one, then
-// only blanks or a comment. Anything else is read as files always were, up to the first ";".
+// only blanks or a comment, and only where the writer would have quoted that text (it holds ";"
+// or opens with a quote). Anything else, "ACME" or "" in quotes among them, is a line of an
+// older file and reads as files always were: up to the first ";", its quotes kept.
 QString readTextValue(const QString& written) {
     const QString t = written.trimmed();
     if (t.startsWith(QLatin1Char('"'))) {
@@ -526,7 +528,7 @@ QString readTextValue(const QString& written) {
                 value += t[i++];
             } else {
                 const QString rest = t.mid(i + 1).trimmed();
-                if (rest.isEmpty() || rest.startsWith(QLatin1Char(';')))
+                if ((rest.isEmpty() || rest.startsWith(QLatin1Char(';'))) && textValue(value) == t.left(i + 1))
                     return value;
                 break;
             }

@@ -10,6 +10,7 @@
 #include "import/metastockupdate.h"
 #include "import/textimport.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -39,6 +40,9 @@ void importMetaStock(const WizardState& choices, QWidget* parent) {
         done.damagedFiles, done.skippedEntries, done.refusedFiles);
     if (!report.isEmpty())
         ShowError(report);
+    else if (done.listed == 0)
+        ShowInformation(QStringLiteral("La cartella ") + QDir::toNativeSeparators(MManager::ChosenFolder) +
+                        QStringLiteral(" non contiene file MetaStock: nulla è stato importato."));
     if (choices.runTests)
         RunImportAlarmTests();
     ShowStatusPause(QStringLiteral("Fine Elaborazione ..."));
@@ -66,9 +70,11 @@ void importAscii(const WizardState& choices, const std::function<WizardAsciiSett
     ProcessEventsThrottled();
     QStringList failed;
     int imported = 0;
+    qint64 stored = 0;
     for (const QString& path : files) {
         ShowStatus(QStringLiteral("Importazione da File ASCII in corso.  File: ") + QFileInfo(path).fileName());
         const AsciiFileImport done = ImportAsciiFile(path, settings(), ShowStatus, SetProgress);
+        stored += done.stored;
         if (done.result.ok())
             ++imported;
         else
@@ -81,6 +87,13 @@ void importAscii(const WizardState& choices, const std::function<WizardAsciiSett
         Seams::dialogs().messageBox({QStringLiteral("Importazione non riuscita, o non completa, dei file:\n") +
                                          failed.join(QLatin1Char('\n')),
                                      MManager::MainCaption});
+    else if (stored == 0)
+        // Lines with quotes for none of the archive's securities, and no new one to be created.
+        ShowInformation(settings().createNew
+                            ? QStringLiteral("Nessuna quotazione importata dai file scelti.")
+                            : QStringLiteral("Nessuna quotazione importata dai file scelti: i loro titoli non sono "
+                                             "nell'archivio con il ticker di riferimento e la creazione dei nuovi "
+                                             "titoli non è selezionata."));
     if (imported > 0 && choices.runTests)
         RunImportAlarmTests();
     ShowStatusPause(QStringLiteral("Fine Elaborazione ..."));

@@ -26,18 +26,58 @@ const QString kLinkPicture = QStringLiteral("\"><img border=\"0\" src=\"images/g
 // A template larger than this is not a page header.
 constexpr qint64 kTemplateLimit = 1 << 20;
 
+// A value as the page shows it: markup characters and quotes written as references, so a note
+// reads as typed and can never act as a tag, a script or an attribute's end; so is a character the
+// page's code page cannot hold, which would otherwise be lost. Line breaks stay.
+QString htmlText(const QString& value) {
+    QString out;
+    out.reserve(value.size());
+    for (const char32_t u : value.toUcs4()) {
+        switch (u) {
+        case '&': out += QLatin1String("&amp;"); continue;
+        case '<': out += QLatin1String("&lt;"); continue;
+        case '>': out += QLatin1String("&gt;"); continue;
+        case '"': out += QLatin1String("&quot;"); continue;
+        case '\'': out += QLatin1String("&#39;"); continue;
+        default: break;
+        }
+        const QString c = QString::fromUcs4(&u, 1);
+        if (u >= 0x80 && ToWindows1252(c) == QByteArray(1, '\x1a'))
+            out += QStringLiteral("&#%1;").arg(uint(u));
+        else
+            out += c;
+    }
+    return out;
+}
+
+// A ticker inside the chart link's script call: anything but a plain ticker's characters is
+// written as a script escape, which neither the page's nor the address's decoding turns back into
+// a quote that would end the call's text.
+QString scriptText(const QString& value) {
+    QString out;
+    for (const QChar c : value) {
+        const char16_t u = c.unicode();
+        if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '.' || u == '-' ||
+            u == '_' || u == '^' || u == '=')
+            out += c;
+        else
+            out += QStringLiteral("\\u%1").arg(uint(u), 4, 16, QLatin1Char('0'));
+    }
+    return out;
+}
+
 QString tr48(const QString& text) { return QString(48, QLatin1Char(' ')) + text; }
 QString cell51(const QString& text) { return QString(51, QLatin1Char(' ')) + text; }
 QString para54(const QString& text) { return QString(54, QLatin1Char(' ')) + text; }
 
 QString noteLine(const QString& text) {
     return para54(QStringLiteral("<p style=\"") + kPara +
-                  QStringLiteral("\" align=\"left\"><font face=\"Arial\" size=\"1\" color=\"#000080\">") + text +
+                  QStringLiteral("\" align=\"left\"><font face=\"Arial\" size=\"1\" color=\"#000080\">") + htmlText(text) +
                   QStringLiteral("</font>"));
 }
 
 QString dayMonth(const QDate& day, const QLocale& locale) {
-    return day.toString(QStringLiteral("dd")) + LocaleDateSeparator(locale) + day.toString(QStringLiteral("MM"));
+    return htmlText(day.toString(QStringLiteral("dd")) + LocaleDateSeparator(locale) + day.toString(QStringLiteral("MM")));
 }
 
 // What differs between the two reports' rows: the four note texts and the two chart lines.
@@ -68,9 +108,9 @@ QStringList notesRow(const ExportedSecurity& s, const RowTexts& t, const Signals
           << cell51(QStringLiteral("<td width=\"25%\" align=\"left\" style=\"") + kBorder +
                     QStringLiteral("\" bgcolor=\"#FFCCCC\">"))
           << para54(QStringLiteral("<p style=\"") + kPara +
-                    QStringLiteral("\"><font color=\"#000080\" size=\"1\" face=\"Arial\">") + s.Nome +
+                    QStringLiteral("\"><font color=\"#000080\" size=\"1\" face=\"Arial\">") + htmlText(s.Nome) +
                     QStringLiteral("<br>"))
-          << para54(QStringLiteral("(") + s.Paniere + QStringLiteral(")</font></td>")) << endCenter;
+          << para54(QStringLiteral("(") + htmlText(s.Paniere) + QStringLiteral(")</font></td>")) << endCenter;
     lines << notesCell << noteLine(t.operativitaBreve) << blankParagraph << noteLine(t.noteBreve) << endCell
           << endCenter << chartCell;
     if (t.shortChart)
@@ -195,7 +235,7 @@ std::optional<QString> ChartLinkLine(const QString& tipo, const QString& ticker1
     else
         return std::nullopt;
     return QStringLiteral("<p style=\"") + kPara + QStringLiteral("\"><a href=\"javascript:Openme2('Analisi/") +
-           TrimBlanks(ticker1) + suffix + kLinkPicture;
+           htmlText(scriptText(TrimBlanks(ticker1))) + suffix + kLinkPicture;
 }
 
 QString SignalPictureLine(int column, int slot) {

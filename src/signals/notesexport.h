@@ -44,9 +44,9 @@ std::optional<QString> HtmlTemplateForType(const QString& tipo);
 // The six lines of a security in the TXT report.
 QStringList TxtNotesBlock(const ExportedSecurity& security);
 
-// Rows of the two HTML reports: one line per item, each with its leading blanks; a value keeps its
-// own line breaks (the writer ends every line with CR LF). The date is "dd/mm" with the locale's
-// date separator.
+// Rows of the two HTML reports: one line per item, each with its leading blanks; a value is written
+// as text (markup characters and quotes escaped), keeping its own line breaks (the writer ends every
+// line with CR LF). The date is "dd/mm" with the locale's date separator.
 QStringList WriteHtmlNotesRow(const ExportedSecurity& security, const SignalsExportRow& row, const QDate& today,
                               const QLocale& locale = QLocale());
 QStringList WritePublishedNotesRow(const ExportedSecurity& security, const SignalsExportRow& row,

@@ -15,7 +15,16 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QFontMetricsF>
+#include <QSet>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 QList<f_alarm*> alarmWindows() {
@@ -34,17 +43,20 @@ void closeAll() {
 
 QImage imageOf(const QPixmap& p) { return p.toImage().convertToFormat(QImage::Format_ARGB32); }
 
-// What the user reads of a word-wrapped label: its lines as laid out at its width, those whose
-// box lies wholly inside the label and the window, in order, without the invisible break marks.
-QString shownText(const QLabel* l, const QWidget* window) {
+// What the user reads of a word-wrapped label: the lines (start and length in its text) as laid out
+// at its width whose box lies wholly inside the part of the label that shows (within a scrolled
+// box, say) and inside the window, in order.
+QList<std::pair<int, int>> shownLines(const QLabel* l, const QWidget* window) {
     const QRect room = l->contentsRect();
-    const QRectF seen = QRectF(QRect(l->mapTo(window, room.topLeft()), room.size()) & window->rect())
+    const QRect visible = l->visibleRegion().boundingRect() & room;
+    const QRectF seen = QRectF(QRect(l->mapTo(window, visible.topLeft()), visible.size()) & window->rect())
                             .adjusted(-0.5, -0.5, 0.5, 0.5);
-    QTextLayout layout(l->text(), l->font(), l);
+    // A line break of the text ends its line, as the label draws it.
+    QTextLayout layout(QString(l->text()).replace(QLatin1Char('\n'), QChar::LineSeparator), l->font(), l);
     QTextOption wrap;
     wrap.setWrapMode(QTextOption::WordWrap);
     layout.setTextOption(wrap);
-    QString shown;
+    QList<std::pair<int, int>> shown;
     qreal y = 0;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
@@ -54,9 +66,19 @@ QString shownText(const QLabel* l, const QWidget* window) {
         const QRectF box(QPointF(l->mapTo(window, room.topLeft())) + QPointF(0, line.y()),
                          QSizeF(line.naturalTextWidth(), line.height()));
         if (seen.contains(box))
-            shown += l->text().mid(line.textStart(), line.textLength());
+            shown << std::pair(line.textStart(), line.textLength());
     }
     layout.endLayout();
+    return shown;
+}
+
+int scrollBarExtent(const QWidget* w) { return w->style()->pixelMetric(QStyle::PM_ScrollBarExtent); }
+
+// The text of the lines shown, without the invisible break marks.
+QString shownText(const QLabel* l, const QWidget* window) {
+    QString shown;
+    for (const auto& [start, length] : shownLines(l, window))
+        shown += l->text().mid(start, length);
     return shown.remove(QChar(0x200B));
 }
 } // namespace
@@ -72,6 +94,7 @@ private Q_SLOTS:
     void layoutAndClose();
     void longNoteShowsWhole_data();
     void longNoteShowsWhole();
+    void noteTallerThanTheScreenScrolls();
     void soundFileDelivered();
     void testsRaiseWindows();
     void updateRunsTheTests();
@@ -203,6 +226,78 @@ void TestAlarmWindow::longNoteShowsWhole() {
     QCOMPARE(shown, message);
     QVERIFY(shown.contains(name));
     QVERIFY(shown.contains(AlarmValueText(9.25f) + QStringLiteral(" !!!")));
+}
+
+// A note of more lines than the screen holds: the window fits the screen, and paging down the text
+// box's scroll bar with the mouse shows every line of the message in turn, the last one included.
+void TestAlarmWindow::noteTallerThanTheScreenScrolls() {
+    AlarmsFixture f;
+    RegisterAlarms();
+    QStringList note;
+    for (int i = 1; i <= 60; ++i)
+        note << QStringLiteral("riga %1").arg(i);
+    addSecurity(1, QStringLiteral("ENI"));
+    addQuote(1, QDate(2026, 12, 10), 9.25);
+    addLevel(1, QStringLiteral("<="), 10, note.join(QLatin1Char('\n')));
+    QVERIFY(WindowRegistry::runCommand(QLatin1String(Names::TestStopLossTakeProfit)));
+    f_alarm* w = alarmWindows().value(0);
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    const QRect screen = w->screen()->availableGeometry();
+    QVERIFY2(screen.contains(w->frameGeometry()), qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                                                                .arg(w->width()).arg(w->height())
+                                                                .arg(screen.width()).arg(screen.height())));
+    QCOMPARE(w->minimumSize(), w->maximumSize());
+    // A box of short lines stays as narrow as its longest line; the button stays beside it at the top.
+    qreal longest = 0;
+    for (const QString& line : w->msgtext->text().split(QLatin1Char('\n')))
+        longest = std::max(longest, QFontMetricsF(w->msgtext->font(), w->msgtext).horizontalAdvance(line));
+    QVERIFY(w->msgtext->width() <= std::max(329 - scrollBarExtent(w), int(std::ceil(longest)) + 2 * w->msgtext->frameWidth() + 6));
+    QVERIFY(w->rect().contains(w->cmdChiudi->geometry()));
+
+    auto* area = w->findChild<QScrollArea*>();
+    QVERIFY(area);
+    QScrollBar* bar = area->verticalScrollBar();
+    QVERIFY(bar->isVisible() && bar->maximum() > 0);
+    QSet<int> seen;
+    const auto read = [&] {
+        for (const auto& line : shownLines(w->msgtext, w))
+            seen << line.first;
+    };
+    read();
+    QVERIFY(shownText(w->msgtext, w).startsWith(QStringLiteral("Allarme Stop Loss  riga 1\nriga 2\n")));
+    for (int click = 0; click < 100 && bar->value() < bar->maximum(); ++click) {
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.subControls = QStyle::SC_All;
+        option.orientation = Qt::Vertical;
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = option.sliderValue = bar->value();
+        option.singleStep = bar->singleStep();
+        option.pageStep = bar->pageStep();
+        const QRect page = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddPage, bar);
+        QVERIFY(!page.isEmpty());
+        QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, bar->mapTo(w, page.center()));
+        read();
+    }
+    QCOMPARE(bar->value(), bar->maximum());
+    QVERIFY(shownText(w->msgtext, w).endsWith(QStringLiteral("riga 60  scattato sul Titolo:  ENI  al Valore:  ") +
+                                              AlarmValueText(9.25f) + QStringLiteral(" !!!")));
+    // Every line of the message was on screen at some place of the bar.
+    QTextLayout layout(QString(w->msgtext->text()).replace(QLatin1Char('\n'), QChar::LineSeparator),
+                       w->msgtext->font(), w->msgtext);
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(wrap);
+    layout.beginLayout();
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine(), ++lines) {
+        line.setLineWidth(w->msgtext->contentsRect().width());
+        QVERIFY2(seen.contains(line.textStart()), qPrintable(QStringLiteral("line %1 never shown").arg(lines + 1)));
+    }
+    layout.endLayout();
+    QVERIFY(lines >= 60);
 }
 
 void TestAlarmWindow::soundFileDelivered() {

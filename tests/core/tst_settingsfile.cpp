@@ -347,7 +347,8 @@ private Q_SLOTS:
     }
 
     // A file written before texts were quoted reads as it always did: the value up to the first
-    // ";", a quote kept as part of it.
+    // ";", a quote kept as part of it, unless the line is one this program writes for a text
+    // holding ";" or opening with a quote.
     void oldFileLinesReadAsBefore_data() {
         QTest::addColumn<QByteArray>("value");
         QTest::addColumn<QString>("read");
@@ -358,6 +359,14 @@ private Q_SLOTS:
         QTest::newRow("quote not closed") << QByteArray("\"Mio   ;nome") << QStringLiteral("\"Mio");
         QTest::newRow("quote followed by text") << QByteArray("\"Mio\" Spa   ;nome") << QStringLiteral("\"Mio\" Spa");
         QTest::newRow("no comment") << QByteArray("Pensione") << QStringLiteral("Pensione");
+        // Quotes around a text the program would not quote: the quotes are part of the value.
+        QTest::newRow("quoted name") << QByteArray(" \"ACME\"   ;nome dell'ultimo portafoglio aperto")
+                                     << QStringLiteral("\"ACME\"");
+        QTest::newRow("quoted name, no comment") << QByteArray("\"ACME\"") << QStringLiteral("\"ACME\"");
+        QTest::newRow("empty quotes") << QByteArray("\"\"   ;nome") << QStringLiteral("\"\"");
+        QTest::newRow("doubled quote inside") << QByteArray("\"Mio\"\" Spa\"   ;nome")
+                                              << QStringLiteral("\"Mio\"\" Spa\"");
+        QTest::newRow("quotes then ;") << QByteArray("\"A\";B   ;nome") << QStringLiteral("\"A\"");
     }
     void oldFileLinesReadAsBefore() {
         QFETCH(QByteArray, value);

@@ -79,6 +79,17 @@ struct Fixture {
         MManager::MainForm = nullptr;
     }
 };
+// The ASCII import of lines "ticker,dd/mm/yyyy,close".
+void chooseTickerDateClose(f_wizard& w) {
+    w.opti1[1]->click();
+    const int fields[] = {Ticker, Data, Chiusura, Blank, Blank, Blank, Blank, Blank, Blank, Blank, Blank};
+    for (int i = 0; i < kFields; ++i) {
+        w.combo[size_t(i)]->setCurrentIndex(fields[i]);
+        w.combo_Click(i);
+    }
+    w.combod->setCurrentIndex(3);
+    emit w.combod->activated(3);
+}
 } // namespace
 
 class TestImportWizard : public QObject {
@@ -250,14 +261,7 @@ private Q_SLOTS:
     void asciiImportOfThreeFiles() {
         Fixture fx;
         f_wizard w;
-        w.opti1[1]->click();
-        const int fields[] = {Ticker, Data, Chiusura, Blank, Blank, Blank, Blank, Blank, Blank, Blank, Blank};
-        for (int i = 0; i < kFields; ++i) {
-            w.combo[size_t(i)]->setCurrentIndex(fields[i]);
-            w.combo_Click(i);
-        }
-        w.combod->setCurrentIndex(3);
-        emit w.combod->activated(3);
+        chooseTickerDateClose(w);
         const QString folder = fx.home.path() + QStringLiteral("ascii/");
         QDir().mkpath(folder);
         const QString a = writeFile(folder + QStringLiteral("a.prn"), "AAA,03/02/2001,10\r\n");
@@ -418,6 +422,44 @@ private Q_SLOTS:
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM Valori")), 3);
         QCOMPARE(fx.stopLossTests, 0);
         QVERIFY(fx.form.texts.contains(QStringLiteral("Fine importazione Base Dati Metastock ...")));
+    }
+    // An import that stores nothing says so, once: a MetaStock folder without MetaStock files, and
+    // text files whose securities are not in the archive with creation cleared.
+    void importOfNothingSaysSo_data() {
+        QTest::addColumn<bool>("metaStock");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("MetaStock folder without files") << true << QStringLiteral("non contiene file MetaStock");
+        QTest::newRow("ASCII file of unknown securities") << false << QStringLiteral("creazione dei nuovi titoli");
+    }
+    void importOfNothingSaysSo() {
+        QFETCH(bool, metaStock);
+        QFETCH(QString, said);
+        Fixture fx;
+        const QString folder = fx.home.path() + QStringLiteral("vuota");
+        QDir().mkpath(folder);
+        WindowRegistry::registerWindow(QLatin1String(Names::FolderChooser), [folder](QWidget* parent) {
+            auto* d = new QDialog(parent);
+            QTimer::singleShot(0, d, [d, folder] {
+                MManager::ChosenFolder = folder;
+                d->accept();
+            });
+            return d;
+        });
+        f_wizard w;
+        if (!metaStock) {
+            chooseTickerDateClose(w);
+            if (w.ch_creatit->isChecked())
+                w.ch_creatit->click();
+            fx.home.dialogs().expectFiles(
+                {writeFile(folder + QStringLiteral("/x.prn"), "XXX,03/02/2001,10\r\nYYY,03/02/2001,20\r\n")});
+        }
+        fx.home.dialogs().expectMessage(QMessageBox::Ok);
+        w.importa_Click();
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM Valori")), 0);
+        const auto& shown = fx.home.dialogs().shown;
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].text.contains(said), qPrintable(shown[0].text));
+        VERIFY_DIALOGS_DONE(fx.home);
     }
 };
 

@@ -3,6 +3,7 @@
 
 #include "core/exportfolders.h"
 #include "core/mmanager.h"
+#include "core/textcodec.h"
 #include "signals/notesexport.h"
 #include "signals/notesexportcommand.h"
 #include "support/datarows.h"
@@ -12,7 +13,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QTest>
+#include <QUrl>
 
 namespace {
 const QDate kDay(2002, 3, 15);
@@ -74,6 +77,99 @@ QStringList crlfLines(const QByteArray& bytes) {
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
+}
+
+// A page read back as a browser tokenises it: tags, and the text between them with its character
+// references resolved. A "&" that starts no reference reads as U+FFFD, so a value written
+// unescaped never reads back as itself.
+struct PageNode {
+    bool tag = false;
+    QString text;
+};
+
+QString resolvedText(const QString& raw) {
+    QString out;
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        if (raw[i] != QLatin1Char('&')) {
+            out += raw[i];
+            continue;
+        }
+        const qsizetype end = raw.indexOf(QLatin1Char(';'), i);
+        const QString name = end < 0 ? QString() : raw.mid(i + 1, end - i - 1);
+        static const QHash<QString, QString> named{{"amp", "&"}, {"lt", "<"}, {"gt", ">"},
+                                                   {"quot", "\""}, {"nbsp", QString(QChar(0xA0))}};
+        bool number = false;
+        const char32_t code = name.startsWith(QLatin1Char('#')) ? name.mid(1).toUInt(&number) : 0;
+        if (named.contains(name))
+            out += named[name];
+        else if (number)
+            out += QString::fromUcs4(&code, 1);
+        else {
+            out += QChar(0xFFFD);
+            continue;
+        }
+        i = end;
+    }
+    return out;
+}
+
+QList<PageNode> pageNodes(const QString& page) {
+    QList<PageNode> nodes;
+    for (qsizetype i = 0; i < page.size();) {
+        if (page[i] == QLatin1Char('<')) {
+            const qsizetype end = page.indexOf(QLatin1Char('>'), i);
+            if (end < 0)
+                break;
+            nodes << PageNode{true, page.mid(i, end - i + 1)};
+            i = end + 1;
+        } else {
+            qsizetype end = page.indexOf(QLatin1Char('<'), i);
+            if (end < 0)
+                end = page.size();
+            nodes << PageNode{false, resolvedText(page.mid(i, end - i))};
+            i = end;
+        }
+    }
+    return nodes;
+}
+
+// The texts of the first row of a report page: each text set in a font (the date, the name, the
+// four notes), then what follows the name's line break (the basket), line breaks as LF.
+QStringList firstRowTexts(const QByteArray& report) {
+    const QList<PageNode> nodes = pageNodes(FromWindows1252(report));
+    QStringList texts;
+    QString basket;
+    bool inRow = false;
+    for (qsizetype i = 0; i < nodes.size(); ++i) {
+        if (!nodes[i].tag)
+            continue;
+        const QString& tag = nodes[i].text;
+        if (tag == QLatin1String("<tr>"))
+            inRow = true;
+        else if (tag == QLatin1String("</tr>"))
+            break;
+        if (!inRow)
+            continue;
+        const QString next = i + 1 < nodes.size() && !nodes[i + 1].tag ? nodes[i + 1].text : QString();
+        if (tag.startsWith(QLatin1String("<font ")))
+            texts << QString(next).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        else if (tag == QLatin1String("<br>"))
+            basket = QString(next).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    }
+    return texts << basket;
+}
+
+// The script call of a chart link as the browser runs it: the href resolved, then the address's
+// percent escapes decoded.
+QString chartLinkCall(const QByteArray& report) {
+    for (const PageNode& n : pageNodes(FromWindows1252(report))) {
+        static const QString href = QStringLiteral("<a href=\"");
+        if (!n.tag || !n.text.startsWith(href))
+            continue;
+        const QString value = n.text.mid(href.size(), n.text.indexOf(QLatin1Char('"'), href.size()) - href.size());
+        return QUrl::fromPercentEncoding(resolvedText(value).toUtf8());
+    }
+    return {};
 }
 } // namespace
 
@@ -217,6 +313,78 @@ private Q_SLOTS:
         QCOMPARE(publishedLine.contains(QLatin1String("http://www.example.org/010404/segnalioperativi.htm")),
                  !target.isEmpty());
         QCOMPARE(publishedLine == emptyParagraph, target.isEmpty());
+    }
+
+    // Each text the rows carry reads back from both pages exactly as stored (the published page
+    // trims a note's blanks): markup, references and quotes shown as text, line breaks kept,
+    // characters beyond the page's code page kept.
+    void notesReadBackAsStored_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("script") << QStringLiteral("<script>alert(\"x\")</script>");
+        QTest::newRow("comparison") << QStringLiteral("vendere se < 5 e > 3");
+        QTest::newRow("tight comparison") << QStringLiteral("vendere se <5 e >3");
+        QTest::newRow("references") << QStringLiteral("A&B &amp; &lt;b&gt; &#39; &nbsp;");
+        QTest::newRow("quotes") << QStringLiteral("l'SL \"stretto\" a 4,5");
+        QTest::newRow("closing tags") << QStringLiteral("</font></td></tr></table>fine");
+        QTest::newRow("line breaks") << QStringLiteral("riga uno <i>\nriga due\r\nriga tre");
+        QTest::newRow("beyond the code page") << QStringLiteral("\u2265 5 \u2260 3 \U0001F600 \u20ac \u00e0");
+    }
+    void notesReadBackAsStored() {
+        QFETCH(QString, text);
+        ExportHome h;
+        const QString nome = QStringLiteral("Nome ") + text, paniere = QStringLiteral("Paniere ") + text;
+        const QStringList notes{QStringLiteral("Entrare ") + text, QStringLiteral("breve ") + text,
+                                QStringLiteral("Uscire ") + text, QStringLiteral("lungo ") + text};
+        addSecurity(1, "TITOLO", nome, paniere, "ABC", notes[0], notes[1], notes[2], notes[3]);
+        QVERIFY(TradingNotesExport({gridRow(1)}, DataDatabase(), kDay, h.home.path()));
+        const QList<QByteArray> reports = h.reports();
+        const auto lf = [](QString t) { return t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); };
+        const QString basketLine = QStringLiteral("\n") + QString(54, QLatin1Char(' '));
+        QStringList expected{QStringLiteral("15/03"), lf(nome)};
+        for (const QString& note : notes)
+            expected << lf(note);
+        expected << basketLine + QLatin1Char('(') + lf(paniere) + QLatin1Char(')');
+        QCOMPARE(firstRowTexts(reports[1]), expected);
+        QCOMPARE(firstRowTexts(reports[2]), expected);
+        // The TXT report holds the notes as stored.
+        QVERIFY(FromWindows1252(reports[0]).contains(QStringLiteral("Note: ") + notes[1].left(6)));
+    }
+
+    // A ticker in the chart link reaches the page's script function as the picture's name and
+    // never ends the call's text.
+    void tickerStaysInsideTheChartLink_data() {
+        QTest::addColumn<QString>("ticker");
+        QTest::newRow("plain") << QStringLiteral("ENI.MI");
+        QTest::newRow("index") << QStringLiteral("^FTSEMIB=X");
+        QTest::newRow("quote") << QStringLiteral("A'B");
+        QTest::newRow("script") << QStringLiteral("x');alert(1);('");
+        QTest::newRow("percent-escaped quote") << QStringLiteral("x%27);alert(1);(%27");
+        QTest::newRow("reference of a quote") << QStringLiteral("x&#39;);alert(1)");
+        QTest::newRow("double quote and tag") << QStringLiteral("\"><script>");
+        QTest::newRow("backslash") << QStringLiteral("x\\');alert(1)");
+    }
+    void tickerStaysInsideTheChartLink() {
+        QFETCH(QString, ticker);
+        ExportHome h;
+        addSecurity(1, "TITOLO", "Nome", "Paniere", ticker, "Entrare");
+        QVERIFY(TradingNotesExport({gridRow(1)}, DataDatabase(), kDay, h.home.path()));
+        const QString call = chartLinkCall(h.reports()[1]);
+        const QString start = QStringLiteral("javascript:Openme2('Analisi/"), end = QStringLiteral("_6M.gif')");
+        QVERIFY2(call.startsWith(start) && call.endsWith(end), qPrintable(call));
+        // The call's one text argument: no quote or backslash but its escapes, which give the ticker.
+        const QString argument = call.mid(start.size(), call.size() - start.size() - end.size());
+        QString read;
+        for (qsizetype i = 0; i < argument.size(); ++i) {
+            QVERIFY2(argument[i] != QLatin1Char('\'') && argument[i] != QLatin1Char('"'), qPrintable(call));
+            if (argument[i] == QLatin1Char('\\')) {
+                QCOMPARE(argument.mid(i + 1, 1), QStringLiteral("u"));
+                read += QChar(argument.mid(i + 2, 4).toUShort(nullptr, 16));
+                i += 5;
+            } else {
+                read += argument[i];
+            }
+        }
+        QCOMPARE(read, ticker);
     }
 
     void pictureLines_data() {
