@@ -101,6 +101,8 @@ void ShowStatusPause(const QString& text) {
 }
 
 namespace {
+int modalInputHolds = 0;
+
 // While a long operation runs, what the user presses or types is refused as it arrives (the events
 // still run, so the window repaints and answers at once): a command started meanwhile would work
 // inside the operation's transaction or wait to run after it by surprise. Only the window that is
@@ -162,7 +164,7 @@ protected:
         if (endingPress_)
             return false;
         const QWidget* widget = widgetOf(receiver);
-        if (underActiveModal(widget))
+        if (modalInputHolds == 0 && underActiveModal(widget))
             return false;
         if (close) {
             if (MManager::MainForm && widget == MManager::MainForm->widget())
@@ -292,6 +294,9 @@ void runPendingActivations() {
             p.work();
 }
 } // namespace
+
+ModalInputHold::ModalInputHold() { ++modalInputHolds; }
+ModalInputHold::~ModalInputHold() { --modalInputHolds; }
 
 bool EndsPressBegunBefore(const QEvent* e) {
     return busyInputGuard && busyInputGuard->endingPress() && e->type() == QEvent::MouseButtonRelease;

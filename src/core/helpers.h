@@ -60,6 +60,16 @@ bool EndsPressBegunBefore(const QEvent* e);
 // is still active (else its next activation brings it).
 void RunActivationWork(QWidget* window, std::function<void()> work);
 
+// While one lives, input is refused in the window that is modal now too: a wait inside that
+// window's own work (another copy's lock) must not let it start the same work again.
+class ModalInputHold {
+public:
+    ModalInputHold();
+    ~ModalInputHold();
+    ModalInputHold(const ModalInputHold&) = delete;
+    ModalInputHold& operator=(const ModalInputHold&) = delete;
+};
+
 // Lets the event loop run during a long operation, at most every 50 ms.
 void ProcessEventsThrottled();
 // The events of a long operation while the data connection is lent to a worker

@@ -63,6 +63,9 @@ private:
             MManager::MainForm->repaintStatus();
     }
 
+    // Declared first, so it holds until the wait's own busy state has run its last events: the
+    // dialog whose work waits must not start that work again meanwhile.
+    ModalInputHold modalHold_;
     std::optional<BusyScope> own_;
     QString status_;
     int progress_ = -1;

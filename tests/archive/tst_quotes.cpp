@@ -4,6 +4,7 @@
 #include "archive/f_grid.h"
 #include "support/gridcheck.h"
 #include "support/typing.h"
+#include "support/lockholder.h"
 #include "archive/f_trasf.h"
 #include "archive/recordnavigator.h"
 #include "core/database.h"
@@ -16,7 +17,9 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QToolButton>
+#include <QWindow>
 #include <cmath>
+#include <thread>
 
 namespace {
 void addQuote(qint32 rn, const char* day, double close, double change = 7, double volume = 1000) {
@@ -389,6 +392,34 @@ private Q_SLOTS:
         QCOMPARE(closeOn("2002-01-07"), QStringLiteral("24.000"));
         AnnounceQuotesChanged();
         QTRY_COMPARE(closeOn("2002-01-07"), QStringLiteral("30.000"));
+    }
+
+    // Another copy holds the file as Ok is clicked: while the adjustment waits for it, a second
+    // click on Ok is refused, so the prices are multiplied once, not twice.
+    void aSecondOkDuringALockWaitIsRefused() {
+        ArchiveFixture f;
+        addSeries();
+        MManager::CurrentSecurityRN = 4;
+        f_trasf w;
+        w.k_valore->setText(QStringLiteral("2"));
+        w.setWindowModality(Qt::ApplicationModal); // as the program shows it
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QWindow* window = w.windowHandle();
+        const QPoint ok = w.salva->mapTo(&w, w.salva->rect().center());
+        LockHolder other(MManager::DataDatabasePath, 1500);
+        QVERIFY(other.tookTheLock());
+        // Timers wait during the lock wait; an event posted from another thread does not.
+        std::thread again([&w, window, ok] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            QMetaObject::invokeMethod(&w, [window, ok] { QTest::mouseClick(window, Qt::LeftButton, {}, ok); },
+                                      Qt::QueuedConnection);
+        });
+        QTest::mouseClick(window, Qt::LeftButton, {}, ok);
+        again.join();
+        QCoreApplication::processEvents();
+        QCOMPARE(quote(4, "2002-01-07")[3].toDouble(), 24.0);
+        QCOMPARE(quote(4, "2002-01-02")[3].toDouble(), 20.0);
     }
 
     void adjustWithoutQuotes() {

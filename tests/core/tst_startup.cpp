@@ -220,6 +220,9 @@ private Q_SLOTS:
         watch.stop();
         QVERIFY2(took.elapsed() >= (opens ? 1500 : 4500), qPrintable(QString::number(took.elapsed())));
         QVERIFY2(watch.longestWaitMs() <= 200, qPrintable(QString::number(watch.longestWaitMs())));
+        // The watch drops what it posted and nothing delivered: a start that slept through the
+        // wait would deliver next to none of the stamps of its seconds of waiting.
+        QVERIFY2(watch.delivered() >= 20, qPrintable(QString::number(watch.delivered())));
         QVERIFY(!MManager::Busy);
         VERIFY_DIALOGS_DONE(home);
     }
