@@ -1,4 +1,5 @@
 #include "alarms/alarmcommands.h"
+#include "core/datawork.h"
 #include "alarms/alarmtests.h"
 #include "core/helpers.h"
 #include "core/seams.h"
@@ -24,7 +25,7 @@ void m_testsl() {
         return;
     SetProgress(5);
     TestStopLossTakeProfit();
-    QCoreApplication::processEvents();
+    TurnEvents();
     SetProgress(100);
     ShowStatusPause(QStringLiteral("Fine Elaborazione !"));
 }
@@ -45,7 +46,7 @@ void m_test() {
     if (!busy.acquired())
         return;
     SetProgress(5);
-    QCoreApplication::processEvents();
+    TurnEvents();
     const QDate today = Seams::clock().today();
     if (days == 1) {
         TestTrendlineBreaks(today);
@@ -55,7 +56,7 @@ void m_test() {
         // an earlier day is reported once, dated that day; today itself is not tested here.
         TestTrendlineBreaksOverDays(today.addDays(-days), days, [days](int done) {
             SetProgress(5 + static_cast<int>(90.0 * done / days));
-            QCoreApplication::processEvents();
+            TurnEvents();
         });
     }
     SetProgress(100);

@@ -1,4 +1,5 @@
 #include "alarms/alarmtests.h"
+#include "core/datawork.h"
 #include "core/database.h"
 #include "core/helpers.h"
 #include "core/leveloperator.h"
@@ -23,7 +24,7 @@ void raise(const QString& text, AlarmKind kind) {
     if (sink())
         sink()(text, QLatin1String(AlarmCaption), kind);
     // The window just raised is painted before the test goes on.
-    QCoreApplication::processEvents();
+    TurnEvents();
 }
 
 // A test started again from a yield of its own run would fire the still-armed levels or lines a

@@ -1,4 +1,7 @@
 #include "archive/datagrid.h"
+#include "core/datawork.h"
+#include "core/lockwait.h"
+#include "core/statement.h"
 #include "core/database.h"
 #include "core/numbertext.h"
 #include "core/typeddate.h"
@@ -21,8 +24,21 @@ Result failure(int number, const QString& description) {
 }
 
 Result engineFailure(const QSqlError& e) {
+    if (IsLockRefusal(e.nativeErrorCode().toInt()))
+        return Result::failure(LockRefusalText());
     const QString number = e.nativeErrorCode().isEmpty() ? QStringLiteral("0") : e.nativeErrorCode();
-    return Result::failure(number + QLatin1Char(' ') + e.text());
+    return Result::failure(number + QLatin1Char(' ') + StatementErrorText(e));
+}
+
+// A write refused for the moment (another copy holds the file, other work holds the connection):
+// what was typed stays, to be stored when the row is left again.
+bool refusedForNow(const Result& r) {
+    return !r && (r.error() == LockRefusalText() || r.error() == BusyWithOtherWorkText());
+}
+
+// Writes made from events turned inside other work would join that work's transaction.
+Result writableNow() {
+    return InsideWorkTurn() ? Result::failure(BusyWithOtherWorkText()) : Result::success();
 }
 
 Result mismatch(const QString& column, const QString& typed) {
@@ -291,7 +307,11 @@ Result DataGridModel::commitRow(int row) {
         return transaction.commit();
     };
     const bool adding = row == newRow_;
-    const Result r = adding ? insertNewRow(changes) : write();
+    Result r = writableNow();
+    if (r)
+        r = adding ? insertNewRow(changes) : write();
+    if (refusedForNow(r))
+        return r;
     if (adding) {
         edits_.remove(row);
         if (r) {
@@ -344,6 +364,8 @@ Result DataGridModel::insertNewRow(const QHash<int, QVariant>& edits) {
             values.insert(columns_[it.key()].column, it.value());
     if (insertCheck_ && !insertCheck_(values))
         return Result::failure(QString()); // told already
+    if (const Result r = requiredGiven(values); !r)
+        return r;
     QStringList names, marks;
     for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
         names << quoted(it.key());
@@ -369,6 +391,33 @@ Result DataGridModel::insertNewRow(const QHash<int, QVariant>& edits) {
     return Result::success();
 }
 
+// A field the table cannot store empty (NOT NULL without a default) is named before the insert,
+// in the grid's caption where it shows it.
+Result DataGridModel::requiredGiven(const QVariantMap& values) const {
+    QSqlQuery q(db_);
+    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(insertTable_))))
+        return Result::success(); // the insert says what is wrong
+    while (q.next()) {
+        const QString name = q.value(1).toString();
+        // A key the engine numbers itself is no field to type.
+        const bool ownKey = q.value(5).toInt() > 0 && q.value(2).toString().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
+        if (q.value(3).toInt() == 0 || !q.value(4).isNull() || ownKey)
+            continue;
+        bool given = false;
+        for (auto it = values.constBegin(); it != values.constEnd() && !given; ++it)
+            given = it.key().compare(name, Qt::CaseInsensitive) == 0 && !it.value().isNull() &&
+                    !it.value().toString().trimmed().isEmpty();
+        if (given)
+            continue;
+        QString caption = name;
+        for (const GridColumn& c : columns_)
+            if (c.table == insertTable_ && c.column.compare(name, Qt::CaseInsensitive) == 0)
+                caption = c.field;
+        return Result::failure(QStringLiteral("Manca il valore di %1: il nuovo record non è stato memorizzato.").arg(caption));
+    }
+    return Result::success();
+}
+
 void DataGridModel::setDelete(QString table, QString keyColumn, QString keyField) {
     deleteTable_ = std::move(table);
     deleteKeyColumn_ = std::move(keyColumn);
@@ -387,6 +436,8 @@ Result DataGridModel::deleteRecord(int row) {
     const int keyColumn = columnOf(deleteKey_);
     if (deleteTable_.isEmpty() || keyColumn < 0 || row < 0 || row >= rows_.size())
         return Result::success();
+    if (const Result r = writableNow(); !r)
+        return r;
     QSqlQuery q(db_);
     q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(quoted(deleteTable_), quoted(deleteKeyColumn_)));
     q.addBindValue(rows_[row][keyColumn]);

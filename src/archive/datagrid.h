@@ -162,5 +162,6 @@ private:
     std::function<bool(const QVariantMap&)> insertCheck_;
     int newRow_ = -1; // the started record, while it is not stored
     QVariantMap pendingDefaults_;
+    Result requiredGiven(const QVariantMap& values) const;
     Result insertNewRow(const QHash<int, QVariant>& edits);
 };

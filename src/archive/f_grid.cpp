@@ -1,4 +1,5 @@
 #include "archive/f_grid.h"
+#include "core/datawork.h"
 #include "core/childwindow.h"
 #include "archive/dialogstyle.h"
 #include "archive/datagridview.h"
@@ -132,12 +133,13 @@ f_grid::f_grid(QWidget* parent) : QWidget(parent) {
     });
     connect(scegli, &QPushButton::clicked, this, &f_grid::scegli_Click);
     RegisterChooserReturn(11, this, [this] { moveToSecurity(MManager::CurrentSecurityRN); });
-    // Queued: the command that changed the quotes ends first; several changes, one re-read.
+    // Once the work that changed the quotes has ended (the re-read stores the row being typed, which
+    // must not become part of that work); several changes, one re-read.
     connect(&QuoteChanges::instance(), &QuoteChanges::changed, this, [this](qint32 rn) {
         if ((rn != 0 && rn != currentRN()) || rereadQueued_)
             return;
         rereadQueued_ = true;
-        QTimer::singleShot(0, this, [this] {
+        PostWhenDataFree(this, [this] {
             rereadQueued_ = false;
             rereadQuotes();
         });

@@ -1,4 +1,5 @@
 #include "core/database.h"
+#include "core/datawork.h"
 #include "core/files.h"
 #include "core/lockwait.h"
 #include "core/secrets.h"
@@ -17,6 +18,8 @@
 #include <thread>
 
 namespace {
+// How long a statement waits for another copy that holds the file.
+constexpr int kBusyMs = 5000;
 
 QString readResource(const QString& path) {
     QFile f(path);
@@ -43,12 +46,12 @@ DbOpenResult openConnection(const QString& name, const QString& path) {
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(name.toLatin1()));
     db.setDatabaseName(path);
-    // A second copy of the program may hold the file for a moment.
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open()) {
         result.errorText = db.lastError().text();
         return result;
     }
+    // A second copy of the program may hold the file for a moment.
+    InstallLockWait(db, kBusyMs);
     result.ok = true;
     return result;
 }
@@ -60,10 +63,8 @@ bool probe(QSqlDatabase db, const QStringList& statements, QString* error, bool*
     sqlite3* handle = SqliteHandle(db);
     for (const QString& sql : statements) {
         QSqlQuery q(db);
-        const int rc = RunWaitingForLock(handle, [&q, &sql, handle] {
-            return q.exec(sql) ? SQLITE_OK : handle ? sqlite3_errcode(handle) : SQLITE_ERROR;
-        });
-        if (rc != SQLITE_OK) {
+        if (!q.exec(sql)) {
+            const int rc = handle ? sqlite3_errcode(handle) : SQLITE_ERROR;
             *error = q.lastError().databaseText().isEmpty() ? q.lastError().text()
                                                             : q.lastError().databaseText();
             if (locked)
@@ -77,6 +78,7 @@ bool probe(QSqlDatabase db, const QStringList& statements, QString* error, bool*
 void dropConnection(const QString& name) {
     {
         QSqlDatabase db = QSqlDatabase::database(name, false);
+        RemoveLockWait(db);
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
@@ -139,13 +141,11 @@ std::atomic<bool> lent{false};
 std::thread::id lender;
 } // namespace
 
-DataConnectionLoan::DataConnectionLoan() {
+DataConnectionLoan::DataConnectionLoan() : work_(std::make_unique<DataWorkScope>()) {
     const std::lock_guard<std::mutex> locked(loanLock);
     lender = std::this_thread::get_id();
     lent = true;
 }
-
-DataConnectionLoan::~DataConnectionLoan() { end(); }
 
 void DataConnectionLoan::end() {
     {
@@ -155,15 +155,30 @@ void DataConnectionLoan::end() {
     loanEnded.notify_all();
 }
 
+DataConnectionLoan::~DataConnectionLoan() { end(); }
+
+namespace {
+// Inside a wait for the file's lock the engine is in the middle of the waiting statement: nothing
+// may use that connection then. What runs there is another piece of work, which should have waited
+// for this one (core/datawork.h); it finds the connection closed rather than corrupting the wait.
+QSqlDatabase unlessInsideLockWait(const char* name) {
+    if (InsideLockWaitTurn()) {
+        qWarning("%s reached during a wait for its file's lock", name);
+        return QSqlDatabase();
+    }
+    return QSqlDatabase::database(QLatin1String(name), false);
+}
+} // namespace
+
 QSqlDatabase DataDatabase() {
     if (lent.load(std::memory_order_acquire)) {
         std::unique_lock<std::mutex> locked(loanLock);
         if (lender == std::this_thread::get_id())
             loanEnded.wait(locked, [] { return !lent.load(); });
     }
-    return QSqlDatabase::database(QLatin1String(kDataConnection), false);
+    return unlessInsideLockWait(kDataConnection);
 }
-QSqlDatabase ConfigDatabase() { return QSqlDatabase::database(QLatin1String(kConfigConnection), false); }
+QSqlDatabase ConfigDatabase() { return unlessInsideLockWait(kConfigConnection); }
 
 DbOpenResult OpenDataDatabase(const QString& path) {
     DbOpenResult r = openConnection(QLatin1String(kDataConnection), path);

@@ -9,6 +9,9 @@
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
+#include <memory>
+
+class DataWorkScope;
 
 inline constexpr char kDataConnection[] = "DataDatabase";
 inline constexpr char kConfigConnection[] = "ConfigDatabase";
@@ -27,6 +30,9 @@ public:
     DataConnectionLoan(const DataConnectionLoan&) = delete;
     DataConnectionLoan& operator=(const DataConnectionLoan&) = delete;
     void end();
+
+private:
+    std::unique_ptr<DataWorkScope> work_; // what arrives meanwhile runs after the loan
 };
 
 struct DbOpenResult {

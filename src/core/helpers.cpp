@@ -1,5 +1,6 @@
 #include "core/helpers.h"
 #include "core/blanks.h"
+#include "core/datawork.h"
 #include "core/mmanager.h"
 #include "core/numbertext.h"
 #include "core/productinfo.h"
@@ -101,7 +102,7 @@ void ShowStatusPause(const QString& text) {
 }
 
 namespace {
-int modalInputHolds = 0;
+bool modalHeld(const QWidget* modal);
 
 // While a long operation runs, what the user presses or types is refused as it arrives (the events
 // still run, so the window repaints and answers at once): a command started meanwhile would work
@@ -164,7 +165,7 @@ protected:
         if (endingPress_)
             return false;
         const QWidget* widget = widgetOf(receiver);
-        if (modalInputHolds == 0 && underActiveModal(widget))
+        if (underActiveModal(widget) && !modalHeld(QApplication::activeModalWidget()))
             return false;
         if (close) {
             if (MManager::MainForm && widget == MManager::MainForm->widget())
@@ -271,45 +272,48 @@ private:
 };
 
 RefuseInputWhileBusy* busyInputGuard = nullptr;
+int inputRefusals = 0; // the busy state's and the lock waits'
 
-// The activation work of windows made active during a long operation, one entry per window.
-struct PendingActivation {
-    QPointer<QWidget> window;
-    std::function<void()> work;
-};
-QList<PendingActivation>& pendingActivations() {
-    static QList<PendingActivation> pending;
-    return pending;
+// Input is refused while any of them lasts.
+void refuseInput() {
+    if (inputRefusals++ == 0 && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        busyInputGuard = new RefuseInputWhileBusy;
+        qApp->installEventFilter(busyInputGuard);
+    }
+}
+void acceptInput() {
+    if (--inputRefusals > 0)
+        return;
+    delete busyInputGuard; // which removes it from the application
+    busyInputGuard = nullptr;
 }
 
-// Runs from the event loop once the operation has ended: for each window still active then. One
-// that was left meanwhile is told again when it is activated again. A new operation begun before
-// this ran keeps the work waiting for its own end.
-void runPendingActivations() {
-    if (MManager::Busy)
-        return;
-    const QList<PendingActivation> pending = std::exchange(pendingActivations(), {});
-    for (const PendingActivation& p : pending)
-        if (p.window && p.window->isActiveWindow())
-            p.work();
+// The modal windows whose work waits: they take no input meanwhile; a window made modal later does.
+QList<QPointer<QWidget>>& heldModals() {
+    static QList<QPointer<QWidget>> held;
+    return held;
+}
+bool modalHeld(const QWidget* modal) {
+    return modal && heldModals().contains(const_cast<QWidget*>(modal));
 }
 } // namespace
 
-ModalInputHold::ModalInputHold() { ++modalInputHolds; }
-ModalInputHold::~ModalInputHold() { --modalInputHolds; }
+ModalInputHold::ModalInputHold() : modal_(QApplication::activeModalWidget()) {
+    heldModals().append(modal_);
+}
+ModalInputHold::~ModalInputHold() {
+    heldModals().removeOne(modal_);
+}
+
+InputRefusedScope::InputRefusedScope() { refuseInput(); }
+InputRefusedScope::~InputRefusedScope() {
+    // What was pressed meanwhile and is still waiting to be read is refused now.
+    TurnEvents();
+    acceptInput();
+}
 
 bool EndsPressBegunBefore(const QEvent* e) {
     return busyInputGuard && busyInputGuard->endingPress() && e->type() == QEvent::MouseButtonRelease;
-}
-
-void RunActivationWork(QWidget* window, std::function<void()> work) {
-    if (!MManager::Busy) {
-        work();
-        return;
-    }
-    auto& pending = pendingActivations();
-    pending.removeIf([window](const PendingActivation& p) { return !p.window || p.window == window; });
-    pending.append({window, std::move(work)});
 }
 
 BusyScope::BusyScope(const QString& text) {
@@ -317,10 +321,7 @@ BusyScope::BusyScope(const QString& text) {
         return;
     MManager::Busy = true;
     acquired_ = true;
-    if (!busyInputGuard && qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        busyInputGuard = new RefuseInputWhileBusy;
-        qApp->installEventFilter(busyInputGuard);
-    }
+    refuseInput();
     BeginBusy(text);
 }
 
@@ -329,14 +330,12 @@ BusyScope::~BusyScope() {
         return;
     // What was pressed during the operation and is still waiting to be read is refused now, while
     // the guard is in place: it must not run as soon as the operation is over.
-    QCoreApplication::processEvents();
+    TurnEvents();
     EndBusy();
-    delete busyInputGuard; // which removes it from the application
-    busyInputGuard = nullptr;
+    acceptInput();
     MManager::Busy = false;
-    // Once the command that ran this operation has returned to the event loop.
-    if (!pendingActivations().isEmpty())
-        QMetaObject::invokeMethod(qApp, runPendingActivations, Qt::QueuedConnection);
+    // What waited for the operation runs once the command has returned to the event loop.
+    DataWorkEnded();
 }
 
 void ProcessEventsThrottled() {
@@ -344,7 +343,7 @@ void ProcessEventsThrottled() {
     if (timer.isValid() && timer.elapsed() < 50)
         return;
     timer.start();
-    QCoreApplication::processEvents();
+    TurnEvents();
 }
 
 QVariant ValueOrSpace(const QVariant& value) {
@@ -433,29 +432,4 @@ NumberAnswer ReadNumberAnswer(const std::optional<QString>& answer, const QStrin
 
 void ShowInformation(const QString& text) {
     showCaptioned(text, Dialogs::Icon::Information);
-}
-
-namespace {
-// Holds back the timers' events while the data connection works on another thread: a timer's work
-// (a chart's redraw) would reach for the connection and wait for it, holding the window. A held
-// timer fires again at its next interval. The animations, which only paint (the busy bar), run.
-class HoldTimers : public QObject {
-protected:
-    bool eventFilter(QObject* receiver, QEvent* e) override {
-        return e->type() == QEvent::Timer && !receiver->inherits("QAnimationDriver") &&
-               qstrcmp(receiver->metaObject()->className(), "QUnifiedTimer") != 0;
-    }
-};
-} // namespace
-
-void ProcessEventsWhileDataConnectionLent() {
-    static HoldTimers* hold = nullptr;
-    if (hold)
-        return; // an event of these asked again
-    HoldTimers filter;
-    hold = &filter;
-    QCoreApplication::instance()->installEventFilter(&filter);
-    QCoreApplication::processEvents();
-    QCoreApplication::instance()->removeEventFilter(&filter);
-    hold = nullptr;
 }

@@ -2,6 +2,7 @@
 // Small services every window uses: confirmations, the busy state of long
 // operations, and the cleaning of values before storing or converting them.
 
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -55,27 +56,37 @@ private:
 // program's own handling of a release (a tool's click, a step to another record, a tip) must not
 // run for it.
 bool EndsPressBegunBefore(const QEvent* e);
-// A window's work on becoming active. Outside a long operation it runs at once; an activation
-// during one changes nothing then, and the work runs once the operation has ended, if the window
-// is still active (else its next activation brings it).
+// A window's work on becoming active. Outside work on the data connection (core/datawork.h) it
+// runs at once; an activation during work changes nothing then, and the work runs once the work
+// has ended, if the window is still active (else its next activation brings it).
 void RunActivationWork(QWidget* window, std::function<void()> work);
 
 // While one lives, input is refused in the window that is modal now too: a wait inside that
-// window's own work (another copy's lock) must not let it start the same work again.
+// window's own work (another copy's lock) must not let it start the same work again. A window
+// made modal later (a message shown meanwhile) takes its input, so it can always be answered.
 class ModalInputHold {
 public:
     ModalInputHold();
     ~ModalInputHold();
     ModalInputHold(const ModalInputHold&) = delete;
     ModalInputHold& operator=(const ModalInputHold&) = delete;
+
+private:
+    QPointer<QWidget> modal_;
 };
 
-// Lets the event loop run during a long operation, at most every 50 ms.
+// Input refused as in the busy state, without starting a long operation: a wait outside any
+// operation. What was pressed meanwhile is refused as the scope ends.
+class InputRefusedScope {
+public:
+    InputRefusedScope();
+    ~InputRefusedScope();
+    InputRefusedScope(const InputRefusedScope&) = delete;
+    InputRefusedScope& operator=(const InputRefusedScope&) = delete;
+};
+
+// Lets the event loop run during a long operation, at most every 50 ms (TurnEvents, core/datawork.h).
 void ProcessEventsThrottled();
-// The events of a long operation while the data connection is lent to a worker
-// (`DataConnectionLoan`): input is refused by the busy state as always, the windows repaint and the
-// busy bar moves; timers wait until the loan has ended.
-void ProcessEventsWhileDataConnectionLent();
 
 // A text trimmed of blanks; empty text or Null becomes one blank; other values unchanged.
 QVariant ValueOrSpace(const QVariant& value);

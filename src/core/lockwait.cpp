@@ -1,11 +1,19 @@
 #include "core/lockwait.h"
+#include "core/datawork.h"
 #include "core/helpers.h"
 #include "core/mainform.h"
 #include "core/mmanager.h"
+#include "core/sqlitestore.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QSqlDatabase>
 #include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <sqlite3.h>
 
@@ -18,59 +26,133 @@ bool onWindowThread() {
            QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
-int busyTimeoutOf(sqlite3* db) {
-    sqlite3_stmt* s = nullptr;
-    int ms = 0;
-    if (sqlite3_prepare_v2(db, "PRAGMA busy_timeout", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
-        ms = sqlite3_column_int(s, 0);
-    sqlite3_finalize(s);
-    return ms;
+// A connection's wait: its busy time and the clock of the refusal it waits out.
+struct ConnectionWait {
+    std::atomic<int> busyMs{0};
+    QElapsedTimer waited;
+};
+
+std::mutex registryLock;
+std::map<sqlite3*, std::unique_ptr<ConnectionWait>>& registry() {
+    static std::map<sqlite3*, std::unique_ptr<ConnectionWait>> connections;
+    return connections;
 }
 
-// The window while a try waits: the busy state (the command's own, else one for the wait), the
-// status saying why, the bar busy; all as they were once the wait is over.
+ConnectionWait* waitOf(const QSqlDatabase& db) {
+    const std::lock_guard<std::mutex> locked(registryLock);
+    const auto found = registry().find(SqliteHandle(db));
+    return found == registry().end() ? nullptr : found->second.get();
+}
+
+// The window from a wait's first refusal until the event loop runs outside it: the status saying
+// why, the bar busy, input refused, the modal window held; all as they were once it is over. The
+// statement that waited has then returned, since the waiting statement turns events only here.
 class WindowWhileWaiting {
 public:
-    WindowWhileWaiting() {
-        if (!MManager::Busy) {
-            own_.emplace(WaitingForLockText());
-        } else if (MManager::MainForm) {
-            status_ = MManager::MainForm->statusText();
-            progress_ = MManager::MainForm->progress();
-            ShowStatus(WaitingForLockText());
+    static void turn() {
+        if (!current)
+            current = new WindowWhileWaiting;
+        {
+            LockWaitTurnMark mark;
+            TurnEvents();
         }
-        SetProgressBusy();
-        repaint();
-    }
-    ~WindowWhileWaiting() {
-        if (own_ || !MManager::MainForm)
-            return; // the wait's own busy state puts the window back as it ends
-        ShowStatus(status_);
-        if (progress_ >= 0)
-            SetProgress(progress_);
-    }
-    WindowWhileWaiting(const WindowWhileWaiting&) = delete;
-    WindowWhileWaiting& operator=(const WindowWhileWaiting&) = delete;
-
-    void turn() {
-        ProcessEventsWhileDataConnectionLent();
+        postEnd();
         QThread::msleep(kTurnMs);
     }
 
 private:
-    static void repaint() {
+    WindowWhileWaiting() {
+        if (MManager::MainForm) {
+            status_ = MManager::MainForm->statusText();
+            progress_ = MManager::MainForm->progress();
+        }
+        ShowStatus(WaitingForLockText());
+        SetProgressBusy();
         if (MManager::MainForm)
             MManager::MainForm->repaintStatus();
     }
+    ~WindowWhileWaiting() {
+        refused_.reset(); // input pressed meanwhile is refused first
+        // Put back what the wait changed, unless the work has told something new since.
+        if (MManager::MainForm && MManager::MainForm->statusText() == WaitingForLockText()) {
+            ShowStatus(status_);
+            if (progress_ >= 0)
+                SetProgress(progress_);
+        }
+    }
+    WindowWhileWaiting(const WindowWhileWaiting&) = delete;
+    WindowWhileWaiting& operator=(const WindowWhileWaiting&) = delete;
 
-    // Declared first, so it holds until the wait's own busy state has run its last events: the
-    // dialog whose work waits must not start that work again meanwhile.
+    static void postEnd() {
+        if (endPosted)
+            return;
+        endPosted = true;
+        QMetaObject::invokeMethod(qApp, endIfOver, Qt::QueuedConnection);
+    }
+    // Delivered by a turn of the wait itself, the wait goes on; otherwise the statement has returned.
+    static void endIfOver() {
+        endPosted = false;
+        if (InsideLockWaitTurn()) {
+            postEnd();
+            return;
+        }
+        delete std::exchange(current, nullptr);
+    }
+
+    static inline WindowWhileWaiting* current = nullptr;
+    static inline bool endPosted = false;
+
+    DataWorkScope work_; // what arrives meanwhile runs after the wait
     ModalInputHold modalHold_;
-    std::optional<BusyScope> own_;
+    std::optional<InputRefusedScope> refused_{std::in_place};
     QString status_;
     int progress_ = -1;
 };
+
+int onBusy(void* arg, int count) {
+    auto* wait = static_cast<ConnectionWait*>(arg);
+    if (count == 0)
+        wait->waited.start();
+    const qint64 left = wait->busyMs.load() - wait->waited.elapsed();
+    if (left <= 0)
+        return 0;
+    if (onWindowThread())
+        WindowWhileWaiting::turn();
+    else
+        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(kTurnMs, left)));
+    return 1;
+}
 } // namespace
+
+void InstallLockWait(const QSqlDatabase& db, int busyMs) {
+    sqlite3* handle = SqliteHandle(db);
+    if (!handle)
+        return;
+    auto wait = std::make_unique<ConnectionWait>();
+    wait->busyMs = busyMs;
+    const std::lock_guard<std::mutex> locked(registryLock);
+    sqlite3_busy_handler(handle, onBusy, wait.get());
+    registry()[handle] = std::move(wait); // a closed connection's at the same address goes
+}
+
+int LockWaitTime(const QSqlDatabase& db) {
+    const ConnectionWait* wait = waitOf(db);
+    return wait ? wait->busyMs.load() : 0;
+}
+
+void SetLockWaitTime(const QSqlDatabase& db, int busyMs) {
+    if (ConnectionWait* wait = waitOf(db))
+        wait->busyMs = busyMs;
+}
+
+void RemoveLockWait(const QSqlDatabase& db) {
+    sqlite3* handle = SqliteHandle(db);
+    if (!handle)
+        return;
+    const std::lock_guard<std::mutex> locked(registryLock);
+    sqlite3_busy_handler(handle, nullptr, nullptr);
+    registry().erase(handle);
+}
 
 bool IsLockRefusal(int code) {
     return (code & 0xff) == SQLITE_BUSY;
@@ -80,26 +162,6 @@ QString WaitingForLockText() {
     return QStringLiteral("In attesa del DataBase, in uso da un'altra copia del programma ...");
 }
 
-int RunWaitingForLock(sqlite3* db, const std::function<int()>& attempt) {
-    if (!db || !onWindowThread())
-        return attempt();
-    // The busy time is the connection's own; each try is made without it, so it never sleeps.
-    const int busyMs = busyTimeoutOf(db);
-    const auto tryOnce = [db, busyMs, &attempt] {
-        sqlite3_busy_timeout(db, 0);
-        const int rc = attempt();
-        sqlite3_busy_timeout(db, busyMs);
-        return rc;
-    };
-    int rc = tryOnce();
-    if (!IsLockRefusal(rc) || busyMs <= 0)
-        return rc;
-    QElapsedTimer waited;
-    waited.start();
-    WindowWhileWaiting window;
-    while (IsLockRefusal(rc) && waited.elapsed() < busyMs) {
-        window.turn();
-        rc = tryOnce();
-    }
-    return rc;
+QString LockRefusalText() {
+    return QStringLiteral("un'altra copia del programma sta usando il DataBase");
 }

@@ -1,22 +1,31 @@
 #pragma once
-// Waiting for another holder of a database file's lock (another copy of the program at work)
-// without holding the window.
+// The one place where a database connection waits for another holder of its file's lock (another
+// copy of the program at work): every statement of the connection, read or write, a transaction's
+// begin and commit as much as a single statement, waits here up to the connection's busy time.
 
 #include <QString>
-#include <functional>
 
-struct sqlite3;
+class QSqlDatabase;
 
-// Runs `attempt`, a step on the connection `db` that takes a lock of its file (BEGIN IMMEDIATE,
-// COMMIT, a first read), and returns the engine's code of its last try. While the step answers
-// SQLITE_BUSY it is tried again, up to the connection's busy time. On the window's thread the
-// engine's own busy wait, which sleeps, is off for each try, and between tries the window runs its
-// events under the busy state (input refused with its beep, timers held, repaints), its status
-// saying what it waits for and the bar busy; elsewhere the engine's own wait serves.
-int RunWaitingForLock(sqlite3* db, const std::function<int()>& attempt);
+// Puts the wait on an open connection, with its busy time. A statement that finds the file held
+// tries again until the lock is free or the busy time has passed, when it fails as refused by the
+// lock. On the window's thread the window stays alive meanwhile: about every 20 ms its events run
+// (TurnEvents, core/datawork.h: timers and deferred deletions held), input is refused with its
+// beep and never runs afterwards, the window that is modal now takes no input either (its own work
+// must not start again inside the wait), a window made modal meanwhile does; the first status panel
+// says what the program waits for and the bar is busy, both as they were once the wait is over.
+// Elsewhere the thread sleeps between tries.
+void InstallLockWait(const QSqlDatabase& db, int busyMs);
+// The connection's busy time, and a new one (a test need not wait seconds).
+int LockWaitTime(const QSqlDatabase& db);
+void SetLockWaitTime(const QSqlDatabase& db, int busyMs);
+// Before the connection closes.
+void RemoveLockWait(const QSqlDatabase& db);
 
 // True for an engine code that says another connection held the lock.
 bool IsLockRefusal(int code);
 
 // What the first status panel says while the wait lasts.
 QString WaitingForLockText();
+// What a statement refused by another copy's lock says in place of the engine's text.
+QString LockRefusalText();

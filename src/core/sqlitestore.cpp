@@ -1,4 +1,5 @@
 #include "core/sqlitestore.h"
+#include "core/datawork.h"
 #include "core/lockwait.h"
 
 #include <cstring>
@@ -35,7 +36,11 @@ bool ReadStoredDay(const unsigned char* text, int size, QDate& day) {
 }
 
 QString SqliteError(sqlite3* db) {
-    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("database non aperto");
+    if (!db)
+        return QStringLiteral("database non aperto");
+    if (IsLockRefusal(sqlite3_errcode(db)))
+        return LockRefusalText();
+    return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
 qint64 SqliteColumnDay(sqlite3_stmt* s, int column) {
@@ -79,10 +84,24 @@ SqliteTransaction::SqliteTransaction(sqlite3* db, const QString& name) : db_(db)
         begun_ = Result::failure(SqliteError(db_));
         return;
     }
+    // Work that arrived through the event loop while other work holds the connection would nest
+    // into that work's transaction and share its fate: it is refused, and can be tried again.
+    if (InsideWorkTurn()) {
+        begun_ = Result::failure(BusyWithOtherWorkText());
+        return;
+    }
     began_ = sqlite3_get_autocommit(db_) != 0;
+    if (began_)
+        work_ = std::make_unique<DataWorkScope>();
     open_ = began_ ? runTakingLock("BEGIN IMMEDIATE") : run("SAVEPOINT " + name_);
-    if (!open_)
+    if (!open_) {
         begun_ = Result::failure(SqliteError(db_));
+        work_.reset();
+    }
+}
+
+SqliteTransaction::~SqliteTransaction() {
+    rollback();
 }
 
 Result SqliteTransaction::commit() {
@@ -91,6 +110,7 @@ Result SqliteTransaction::commit() {
     if (!(began_ ? runTakingLock("COMMIT") : run("RELEASE " + name_)))
         return Result::failure(SqliteError(db_)); // still open: the destructor rolls it back
     open_ = false;
+    work_.reset();
     return Result::success();
 }
 
@@ -102,6 +122,7 @@ void SqliteTransaction::rollback() {
     // RAISE(ROLLBACK)), these fail harmlessly. A savepoint is undone, then dropped.
     if (began_) {
         run("ROLLBACK");
+        work_.reset();
         return;
     }
     run("ROLLBACK TO " + name_);
@@ -114,7 +135,7 @@ bool SqliteTransaction::run(const QByteArray& sql) {
 
 // A refused COMMIT leaves the transaction open, so it can be tried again like the begin.
 bool SqliteTransaction::runTakingLock(const QByteArray& sql) {
-    const int rc = RunWaitingForLock(db_, [this, &sql] { return sqlite3_exec(db_, sql.constData(), nullptr, nullptr, nullptr); });
+    const int rc = sqlite3_exec(db_, sql.constData(), nullptr, nullptr, nullptr);
     lockRefused_ = IsLockRefusal(rc);
     return rc == SQLITE_OK;
 }

@@ -8,8 +8,11 @@
 #include <QDate>
 #include <QSqlDatabase>
 
+#include <memory>
+
 struct sqlite3;
 struct sqlite3_stmt;
+class DataWorkScope;
 
 // The handle of an open QSQLITE connection, or null.
 sqlite3* SqliteHandle(const QSqlDatabase& db);
@@ -18,7 +21,8 @@ sqlite3* SqliteHandle(const QSqlDatabase& db);
 // more than reading the row); false for any other form, which the caller reads its own way.
 bool ReadStoredDay(const unsigned char* text, int size, QDate& day);
 
-// The engine's description of the handle's last error.
+// The engine's description of the handle's last error; a refusal by another copy's lock says so in
+// the program's words.
 QString SqliteError(sqlite3* db);
 
 // The Julian day of a stored date read exactly as DbDate writes it ("yyyy-MM-dd"), else 0: a
@@ -49,13 +53,14 @@ private:
 // connection's busy time for another holder of the file: a transaction that read first would be
 // refused at its first write without any wait, since the engine cannot wait there without risking a
 // deadlock. That wait, and the commit's wait for readers of the file, keep the window alive
-// (RunWaitingForLock, core/lockwait.h). Inside an open transaction it is a savepoint that nests,
-// and commit() only keeps its work for the outer one. Leaving the scope without commit() rolls the
-// guard's work back. The name may come from data: it is quoted, so it stays a name.
+// (core/lockwait.h). While the transaction is open, other work waits for it (core/datawork.h).
+// Inside an open transaction it is a savepoint that nests, and commit() only keeps its work for the
+// outer one. Leaving the scope without commit() rolls the guard's work back. The name may come from
+// data: it is quoted, so it stays a name.
 class SqliteTransaction {
 public:
     explicit SqliteTransaction(sqlite3* db, const QString& name = QString());
-    ~SqliteTransaction() { rollback(); }
+    ~SqliteTransaction();
     SqliteTransaction(const SqliteTransaction&) = delete;
     SqliteTransaction& operator=(const SqliteTransaction&) = delete;
 
@@ -75,6 +80,7 @@ private:
     bool runTakingLock(const QByteArray& sql);
 
     sqlite3* db_;
+    std::unique_ptr<DataWorkScope> work_; // while the connection's transaction is open
     QByteArray name_; // quoted identifier
     Result begun_;
     bool open_ = false;

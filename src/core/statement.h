@@ -8,6 +8,11 @@
 #include <QString>
 #include <QVariantList>
 
+class QSqlError;
+
+// A failed statement's description: the engine's, or for a refusal by another copy's lock the
+// program's words (LockRefusalText, core/lockwait.h).
+QString StatementErrorText(const QSqlError& error);
 // Runs a prepared statement, first binding `values` (when given) in their order: success, or the
 // engine's error.
 Result RunStatement(QSqlQuery& query, const QVariantList& values = {});

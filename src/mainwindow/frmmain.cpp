@@ -1,4 +1,5 @@
 #include "mainwindow/frmmain.h"
+#include "core/datawork.h"
 #include "core/capslock.h"
 #include "core/childwindow.h"
 #include "core/chooser.h"
@@ -517,7 +518,7 @@ void frmMain::tbToolBar_ButtonClick(const QString& key) {
 
 bool frmMain::commandRunning() const {
     // A message shown once the operation has ended belongs to it too.
-    return MManager::Busy || entriesRunning_ > 0 || QApplication::activeModalWidget();
+    return DataWorkOpen() || entriesRunning_ > 0 || QApplication::activeModalWidget();
 }
 
 void frmMain::Click(const QString& entry) {
@@ -697,8 +698,8 @@ void frmMain::timer1_Timer() {
         downloadDue_ = false;
         return;
     }
-    // A download that falls due inside a long operation waits for the first tick after it.
-    if (downloadDue_ && !MManager::Busy) {
+    // A download that falls due inside other work waits for the first tick after it.
+    if (downloadDue_ && !DataWorkOpen()) {
         downloadDue_ = false;
         m_internet_Click();
     }

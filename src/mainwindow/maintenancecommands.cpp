@@ -1,4 +1,6 @@
 #include "core/cascades.h"
+#include "core/datawork.h"
+#include "core/lockwait.h"
 #include "core/chooser.h"
 #include "core/commandtip.h"
 #include "core/database.h"
@@ -111,7 +113,7 @@ class KeepAlive {
 public:
     explicit KeepAlive(sqlite3* db = nullptr) : db_(db) {
         // The events first: the question that started the command goes from the screen at once.
-        QCoreApplication::processEvents();
+        TurnEvents();
         pumped_.start();
         paint();
         if (db_)
@@ -132,7 +134,7 @@ public:
         if (pumped_.elapsed() < kPaintMs)
             return;
         pumped_.start();
-        QCoreApplication::processEvents();
+        TurnEvents();
         paint();
     }
     // The status and the bar as they are now.
@@ -146,7 +148,7 @@ public:
     // state. The bar shows how far the step has told it is.
     void wait(StepProgress& progress) {
         show(progress);
-        QCoreApplication::processEvents();
+        TurnEvents();
         paintIfDue();
     }
     // `work` on a worker with the data connection lent to it, the bar busy (or as `progress` tells,
@@ -167,7 +169,7 @@ public:
             [this, progress] {
                 if (progress)
                     show(*progress);
-                ProcessEventsWhileDataConnectionLent();
+                TurnEvents();
                 paintIfDue();
             });
     }
@@ -248,9 +250,7 @@ Result runOffWindowThread(KeepAlive& alive,
     if (!DataDatabase().isOpen())
         return Result::failure(QStringLiteral("il DataBase non è aperto."));
     // The worker waits for another holder of the file as long as the program's own connection.
-    int busyTimeoutMs = 5000;
-    if (QSqlQuery q(DataDatabase()); q.exec(QStringLiteral("PRAGMA busy_timeout")) && q.next())
-        busyTimeoutMs = q.value(0).toInt();
+    const int busyTimeoutMs = LockWaitTime(DataDatabase());
     StepProgress progress;
     SetProgressBusy();
     alive.paint();
@@ -343,7 +343,7 @@ qint32 confirmAndPick(const QString& question, qint16 chooserCode) {
     MManager::ChooserCallerCode = chooserCode;
     const qint32 rn = ShowSecurityChooser(MainWidget());
     if (rn != 0)
-        QCoreApplication::processEvents();
+        TurnEvents();
     return rn;
 }
 

@@ -1,4 +1,5 @@
 #include "signals/f_segf.h"
+#include "core/datawork.h"
 #include "core/fonts.h"
 
 #include "signals/gaugefill.h"
@@ -345,7 +346,7 @@ void f_segf::LoadGrid() {
             withoutQuotes.append({member.nome.trimmed(), LastQuoteDate(DataDatabase(), member.rnTitolo)});
         LoadSecurityParams();
         fgrid->writeRow(i + 1, BuildSecurityRow(member, quotes, MManager::SecurityParams, series_));
-        QCoreApplication::processEvents();
+        TurnEvents();
         // The window may have been closed meanwhile: the build ends with it.
         if (!self || self->closing_) {
             if (!firstError.isEmpty())

@@ -2,6 +2,7 @@
 // funds list, and the commands around them.
 
 #include "core/database.h"
+#include "core/lockwait.h"
 #include "core/mainform.h"
 #include "core/mmanager.h"
 #include "core/names.h"
@@ -627,7 +628,7 @@ private Q_SLOTS:
             run = [import] { QVERIFY(WindowRegistry::runCommand(import)); };
         }
         if (outlasted) {
-            QVERIFY(QSqlQuery(DataDatabase()).exec(QStringLiteral("PRAGMA busy_timeout = 300")));
+            SetLockWaitTime(DataDatabase(), 300);
             f.home.dialogs().expectMessage(QMessageBox::Ok);
         }
         const int holdMs = outlasted ? 60000 : 1000;
@@ -645,7 +646,7 @@ private Q_SLOTS:
             // The tree update names the folders it left, the others the engine's words.
             const QString cause = import == QLatin1String("m_allinea")
                                       ? NotImportedWhileLockedText({QDir::cleanPath(f.dir() + QStringLiteral("MS/Azioni"))})
-                                      : QStringLiteral("database is locked");
+                                      : LockRefusalText();
             QVERIFY2(text.contains(cause), qPrintable(text));
             QCOMPARE(securities, 1);
             QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Valori")), 0);

@@ -8,6 +8,7 @@
 #include "core/cascades.h"
 #include "core/chooser.h"
 #include "core/database.h"
+#include "core/lockwait.h"
 #include "core/helpers.h"
 #include "core/mmanager.h"
 #include "core/names.h"
@@ -437,8 +438,8 @@ private Q_SLOTS:
     void compactionFailureSaysWhy_data() {
         QTest::addColumn<QString>("obstacle");
         QTest::addColumn<QString>("cause");
-        QTest::newRow("held") << "BEGIN EXCLUSIVE" << "database is locked";
-        QTest::newRow("held for writing") << "BEGIN IMMEDIATE" << "database is locked";
+        QTest::newRow("held") << "BEGIN EXCLUSIVE" << LockRefusalText();
+        QTest::newRow("held for writing") << "BEGIN IMMEDIATE" << LockRefusalText();
         QTest::newRow("read-only") << "read-only" << "attempt to write a readonly database";
         QTest::newRow("full") << "full" << QStringLiteral("disk I/O error (%1)").arg(qt_error_string(EFBIG));
         QTest::newRow("missing") << "missing" << QStringLiteral("il file %1 non esiste.");
@@ -450,7 +451,7 @@ private Q_SLOTS:
         const QString path = MManager::DataDatabasePath;
         const QStringList folder = QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
         // The program waits some seconds for another holder to let go; the test need not.
-        QVERIFY(QSqlQuery(DataDatabase()).exec(QStringLiteral("PRAGMA busy_timeout = 50")));
+        SetLockWaitTime(DataDatabase(), 50);
         QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
         std::optional<FileSizeLimit> full;
         std::optional<WithoutPermissionOverride> asAnyUser;

@@ -1,0 +1,229 @@
+// What arrives while the MetaStock update holds the data file: the quote editor's typed close, a
+// queued write, a queued message. The update's transactions and its waits for another copy's lock
+// are one piece of work; nothing that arrives meanwhile runs inside them.
+
+#include "archive/datagridview.h"
+#include "archive/f_grid.h"
+#include "core/database.h"
+#include "core/lockwait.h"
+#include "core/mmanager.h"
+#include "core/quotechanges.h"
+#include "core/windowregistry.h"
+#include "import/metastockupdate.h"
+#include "import/registerimport.h"
+#include "metastockwriter.h"
+#include "support/gridcheck.h"
+#include "support/lockholder.h"
+#include "support/testsupport.h"
+#include "support/typing.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+#include <optional>
+#include <thread>
+
+namespace {
+constexpr double kTyped = 77;
+
+void writeFolder(const QString& folder, const QByteArray& symbol) {
+    QDir().mkpath(folder);
+    QVERIFY(msw::writeMaster(folder, {{1, 7, "NOME " + symbol, symbol, 'D'}}));
+    QVERIFY(msw::writeDataFile(folder + QStringLiteral("/F1.DAT"), 7, msw::series(QDate(2020, 1, 1), 3)));
+}
+
+QVariant one(const QString& sql, const QVariantList& values = {}) {
+    QSqlQuery q(DataDatabase());
+    q.prepare(sql);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    return q.exec() && q.next() ? q.value(0) : QVariant();
+}
+
+// Two folders imported once, the quote editor open on the first folder's security with a close
+// typed and confirmed in its last row (the row not left, so not yet stored).
+struct Fixture {
+    TestHome home;
+    FrameMainForm frame;
+    QTemporaryDir tree;
+    QString main;
+    f_grid* editor = nullptr;
+    qint32 rn = 0;
+    QString lastDay;
+    Fixture() {
+        if (!home.openDatabases())
+            qFatal("databases");
+        WindowRegistry::clear();
+        RegisterImport();
+        MManager::MainForm = &frame;
+        main = tree.path() + QStringLiteral("/MS");
+        MetaStockOptions& o = MManager::MetaStock;
+        o.DirMs = main;
+        o.FlagWindowMS = false;
+        o.FlagImportAll = true;
+        o.FlagCreaNuovi = true;
+        o.NumPeriodiAgg = QStringLiteral("10");
+        MManager::ChosenFolder = main;
+        writeFolder(main + QStringLiteral("/A"), "AA");
+        writeFolder(main + QStringLiteral("/B"), "BB");
+        UpdateFromMetaStockTree();
+        rn = one(QStringLiteral("SELECT RN FROM Titoli WHERE Ticker1 = 'AA'")).toInt();
+        lastDay = one(QStringLiteral("SELECT MAX(Data) FROM Valori WHERE RNTitolo = ?"), {rn}).toString();
+    }
+    ~Fixture() {
+        MManager::MainForm = nullptr;
+        WindowRegistry::clear();
+    }
+    void typeClose() {
+        editor = new f_grid;
+        QVERIFY(editor->moveToSecurity(rn));
+        frame.addChildWindow(editor);
+        frame.frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame.frame));
+        DataGridModel* m = editor->grid->model();
+        QTableView* view = editor->grid->grdDataGrid;
+        const int last = m->rowCount() - (m->newRecordRow() >= 0 ? 2 : 1);
+        QCOMPARE(m->value(last, QStringLiteral("Data")).toString(), lastDay);
+        view->setFocus();
+        view->setCurrentIndex(m->index(last, 3));
+        QTRY_VERIFY(view->hasFocus());
+        TypeInWindow(frame.frame.windowHandle(), QString::number(kTyped));
+        QTest::keyClick(frame.frame.windowHandle(), Qt::Key_Return);
+    }
+    double storedClose() const {
+        return one(QStringLiteral("SELECT Chiusura FROM Valori WHERE RNTitolo = ? AND Data = ?"), {rn, lastDay}).toDouble();
+    }
+    int rowsOfDay() const {
+        return one(QStringLiteral("SELECT COUNT(*) FROM Valori WHERE RNTitolo = ? AND Data = ?"), {rn, lastDay}).toInt();
+    }
+};
+
+// Posts `work` to the window's thread from a thread of its own `afterMs` after its making, as a
+// reply or a queued call of another part of the program would arrive.
+class LaterFromOutside {
+public:
+    LaterFromOutside(int afterMs, std::function<void()> work)
+        : thread_([afterMs, work = std::move(work)] {
+              std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+              QMetaObject::invokeMethod(qApp, work, Qt::QueuedConnection);
+          }) {}
+    ~LaterFromOutside() { thread_.join(); }
+
+private:
+    std::thread thread_;
+};
+} // namespace
+
+class TestAlongsideUpdate : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Another copy takes the file right after the first folder, holding it for writing or reading
+    // over the second folder's commit: the second folder is not imported, and the typed close is
+    // stored after the update, once and as typed. The window answers all along.
+    void typedCloseOutlivesAnUpdateThatWaits_data() {
+        QTest::addColumn<QString>("hold");
+        QTest::newRow("write lock after the first folder") << QStringLiteral("BEGIN IMMEDIATE");
+        QTest::newRow("read over the second folder's commit") << QStringLiteral("SELECT * FROM Valori");
+    }
+    void typedCloseOutlivesAnUpdateThatWaits() {
+        QFETCH(QString, hold);
+        Fixture f;
+        f.typeClose();
+        const QByteArray begin = hold.toLatin1();
+        SetLockWaitTime(DataDatabase(), 1000);
+        std::optional<LockHolder> other;
+        QObject::connect(&QuoteChanges::instance(), &QuoteChanges::changed, &f.frame.frame, [&] {
+            if (!other)
+                other.emplace(MManager::DataDatabasePath, 60000, begin.constData());
+        });
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        EventLoopWatch watch;
+        QVERIFY(WindowRegistry::runCommand(QStringLiteral("m_allinea")));
+        watch.stop();
+        QVERIFY(other && other->tookTheLock());
+        other.reset();
+        QCOMPARE(f.home.dialogs().shown.first().text,
+                 QStringLiteral("Errore: ") + NotImportedWhileLockedText({f.main + QStringLiteral("/B")}));
+        QTRY_COMPARE(f.storedClose(), kTyped);
+        QCOMPARE(f.rowsOfDay(), 1);
+        QVERIFY2(watch.longestWaitMs() <= 200, qPrintable(QString::number(watch.longestWaitMs())));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // A write that arrives through the event loop while the update waits for the lock (a queued
+    // call of another window) does not join the update's work: it is refused at once and the user
+    // told to try again, no second wait stands the window still, and the typed close stays in its
+    // cell, stored once the update has ended.
+    void queuedWriteDuringAWaitIsToldWhatTheFileHolds() {
+        Fixture f;
+        f.typeClose();
+        SetLockWaitTime(DataDatabase(), 1500);
+        std::optional<LockHolder> other;
+        std::optional<LaterFromOutside> write;
+        bool told = false;
+        QObject::connect(&QuoteChanges::instance(), &QuoteChanges::changed, &f.frame.frame, [&] {
+            if (other)
+                return;
+            other.emplace(MManager::DataDatabasePath, 60000);
+            write.emplace(300, [&] { told = !f.editor->grid->commitPending(); });
+        });
+        f.home.dialogs().expectMessage(QMessageBox::Ok); // the grid's
+        f.home.dialogs().expectMessage(QMessageBox::Ok); // the update's
+        EventLoopWatch watch;
+        QVERIFY(WindowRegistry::runCommand(QStringLiteral("m_allinea")));
+        watch.stop();
+        write.reset();
+        other.reset();
+        QVERIFY(told);
+        QVERIFY2(f.home.dialogs().shown.first().text.contains(QStringLiteral("riprovare")),
+                 qPrintable(f.home.dialogs().shown.first().text));
+        QTRY_COMPARE(f.storedClose(), kTyped);
+        QCOMPARE(f.rowsOfDay(), 1);
+        QCOMPARE(f.editor->grid->model()->data(f.editor->grid->grdDataGrid->currentIndex(), Qt::EditRole).toDouble(),
+                 kTyped);
+        QVERIFY2(watch.longestWaitMs() <= 200, qPrintable(QString::number(watch.longestWaitMs())));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // A message that queued work shows during the wait takes its keys: Return answers it, and the
+    // update goes on.
+    void aMessageShownDuringAWaitCanBeAnswered() {
+        Fixture f;
+        SetLockWaitTime(DataDatabase(), 1500);
+        std::optional<LockHolder> other;
+        std::optional<LaterFromOutside> box, answer;
+        int answered = -1;
+        QObject::connect(&QuoteChanges::instance(), &QuoteChanges::changed, &f.frame.frame, [&] {
+            if (other)
+                return;
+            other.emplace(MManager::DataDatabasePath, 800);
+            box.emplace(100, [&] {
+                QMessageBox m(QMessageBox::Information, QStringLiteral("Velantis"), QStringLiteral("Avviso"),
+                              QMessageBox::Ok | QMessageBox::Cancel, &f.frame.frame);
+                m.setDefaultButton(QMessageBox::Ok);
+                answered = m.exec();
+            });
+            answer.emplace(400, [] {
+                if (QWidget* modal = QApplication::activeModalWidget())
+                    QTest::keyClick(modal->windowHandle(), Qt::Key_Return);
+            });
+        });
+        QVERIFY(WindowRegistry::runCommand(QStringLiteral("m_allinea")));
+        box.reset();
+        answer.reset();
+        QVERIFY(other && other->tookTheLock());
+        other.reset();
+        QCOMPARE(answered, int(QMessageBox::Ok));
+        QVERIFY(!QApplication::activeModalWidget());
+        // The lock was let go within the wait: no folder is named as not imported.
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+};
+
+QTEST_MAIN(TestAlongsideUpdate)
+#include "tst_import_alongside.moc"
