@@ -1,6 +1,7 @@
 #include "alarms/alarmtests.h"
 #include "core/datawork.h"
 #include "core/database.h"
+#include "core/finitequotes.h"
 #include "core/helpers.h"
 #include "core/leveloperator.h"
 #include "core/numbertext.h"
@@ -58,10 +59,16 @@ std::optional<float> single(const QVariant& v) {
     return static_cast<float>(d);
 }
 
-QSqlQuery prepared(const char* statement) {
+QSqlQuery prepared(const QString& statement) {
     QSqlQuery q(DataDatabase());
-    q.prepare(QLatin1String(statement));
+    q.prepare(statement);
     return q;
+}
+QSqlQuery prepared(const char* statement) { return prepared(QString::fromLatin1(statement)); }
+
+// A statement over the quotes: %1 stands for the condition a row meets to be read.
+QSqlQuery preparedOverQuotes(const char* statement) {
+    return prepared(QString::fromLatin1(statement).arg(FiniteQuoteCondition()));
 }
 
 // One `Allarmi` row; a failing write is skipped like every other step of the tests.
@@ -134,8 +141,8 @@ void TestStopLossTakeProfit() {
     }
 
     QSqlQuery security = prepared("SELECT Nome, AllarmeSL, AllarmeTP FROM Titoli WHERE RN = ?");
-    QSqlQuery newest =
-        prepared("SELECT Chiusura FROM Valori WHERE RNTitolo = ? ORDER BY Data DESC LIMIT 1");
+    QSqlQuery newest = preparedOverQuotes(
+        "SELECT Chiusura FROM Valori WHERE RNTitolo = ? AND %1 ORDER BY Data DESC LIMIT 1");
     QSqlQuery fire = prepared("UPDATE SLeTP SET Scattato = -1 WHERE ID = ?");
     for (const Level& level : levels) {
         ProcessEventsThrottled();
@@ -188,13 +195,15 @@ struct QuoteFacts {
 class IndexedQuotes {
 public:
     IndexedQuotes()
-        : facts_(prepared(
-              "SELECT (SELECT COUNT(*) FROM Valori WHERE RNTitolo = ? AND Data >= ? AND Data < ?), "
-              "(SELECT COUNT(*) FROM Valori WHERE RNTitolo = ? AND Data >= ? AND Data <= ?), "
-              "EXISTS (SELECT 1 FROM Valori WHERE RNTitolo = ? AND Data = ?), "
-              "(SELECT Data FROM Valori WHERE RNTitolo = ? AND Data <= ? ORDER BY Data DESC LIMIT 1), "
-              "(SELECT Chiusura FROM Valori WHERE RNTitolo = ? AND Data <= ? ORDER BY Data DESC LIMIT 1), "
-              "(SELECT Chiusura FROM Valori WHERE RNTitolo = ? AND Data <= ? ORDER BY Data DESC LIMIT 1 OFFSET 1)")) {}
+        : facts_(preparedOverQuotes(
+              "SELECT (SELECT COUNT(*) FROM Valori WHERE RNTitolo = ? AND Data >= ? AND Data < ? AND %1), "
+              "(SELECT COUNT(*) FROM Valori WHERE RNTitolo = ? AND Data >= ? AND Data <= ? AND %1), "
+              "EXISTS (SELECT 1 FROM Valori WHERE RNTitolo = ? AND Data = ? AND %1), "
+              "(SELECT Data FROM Valori WHERE RNTitolo = ? AND Data <= ? AND %1 ORDER BY Data DESC LIMIT 1), "
+              "(SELECT Chiusura FROM Valori WHERE RNTitolo = ? AND Data <= ? AND %1 "
+              "ORDER BY Data DESC LIMIT 1), "
+              "(SELECT Chiusura FROM Valori WHERE RNTitolo = ? AND Data <= ? AND %1 "
+              "ORDER BY Data DESC LIMIT 1 OFFSET 1)")) {}
 
     std::optional<QuoteFacts> facts(const ElementoGrafico& e, const QString& today) {
         const qint32 rn = e.RNTitolo;
@@ -224,8 +233,9 @@ class KeptQuotes {
 public:
     explicit KeptQuotes(const QDate& lastDay)
         : lastDay_(DbDate(lastDay)),
-          read_(prepared("SELECT Data, Chiusura FROM Valori WHERE RNTitolo = ? AND Data >= ? AND Data <= ? "
-                         "ORDER BY Data")) {}
+          read_(preparedOverQuotes(
+              "SELECT Data, Chiusura FROM Valori WHERE RNTitolo = ? AND Data >= ? AND Data <= ? AND %1 "
+              "ORDER BY Data")) {}
 
     std::optional<QuoteFacts> facts(const ElementoGrafico& e, const QString& today) {
         const Series& s = series(e.RNTitolo, DbDate(e.DataP1));

@@ -1,5 +1,6 @@
 #include "core/lastquote.h"
 #include "core/database.h"
+#include "core/finitequotes.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -7,7 +8,8 @@
 
 QDate LastQuoteDate(QSqlDatabase db, qint32 securityRN) {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT MAX(Data) FROM Valori WHERE RNTitolo = ?"));
+    q.prepare(QStringLiteral("SELECT Data FROM Valori WHERE RNTitolo = ? AND ") + FiniteQuoteCondition() +
+              QStringLiteral(" ORDER BY Data DESC LIMIT 1"));
     q.addBindValue(securityRN);
     if (!q.exec() || !q.next() || q.value(0).isNull())
         return {};
@@ -16,7 +18,8 @@ QDate LastQuoteDate(QSqlDatabase db, qint32 securityRN) {
 
 bool HasQuoteBetween(QSqlDatabase db, qint32 securityRN, const QDate& from, const QDate& to) {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT 1 FROM Valori WHERE RNTitolo = ? AND Data >= ? AND Data <= ? LIMIT 1"));
+    q.prepare(QStringLiteral("SELECT 1 FROM Valori WHERE RNTitolo = ? AND Data >= ? AND Data <= ? AND ") +
+              FiniteQuoteCondition() + QStringLiteral(" LIMIT 1"));
     q.addBindValue(securityRN);
     q.addBindValue(DbDate(from));
     q.addBindValue(DbDate(to));

@@ -7,7 +7,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
-// The day of the security's last stored quote; invalid when it has none or the query fails.
+// The day of the security's last stored quote (of those its readers take, `FiniteQuoteCondition`);
+// invalid when it has none or the query fails.
 QDate LastQuoteDate(QSqlDatabase db, qint32 securityRN);
 
 // True when the security has a quote from `from` to `to`, both included.

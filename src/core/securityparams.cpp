@@ -7,6 +7,7 @@
 #include <QSqlRecord>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 // Each read stands alone: a missing column, a Null or a value that does not fit keeps the member.
@@ -118,9 +119,18 @@ void LoadSecurityParams() {
     r.readText("Ticker1", p.Ticker1);
 }
 
-bool SecurityIsStored(qint32 rn) {
+namespace {
+// Whether the archive holds the security; none when it cannot be read.
+std::optional<bool> StoredState(qint32 rn) {
     QSqlQuery q(DataDatabase());
     q.prepare(QStringLiteral("SELECT 1 FROM Titoli WHERE RN = ?"));
     q.addBindValue(rn);
-    return q.exec() && q.next();
+    if (!q.exec())
+        return std::nullopt;
+    return q.next();
 }
+} // namespace
+
+bool SecurityIsStored(qint32 rn) { return StoredState(rn).value_or(false); }
+
+bool SecurityIsDeleted(qint32 rn) { return !StoredState(rn).value_or(true); }

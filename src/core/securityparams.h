@@ -65,3 +65,5 @@ struct SecurityParamsRecord {
 void LoadSecurityParams();
 // Whether the archive holds a security of that RN (false also when the archive cannot be read).
 bool SecurityIsStored(qint32 rn);
+// Whether the archive, read now, holds no security of that RN (false when it cannot be read).
+bool SecurityIsDeleted(qint32 rn);

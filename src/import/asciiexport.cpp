@@ -2,6 +2,7 @@
 #include "core/files.h"
 #include "core/chooser.h"
 #include "core/database.h"
+#include "core/finitequotes.h"
 #include "core/helpers.h"
 #include "core/mmanager.h"
 #include "core/plainfilename.h"
@@ -19,10 +20,11 @@ QString number4(double v) { return QString::number(v, 'f', 4); }
 
 // The quotes of the scope, basket and security bound as values.
 bool runQuotes(QSqlQuery& q, const AsciiExportScope& scope) {
-    static const QString select = QStringLiteral(
-        "SELECT Titoli.Nome, Titoli.Ticker1, Titoli.Ticker2, Titoli.Ticker3, Titoli.Ticker4, Titoli.Ticker5, "
-        "Titoli.Ticker6, Valori.Data, Valori.Apertura, Valori.Chiusura, Valori.Minimo, Valori.Massimo, "
-        "Valori.Volume FROM Titoli, Valori WHERE Titoli.RN = Valori.RNTitolo ");
+    static const QString select =
+        QStringLiteral("SELECT Titoli.Nome, Titoli.Ticker1, Titoli.Ticker2, Titoli.Ticker3, Titoli.Ticker4, "
+                       "Titoli.Ticker5, Titoli.Ticker6, Valori.Data, Valori.Apertura, Valori.Chiusura, Valori.Minimo, "
+                       "Valori.Massimo, Valori.Volume FROM Titoli, Valori WHERE Titoli.RN = Valori.RNTitolo AND ") +
+        FiniteQuoteCondition(QStringLiteral("Valori")) + QLatin1Char(' ');
     q.setForwardOnly(true);
     if (scope.wholeBasket) {
         q.prepare(select + QStringLiteral("AND Titoli.Paniere = ? ORDER BY Titoli.Nome, Titoli.RN, Valori.Data"));

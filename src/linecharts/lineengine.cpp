@@ -1,5 +1,6 @@
 #include "linecharts/lineengine.h"
 #include "core/database.h"
+#include "core/finitequotes.h"
 #include "core/percentchange.h"
 #include "core/settingsfile.h"
 #include "core/sqlitestore.h"
@@ -160,8 +161,12 @@ std::vector<QuoteRow> LoadQuotes(qint32 securityRN, const QDate& from, const QDa
     // at every drawing, and a QVariant per field would cost more than the engine's own work.
     sqlite3* db = SqliteHandle(DataDatabase());
     // A day is whole: the end day's quotes are included whatever their stored form.
-    SqliteStatement q(db, "SELECT Data, Chiusura, Differenza FROM Valori WHERE RNTitolo = ?1 AND Data >= ?2 "
-                          "AND Data < ?3 ORDER BY Data");
+    static const QByteArray select =
+        (QStringLiteral("SELECT Data, Chiusura, Differenza FROM Valori WHERE RNTitolo = ?1 "
+                        "AND Data >= ?2 AND Data < ?3 AND ") +
+         FiniteQuoteCondition() + QStringLiteral(" ORDER BY Data"))
+            .toUtf8();
+    SqliteStatement q(db, select.constData());
     if (!q)
         return rows;
     const QByteArray first = DbDate(from).toUtf8();
@@ -180,10 +185,7 @@ std::vector<QuoteRow> LoadQuotes(qint32 securityRN, const QDate& from, const QDa
             continue;
         const unsigned char* text = sqlite3_column_text(st, 0);
         QuoteRow r{storedDate(text, sqlite3_column_bytes(st, 0)), single(1), single(2)};
-        // A value that is not finite (written before such values were refused) would spread into
-        // every average and the scale: the day is left out, as one without a quote.
-        const auto finite = [](const std::optional<float>& v) { return !v || std::isfinite(*v); };
-        if (r.date.isValid() && finite(r.close) && finite(r.difference))
+        if (r.date.isValid())
             rows.push_back(r);
     }
     return rows;

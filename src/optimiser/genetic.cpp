@@ -3,6 +3,7 @@
 #include "optimiser/geneticlog.h"
 
 #include "core/database.h"
+#include "core/finitequotes.h"
 #include "core/numbertext.h"
 #include "core/seams.h"
 
@@ -52,7 +53,8 @@ LoadedCloses LoadCloses(QSqlDatabase db, qint32 rn, const QDate& start, const QD
     QSqlQuery q(db);
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT Data, Chiusura FROM Valori WHERE Data >= ? AND Data <= ? AND RNTitolo = ? "
-                             "ORDER BY Data"));
+                             "AND ") +
+              FiniteQuoteCondition() + QStringLiteral(" ORDER BY Data"));
     q.addBindValue(DbDate(start));
     q.addBindValue(DbDate(end));
     q.addBindValue(rn);

@@ -1,6 +1,7 @@
 #include "portfolio/performance.h"
 
 #include "core/database.h"
+#include "core/finitequotes.h"
 #include "core/percentchange.h"
 #include "core/typeddate.h"
 #include "portfolio/returns.h"
@@ -14,7 +15,9 @@ namespace {
 std::optional<double> MeanChange(QSqlDatabase db, qint32 rn, const QDate& a, const QDate& b, bool rises)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT AVG(Differenza) FROM Valori WHERE RNTitolo = ? AND Data >= ? AND Data <= ? AND ") +
+    q.prepare(QStringLiteral("SELECT AVG(Differenza) FROM Valori WHERE RNTitolo = ? AND Data >= ? AND Data <= ? "
+                             "AND ") +
+              FiniteQuoteCondition() + QStringLiteral(" AND ") +
               (rises ? QStringLiteral("Differenza > 0") : QStringLiteral("Differenza < 0")));
     q.addBindValue(rn);
     q.addBindValue(DbDate(a));
@@ -33,7 +36,8 @@ std::optional<PerformanceFigures> ComputePerformance(QSqlDatabase db, qint32 sec
         return std::nullopt;
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT Data, Chiusura, Differenza FROM Valori WHERE RNTitolo = ? AND Data >= ? "
-                             "AND Data <= ? ORDER BY Data"));
+                             "AND Data <= ? AND ") +
+              FiniteQuoteCondition() + QStringLiteral(" ORDER BY Data"));
     q.addBindValue(securityRN);
     q.addBindValue(DbDate(start));
     q.addBindValue(DbDate(end));

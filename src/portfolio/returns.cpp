@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/database.h"
+#include "core/finitequotes.h"
 #include "core/helpers.h"
 #include "core/numbertext.h"
 #include "core/percentchange.h"
@@ -134,7 +135,8 @@ OperationInput OperationOf(const QSqlQuery& ops)
 std::optional<LastQuote> ReadLastQuote(QSqlDatabase db, qint32 securityRN)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT Data, Chiusura FROM Valori WHERE RNTitolo = ? ORDER BY Data DESC LIMIT 1"));
+    q.prepare(QStringLiteral("SELECT Data, Chiusura FROM Valori WHERE RNTitolo = ? AND ") +
+              FiniteQuoteCondition() + QStringLiteral(" ORDER BY Data DESC LIMIT 1"));
     q.addBindValue(securityRN);
     if (!q.exec() || !q.next())
         return std::nullopt;

@@ -1,5 +1,6 @@
 #include "signals/signalrules.h"
 
+#include "core/finitequotes.h"
 #include "core/securityparams.h"
 #include "techchart/draw/indicators.h"
 #include "techchart/draw/securityrules.h"
@@ -152,7 +153,8 @@ QuoteWindow LoadQuoteWindow(QSqlDatabase db, qint32 securityRN, const QDate& tod
     QSqlQuery q(db);
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT Data, Chiusura, Differenza FROM Valori "
-                             "WHERE RNTitolo = ? AND Data >= ? AND Data <= ? ORDER BY Data"));
+                             "WHERE RNTitolo = ? AND Data >= ? AND Data <= ? AND ") +
+              FiniteQuoteCondition() + QStringLiteral(" ORDER BY Data"));
     q.addBindValue(securityRN);
     q.addBindValue(today.addYears(-3).toString(Qt::ISODate));
     q.addBindValue(today.toString(Qt::ISODate));

@@ -2,6 +2,7 @@
 
 #include "core/cascades.h"
 #include "core/database.h"
+#include "core/finitequotes.h"
 #include "core/mmanager.h"
 #include "core/quotestore.h"
 #include "support/testsupport.h"
@@ -10,6 +11,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
+
+#include <cmath>
+#include <limits>
 
 Q_DECLARE_METATYPE(QuoteValues)
 
@@ -349,6 +353,46 @@ private Q_SLOTS:
         QVERIFY(outer.commit().ok());
         QCOMPARE(committedRows(QStringLiteral("Titoli")), 1);
         QVERIFY(!outer.commit().ok()); // already ended
+    }
+
+    // The readers' condition takes a row exactly when single precision holds each of its fields as
+    // a finite number; an empty field passes as the 0 it reads as.
+    void finiteQuoteConditionIsSinglePrecisionsRange() {
+        const qint32 rn = addSecurity(QStringLiteral("Alfa"), QStringLiteral("MIB"));
+        const double inf = std::numeric_limits<double>::infinity();
+        const double roundsToInfinity = 0x1.ffffffp127; // halfway between the largest single and 2^128
+        const QList<QVariant> values{0.0,
+                                     -1.5,
+                                     double(std::numeric_limits<float>::max()),
+                                     std::nextafter(roundsToInfinity, 0.0),
+                                     -std::nextafter(roundsToInfinity, 0.0),
+                                     roundsToInfinity,
+                                     -roundsToInfinity,
+                                     1e39,
+                                     inf,
+                                     -inf,
+                                     QVariant()};
+        const QStringList columns{QStringLiteral("Apertura"), QStringLiteral("Minimo"),
+                                  QStringLiteral("Massimo"),  QStringLiteral("Chiusura"),
+                                  QStringLiteral("Volume"),   QStringLiteral("Differenza")};
+        QStringList expected;
+        QDate day(2026, 1, 2);
+        for (const QString& column : columns)
+            for (const QVariant& v : values) {
+                exec(QStringLiteral("INSERT INTO Valori (RNTitolo, Data, %1) VALUES (?, ?, ?)").arg(column),
+                     {rn, DbDate(day), v});
+                if (v.isNull() || std::isfinite(static_cast<float>(v.toDouble())))
+                    expected << DbDate(day);
+                day = day.addDays(1);
+            }
+        QSqlQuery q(DataDatabase());
+        QVERIFY(q.exec(QStringLiteral("SELECT Data FROM Valori WHERE ") + FiniteQuoteCondition() +
+                       QStringLiteral(" ORDER BY Data")));
+        QStringList taken;
+        while (q.next())
+            taken << q.value(0).toString();
+        QCOMPARE(taken, expected);
+        QCOMPARE(expected.size(), 6 * 6);
     }
 };
 

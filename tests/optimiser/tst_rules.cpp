@@ -136,6 +136,36 @@ private Q_SLOTS:
         }
     }
 
+    // A stored row holding a value that is not finite is left out of the closes, as the charts
+    // leave it out: the closes and the period are those read without it.
+    void nonFiniteQuotesAreLeftOut_data() {
+        QTest::addColumn<QString>("day");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value"); // SQLite reads 9e999 as infinity
+        QTest::newRow("a close of Inf inside") << "2002-03-05" << "Chiusura" << "9e999";
+        QTest::newRow("a close of -Inf on the first day") << "2002-03-01" << "Chiusura" << "-9e999";
+        QTest::newRow("a volume of Inf on the last day") << "2002-03-08" << "Volume" << "9e999";
+    }
+    void nonFiniteQuotesAreLeftOut() {
+        QFETCH(QString, day);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        TestHome home;
+        QVERIFY(home.openDatabases());
+        for (int d = 1; d <= 8; ++d)
+            sql(QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Chiusura) VALUES (7, ?, ?)"),
+                {QStringLiteral("2002-03-%1").arg(d, 2, 10, QLatin1Char('0')), 10.0 + d});
+        sql(QStringLiteral("UPDATE Valori SET %1 = %2 WHERE Data = ?").arg(field, value), {day});
+        const LoadedCloses with = LoadCloses(DataDatabase(), 7, QDate(2002, 1, 1), QDate(2002, 12, 31));
+        sql(QStringLiteral("DELETE FROM Valori WHERE Data = ?"), {day});
+        const LoadedCloses without = LoadCloses(DataDatabase(), 7, QDate(2002, 1, 1), QDate(2002, 12, 31));
+        QVERIFY(with.result.ok());
+        QCOMPARE(with.count, 7);
+        QCOMPARE(with.closes, without.closes);
+        QCOMPARE(with.first, without.first);
+        QCOMPARE(with.last, without.last);
+    }
+
     // Draw order of the initial population (variable by variable, member by member), of the
     // crossover (a draw per member, the point right after the second of a pair) and of mutation.
     void drawOrder() {

@@ -6,6 +6,8 @@
 #include "portfolio/f_anaf.h"
 #include "portfolio/f_anafp.h"
 #include "portfolio/f_anap.h"
+#include "portfolio/performance.h"
+#include "portfolio/returns.h"
 #include "widgets/dialgauge.h"
 #include "portfolio/portfolionames.h"
 #include "widgets/analysischart.h"
@@ -314,6 +316,43 @@ private Q_SLOTS:
         w.calc_Click();
         QCOMPARE(f.home.dialogs().shown.last().text.section('\n', 1),
                  QString("Nessuna quotazione di Alfa nel periodo: l'ultima registrata è del 04/06/2002."));
+    }
+
+    // A stored row holding a value that is not finite is left out, as the charts leave it out: the
+    // period's performance and the last quote are those read without it.
+    void nonFiniteQuotesAreLeftOut_data() {
+        QTest::addColumn<int>("day"); // days after the first
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value"); // SQLite reads 9e999 as infinity
+        QTest::newRow("a close of Inf on the last day") << 365 << "Chiusura" << "9e999";
+        QTest::newRow("a change of -Inf inside") << 200 << "Differenza" << "-9e999";
+        QTest::newRow("an opening of Inf on the first day") << 0 << "Apertura" << "9e999";
+    }
+    void nonFiniteQuotesAreLeftOut() {
+        QFETCH(int, day);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        PortfolioFixture f;
+        addShare(10, "Alfa");
+        const QDate d1(2001, 6, 4), last = d1.addDays(365);
+        sql(QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Chiusura, Differenza) VALUES (10, ?, 10, 1), "
+                           "(10, ?, 10.5, 6), (10, ?, 9.5, -7), (10, ?, 9, -2), (10, ?, 11, 3)"),
+            {DbDate(d1), DbDate(d1.addDays(100)), DbDate(d1.addDays(200)), DbDate(d1.addDays(300)), DbDate(last)});
+        sql(QStringLiteral("UPDATE Valori SET %1 = %2 WHERE Data = ?").arg(field, value), {DbDate(d1.addDays(day))});
+        const auto figures = [&] {
+            const std::optional<PerformanceFigures> p = ComputePerformance(DataDatabase(), 10, d1, last);
+            const std::optional<LastQuote> q = ReadLastQuote(DataDatabase(), 10);
+            if (!p || !q)
+                return QVariantList();
+            return QVariantList{p->firstDay, p->lastDay, p->firstClose, p->lastClose, p->days,
+                                p->total.value_or(-1), p->annual.value_or(-1), p->largestChange,
+                                p->smallestChange, p->meanRise.value_or(-1), p->meanFall.value_or(1), q->day,
+                                q->close};
+        };
+        const QVariantList with = figures();
+        sql(QStringLiteral("DELETE FROM Valori WHERE Data = ?"), {DbDate(d1.addDays(day))});
+        QVERIFY(!with.isEmpty());
+        QCOMPARE(with, figures());
     }
 
     void clipLimit() {

@@ -131,6 +131,20 @@ struct SignalsFixture {
 QString Cell(f_segf* w, int row, int col) {
     return w->grid()->text(row, col);
 }
+
+// Every cell of a grid row as the user sees it: its text, picture and colours.
+QStringList RowState(const SignalsGrid* g, int row) {
+    QStringList cells;
+    for (int col = 0; col < ColumnCount; ++col) {
+        const QTableWidgetItem* item = g->item(row - 1, col);
+        cells << QStringLiteral("%1|%2|%3|%4")
+                     .arg(g->text(row, col))
+                     .arg(g->slot(row, col))
+                     .arg(item ? item->background().color().name() : QString(),
+                          item ? item->foreground().color().name() : QString());
+    }
+    return cells;
+}
 } // namespace
 
 class TestSignalsWindow : public QObject {
@@ -295,6 +309,30 @@ private Q_SLOTS:
                                            "(nessuna registrata)"));
         w->close();
         MManager::MainForm = nullptr;
+    }
+
+    // A stored row holding a value that is not finite is left out, as the charts leave it out: the
+    // security's row is the one built without that quote, whichever field holds the value.
+    void nonFiniteQuoteIsLeftOut_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value"); // SQLite reads 9e999 as infinity
+        QTest::newRow("close") << "Chiusura" << "9e999";
+        QTest::newRow("volume, which the grid does not read") << "Volume" << "9e999";
+    }
+    void nonFiniteQuoteIsLeftOut() {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        SignalsFixture f;
+        const QString day = kToday.addDays(-3).toString(Qt::ISODate);
+        sql(QStringLiteral("UPDATE Valori SET %1 = %2 WHERE RNTitolo = 11 AND Data = ?").arg(field, value),
+            {day});
+        f_segf* w = f.open();
+        QVERIFY(w);
+        const QStringList with = RowState(w->grid(), 1);
+        sql(QStringLiteral("DELETE FROM Valori WHERE RNTitolo = 11 AND Data = ?"), {day});
+        w->LoadGrid();
+        QCOMPARE(RowState(w->grid(), 1), with);
+        w->close();
     }
 
     // A quote query that fails counts as no quotes, and the build says so once.

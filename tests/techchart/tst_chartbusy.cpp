@@ -1,9 +1,11 @@
 // The advanced chart while a long command runs, with input as the window system delivers it (to
 // the chart's QWindow first): a press begun before the command ends in it without acting, an
-// activation during a deletion changes nothing until the deletion has ended, and a close asked
+// activation during a deletion changes nothing until the deletion has ended, a deletion of the
+// chart's own security leaves the chart saying so and storing nothing for it, and a close asked
 // meanwhile is refused with a beep.
 
 #include "chartwindowfixture.h"
+#include "core/cascades.h"
 #include "core/helpers.h"
 #include "core/mmanager.h"
 #include "mainwindow/maintenance.h"
@@ -185,6 +187,77 @@ private slots:
         QCOMPARE(MManager::CurrentSecurityRN, 1);
         QCOMPARE(w->drawCount(), draws);
         QVERIFY(w->area->image() == picture);
+    }
+
+    // The chart's own security deleted while the chart is open, by the basket deletion (which says
+    // that quotes changed) or by a deletion the chart is not told of: the chart says so in its
+    // caption and picture, and neither a tool armed before, nor one armed after, nor the chart's
+    // activation stores a row for the deleted security. Another security shown, the tools work again.
+    void aDeletedOwnSecurityLeavesTheChartEmpty_data() {
+        QTest::addColumn<bool>("basketDeletion");
+        QTest::newRow("basket deletion") << true;
+        QTest::newRow("a deletion the chart is not told of") << false;
+    }
+    void aDeletedOwnSecurityLeavesTheChartEmpty() {
+        QFETCH(bool, basketDeletion);
+        TestHome home;
+        f_grafse* w = ChartOnAlfa(home);
+        QVERIFY(w);
+        sql(QStringLiteral("UPDATE Titoli SET Paniere = 'Altro' WHERE RN = 2"));
+        MManager::HelpLevels.FlagLivello2 = false;
+        MManager::HelpLevels.FlagLivello3 = false;
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QWindow* window = w->windowHandle();
+        // The one-click tool of the horizontal line, clicked in the middle of the price pane.
+        const auto arm = [&] { QTest::mouseClick(window, Qt::LeftButton, {}, centreInWindow(w->butbar[4])); };
+        const auto click = [&] {
+            const TechChart::EntityChart chart = w->entityChart();
+            const QPoint at(qRound(chart.barX(chart.lastBar() - 20)),
+                            w->area->height() -
+                                qRound(w->geometry.PricePaneBottom + w->geometry.PricePaneHeight / 2));
+            QTest::mouseClick(window, Qt::LeftButton, {}, inWindow(w->area, at));
+        };
+        arm();
+        QVERIFY(w->DrawingToolMode != 0);
+
+        if (basketDeletion) {
+            RegisterMaintenanceCommands();
+            RegisterAnsweringChooser(1);
+            home.dialogs().expectMessage(QMessageBox::Yes);
+            QVERIFY(WindowRegistry::runCommand(QStringLiteral("m_elimp")));
+            VERIFY_DIALOGS_DONE(home);
+            QCOMPARE(rows(QStringLiteral("SELECT RN FROM Titoli")), (QList<QVariantList>{{2}}));
+        } else {
+            QVERIFY(DeleteSecurityCascade(DataDatabase(), 1));
+        }
+        ModalCatcher modals;
+        click(); // the tool armed before
+        arm();
+        click();
+        window->requestActivate();
+        QVERIFY(QTest::qWaitFor([w] { return w->isActiveWindow(); }, 5000));
+        arm();
+        click();
+        QCOMPARE(modals.opened, QStringList());
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM ElementiGrafici")), (QList<QVariantList>{{0}}));
+        QCOMPARE(w->windowTitle(), Caption(QStringLiteral("Alfa")) + QStringLiteral("  (Titolo eliminato)"));
+        QCOMPARE(w->EmptyPeriodLine,
+                 QStringLiteral("Il Titolo Alfa [Prova] è stato eliminato: scegliere un altro Titolo."));
+        QCOMPARE(MManager::CurrentSecurityRN, 0);
+        QCOMPARE(w->DrawnSecurityRN, 0);
+        // A redraw, as the automatic one or a resize makes, keeps saying so.
+        w->Redraw();
+        QCOMPARE(w->windowTitle(), Caption(QStringLiteral("Alfa")) + QStringLiteral("  (Titolo eliminato)"));
+
+        // Beta picked elsewhere: the chart's activation shows it, and the tool stores for it.
+        MManager::CurrentSecurityRN = 2;
+        w->Form_Activate();
+        QCOMPARE(w->windowTitle(), Caption(QStringLiteral("Beta"), QStringLiteral("Altro")));
+        QCOMPARE(w->DrawnSecurityRN, 2);
+        QVERIFY(w->EmptyPeriodLine.isEmpty());
+        arm();
+        click();
+        QCOMPARE(rows(QStringLiteral("SELECT RNTitolo FROM ElementiGrafici")), (QList<QVariantList>{{2}}));
     }
 
     // Closing the chart (its title bar, Alt+F4) during a command is refused with a beep, like any

@@ -1,6 +1,7 @@
 #include "techchart/draw/drawgraph.h"
 
 #include "core/database.h"
+#include "core/finitequotes.h"
 #include "core/leveloperator.h"
 #include "core/securityparams.h"
 #include "core/sqlitestore.h"
@@ -228,9 +229,12 @@ bool Draw::load() {
 
     // The rows are read once, forward, through SQLite's own interface on the data connection: a
     // QVariant per field cost more than all the chart's rules together.
-    SqliteStatement q(SqliteHandle(DataDatabase()),
-                      "SELECT Data, Apertura, Minimo, Massimo, Chiusura, Volume, Differenza FROM Valori "
-                      "WHERE RNTitolo = ?1 AND Data >= ?2 AND Data <= ?3 ORDER BY Data");
+    static const QByteArray select =
+        (QStringLiteral("SELECT Data, Apertura, Minimo, Massimo, Chiusura, Volume, Differenza FROM Valori "
+                        "WHERE RNTitolo = ?1 AND Data >= ?2 AND Data <= ?3 AND ") +
+         FiniteQuoteCondition() + QStringLiteral(" ORDER BY Data"))
+            .toUtf8();
+    SqliteStatement q(SqliteHandle(DataDatabase()), select.constData());
     if (!q)
         return false;
     sqlite3_stmt* st = q.get();
@@ -253,16 +257,10 @@ bool Draw::load() {
     for (auto& field : fields)
         field.assign(1, 0.0f);
     while (sqlite3_step(st) == SQLITE_ROW) {
-        // An empty field reads as 0, as it always has. A row holding a value that is not finite
-        // (written before such values were refused) is left out: one would void every scale.
+        // An empty field reads as 0, as it always has.
         float row[6];
-        bool finite = true;
-        for (int k = 0; k < 6; ++k) {
+        for (int k = 0; k < 6; ++k)
             row[k] = static_cast<float>(sqlite3_column_double(st, k + 1));
-            finite = finite && std::isfinite(row[k]);
-        }
-        if (!finite)
-            continue;
         const auto* text = sqlite3_column_text(st, 0);
         const int size = sqlite3_column_bytes(st, 0);
         if (visible > 0 || shown(text, size))

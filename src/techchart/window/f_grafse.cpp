@@ -8,6 +8,7 @@
 #include "core/mmanager.h"
 #include "core/names.h"
 #include "core/pictures.h"
+#include "core/quotechanges.h"
 #include "core/seams.h"
 #include "core/securityparams.h"
 #include "core/typeddate.h"
@@ -218,6 +219,11 @@ f_grafse::f_grafse(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(combo3, &QComboBox::activated, this, [this] { combo3_Click(); });
     connect(combo4, &QComboBox::activated, this, [this] { combo4_Click(); });
     connect(salvamod, &QToolButton::clicked, this, [this] { salvamod_Click(); });
+    // A deletion says that quotes changed: a chart whose security went with them says so at once.
+    connect(&QuoteChanges::instance(), &QuoteChanges::changed, this, [this](qint32 rn) {
+        if (DrawnSecurityRN != 0 && (rn == 0 || rn == DrawnSecurityRN) && SecurityIsDeleted(DrawnSecurityRN))
+            showSecurityGone();
+    });
 
     Form_Load();
     setWindowState(Qt::WindowMaximized);
@@ -266,8 +272,28 @@ void f_grafse::selectPreferredIndicator() {
 }
 
 void f_grafse::setCaption() {
-    setWindowTitle(QStringLiteral("Analisi Tecnica Avanzata del Titolo  ") + MManager::SecurityParams.Nome +
-                   QStringLiteral("  [") + MManager::SecurityParams.Paniere + QLatin1Char(']'));
+    // A security named again ends the picture of a deleted one.
+    SecurityGone = false;
+    captionSecurity_ = MManager::SecurityParams.Nome + QStringLiteral("  [") +
+                       MManager::SecurityParams.Paniere + QLatin1Char(']');
+    setWindowTitle(QStringLiteral("Analisi Tecnica Avanzata del Titolo  ") + captionSecurity_);
+}
+
+void f_grafse::showSecurityGone() {
+    if (MManager::CurrentSecurityRN == DrawnSecurityRN)
+        MManager::CurrentSecurityRN = 0;
+    DrawnSecurityRN = 0;
+    SecurityGone = true;
+    // Nothing of the deleted security's chart stays to act on or to print: no tool in the making,
+    // no chart for the switches; the picture shows the line alone until another security is shown.
+    ClearVarGraph();
+    CrossHairShown = 0;
+    frame.ChartReady = 0;
+    setWindowTitle(QStringLiteral("Analisi Tecnica Avanzata del Titolo  ") + captionSecurity_ +
+                   QStringLiteral("  (Titolo eliminato)"));
+    EmptyPeriodLine = QStringLiteral("Il Titolo ") + captionSecurity_.simplified() +
+                      QStringLiteral(" è stato eliminato: scegliere un altro Titolo.");
+    Redraw();
 }
 
 void f_grafse::layoutStrips() {
@@ -320,6 +346,10 @@ bool f_grafse::event(QEvent* e) {
 }
 
 void f_grafse::keepOwnSecurity() {
+    // The chart's own security deleted (elsewhere, or by another copy of the program): the chart
+    // says so and acts for it no more.
+    if (DrawnSecurityRN != 0 && SecurityIsDeleted(DrawnSecurityRN))
+        showSecurityGone();
     // A chooser cancelled elsewhere leaves no security, a deletion can leave one that is gone: the
     // chart's own is current again, so nothing is drawn or opened for them under its caption.
     const qint32 current = MManager::CurrentSecurityRN;
@@ -331,6 +361,9 @@ void f_grafse::keepOwnSecurity() {
 
 void f_grafse::Form_Activate() {
     keepOwnSecurity();
+    // With no security current, the chart of a deleted one goes on saying so.
+    if (SecurityGone && MManager::CurrentSecurityRN == 0)
+        return;
     LoadSecurityParams();
     setCaption();
     // Another window picked a security while the chart was open: show that one, so whatever is
@@ -405,8 +438,14 @@ void f_grafse::DrawGraph() {
     butbar[28]->setVisible(security.FlagTrading != 0);
     pict1->lineColour = pict2->background;
     pict1->update();
-    if (MManager::CurrentSecurityRN == 0)
+    if (SecurityGone || MManager::CurrentSecurityRN == 0) {
+        if (SecurityGone) {
+            area->clear();
+            showEmptyLine(EmptyPeriodLine);
+            area->present();
+        }
         return;
+    }
 
     const WaitPointer busy(Qt::BusyCursor);
     ++drawCount_;
@@ -534,6 +573,12 @@ bool f_grafse::eventFilter(QObject* watched, QEvent* e) {
     }
     if (watched == area && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease ||
                             e->type() == QEvent::MouseMove)) {
+        // A click finds a deletion of the chart's security that it was not told of before a tool
+        // acts for it; the picture of a deleted security reads nothing and takes no tool.
+        if (e->type() == QEvent::MouseButtonRelease && !SecurityGone)
+            keepOwnSecurity();
+        if (SecurityGone)
+            return true;
         // Qt's rows grow downward; the chart's y grows upward from the bottom edge.
         const auto* mouse = static_cast<QMouseEvent*>(e);
         const int button = mouse->button() == Qt::LeftButton ? 1 : mouse->button() == Qt::RightButton ? 2 : 0;

@@ -59,7 +59,8 @@ public:
     void Form_Load();
     void Form_Resize();
     void Form_Activate();
-    // Makes the chart's security current again when the current one is none or no longer stored.
+    // Makes the chart's security current again when the current one is none or no longer stored;
+    // when the chart's own is no longer stored, shows that it is gone (showSecurityGone).
     void keepOwnSecurity();
     void Form_Unload();
     void timer1_Timer();
@@ -131,6 +132,9 @@ public:
     TechChart::ChartFrame frame;
     qint16 ChartType = 0;
     qint32 DrawnSecurityRN = 0; // the security the chart shows
+    // The chart's security was deleted: the picture says so, the caption too, and no tool acts
+    // until another security is shown.
+    bool SecurityGone = false;
     // The line the picture shows in place of a chart when the period holds no quote or a date box
     // holds no date; else empty.
     QString EmptyPeriodLine;
@@ -152,6 +156,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // The chart of a security just deleted: nothing current for it, the picture empty but for the
+    // line that says so, the caption naming it as deleted.
+    void showSecurityGone();
     void showEmptyPeriod(const QDate& from, const QDate& to);
     void showEmptyLine(const QString& line);
     // Where the line of an empty period starts: centred, at least 4 pixels in.
@@ -217,6 +224,8 @@ private:
         qint16 chartType = 0;
     } shown_;
     QTimer* resizeTimer_ = nullptr;
+    // The security the caption names, "Nome  [Paniere]".
+    QString captionSecurity_;
     int drawCount_ = 0;
     bool wasMinimized_ = false;
 };
