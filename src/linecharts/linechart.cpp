@@ -79,6 +79,117 @@ double niceStep(double rough) {
     return (f <= 1 ? 1 : f <= 2 ? 2 : f <= 5 ? 5 : 10) * magnitude;
 }
 
+// An axis label as its axis's text layout lays it out: its lines (with word wrap, the text broken
+// at its blanks into lines no longer than its longest word) and the size of the block they make on
+// the chart, across and down.
+enum LabelOrientation : qint16 { Across = 0, Stacked = 1, ReadingDownward = 3 };
+
+struct LabelBlock {
+    QStringList lines;
+    QSizeF size;
+};
+
+// A line's length along its reading direction.
+qreal lineLength(const QString& line, qint16 orientation, const QFontMetricsF& m) {
+    return orientation == Stacked ? m.height() * line.size() : m.horizontalAdvance(line);
+}
+
+// The width of a column of stacked characters: its widest character.
+qreal stackWidth(const QString& line, const QFontMetricsF& m) {
+    qreal width = 0;
+    for (QChar c : line)
+        width = std::max(width, m.horizontalAdvance(c));
+    return width;
+}
+
+LabelBlock layOutLabel(const QString& text, const ChartAxisLook& axis, const QFontMetricsF& m) {
+    LabelBlock block;
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (axis.wordWrap && words.size() > 1) {
+        qreal limit = 0;
+        for (const QString& word : words)
+            limit = std::max(limit, lineLength(word, axis.orientation, m));
+        for (const QString& word : words) {
+            const QString joined = block.lines.isEmpty() ? QString() : block.lines.last() + QLatin1Char(' ') + word;
+            if (!joined.isEmpty() && lineLength(joined, axis.orientation, m) <= limit)
+                block.lines.last() = joined;
+            else
+                block.lines << word;
+        }
+    } else {
+        block.lines << text;
+    }
+    // Along the lines, the longest; across them, the lines side by side (the columns of stacked
+    // characters a blank apart).
+    qreal along = 0, side = 0;
+    for (const QString& line : block.lines) {
+        along = std::max(along, lineLength(line, axis.orientation, m));
+        side += axis.orientation == Stacked ? stackWidth(line, m) : m.height();
+    }
+    if (axis.orientation == Stacked)
+        side += m.horizontalAdvance(QLatin1Char(' ')) * (block.lines.size() - 1);
+    block.size = axis.orientation == Stacked || axis.orientation == ReadingDownward ? QSizeF(side, along)
+                                                                                    : QSizeF(along, side);
+    return block;
+}
+
+// Where a length starts in a room by an alignment code: 1 at its far end (right, bottom), 2 in its
+// middle, any other at its start.
+qreal alignedStart(qreal start, qreal room, qreal length, qint16 alignment) {
+    switch (alignment) {
+    case 1: return start + room - length;
+    case 2: return start + (room - length) / 2;
+    default: return start;
+    }
+}
+
+// Draws a label's block in its cell, placed by the axis's alignments; within the block each line
+// is placed along its length by the alignment of its direction.
+void drawLabel(QPainter& p, const LabelBlock& block, const ChartAxisLook& axis, const QFontMetricsF& m,
+               const QRectF& cell) {
+    const QRectF box(alignedStart(cell.left(), cell.width(), block.size.width(), axis.alignAcross),
+                     alignedStart(cell.top(), cell.height(), block.size.height(), axis.alignDown),
+                     block.size.width(), block.size.height());
+    switch (axis.orientation) {
+    case Stacked: {
+        // Each line a column, one character above the other, the columns from left to right.
+        qreal x = box.left();
+        for (const QString& line : block.lines) {
+            const qreal width = stackWidth(line, m);
+            qreal y = alignedStart(box.top(), box.height(), lineLength(line, Stacked, m), axis.alignDown);
+            for (QChar c : line) {
+                p.drawText(QRectF(x, y, width, m.height()), Qt::AlignCenter, QString(c));
+                y += m.height();
+            }
+            x += width + m.horizontalAdvance(QLatin1Char(' '));
+        }
+        break;
+    }
+    case ReadingDownward: {
+        // A quarter turn clockwise: the letters' tops face right, so the first line stands rightmost.
+        p.save();
+        p.translate(box.right(), box.top());
+        p.rotate(90);
+        qreal y = m.ascent();
+        for (const QString& line : block.lines) {
+            p.drawText(QPointF(alignedStart(0, box.height(), m.horizontalAdvance(line), axis.alignDown), y), line);
+            y += m.height();
+        }
+        p.restore();
+        break;
+    }
+    default: {
+        qreal y = box.top() + m.ascent();
+        for (const QString& line : block.lines) {
+            p.drawText(QPointF(alignedStart(box.left(), box.width(), m.horizontalAdvance(line), axis.alignAcross), y),
+                       line);
+            y += m.height();
+        }
+        break;
+    }
+    }
+}
+
 // The plotted values: every series and the statistic lines of those that show them.
 void dataRange(const LineChartModel& m, double& low, double& high, bool& any) {
     for (const ChartSeries& s : m.data.series) {
@@ -248,18 +359,25 @@ void LineChart::paintEvent(QPaintEvent*) {
     // The values labelled on the Y axis: each division, or both ends without divisions.
     const QList<double> yValues = ChartYValues(range);
     const QStringList yLabels = ChartYLabels(yValues);
-    qreal yLabelWidth = 0, yLabelHeight = 0;
-    for (const QString& t : yLabels)
-        yLabelWidth = std::max(yLabelWidth, yMetrics.horizontalAdvance(t));
-    yLabelHeight = yMetrics.height();
-    qreal xLabelLength = 0;
-    for (const QString& t : data.rowLabels)
-        xLabelLength = std::max(xLabelLength, xMetrics.horizontalAdvance(t));
+    // Each label laid out by its axis's orientation and word wrap; the labels take, across their
+    // axis, as much room as the largest needs.
+    QList<LabelBlock> yBlocks, xBlocks;
+    QSizeF yLargest, xLargest;
+    for (const QString& t : yLabels) {
+        yBlocks << layOutLabel(t, look.y, yMetrics);
+        yLargest = yLargest.expandedTo(yBlocks.last().size);
+    }
+    for (const QString& t : data.rowLabels) {
+        xBlocks << layOutLabel(t, look.x, xMetrics);
+        xLargest = xLargest.expandedTo(xBlocks.last().size);
+    }
+    const qreal yLabelWidth = yLargest.width(), yLabelHeight = std::max(yLargest.height(), yMetrics.height());
+    const qreal xLabelLength = xLargest.height();
     const qreal tick = 4;
     auto outside = [&](const ChartAxisLook& axis) { return axis.tickStyle == 1 || axis.tickStyle == 3 ? tick : 0; };
     // A Y label is centred on its division, so half of the tallest one stands above the plot's top
     // and below its bottom.
-    const qreal yOverhang = std::max(yMetrics.height(), yLabelHeight) / 2;
+    const qreal yOverhang = yLabelHeight / 2;
     QRectF plot = plotArea.adjusted(yLabelWidth + outside(look.y) + 6, yOverhang, -6,
                                     -std::max(xLabelLength + outside(look.x) + 6, yOverhang));
     if (plot.width() < 10 || plot.height() < 10)
@@ -380,31 +498,31 @@ void LineChart::paintEvent(QPaintEvent*) {
             p.drawLine(QPointF(a, y), QPointF(b, y));
         }
 
-    // X labels, reading downward below the axis; fewer when they would overlap.
+    // X labels below the axis, each centred on its row; across the axis, placed in the band the
+    // tallest needs. Fewer when they would run into each other.
     p.setFont(xFont);
     p.setPen(toColour(look.x.fontColour));
     int labelEvery = perLabel;
-    while (labelEvery * slot < xMetrics.height() && labelEvery < rows)
+    while (labelEvery * slot < std::max(xLargest.width(), xMetrics.height()) && labelEvery < rows)
         labelEvery += perLabel;
     const qreal labelTop = plot.bottom() + outside(look.x) + 3;
     for (qsizetype r = 0; r < rows; r += labelEvery) {
-        p.save();
-        p.translate(xOf(r) + xMetrics.ascent() / 2 - xMetrics.descent() / 2, labelTop);
-        p.rotate(90);
-        p.drawText(QPointF(0, 0), data.rowLabels[r]);
-        p.restore();
+        const qreal width = xBlocks[r].size.width();
+        drawLabel(p, xBlocks[r], look.x, xMetrics, QRectF(xOf(r) - width / 2, labelTop, width, xLabelLength));
     }
 
-    // Y labels, each on one line beside its division, right-aligned; where the divisions stand
-    // closer than a line, only every so many is labelled.
+    // Y labels beside the axis, each centred on its division; across the axis, placed in the
+    // margin the widest needs. Where the divisions stand closer than the tallest label, only every
+    // so many is labelled.
     p.setFont(yFont);
     p.setPen(toColour(look.y.fontColour));
     const qreal yLabelRight = plot.left() - outside(look.y) - 3;
     const qreal spacing = yValues.size() > 1 ? plot.height() / (yValues.size() - 1) : plot.height();
     const int yEvery = std::max(1, int(std::ceil(yLabelHeight / std::max<qreal>(1, spacing))));
     for (qsizetype k = 0; k < yValues.size(); k += yEvery) {
-        const QRectF cell(yLabelRight - yLabelWidth, yOf(yValues[k]) - yLabelHeight / 2, yLabelWidth, yLabelHeight);
-        p.drawText(cell, Qt::AlignRight | Qt::AlignVCenter, yLabels[k]);
+        const qreal height = yBlocks[k].size.height();
+        drawLabel(p, yBlocks[k], look.y, yMetrics,
+                  QRectF(yLabelRight - yLabelWidth, yOf(yValues[k]) - height / 2, yLabelWidth, height));
     }
 
     // Legend.

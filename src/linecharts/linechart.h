@@ -1,8 +1,9 @@
 #pragma once
 // The line chart widget: paints a LineChartModel (backdrop and frame, legend in any of its nine
-// places, category X axis with labels reading downward, value Y axis with one-line labels, tick
-// marks, grid, series and their statistic lines). Drawings write the model and refresh; printing
-// recolours it for paper through PrintableChart.
+// places, category X axis and value Y axis with their labels in the axis's text layout: across,
+// stacked one character above the other or reading downward, aligned, wrapped at blanks or not;
+// tick marks, grid, series and their statistic lines). Drawings write the model and refresh;
+// printing recolours it for paper through PrintableChart.
 
 #include "core/printing.h"
 #include "linecharts/linechartmodel.h"

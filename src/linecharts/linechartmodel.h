@@ -31,8 +31,11 @@ struct ChartAxisLook {
     QString fontName = QStringLiteral("Arial");
     float fontSize = 8.0f;
     RgbTriple fontColour;
-    // Label layout: horizontal alignment (1 right, 2 centre), vertical alignment (1 bottom,
-    // 2 centre), orientation (0 across, 1 stacked characters, 3 reading downward), word wrap.
+    // Label layout: horizontal alignment (0 left, 1 right, 2 centre), vertical alignment (0 top,
+    // 1 bottom, 2 centre), orientation (0 across, 1 stacked characters, 3 reading downward; any
+    // other code across), word wrap (at blanks, into lines no longer than the longest word). Each
+    // label is centred on its row or division along its axis; the alignments place it across the
+    // axis, in the room the largest label needs, and each of its lines along its own direction.
     qint16 alignAcross = 2;
     qint16 alignDown = 2;
     qint16 orientation = 0;

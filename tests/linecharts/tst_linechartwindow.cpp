@@ -20,7 +20,9 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainterPath>
 #include <QMessageBox>
+#include <QPaintEngine>
 #include <QPrinter>
 #include <QTest>
 
@@ -72,6 +74,73 @@ struct Fixture {
 const ChartStyleSettingsRecord& style() {
     return MManager::ChartSettings.ChartStyleSettings;
 }
+
+// A page that keeps the texts painted on it: each as drawn, with the box it takes on the page and
+// the direction it reads in (1, 0 across; 0, 1 downward).
+class TextPage : public QPaintDevice {
+public:
+    struct Piece {
+        QString text;
+        QRectF box;
+        QPointF direction;
+    };
+    QList<Piece> pieces;
+
+    explicit TextPage(QSize size) : size_(size), engine_(this) {}
+    QPaintEngine* paintEngine() const override { return &engine_; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override {
+        switch (m) {
+        case PdmWidth: return size_.width();
+        case PdmHeight: return size_.height();
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
+        case PdmDepth: return 32;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return QPaintDevice::metric(m);
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(TextPage* page) : QPaintEngine(AllFeatures), page_(page) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        Type type() const override { return User; }
+        void updateState(const QPaintEngineState& state) override {
+            if (state.state() & DirtyTransform)
+                transform_ = state.transform();
+        }
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawLines(const QLineF*, int) override {}
+        void drawRects(const QRectF*, int) override {}
+        void drawPoints(const QPointF*, int) override {}
+        void drawEllipse(const QRectF&) override {}
+        void drawTextItem(const QPointF& p, const QTextItem& item) override {
+            const QFontMetricsF m(item.font());
+            const QRectF ink(p.x(), p.y() - m.ascent(), m.horizontalAdvance(item.text()), m.height());
+            const QPointF origin = transform_.map(p);
+            page_->pieces.push_back({item.text(), transform_.mapRect(ink), transform_.map(p + QPointF(1, 0)) - origin});
+        }
+
+    private:
+        TextPage* page_;
+        QTransform transform_;
+    };
+    QSize size_;
+    mutable Engine engine_;
+};
+
+// The texts a chart paints at its size.
+QList<TextPage::Piece> PaintedTexts(LineChart& chart) {
+    TextPage page(chart.size());
+    chart.render(&page);
+    return page.pieces;
+}
 } // namespace
 
 class TestLineChartWindow : public QObject {
@@ -90,6 +159,8 @@ private slots:
     void copiesToClipboard();
     void paintsDegenerateSettings();
     void yLabelsStayInsideTheChart();
+    void labelsTakeTheStudiesLayout();
+    void labelsAcrossAndWrapped();
     void yLabelsShowTheScaleExactly();
     void aPennyStockFillsItsScale();
     void frameMenuBarShowsCommands();
@@ -326,6 +397,7 @@ void TestLineChartWindow::paintsDegenerateSettings() {
     s.legendText = QStringLiteral("serie");
     s.statisticFlags = 31;
     s.statisticColour = {0, 0, 255};
+    s.statisticWidth = 30; // wide enough for pixels of the colour itself wherever the lines fall
     s.values = {3, 7, 4};
     m.data = {{"01-01-24", "02-01-24", "03-01-24"}, {s}};
     // A fixed scale whose maximum is not above its minimum paints the automatic range.
@@ -355,6 +427,7 @@ void TestLineChartWindow::yLabelsStayInsideTheChart() {
     m.look.backdrop.fill = {255, 255, 255};
     m.look.y.fontColour = {255, 0, 0};
     m.look.showLegend = false;
+    m.look.y.orientation = 1;
     m.look.scale = {false, 1234567, -1234567, 2, 0};
     ChartSeries s;
     s.values = {0, 1};
@@ -367,6 +440,110 @@ void TestLineChartWindow::yLabelsStayInsideTheChart() {
                 edgeRed = edgeRed || (picture.pixelColor(x, y).red() > 200 && picture.pixelColor(x, y).green() < 100);
         QVERIFY2(!edgeRed, qPrintable(QStringLiteral("rows: %1").arg(labels.size())));
     }
+}
+
+void TestLineChartWindow::labelsTakeTheStudiesLayout() {
+    // The look every drawing applies: the Y labels stacked, one character above the other, each
+    // centred on its division and all in one column; the X labels reading downward, whole, ending
+    // at the foot of their band.
+    LineChart chart;
+    chart.resize(600, 420);
+    LineChartModel& m = chart.model();
+    ChartAxisSettings axis;
+    axis.yAutomatic = true;
+    ApplyChartStyle(m.look, ChartStyleSettingsRecord{}, axis);
+    ChartSeries s;
+    QStringList rows;
+    for (int i = 0; i < 30; ++i) {
+        rows << QDate(2024, 6, 1).addDays(i).toString(QStringLiteral("dd-MM-yy"));
+        s.values << 1200.0f + 15 * (i % 9);
+    }
+    m.data = {rows, {s}};
+    const QStringList expected = ChartYLabels(ChartYValues(ChartYRangeFor(m)));
+    QVERIFY(expected.size() > 2 && expected.last().size() > 2);
+
+    QStringList yLabels, xLabels;
+    QList<QRectF> yBoxes;
+    qreal column = -1, xFoot = -1;
+    QStringList wrong;
+    const QList<TextPage::Piece> pieces = PaintedTexts(chart);
+    for (qsizetype k = 0; k < pieces.size(); ++k) {
+        const TextPage::Piece& p = pieces[k];
+        if (p.direction == QPointF(0, 1)) {
+            xLabels << p.text;
+            if (xFoot >= 0 && qAbs(p.box.bottom() - xFoot) > 0.5)
+                wrong << QStringLiteral("%1 ends at %2, not %3").arg(p.text).arg(p.box.bottom()).arg(xFoot);
+            xFoot = p.box.bottom();
+            continue;
+        }
+        if (p.direction != QPointF(1, 0) || p.text.size() != 1) {
+            wrong << QStringLiteral("not stacked: ") + p.text;
+            continue;
+        }
+        if (column >= 0 && qAbs(p.box.center().x() - column) > 0.75)
+            wrong << QStringLiteral("%1 off the column").arg(p.text);
+        column = p.box.center().x();
+        // A character below the one before belongs to the same label.
+        if (!yBoxes.isEmpty() && p.box.top() >= yBoxes.last().bottom() - 0.5 &&
+            p.box.top() <= yBoxes.last().bottom() + 0.5) {
+            yLabels.last() += p.text;
+            yBoxes.last() = yBoxes.last().united(p.box);
+        } else {
+            yLabels << p.text;
+            yBoxes << p.box;
+        }
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+    // Whole texts, each of its own row.
+    QVERIFY(xLabels.size() >= 5);
+    for (const QString& label : xLabels)
+        QVERIFY2(rows.contains(label), qPrintable(label));
+    // Every Y label whole, from the bottom division up, each higher than the one before.
+    QVERIFY(yLabels.size() >= 2);
+    qsizetype from = 0;
+    for (qsizetype k = 0; k < yLabels.size(); ++k) {
+        const qsizetype at = expected.indexOf(yLabels[k], from);
+        QVERIFY2(at >= 0, qPrintable(yLabels[k]));
+        from = at + 1;
+        if (k > 0)
+            QVERIFY(yBoxes[k].bottom() <= yBoxes[k - 1].top());
+    }
+    QCOMPARE(yLabels.first(), expected.first());
+}
+
+void TestLineChartWindow::labelsAcrossAndWrapped() {
+    // Labels across, the X ones wrapped at their blanks and centred, the Y ones right-aligned.
+    LineChart chart;
+    chart.resize(600, 420);
+    LineChartModel& m = chart.model();
+    m.look.showLegend = false;
+    m.look.x.orientation = 0;
+    m.look.x.wordWrap = true;
+    m.look.x.alignAcross = 2;
+    m.look.y.orientation = 0;
+    m.look.y.alignAcross = 1;
+    m.look.scale = {false, 1000, 0, 4, 0};
+    ChartSeries s;
+    s.values = {100, 500, 900};
+    m.data = {{"1 giugno", "2 giugno", "3 giugno"}, {s}};
+    QList<TextPage::Piece> x, y;
+    for (const TextPage::Piece& p : PaintedTexts(chart)) {
+        QCOMPARE(p.direction, QPointF(1, 0));
+        const bool row = p.text == QLatin1String("giugno") || (p.text.size() == 1 && p.text >= QLatin1String("1") &&
+                                                               p.text <= QLatin1String("3"));
+        (row ? x : y) << p;
+    }
+    // Each X label on two lines, the word below the day, both centred on the row.
+    QCOMPARE(x.size(), 6);
+    for (qsizetype k = 0; k < x.size(); k += 2) {
+        QCOMPARE(x[k].text, QString::number(k / 2 + 1));
+        QCOMPARE(x[k + 1].text, QStringLiteral("giugno"));
+        QVERIFY(x[k + 1].box.top() >= x[k].box.bottom() - 0.5);
+        QVERIFY(qAbs(x[k + 1].box.center().x() - x[k].box.center().x()) < 0.75);
+    }
+    QCOMPARE(y.size(), 5);
+    for (const TextPage::Piece& p : y)
+        QVERIFY(qAbs(p.box.right() - y.first().box.right()) < 0.75);
 }
 
 void TestLineChartWindow::yLabelsShowTheScaleExactly() {

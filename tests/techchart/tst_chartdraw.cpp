@@ -3,7 +3,9 @@
 #include "chartfixture.h"
 #include "core/mmanager.h"
 #include "techchart/draw/chartscale.h"
+#include "techchart/draw/cursorreadout.h"
 #include "techchart/draw/drawgraph.h"
+#include "techchart/draw/entitydrawing.h"
 #include "techchart/draw/recordingcanvas.h"
 #include "techchart/draw/tradingsystems.h"
 #include "support/textcheck.h"
@@ -43,7 +45,7 @@ ChartSwitches Period(const QString& from, const QString& to) {
     return s;
 }
 
-void Run(Drawing& d, const ChartSwitches& switches, qint16 paletteKind = 1) {
+void Run(Drawing& d, const ChartSwitches& switches, const ChartPalette& palette) {
     DrawRequest request;
     request.securityRN = MManager::CurrentSecurityRN;
     request.security = &MManager::SecurityParams;
@@ -52,8 +54,11 @@ void Run(Drawing& d, const ChartSwitches& switches, qint16 paletteKind = 1) {
     request.activeColour = {12, 34, 56};
     request.activeWidth = 3;
     d.canvas.calls.clear();
-    d.end = DrawChart(d.frame, d.geometry, PaletteOfKind(paletteKind), request, d.canvas,
-                      [&d] { ++d.entityCalls; });
+    d.end = DrawChart(d.frame, d.geometry, palette, request, d.canvas, [&d] { ++d.entityCalls; });
+}
+
+void Run(Drawing& d, const ChartSwitches& switches, qint16 paletteKind = 1) {
+    Run(d, switches, PaletteOfKind(paletteKind));
 }
 
 std::vector<CanvasCall> Texts(const Drawing& d) {
@@ -783,6 +788,224 @@ private slots:
         if (low < high)
             QVERIFY2(highest - lowest >= g.PricePaneHeight / 5,
                      qPrintable(QStringLiteral("%1 to %2 of %3").arg(lowest).arg(highest).arg(g.PricePaneHeight)));
+    }
+
+    // The MACD pane of a penny security: each label unlike the next, those below the zero line
+    // negative, each standing at its own value; the pointer's read-out and a value label at a
+    // label's height show that value with at least the label's decimals. A normal security's
+    // labels are those the pane always had: two decimals below 100, one below 1000, none above.
+    void indicatorPaneLabels_data() {
+        QTest::addColumn<double>("low");
+        QTest::addColumn<double>("high");
+        QTest::addColumn<double>("tick"); // 0: the wave around `low` of a normal security
+        QTest::addColumn<bool>("penny");
+        QTest::newRow("close near 0.033") << 0.029 << 0.040 << 0.001 << true;
+        QTest::newRow("close near 0.0005") << 0.0003 << 0.0007 << 0.0001 << true;
+        QTest::newRow("normal near 50") << 50.0 << 0.0 << 0.0 << false;
+        QTest::newRow("normal near 12.7 million") << 12709148.0 << 0.0 << 0.0 << false;
+    }
+    void indicatorPaneLabels() {
+        QFETCH(double, low);
+        QFETCH(double, high);
+        QFETCH(double, tick);
+        QFETCH(bool, penny);
+        TestHome home;
+        QVERIFY(home.openDatabases());
+        if (tick > 0)
+            AddPennySecurity(1, QStringLiteral("Alfa"), QDate(2024, 1, 2), QDate(2025, 12, 31), low, high, tick);
+        else
+            AddChartSecurity(1, QStringLiteral("Alfa"), QDate(2024, 1, 2), QDate(2025, 12, 31), low);
+        UseSecurity(1);
+        Drawing d;
+        d.geometry = GeometryOf(44 + 1000, 41 + 600);
+        ChartSwitches s = Period(QStringLiteral("01/06/2025"), QStringLiteral("31/12/2025"));
+        s.Indicator = 2; // MACD
+        Run(d, s);
+        QCOMPARE(d.end, DrawEnd::Drawn);
+        QCOMPARE(d.frame.IndicatorKind, 3);
+
+        const ChartGeometry& g = d.geometry;
+        const float mid = g.IndicatorMidY, half = g.IndicatorPaneHeight / 2.0f;
+        // The left labels of the pane, from the bottom up, each at the height it labels.
+        std::vector<std::pair<float, QString>> labels;
+        for (const CanvasCall& c : Texts(d)) {
+            const float at = c.y1 - 2 * g.LabelInset;
+            if (c.x1 == g.LabelInset && at >= mid - half - 0.5f && at <= mid + half + 0.5f)
+                labels.emplace_back(at, c.text);
+        }
+        std::sort(labels.begin(), labels.end());
+        QVERIFY(labels.size() >= 5);
+        const std::vector<float> grid = SymmetricGridValues(d.frame.IndicatorHigh, g.PriceGridLines);
+        QCOMPARE(labels.size(), 2 * grid.size() + 1);
+
+        // The labels the pane always had, from the lowest up.
+        std::vector<std::pair<double, QString>> before{{0, QStringLiteral("0")}};
+        for (float v : grid) {
+            const float a = std::fabs(v);
+            const int decimals = a < 100 ? 2 : a < 1000 ? 1 : 0;
+            before.emplace_back(v, DecimalText(v, decimals));
+            before.emplace_back(-v, DecimalText(-v, decimals));
+        }
+        std::sort(before.begin(), before.end());
+        QStringList drawn, always;
+        for (std::size_t k = 0; k < labels.size(); ++k) {
+            drawn << labels[k].second;
+            always << before[k].second;
+        }
+        if (!penny) {
+            QCOMPARE(drawn, always);
+            QCOMPARE(ChartValueText(EntityChart{d.frame, d.geometry, 1, 0}, labels.back().first, QLocale::c())
+                         .section(QLatin1Char('.'), 1).size(),
+                     3);
+            return;
+        }
+        QVERIFY(always.removeDuplicates() > 0); // the fault this security showed
+
+        const EntityChart chart{d.frame, d.geometry, 1, 0};
+        RecordingCanvas entityCanvas;
+        const EntityPainter painter(entityCanvas, chart, QLocale::c());
+        QStringList wrong;
+        for (std::size_t k = 0; k < labels.size(); ++k) {
+            const auto& [at, text] = labels[k];
+            const double there = (at - mid) * double(d.frame.IndicatorPerPixel);
+            const int point = int(text.indexOf(QLatin1Char('.')));
+            const int decimals = point < 0 ? 0 : int(text.size()) - point - 1;
+            if (k > 0 && text == labels[k - 1].second)
+                wrong << QStringLiteral("repeated: ") + text;
+            const bool below = at < mid - 0.5f, above = at > mid + 0.5f;
+            if (below != text.startsWith(QLatin1Char('-')) || (above && text.toDouble() <= 0))
+                wrong << QStringLiteral("%1 on the wrong side of 0").arg(text);
+            if (qAbs(text.toDouble() - there) > 0.501 * std::pow(10.0, -decimals))
+                wrong << QStringLiteral("%1 at the value %2").arg(text).arg(there);
+            if (!below && !above)
+                continue;
+            // The read-out and the value label at the label's height: the same value, to the
+            // label's decimals and one more in the read-out.
+            const QString readOut = ChartValueText(chart, at, QLocale::c());
+            const QString shown = readOut.mid(readOut.indexOf(QLatin1String(":  ")) + 3);
+            if (!readOut.startsWith(QLatin1String("Indicatore:  ")) ||
+                shown.size() - shown.indexOf(QLatin1Char('.')) - 1 != decimals + 1 ||
+                qAbs(shown.toDouble() - there) > 0.501 * std::pow(10.0, -decimals - 1))
+                wrong << QStringLiteral("read-out %1 at the label %2").arg(readOut, text);
+            const QString valueLabel = painter.ValueLabelText(at);
+            if (valueLabel.size() - valueLabel.indexOf(QLatin1Char('.')) - 1 != decimals ||
+                qAbs(valueLabel.toDouble() - there) > 0.501 * std::pow(10.0, -decimals))
+                wrong << QStringLiteral("value label %1 at the label %2").arg(valueLabel, text);
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+    }
+
+    // A security quoted at 0.30 to 0.58 with 22 days stored at 0 in every price (a feed's days
+    // without trading), one candle leaving 0 and one returning from it: drawn with and without
+    // those days, nothing of the price pane lies outside it. The days at 0 keep their volume bars,
+    // have no bar in the price pane, and the close line passes over them.
+    void daysAtZeroStayOffThePricePane_data() {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<bool>("overlays"); // averages, bands, secondary system and equity line
+        QTest::newRow("candles") << 0 << false;
+        QTest::newRow("candles with overlays") << 0 << true;
+        QTest::newRow("line") << 1 << false;
+        QTest::newRow("line with overlays") << 1 << true;
+        QTest::newRow("high-low bars") << 2 << false;
+        QTest::newRow("high-low bars with overlays") << 2 << true;
+    }
+    void daysAtZeroStayOffThePricePane() {
+        QFETCH(int, style);
+        QFETCH(bool, overlays);
+        TestHome home;
+        QVERIFY(home.openDatabases());
+        AddPennySecurity(1, QStringLiteral("Alfa"), QDate(2025, 1, 2), QDate(2025, 12, 31), 0.30, 0.58, 0.005);
+        if (overlays)
+            sql(QStringLiteral("UPDATE Titoli SET AttivazioneMM1 = -1, AttivazioneMM2 = -1, AttivazioneTSSec = -1"));
+        QStringList zeroDays;
+        const QList<QVariantList> shown =
+            rows(QStringLiteral("SELECT Data FROM Valori WHERE Data >= '2025-06-01' ORDER BY Data"));
+        for (qsizetype k = 3; k < shown.size() && zeroDays.size() < 22; k += 6)
+            zeroDays << shown[k][0].toString();
+        for (const QString& day : zeroDays)
+            sql(QStringLiteral("UPDATE Valori SET Apertura = 0, Minimo = 0, Massimo = 0, Chiusura = 0 WHERE Data = ?"),
+                {day});
+        // The day before the first one closes at 0; the day after the last one opens at 0.
+        sql(QStringLiteral("UPDATE Valori SET Minimo = 0, Chiusura = 0 WHERE Data = "
+                           "(SELECT MAX(Data) FROM Valori WHERE Data < ?)"),
+            {zeroDays.first()});
+        sql(QStringLiteral("UPDATE Valori SET Minimo = 0, Apertura = 0 WHERE Data = "
+                           "(SELECT MIN(Data) FROM Valori WHERE Data > ?)"),
+            {zeroDays.last()});
+        UseSecurity(1);
+
+        // Colours of their own for the lines, so that what the price pane draws is known by colour.
+        ChartPalette palette = PaletteOfKind(1);
+        palette.ScaleTextColour = {1, 1, 1};
+        palette.GridColour = {2, 2, 2};
+        palette.CloseLineColour = {3, 3, 3};
+        palette.Average1Colour = {4, 4, 4};
+        palette.Average2Colour = {5, 5, 5};
+        palette.Average3Colour = {6, 6, 6};
+        palette.IndicatorColour = {7, 7, 7};
+        palette.IndicatorAverageColour = {8, 8, 8};
+        const Rgb priceColours[] = {{0, 0, 0}, {3, 3, 3}, {4, 4, 4}, {5, 5, 5}, {6, 6, 6},
+                                    {240, 240, 0}, {0, 200, 0}, {255, 128, 0}};
+        ChartSwitches s = Period(QStringLiteral("01/06/2025"), QStringLiteral("31/12/2025"));
+        s.ChartStyle = style;
+        s.SecondarySystem = s.Equity = s.Bollinger = overlays;
+
+        // What of the price pane's drawing lies outside it.
+        const auto outside = [&priceColours](const Drawing& d) {
+            const ChartGeometry& g = d.geometry;
+            const QRectF pane(QPointF(g.PricePaneLeft, g.PricePaneBottom),
+                              QPointF(g.PricePaneLeft + g.PlotWidth, g.PricePaneBottom + g.PricePaneHeight));
+            const QRectF slack = pane.adjusted(-0.05, -0.05, 0.05, 0.05);
+            QStringList found;
+            for (const CanvasCall& c : d.canvas.calls)
+                if (c.kind != CanvasCall::Text && std::count(std::begin(priceColours), std::end(priceColours), c.colour) &&
+                    (!slack.contains(QPointF(c.x1, c.y1)) || !slack.contains(QPointF(c.x2, c.y2))))
+                    found << Describe(c);
+            return found;
+        };
+        Drawing with;
+        with.geometry = GeometryOf(44 + 1000, 41 + 600);
+        Run(with, s, palette);
+        QCOMPARE(with.end, DrawEnd::Drawn);
+        Drawing without;
+        without.geometry = with.geometry;
+        sql(QStringLiteral("DELETE FROM Valori WHERE Apertura = 0 AND Minimo = 0 AND Massimo = 0 AND Chiusura = 0"));
+        Run(without, s, palette);
+        QCOMPARE(without.end, DrawEnd::Drawn);
+        QCOMPARE(without.frame.VisibleBarCount + zeroDays.size(), with.frame.VisibleBarCount);
+        QCOMPARE(outside(with), outside(without));
+        QCOMPARE(outside(with), QStringList());
+
+        // Each day at 0: its volume bar, no price bar, and the close line over it.
+        const int n = with.frame.SlotCount - with.frame.RightMarginBars;
+        const float body = std::max(1.0f, 0.7f * with.geometry.PlotWidth /
+                                              (with.frame.VisibleBarCount + with.frame.RightMarginBars));
+        QStringList wrong;
+        for (int i = n - with.frame.VisibleBarCount + 1; i <= n; ++i) {
+            if (!zeroDays.contains(with.frame.BarDates[i].toString(Qt::ISODate)))
+                continue;
+            const float x = BarX(with, i);
+            const auto at = [x, body](const CanvasCall& c) {
+                return std::max(c.x1, c.x2) >= x - body / 2 - 1e-3f && std::min(c.x1, c.x2) <= x + body / 2 + 1e-3f;
+            };
+            const auto volume = [&](const CanvasCall& c) {
+                return c.kind == CanvasCall::FilledBox && c.colour == Blue && at(c) &&
+                       c.y1 == with.geometry.VolumePaneBottom && c.y2 > c.y1;
+            };
+            if (std::none_of(with.canvas.calls.begin(), with.canvas.calls.end(), volume))
+                wrong << QStringLiteral("no volume on ") + with.frame.BarDates[i].toString(Qt::ISODate);
+            for (const CanvasCall& c : with.canvas.calls)
+                if (c.colour == Rgb{} && c.kind != CanvasCall::Text && at(c))
+                    wrong << QStringLiteral("a price bar on the day at 0: ") + Describe(c);
+            if (style == 1) {
+                const auto over = [x](const CanvasCall& c) {
+                    return c.kind == CanvasCall::Line && c.colour == Rgb{3, 3, 3} && c.x1 < x - 1e-3f && c.x2 > x + 1e-3f;
+                };
+                if (std::none_of(with.canvas.calls.begin(), with.canvas.calls.end(), over))
+                    wrong << QStringLiteral("no close line over ") + with.frame.BarDates[i].toString(Qt::ISODate);
+            }
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
     }
 
     void emptyEndDrawsNothing() {

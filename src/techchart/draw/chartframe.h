@@ -87,6 +87,7 @@ struct ChartFrame {
     qint16 IndicatorKind = 0; // 1 RSI .. 7 Volatilità Storica; 0 none
     double PriceGridStep = 0;
     qint16 PriceLabelDecimals = 0; // of the price scale's labels
+    qint16 IndicatorLabelDecimals = 2; // the most the indicator pane's labels carry
     qint16 ChartReady = 0;    // -1 once a draw has found quotes
 };
 

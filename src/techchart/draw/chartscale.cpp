@@ -194,9 +194,31 @@ std::vector<float> SymmetricGridValues(float h, qint16 gridLines) {
     return values;
 }
 
-QString IndicatorLabel(float v) {
+QString IndicatorLabel(float v, int decimals) {
     const float a = std::fabs(v);
-    return DecimalText(v, a < 100 ? 2 : a < 1000 ? 1 : 0);
+    return DecimalText(v, std::max(a < 100 ? CoarseIndicatorDecimals : a < 1000 ? 1 : 0, decimals));
+}
+
+int IndicatorLabelDecimals(const std::vector<float>& gridValues) {
+    // The labels below the zero line mirror those above it, so the upper half decides.
+    const auto apart = [&gridValues](int decimals) {
+        QString previous = QStringLiteral("0");
+        for (float v : gridValues) {
+            const QString text = IndicatorLabel(v, decimals);
+            if (text == previous || text.toDouble() == 0)
+                return false;
+            previous = text;
+        }
+        return true;
+    };
+    int decimals = 0;
+    while (decimals < FinestPriceDecimals && !apart(decimals))
+        ++decimals;
+    return decimals;
+}
+
+int IndicatorTextDecimals(const ChartFrame& frame, int usual) {
+    return usual + std::max(0, frame.IndicatorLabelDecimals - CoarseIndicatorDecimals);
 }
 
 bool FixedPaneHasFineGrid(qint16 gridLines) { return (gridLines + 5) / 6.0 >= 5; }

@@ -63,8 +63,18 @@ QString VolumeLabel(double units, const VolumeUnit& unit);
 // The upper half's grid values of the symmetric indicator pane of half-range h: from h/5 in
 // steps of h / ((gridLines + 5) / 6) while not above h, summed in single precision.
 std::vector<float> SymmetricGridValues(float h, qint16 gridLines);
-// A symmetric pane's label: two decimals below 100, one below 1000, none above.
-QString IndicatorLabel(float v);
+// A symmetric pane's label: two decimals below 100, one below 1000, none above, and at least
+// `decimals`.
+QString IndicatorLabel(float v, int decimals = 0);
+// The fewest decimals that keep the symmetric pane's labels (0 and the grid values either side of
+// it) apart from each other and from 0, so a penny security's labels neither repeat nor lose their
+// sign.
+int IndicatorLabelDecimals(const std::vector<float>& gridValues);
+// The most decimals a symmetric pane's labels carry as normal (below 100).
+inline constexpr int CoarseIndicatorDecimals = 2;
+// The decimals of an indicator value read off the chart: `usual`, and one more for each decimal
+// the pane's labels carry beyond the usual two.
+int IndicatorTextDecimals(const ChartFrame& frame, int usual);
 // A number with the given decimals and the point as decimal separator; never a negative zero.
 QString DecimalText(double v, int decimals);
 

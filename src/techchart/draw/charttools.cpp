@@ -43,7 +43,7 @@ QString LevelNoteFor(const QString& typedOperator) {
 }
 
 QString ReadOutText(const EntityChart& chart, float x, float y, const QLocale& locale) {
-    const QString text = PaneValueText(ValueAtHeight(chart, y), locale, PriceTextDecimals(chart.frame, 3));
+    const QString text = ChartValueText(chart, y, locale);
     if (text.isEmpty())
         return text;
     const BarUnderX bar = BarAtX(chart, x);

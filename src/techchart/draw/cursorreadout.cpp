@@ -57,7 +57,7 @@ QString ReadOutDate(const QDate& date, const QLocale& locale) {
     return date.toString(QStringLiteral("dd") + sep + QStringLiteral("MM") + sep + QStringLiteral("yy"));
 }
 
-QString PaneValueText(const HeightValue& value, const QLocale& locale, int priceDecimals) {
+QString PaneValueText(const HeightValue& value, const QLocale& locale, int priceDecimals, int indicatorDecimals) {
     switch (value.pane) {
     case Pane::None:
         break;
@@ -71,9 +71,14 @@ QString PaneValueText(const HeightValue& value, const QLocale& locale, int price
     case Pane::Price:
         return QStringLiteral("Valore:  ") + FixedDecimals(value.value, priceDecimals, locale);
     case Pane::Indicator:
-        return QStringLiteral("Indicatore:  ") + FixedDecimals(value.value, 3, locale);
+        return QStringLiteral("Indicatore:  ") + FixedDecimals(value.value, indicatorDecimals, locale);
     }
     return QString();
+}
+
+QString ChartValueText(const EntityChart& chart, float y, const QLocale& locale) {
+    return PaneValueText(ValueAtHeight(chart, y), locale, PriceTextDecimals(chart.frame, 3),
+                         IndicatorTextDecimals(chart.frame, 3));
 }
 
 QString CursorCaption(const EntityChart& chart, const QString& nome, const QString& paniere, float x, float y,
@@ -92,10 +97,10 @@ QString CursorCaption(const EntityChart& chart, const QString& nome, const QStri
         const float percent = 100 * (value.value / base - 1);
         if (base == 0 || !std::isfinite(percent))
             return caption;
-        return caption + PaneValueText(value, locale, PriceTextDecimals(chart.frame, 3)) + QStringLiteral("   Diff.:  ") +
+        return caption + ChartValueText(chart, y, locale) + QStringLiteral("   Diff.:  ") +
                FixedDecimals(percent, 2, locale) + QStringLiteral(" %");
     }
-    return caption + PaneValueText(value, locale, PriceTextDecimals(chart.frame, 3));
+    return caption + ChartValueText(chart, y, locale);
 }
 
 bool CrossHairFollows(int button, const PendingPoints& points, qint16 mode) {

@@ -23,8 +23,13 @@ QString FixedDecimals(double value, int decimals, const QLocale& locale);
 // separator.
 QString ReadOutDate(const QDate& date, const QLocale& locale);
 // One pane's value: "Volume:  " and the rounded whole number with grouping (nothing for 0),
-// "Valore:  " and `priceDecimals` decimals or "Indicatore:  " and three; empty over no pane.
-QString PaneValueText(const HeightValue& value, const QLocale& locale, int priceDecimals = 3);
+// "Valore:  " and `priceDecimals` decimals or "Indicatore:  " and `indicatorDecimals`; empty over
+// no pane.
+QString PaneValueText(const HeightValue& value, const QLocale& locale, int priceDecimals = 3,
+                      int indicatorDecimals = 3);
+// The pane's value at a height as the pointer's read-outs give it: three decimals, and more where
+// the pane's scale labels carry more than usual.
+QString ChartValueText(const EntityChart& chart, float y, const QLocale& locale);
 
 // The caption while the pointer is at (x, y): "Titolo:  " Nome "  [" Paniere "]", then over a pane
 // "     Cursore:  ", the shown bar's date and three blanks, and the pane's value. While the

@@ -148,16 +148,61 @@ private:
         c.line(static_cast<float>(g.PricePaneLeft - g.LabelInset), y,
                static_cast<float>(g.PricePaneLeft + g.PlotWidth + g.LabelInset), y, colour);
     }
+    // What the bar loop draws for the price pane stays inside it: a price of 0 (a day without
+    // trading, or an empty field) lies below the scale, and an arrow or a line may reach past an edge.
+    struct PaneBox {
+        float left, bottom, right, top;
+    };
+    PaneBox pricePane() const {
+        // A hundredth of a pixel spares what lies on an edge from the rounding of the scale.
+        constexpr float slack = 0.01f;
+        return {g.PricePaneLeft - slack, g.PricePaneBottom - slack,
+                static_cast<float>(g.PricePaneLeft + g.PlotWidth) + slack,
+                g.PricePaneBottom + g.PricePaneHeight + slack};
+    }
+    void priceLine(float x1, float y1, float x2, float y2, Rgb colour) {
+        // The part of the segment inside the pane, by its parameter t from 0 to 1.
+        const PaneBox b = pricePane();
+        const float dx = x2 - x1, dy = y2 - y1;
+        float t0 = 0, t1 = 1;
+        const auto edge = [&t0, &t1](float toward, float room) {
+            if (toward == 0)
+                return room >= 0;
+            const float t = room / toward;
+            if (toward < 0)
+                t0 = std::max(t0, t);
+            else
+                t1 = std::min(t1, t);
+            return t0 <= t1;
+        };
+        if (!edge(-dx, x1 - b.left) || !edge(dx, b.right - x1) || !edge(-dy, y1 - b.bottom) || !edge(dy, b.top - y1))
+            return;
+        const float ex = t1 < 1 ? x1 + t1 * dx : x2, ey = t1 < 1 ? y1 + t1 * dy : y2;
+        c.line(x1 + t0 * dx, y1 + t0 * dy, ex, ey, colour);
+    }
+    void priceBox(float x1, float y1, float x2, float y2, Rgb colour, bool filled) {
+        const PaneBox b = pricePane();
+        if (std::max(x1, x2) < b.left || std::min(x1, x2) > b.right || std::max(y1, y2) < b.bottom ||
+            std::min(y1, y2) > b.top)
+            return;
+        const auto inX = [&b](float x) { return std::clamp(x, b.left, b.right); };
+        const auto inY = [&b](float y) { return std::clamp(y, b.bottom, b.top); };
+        c.box(inX(x1), inY(y1), inX(x2), inY(y2), colour, filled);
+    }
     template <std::size_t N>
     void arrow(const std::array<ArrowPart, N>& parts, float x, float y, bool sell, Rgb colour) {
         const float flip = sell ? -1.0f : 1.0f;
         for (const ArrowPart& a : parts) {
             const float x1 = x + a.dx, y1 = y + flip * a.dy;
             if (a.box)
-                c.box(x1, y1, x1 + a.ex, y1 + flip * a.ey, colour, true);
+                priceBox(x1, y1, x1 + a.ex, y1 + flip * a.ey, colour, true);
             else
-                c.line(x1, y1, x1 + a.ex, y1 + flip * a.ey, colour);
+                priceLine(x1, y1, x1 + a.ex, y1 + flip * a.ey, colour);
         }
+    }
+    // A day whose prices are all 0 holds no price: it has no bar in the price pane.
+    bool unpriced(int i) const {
+        return f.BarOpen[i] == 0 && f.BarLow[i] == 0 && f.BarHigh[i] == 0 && f.BarClose[i] == 0;
     }
     float* at(std::vector<float>& series) { return series.data() + 1; }
 
@@ -477,6 +522,7 @@ void Draw::scaleMarks() {
 
     // Indicator grid.
     const bool fixed = f.IndicatorKind == 1 || f.IndicatorKind == 5 || f.IndicatorKind == 7;
+    f.IndicatorLabelDecimals = CoarseIndicatorDecimals;
     if (fixed) {
         const auto guide = [&](int value, Rgb colour) { mark(indicatorY(value), QString::number(value), colour); };
         guide(20, GuideLineColour);
@@ -487,13 +533,17 @@ void Draw::scaleMarks() {
         for (int value : {0, 50, 100})
             mark(indicatorY(value), QString::number(value));
     } else {
-        if (Usable(f.IndicatorPerPixel))
-            for (float value : SymmetricGridValues(f.IndicatorHigh, g.PriceGridLines)) {
-                mark(static_cast<float>(g.IndicatorMidY + value / f.IndicatorPerPixel), IndicatorLabel(value),
-                     p.GridColour);
-                mark(static_cast<float>(g.IndicatorMidY - value / f.IndicatorPerPixel), IndicatorLabel(-value),
-                     p.GridColour);
+        if (Usable(f.IndicatorPerPixel)) {
+            const std::vector<float> values = SymmetricGridValues(f.IndicatorHigh, g.PriceGridLines);
+            const int decimals = IndicatorLabelDecimals(values);
+            f.IndicatorLabelDecimals = static_cast<qint16>(std::max(decimals, CoarseIndicatorDecimals));
+            for (float value : values) {
+                mark(static_cast<float>(g.IndicatorMidY + value / f.IndicatorPerPixel),
+                     IndicatorLabel(value, decimals), p.GridColour);
+                mark(static_cast<float>(g.IndicatorMidY - value / f.IndicatorPerPixel),
+                     IndicatorLabel(-value, decimals), p.GridColour);
             }
+        }
         mark(static_cast<float>(g.IndicatorMidY), QStringLiteral("0"));
     }
 }
@@ -568,6 +618,15 @@ void Draw::barLoop() {
     const bool secondaryArrows = sw.SecondarySystem && s.AttivazioneTSSec && sw.Indicator >= 0 && sw.Indicator <= 6;
     const bool primaryArrows = sw.PrimarySystem && s.AttivazioneTSPr;
 
+    // The close line passes over a close of 0: it runs from the last close above 0, before the
+    // period where the bar before it has none, and the pane's edge cuts it.
+    int closeFrom = anchor;
+    while (closeFrom > 1 && f.BarClose[closeFrom] == 0)
+        --closeFrom;
+    float closeX = closeFrom == anchor ? barX(n - v) : barX(closeFrom);
+    float lastClose = f.BarClose[closeFrom];
+    bool closeShown = lastClose != 0;
+
     for (int i = n - v + 1; i <= n; ++i) {
         const float x = barX(i), xp = barX(i - 1);
         if (volumeOk) {
@@ -577,37 +636,45 @@ void Draw::barLoop() {
             c.line(xp, volumeY(previous[CVolumeAverage]), x, volumeY(f.VolumeAverage[i]), VolumeAverageColour);
             c.setPenWidth(1);
         }
+        const bool priced = !unpriced(i);
         if (priceOk) {
             const float open = f.BarOpen[i], low = f.BarLow[i], high = f.BarHigh[i], close = f.BarClose[i];
-            switch (sw.ChartStyle) {
+            switch (priced ? sw.ChartStyle : -1) {
             case 0:
                 if (open > close) {
-                    c.box(x - w / 2, priceY(close), x + w / 2, priceY(open), Black, true);
-                    c.line(x, priceY(close), x, priceY(low), Black);
-                    c.line(x, priceY(open), x, priceY(high), Black);
+                    priceBox(x - w / 2, priceY(close), x + w / 2, priceY(open), Black, true);
+                    priceLine(x, priceY(close), x, priceY(low), Black);
+                    priceLine(x, priceY(open), x, priceY(high), Black);
                 } else {
-                    c.box(x - w / 2, priceY(open), x + w / 2, priceY(close), Black, false);
-                    c.line(x, priceY(open), x, priceY(low), Black);
-                    c.line(x, priceY(close), x, priceY(high), Black);
+                    priceBox(x - w / 2, priceY(open), x + w / 2, priceY(close), Black, false);
+                    priceLine(x, priceY(open), x, priceY(low), Black);
+                    priceLine(x, priceY(close), x, priceY(high), Black);
                 }
                 break;
             case 1:
-                c.line(xp, priceY(previous[CClose]), x, priceY(close), p.CloseLineColour);
+                if (close != 0) {
+                    if (closeShown)
+                        priceLine(closeX, priceY(lastClose), x, priceY(close), p.CloseLineColour);
+                    closeShown = true;
+                    closeX = x;
+                    lastClose = close;
+                }
                 break;
             case 2:
-                c.line(x, priceY(low), x, priceY(high), Black);
-                c.line(x - w / 2, priceY(open), x, priceY(open), Black);
-                c.line(x + w / 2, priceY(close), x, priceY(close), Black);
+                priceLine(x, priceY(low), x, priceY(high), Black);
+                priceLine(x - w / 2, priceY(open), x, priceY(open), Black);
+                priceLine(x + w / 2, priceY(close), x, priceY(close), Black);
                 break;
             default:
                 break;
             }
             for (int k = 0; k < 3; ++k)
                 if (averageLines[k].first)
-                    c.line(xp, priceY(previous[CAverage1 + k]), x, priceY((*averageSeries[k])[i]), averageLines[k].second);
+                    priceLine(xp, priceY(previous[CAverage1 + k]), x, priceY((*averageSeries[k])[i]),
+                              averageLines[k].second);
             if (sw.Bollinger) {
-                c.line(xp, priceY(previous[CUpper]), x, priceY(f.UpperBand[i]), p.Average1Colour);
-                c.line(xp, priceY(previous[CLower]), x, priceY(f.LowerBand[i]), p.Average1Colour);
+                priceLine(xp, priceY(previous[CUpper]), x, priceY(f.UpperBand[i]), p.Average1Colour);
+                priceLine(xp, priceY(previous[CLower]), x, priceY(f.LowerBand[i]), p.Average1Colour);
             }
         }
         if (indicatorOk) {
@@ -619,19 +686,19 @@ void Draw::barLoop() {
             const float e = f.EquitySeries[i];
             if (sw.Equity && previous[CEquity] > NoEquityValue && e > NoEquityValue) {
                 c.setPenWidth(2);
-                c.line(xp, priceY(previous[CEquity]), x, priceY(e), EquityColour);
+                priceLine(xp, priceY(previous[CEquity]), x, priceY(e), EquityColour);
                 c.setPenWidth(1);
             }
             const float buyY = priceY(f.BarLow[i]) - 3 * g.LabelInset;
             const float sellY = priceY(f.BarHigh[i]) + 3 * g.LabelInset;
-            if (secondaryArrows) {
+            if (secondaryArrows && priced) {
                 const Signal signal = ReadSignal(f.SignalCodes[i], sw.Indicator);
                 if (signal == Signal::Buy)
                     arrow(SecondaryArrow, x, buyY, false, Rgb{0, 200, 0});
                 else if (signal == Signal::Sell)
                     arrow(SecondaryArrow, x, sellY, true, Rgb{255, 128, 0});
             }
-            if (primaryArrows) {
+            if (primaryArrows && priced) {
                 const Signal signal = ReadSignal(f.SignalCodes[i], PrimarySystem);
                 if (signal == Signal::Buy)
                     arrow(PrimaryArrow, x, buyY, false, Rgb{0, 0, 255});

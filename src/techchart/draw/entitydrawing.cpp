@@ -59,10 +59,12 @@ QString EntityPainter::ValueLabelText(float y) const {
         const auto units = static_cast<qlonglong>(std::nearbyint(static_cast<double>(at.value)));
         return units == 0 ? QString() : locale.toString(units);
     }
+    // The decimals of the pane's scale labels, at least two.
     case Pane::Price:
-        return locale.toString(static_cast<double>(at.value), 'f', PriceTextDecimals(chart.frame, 2));
+        return locale.toString(static_cast<double>(at.value), 'f',
+                               std::max<int>(2, chart.frame.PriceLabelDecimals));
     case Pane::Indicator:
-        return locale.toString(static_cast<double>(at.value), 'f', 2);
+        return locale.toString(static_cast<double>(at.value), 'f', IndicatorTextDecimals(chart.frame, 2));
     case Pane::None:
         break;
     }
