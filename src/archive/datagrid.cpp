@@ -311,7 +311,8 @@ Result DataGridModel::commitRow(int row) {
     if (r)
         r = adding ? insertNewRow(changes) : write();
     if (refusedForNow(r))
-        return r;
+        return Result::failure(r.error() + QStringLiteral(": la riga non è stata memorizzata; i valori digitati restano "
+                                                          "nella griglia, per riprovare"));
     if (adding) {
         edits_.remove(row);
         if (r) {

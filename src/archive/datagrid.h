@@ -95,6 +95,8 @@ public:
     // the record to `table`. A refused record is dropped.
     void setInsert(QString table, std::function<QVariantMap()> defaults);
     bool canInsert() const { return !insertTable_.isEmpty(); }
+    // Typed values not stored yet (kept after a write refused for now).
+    bool hasEdits() const { return !edits_.isEmpty(); }
     // The marked row for a new record, or -1.
     int newRecordRow() const { return canInsert() && newRow_ < 0 ? static_cast<int>(rows_.size()) : -1; }
     // A started record that is not stored yet, or -1.

@@ -132,7 +132,10 @@ bool DataGridView::commitPending() {
 }
 
 void DataGridView::cmdRefresh_Click() {
-    commitPending();
+    // A row refused for now keeps what was typed, for the user to try again: reading the rows
+    // again would drop it.
+    if (!commitPending() && model_->hasEdits())
+        return;
     report(model_->requery());
 }
 

@@ -1,4 +1,5 @@
 #include "archive/parameterrow.h"
+#include "core/statement.h"
 #include "core/mmanager.h"
 
 #include <QPointer>
@@ -67,7 +68,7 @@ Result StoreParameterRow(QSqlDatabase db, qint32 rn, const QVariantMap& values) 
     for (const QVariant& v : bound)
         q.addBindValue(v);
     q.addBindValue(rn);
-    return q.exec() ? Result::success() : Result::failure(q.lastError().text());
+    return q.exec() ? Result::success() : Result::failure(StatementErrorText(q.lastError()));
 }
 
 void ReloadSecurityParamsFrom(qint32 rn) {

@@ -1,4 +1,5 @@
 #include "archive/tradingnotes.h"
+#include "core/statement.h"
 #include "core/helpers.h"
 
 #include <QSqlError>
@@ -39,5 +40,5 @@ Result StoreTradingNotes(QSqlDatabase db, qint32 securityRN, const TradingNotes&
     q.addBindValue(ValueOrSpace(notes.OperativitaBreve));
     q.addBindValue(ValueOrSpace(notes.OperativitaLungo));
     q.addBindValue(securityRN);
-    return q.exec() ? Result::success() : Result::failure(q.lastError().text());
+    return q.exec() ? Result::success() : Result::failure(StatementErrorText(q.lastError()));
 }

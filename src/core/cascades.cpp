@@ -71,7 +71,7 @@ Result DeleteBasketCascade(QSqlDatabase db, const QString& basket,
         q.prepare(QStringLiteral("SELECT RN, Nome FROM Titoli WHERE Paniere = ? ORDER BY Nome"));
         q.addBindValue(trimmed);
         if (!q.exec()) {
-            *error = q.lastError().text();
+            *error = StatementErrorText(q.lastError());
             return false;
         }
         QList<QPair<qint32, QString>> securities;

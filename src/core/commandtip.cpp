@@ -1,4 +1,5 @@
 #include "core/commandtip.h"
+#include "core/statement.h"
 #include "core/database.h"
 #include "core/frmttip.h"
 #include "core/mmanager.h"
@@ -60,7 +61,7 @@ qint16 ShowCommandTip(qint16 level, const QString& code) {
 
 namespace {
 Result execTipUpdate(QSqlQuery& q) {
-    return q.exec() ? Result::success() : Result::failure(q.lastError().text());
+    return q.exec() ? Result::success() : Result::failure(StatementErrorText(q.lastError()));
 }
 } // namespace
 

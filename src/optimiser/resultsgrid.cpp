@@ -1,4 +1,5 @@
 #include "optimiser/resultsgrid.h"
+#include "core/statement.h"
 
 #include "core/database.h"
 #include "core/numbertext.h"
@@ -69,7 +70,7 @@ Result DeleteAllResults(QSqlDatabase db, qint32 rn, qint16 tipoTSPr) {
     q.addBindValue(rn);
     q.addBindValue(tipoTSPr);
     if (!q.exec())
-        return Result::failure(q.lastError().text());
+        return Result::failure(StatementErrorText(q.lastError()));
     return t.commit();
 }
 
@@ -85,7 +86,7 @@ Result KeepBestResults(QSqlDatabase db, qint32 rn, qint16 tipoTSPr, int keep) {
     q.addBindValue(rn);
     q.addBindValue(tipoTSPr);
     if (!q.exec())
-        return Result::failure(q.lastError().text());
+        return Result::failure(StatementErrorText(q.lastError()));
     QList<qint64> doomed;
     QVariant previousDate, previousDescription;
     int counter = 0;
@@ -108,7 +109,7 @@ Result KeepBestResults(QSqlDatabase db, qint32 rn, qint16 tipoTSPr, int keep) {
     for (qint64 id : doomed) {
         del.addBindValue(id);
         if (!del.exec())
-            return Result::failure(del.lastError().text());
+            return Result::failure(StatementErrorText(del.lastError()));
     }
     return t.commit();
 }

@@ -1,4 +1,5 @@
 #include "portfolio/portfoliocard.h"
+#include "core/statement.h"
 #include "portfolio/allocation.h"
 
 #include <QSqlError>
@@ -68,7 +69,7 @@ StoredPortfolio StorePortfolioCard(QSqlDatabase db, std::optional<qint32> rn, co
     if (rn)
         q.addBindValue(*rn);
     if (!q.exec())
-        return {Result::failure(q.lastError().text()), 0};
+        return {Result::failure(StatementErrorText(q.lastError())), 0};
     if (rn && q.numRowsAffected() == 0)
         return {Result::failure(QStringLiteral("Il Portafoglio non è più in archivio.")), 0};
     return {Result::success(), rn ? *rn : q.lastInsertId().toInt()};

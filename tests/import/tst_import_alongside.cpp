@@ -190,6 +190,35 @@ private Q_SLOTS:
         VERIFY_DIALOGS_DONE(f.home);
     }
 
+    // Another copy takes the file once the update has ended: the editor's own write, made after the
+    // update, is refused after the busy time and says so; the typed close stays in its cell and is
+    // stored at the next try once the file is free.
+    void typedCloseRefusedAfterTheUpdateStaysToTryAgain() {
+        Fixture f;
+        f.typeClose();
+        SetLockWaitTime(DataDatabase(), 300);
+        std::optional<LockHolder> other;
+        int announced = 0;
+        QObject::connect(&QuoteChanges::instance(), &QuoteChanges::changed, &f.frame.frame, [&] {
+            if (++announced == 2)
+                other.emplace(MManager::DataDatabasePath, 60000);
+        });
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        QVERIFY(WindowRegistry::runCommand(QStringLiteral("m_allinea")));
+        QVERIFY(other && other->tookTheLock());
+        QTRY_COMPARE(f.home.dialogs().shown.size(), 1);
+        const QString told = f.home.dialogs().shown.first().text;
+        QVERIFY2(told.contains(LockRefusalText()) && told.contains(QStringLiteral("restano")), qPrintable(told));
+        QTableView* view = f.editor->grid->grdDataGrid;
+        QCOMPARE(view->model()->data(view->currentIndex(), Qt::EditRole).toDouble(), kTyped);
+        QVERIFY(f.storedClose() != kTyped);
+        other.reset();
+        QVERIFY(f.editor->grid->commitPending()); // as leaving the row or Rileggi does
+        QCOMPARE(f.storedClose(), kTyped);
+        QCOMPARE(f.rowsOfDay(), 1);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
     // A message that queued work shows during the wait takes its keys: Return answers it, and the
     // update goes on.
     void aMessageShownDuringAWaitCanBeAnswered() {
