@@ -194,6 +194,9 @@ struct CompactionStep {
 // One attempt: the compacted copy into `copy`, then copied back, unless the file changed in between.
 CompactionStep compactOnce(sqlite3* h, const PartialFile& copy, const std::function<void(int)>& report) {
     qint64 expected = 0;
+    // What the file was when the copy read it; another copy of the program may commit as soon as
+    // that read ends.
+    unsigned copied = 0;
     {
         SqliteStatement pages(h, "SELECT (SELECT page_count FROM pragma_page_count) - "
                                  "(SELECT freelist_count FROM pragma_freelist_count), "
@@ -233,14 +236,15 @@ CompactionStep compactOnce(sqlite3* h, const PartialFile& copy, const std::funct
             const UnsyncedScratch unsynced(h);
             // A failure's words are read before the setting goes back, which clears them.
             made = sqlite3_step(into.get()) == SQLITE_DONE ? Result::success() : compactionFailure(h, SQLITE_ERROR);
+            // The file as the copy read it, taken before any other statement: putting the setting
+            // back reads the file again, and a commit of another copy that waited for the copy's
+            // read lands before that read and would be counted as copied, then overwritten.
+            copied = dataVersion(h);
         }
         sqlite3_progress_handler(h, 0, nullptr, nullptr);
         if (!made)
             return {made};
     }
-    // The file as the copy saw it: another copy of the program may commit once the copy's read
-    // has ended.
-    const unsigned copied = dataVersion(h);
     report(500);
     sqlite3* source = nullptr;
     const QByteArray path = copy.path().toUtf8();
