@@ -55,7 +55,6 @@ private:
     __user_cap_data_struct saved_[2] = {};
 };
 
-
 // A connection to the data file whose files let the test act at the first write of a compacted
 // copy: the copy's read of the data file is still open then. Only the connection made here goes
 // through it; every other one keeps the system's own.
