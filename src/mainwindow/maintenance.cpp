@@ -194,6 +194,9 @@ struct CompactionStep {
 // One attempt: the compacted copy into `copy`, then copied back, unless the file changed in between.
 CompactionStep compactOnce(sqlite3* h, const PartialFile& copy, const std::function<void(int)>& report) {
     qint64 expected = 0;
+    // What the file was when the copy read it; another copy of the program may commit as soon as
+    // that read ends.
+    unsigned copied = 0;
     {
         SqliteStatement pages(h, "SELECT (SELECT page_count FROM pragma_page_count) - "
                                  "(SELECT freelist_count FROM pragma_freelist_count), "
@@ -233,14 +236,15 @@ CompactionStep compactOnce(sqlite3* h, const PartialFile& copy, const std::funct
             const UnsyncedScratch unsynced(h);
             // A failure's words are read before the setting goes back, which clears them.
             made = sqlite3_step(into.get()) == SQLITE_DONE ? Result::success() : compactionFailure(h, SQLITE_ERROR);
+            // The file as the copy read it, taken before any other statement: putting the setting
+            // back reads the file again, and a commit of another copy that waited for the copy's
+            // read lands before that read and would be counted as copied, then overwritten.
+            copied = dataVersion(h);
         }
         sqlite3_progress_handler(h, 0, nullptr, nullptr);
         if (!made)
             return {made};
     }
-    // The file as the copy saw it: another copy of the program may commit once the copy's read
-    // has ended.
-    const unsigned copied = dataVersion(h);
     report(500);
     sqlite3* source = nullptr;
     const QByteArray path = copy.path().toUtf8();
@@ -331,30 +335,75 @@ Result RunOffThread(const std::function<Result()>& work, const std::function<voi
     return done.get();
 }
 
+namespace {
+// The engine's wait for another holder of the file's lock, as its busy time makes it, telling the
+// waiting thread when it waits: the window says so meanwhile.
+class LockWaitWatch {
+public:
+    explicit LockWaitWatch(int timeoutMs) : timeoutNs_(qint64(timeoutMs) * 1'000'000) {}
+    void install(sqlite3* h) { sqlite3_busy_handler(h, &LockWaitWatch::onBusy, this); }
+    // True while the engine keeps trying for a lock; a lock taken is seen within a few tries' time.
+    bool waiting() const { return lastTryNs_ != 0 && now() - lastTryNs_ < kRecentNs; }
+
+private:
+    static constexpr int kTryMs = 10;
+    static constexpr qint64 kRecentNs = 4 * kTryMs * 1'000'000LL;
+    static qint64 now() {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    static int onBusy(void* self, int tries) {
+        auto* watch = static_cast<LockWaitWatch*>(self);
+        const qint64 at = now();
+        if (tries == 0)
+            watch->since_ = at;
+        if (at - watch->since_ >= watch->timeoutNs_) {
+            watch->lastTryNs_ = 0;
+            return 0;
+        }
+        watch->lastTryNs_ = at;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kTryMs));
+        return 1;
+    }
+
+    const qint64 timeoutNs_;
+    qint64 since_ = 0;
+    std::atomic<qint64> lastTryNs_{0};
+};
+} // namespace
+
 Result RunOnOwnConnection(const QString& path, const std::function<Result(QSqlDatabase)>& work,
-                          const std::function<void()>& wait, int busyTimeoutMs) {
+                          const std::function<void(bool waitingForLock)>& wait, int busyTimeoutMs) {
     // A Qt connection belongs to the thread that made it: this one is made, used and dropped on
     // the worker.
     static std::atomic<int> serial{0};
     const QString name = QStringLiteral("DataDatabaseWorker%1").arg(++serial);
+    LockWaitWatch lockWait(busyTimeoutMs);
     return RunOffThread(
         [&] {
             Result r;
             {
                 QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
                 db.setDatabaseName(path);
-                db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
                 // The engine would make a missing file anew, empty.
-                if (!QFileInfo(path).isFile())
+                if (!QFileInfo(path).isFile()) {
                     r = Result::failure(QStringLiteral("il file %1 non esiste.").arg(path));
-                else
-                    r = db.open() ? work(db) : Result::failure(db.lastError().text());
+                } else if (!db.open()) {
+                    r = Result::failure(db.lastError().text());
+                } else {
+                    lockWait.install(SqliteHandle(db));
+                    r = work(db);
+                }
                 db.close();
             }
             QSqlDatabase::removeDatabase(name);
             return r;
         },
-        wait);
+        [&wait, &lockWait] {
+            if (wait)
+                wait(lockWait.waiting());
+        });
 }
 
 std::optional<float> DifferenceFromPrevious(float close, std::optional<float> previousClose) {

@@ -31,9 +31,10 @@ Result RunOffThread(const std::function<Result()>& work, const std::function<voi
 // The same with a connection of its own to the database file `path`, made and dropped on the
 // worker: for a step that is one long statement (VACUUM, the emptying of a large table). The
 // caller's own connection must be idle meanwhile, or the engine makes the work wait for it (at
-// most `busyTimeoutMs`) and then fail.
+// most `busyTimeoutMs`) and then fail. `wait` hears whether the worker is waiting for another
+// holder of the file's lock at that moment.
 Result RunOnOwnConnection(const QString& path, const std::function<Result(QSqlDatabase)>& work,
-                          const std::function<void()>& wait, int busyTimeoutMs);
+                          const std::function<void(bool waitingForLock)>& wait, int busyTimeoutMs);
 
 // The daily percentage change of a close from the previous calendar day's close (three days back
 // from a Monday, one otherwise): DailyPercentChange, the number every writer stores; nothing when

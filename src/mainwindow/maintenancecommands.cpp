@@ -5,6 +5,7 @@
 #include "core/commandtip.h"
 #include "core/database.h"
 #include "core/helpers.h"
+#include "core/lockwait.h"
 #include "core/mmanager.h"
 #include "core/names.h"
 #include "core/quotechanges.h"
@@ -145,11 +146,27 @@ public:
     }
     // While the step runs on a connection of its own: every event, since nothing of the window's
     // may use the data connection only through the engine's locks; input is refused by the busy
-    // state. The bar shows how far the step has told it is.
-    void wait(StepProgress& progress) {
+    // state. The bar shows how far the step has told it is; while the step waits for another copy's
+    // lock, the status says so.
+    void wait(StepProgress& progress, bool waitingForLock) {
+        sayWaitingForLock(waitingForLock);
         show(progress);
         TurnEvents();
         paintIfDue();
+    }
+    // The status says that the step waits for another copy's lock, or shows the step's own text
+    // again.
+    void sayWaitingForLock(bool waiting) {
+        if (waiting == waitingForLock_)
+            return;
+        waitingForLock_ = waiting;
+        if (waiting) {
+            ownStatus_ = MManager::MainForm ? MManager::MainForm->statusText() : QString();
+            ShowStatus(WaitingForLockText());
+        } else {
+            ShowStatus(ownStatus_);
+        }
+        paint();
     }
     // `work` on a worker with the data connection lent to it, the bar busy (or as `progress` tells,
     // when given), while this thread runs the events (input refused, timers held); an event that
@@ -206,6 +223,8 @@ private:
     int permille_ = 0;
     QElapsedTimer painted_;
     QElapsedTimer pumped_;
+    bool waitingForLock_ = false;
+    QString ownStatus_;
 };
 
 // The command's transaction takes the write lock as it begins, as every transaction does; while
@@ -254,11 +273,13 @@ Result runOffWindowThread(KeepAlive& alive,
     StepProgress progress;
     SetProgressBusy();
     alive.paint();
-    return RunOnOwnConnection(
+    const Result done = RunOnOwnConnection(
         DataDatabase().databaseName(),
         [&work, &progress](QSqlDatabase db) { return work(db, [&progress](int p) { progress.tell(p); }); },
-        [&alive, &progress] { alive.wait(progress); },
+        [&alive, &progress](bool waitingForLock) { alive.wait(progress, waitingForLock); },
         busyTimeoutMs);
+    alive.sayWaitingForLock(false);
+    return done;
 }
 
 // A deletion that is one long statement: the data connection stays idle, out of any transaction,
