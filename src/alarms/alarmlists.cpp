@@ -55,6 +55,8 @@ GridQuery LevelListQuery() {
 QList<GridColumn> LevelListColumns() {
     GridColumn valore = writes(column("Valore", 900, ColumnKind::Number), "SLeTP", "Valore");
     valore.format = QStringLiteral("G7");
+    // Kept in single precision as the test reads it; a level without its value is no level.
+    valore.single = valore.required = true;
     GridColumn attivo = writes(column("Attivo", 550, ColumnKind::YesNo), "SLeTP", "Attivo");
     GridColumn scattato = writes(column("Scattato", 700, ColumnKind::YesNo), "SLeTP", "Scattato");
     attivo.digits = scattato.digits = true;
@@ -97,23 +99,16 @@ QList<GridColumn> AlarmListColumns() {
             hiddenKey()};
 }
 
-void CheckLevelCells(DataGridModel* model, int operatorColumn, int valueColumn) {
-    model->setEditCheck([operatorColumn, valueColumn](int, int column, QVariant& value) {
-        if (column == operatorColumn) {
-            const auto op = LevelOperator(value.toString());
-            if (!op) {
-                ShowRefusal(QLatin1String(LevelOperatorRefusal));
-                return false;
-            }
-            value = *op;
-        } else if (column == valueColumn && !value.isNull()) {
-            const double typed = value.toDouble();
-            if (!HeldInSingle(typed)) {
-                ShowRefusal(NotHeldInSingleText(QStringLiteral("Valore"), typed));
-                return false;
-            }
-            value = SingleValue(typed);
+void CheckLevelCells(DataGridModel* model, int operatorColumn) {
+    model->setEditCheck([operatorColumn](int, int column, QVariant& value) {
+        if (column != operatorColumn)
+            return true;
+        const auto op = LevelOperator(value.toString());
+        if (!op) {
+            ShowRefusal(QLatin1String(LevelOperatorRefusal));
+            return false;
         }
+        value = *op;
         return true;
     });
 }
@@ -148,7 +143,7 @@ DataGridWindowSetup alarmListSetup() {
 } // namespace
 
 f_sletp::f_sletp(QWidget* parent) : DataGridWindow(levelListSetup(), parent) {
-    CheckLevelCells(model(), 3, 4);
+    CheckLevelCells(model(), 3);
     // The chooser's new level shows at once: every row again, in the list's order.
     RegisterChooserReturn(kNewLevel, this, [this] { requeryRecordSource(); });
     Form_Load();

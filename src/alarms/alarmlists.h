@@ -12,10 +12,9 @@ QList<GridColumn> LevelListColumns();
 GridQuery AlarmListQuery();
 QList<GridColumn> AlarmListColumns();
 
-// The checks every level grid makes of a typed value: the operator one of the four (refused with
-// the shared message otherwise), the value kept in single precision as the test reads it (one that
-// single precision cannot hold refused with its own message).
-void CheckLevelCells(DataGridModel* model, int operatorColumn, int valueColumn);
+// The check every level grid makes of a typed operator: one of the four, refused with the shared
+// message otherwise. The value's column is a single the row needs (GridColumn::single, required).
+void CheckLevelCells(DataGridModel* model, int operatorColumn);
 
 class f_sletp : public DataGridWindow {
     Q_OBJECT

@@ -37,6 +37,8 @@ QList<GridColumn> columns() {
     rn.locked = rn.hidden = true;
     GridColumn valore = column("Valore", "Valore:", 900, ColumnKind::Number);
     valore.format = QStringLiteral("G7");
+    // Kept in single precision as the test reads it; a level without its value is no level.
+    valore.single = valore.required = true;
     GridColumn attivo = column("Attivo", "Attivo:", 600, ColumnKind::YesNo);
     GridColumn scattato = column("Scattato", "Scattato:", 750, ColumnKind::YesNo);
     attivo.digits = scattato.digits = true;
@@ -102,7 +104,7 @@ f_gridsl::f_gridsl(QWidget* parent) : QDialog(parent) {
         ShowRefusal(QLatin1String(LevelOperatorRefusal));
         return false;
     });
-    CheckLevelCells(m, Tipo, Valore);
+    CheckLevelCells(m, Tipo);
     m->setAfterEdit([this](int row, int column) { grdDataGrid_AfterColEdit(row, column); });
     grid = new DataGridView(m, this);
     grdDataGrid = grid->grdDataGrid;

@@ -41,6 +41,10 @@ Result writableNow() {
     return InsideWorkTurn() ? Result::failure(BusyWithOtherWorkText()) : Result::success();
 }
 
+QString EmptiedCellText(const QString& column) {
+    return QStringLiteral("Valore mancante per %1: la cella non può restare vuota").arg(column);
+}
+
 Result mismatch(const QString& column, const QString& typed) {
     return failure(kTypeMismatch,
                    QStringLiteral("Tipo non corrispondente: \"%1\" non è un valore di %2.").arg(typed, column));
@@ -489,6 +493,15 @@ QString DataGridModel::displayText(const GridColumn& column, const QVariant& v) 
         if (!column.format.isEmpty()) {
             const qsizetype point = column.format.indexOf(QLatin1Char('.'));
             const int decimals = point < 0 ? 0 : static_cast<int>(column.format.size() - point - 1);
+            if (column.price && std::abs(v.toDouble()) < 1 && v.toDouble() != 0) {
+                // Three decimals would show 0.0435 as 0.043 and 0.00203 as 0.002.
+                QString text = SingleText(float(v.toDouble()), QLocale::c());
+                const qsizetype dot = text.indexOf(QLatin1Char('.'));
+                const qsizetype shown = dot < 0 ? 0 : text.size() - dot - 1;
+                if (dot < 0 && decimals > 0)
+                    text += QLatin1Char('.');
+                return text + QString(std::max<qsizetype>(0, decimals - shown), QLatin1Char('0'));
+            }
             if (column.format.contains(QLatin1Char(','))) {
                 // "#,##0.000": grouping commas and a decimal point, whatever the desktop's language.
                 static const QLocale grouped(QLocale::English, QLocale::UnitedStates);
@@ -532,6 +545,8 @@ QVariant DataGridModel::data(const QModelIndex& index, int role) const {
             const QDate d = DateFromDb(v);
             return d.isValid() ? d.toString(DayMonthYearFormat) : v.toString();
         }
+        if (column.single) // typed back as the digits the single holds, not its double's tail
+            return SingleText(float(v.toDouble()), QLocale::c());
         return v.toString();
     case Qt::CheckStateRole:
         if (column.kind == ColumnKind::YesNo && !column.digits)
@@ -578,13 +593,21 @@ bool DataGridModel::setData(const QModelIndex& index, const QVariant& value, int
         if (typed == QLatin1String("1") || typed == QLatin1String("0"))
             stored = QVariant(typed == QLatin1String("1") ? -1 : 0);
     } else if (role == Qt::EditRole) {
+        if (column.required && value.toString().trimmed().isEmpty()) {
+            // Null would stand for a value the row cannot do without.
+            if (!this->value(index.row(), index.column()).isNull())
+                Q_EMIT valueRefused(EmptiedCellText(column.field));
+            return false;
+        }
         stored = storedValue(column.kind, value.toString());
         if (stored && column.single && !stored->isNull()) {
             const double typed = stored->toDouble();
-            stored = HeldInSingle(typed) ? std::optional<QVariant>(SingleValue(typed)) : std::nullopt;
+            if (!HeldInSingle(typed)) {
+                Q_EMIT valueRefused(NotHeldInSingleText(column.field, typed));
+                return false;
+            }
+            stored = SingleValue(typed);
         }
-        if (stored && valueRule_ && !stored->isNull() && !valueRule_(index.row(), index.column(), *stored))
-            stored = std::nullopt;
     } else
         return false;
     if (!stored) {

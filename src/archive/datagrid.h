@@ -33,6 +33,12 @@ struct GridColumn {
     // holds it, so typing the value shown over it changes nothing; one beyond its range, or one not 0
     // that it would hold as 0, is refused.
     bool single = false;
+    // A value the row needs: emptying the cell is refused with its own message and the cell keeps
+    // its value (an empty text typed into a cell that holds none changes nothing).
+    bool required = false;
+    // A price: below 1 it shows the digits its single holds that tell it apart (0.0435, 0.00203),
+    // never fewer decimals than the format's; from 1 up the format alone.
+    bool price = false;
     // Where an edit of the column goes: UPDATE table SET column = ? WHERE keyColumn = the row's value
     // of the result column keyField (keyColumn empty: the same name). Empty table: not editable.
     QString table;
@@ -114,9 +120,6 @@ public:
     // Runs before a typed value is kept (row, column, the value as the column stores it): it may change
     // the value; false refuses it, the hook having told the user, and the cell keeps its value.
     void setEditCheck(std::function<bool(int, int, QVariant&)> hook) { editCheck_ = std::move(hook); }
-    // Judges a typed value of the column's kind (row, column, the value as the column stores it):
-    // false refuses it as not a value of the column, with the same message as text of another kind.
-    void setValueRule(std::function<bool(int, int, const QVariant&)> hook) { valueRule_ = std::move(hook); }
     // Runs before a new record is added (table column to value): false drops the record, the hook
     // having told the user.
     void setInsertCheck(std::function<bool(const QVariantMap&)> hook) { insertCheck_ = std::move(hook); }
@@ -131,7 +134,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     // Takes a typed text by the column's kind (a number as ReadTypedNumber reads it, the comma as
-    // decimal separator); text that does not fit the kind is refused and reported through refused().
+    // decimal separator); text that does not fit the kind is refused and reported through refused(),
+    // an emptied cell the row needs or a number the archive cannot hold through valueRefused().
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
 Q_SIGNALS:
@@ -139,6 +143,9 @@ Q_SIGNALS:
     void queried();
     // A typed value the column does not take, or a write the database refused (the text as Result's).
     void refused(const QString& text);
+    // A typed value refused for a reason of its own, in the words every writer of the field uses
+    // ("Chiusura 1e+39: valore che l'archivio non può contenere"): the whole message.
+    void valueRefused(const QString& message);
 
 private:
     Result run(const QList<FilterSql>& filters, const QString& sortField, bool descending);
@@ -160,7 +167,6 @@ private:
     QString deleteKey_;
     std::function<void(int, int)> afterEdit_;
     std::function<bool(int, int, QVariant&)> editCheck_;
-    std::function<bool(int, int, const QVariant&)> valueRule_;
     std::function<bool(const QVariantMap&)> insertCheck_;
     int newRow_ = -1; // the started record, while it is not stored
     QVariantMap pendingDefaults_;

@@ -1,6 +1,7 @@
 #include "archive/datagridview.h"
 #include "core/waitpointer.h"
 #include "core/childwindow.h"
+#include "core/helpers.h"
 #include "core/mmanager.h"
 #include "core/names.h"
 #include "core/seams.h"
@@ -78,6 +79,7 @@ DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(pare
     connect(model_, &DataGridModel::queried, this, &DataGridView::RefrCol);
     connect(model_, &DataGridModel::refused, this,
             [this](const QString& text) { report(Result::failure(text), Failure::Write); });
+    connect(model_, &DataGridModel::valueRefused, this, [](const QString& message) { ShowRefusal(message); });
     RefrCol();
 }
 

@@ -3,7 +3,8 @@
 // sorting by a header click (Shift, Ctrl or Alt held: descending) or by a typed column name, the
 // record filter, re-reading, and the writing of a changed row when the user leaves it. A window
 // puts the view in its layout and wires its own buttons to the operations. Every failure is shown
-// as "Errore:" + number + " " + description, and the rows shown stay.
+// as "Errore:" + number + " " + description, and the rows shown stay; a typed value refused in words
+// of its own (an emptied cell the row needs, a number the archive cannot hold) as those words.
 
 #include "archive/datagrid.h"
 #include "core/dialogbuttons.h"

@@ -8,6 +8,7 @@
 #include "archive/securitycard.h"
 #include "core/chooser.h"
 #include "core/database.h"
+#include "core/helpers.h"
 #include "core/mmanager.h"
 #include "core/names.h"
 #include "core/openflag.h"
@@ -56,8 +57,12 @@ QList<GridColumn> quoteColumns() {
         column("Volume", "Volume:", 1100, "#,##0", ColumnKind::Number, false),
     };
     columns[ID].hidden = columns[RNTitolo].hidden = true;
+    // A quote needs its day and each of its numbers: none of the typed cells may be emptied.
     for (const Column c : {Chiusura, Apertura, Minimo, Massimo, Volume})
-        columns[c].single = true;
+        columns[c].single = columns[c].required = true;
+    columns[Data].required = true;
+    for (const Column c : {Chiusura, Apertura, Minimo, Massimo})
+        columns[c].price = true;
     // The change is computed, but written with the row like a typed cell.
     columns[Differenza].table = QStringLiteral("Valori");
     columns[Differenza].column = QStringLiteral("Differenza");
@@ -97,11 +102,16 @@ f_grid::f_grid(QWidget* parent) : QWidget(parent) {
     // A new quote belongs to the security on screen, whatever other windows did to CurrentSecurityRN.
     model->setInsert(QStringLiteral("Valori"), [this] { return QVariantMap{{QStringLiteral("RNTitolo"), currentRN()}}; });
     model->setDelete(QStringLiteral("Valori"), QStringLiteral("ID"), QStringLiteral("ID"));
-    // A close whose daily change the archive cannot hold is refused as a number beyond its range.
-    model->setValueRule([this, model](int row, int column, const QVariant& value) {
+    // A close whose daily change the archive cannot hold is refused, the message naming the change.
+    model->setEditCheck([this, model](int row, int column, QVariant& value) {
         const QDate day = DateFromDb(model->value(row, Data));
-        return column != Chiusura || !day.isValid() ||
-               CloseHasStorableChange(DataDatabase(), currentRN(), day, static_cast<float>(value.toDouble()));
+        if (column != Chiusura || !day.isValid())
+            return true;
+        const std::optional<double> change =
+            UnstorableCloseChange(DataDatabase(), currentRN(), day, static_cast<float>(value.toDouble()));
+        if (change)
+            ShowRefusal(NotHeldInSingleText(QStringLiteral("Differenza"), *change));
+        return !change;
     });
     model->setAfterEdit([this](int row, int column) { grdDataGrid_AfterColEdit(row, column); });
     grid = new DataGridView(model, detail);

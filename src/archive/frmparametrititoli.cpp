@@ -276,6 +276,7 @@ bool frmParametriTitoli::saveRow() {
     const qint32 rn = shownRN();
     if (rn == 0)
         return true;
+    const std::optional<QVariantMap> stored = ReadParameterRow(DataDatabase(), rn);
     QVariantMap values;
     for (const ParameterBinding& b : ParameterBindings()) {
         const QString column = QLatin1String(b.column);
@@ -288,13 +289,23 @@ bool frmParametriTitoli::saveRow() {
             break;
         case ParameterBinding::Text: {
             const QString text = txtFields[b.index]->text();
+            if (text.trimmed().isEmpty()) {
+                // Every parameter is read by the analyses: an emptied box would store Null. A column
+                // that holds none already stays as it is.
+                if (stored && !stored->value(column).isNull()) {
+                    ShowDataError(QStringLiteral("Valore mancante per %1: il campo non può restare vuoto").arg(column));
+                    txtFields[b.index]->setFocus();
+                    return false;
+                }
+                continue;
+            }
             const std::optional<double> n = ReadTypedNumber(text);
-            if (!text.trimmed().isEmpty() && (!n || (b.whole && *n != std::trunc(*n)))) {
+            if (!n || (b.whole && *n != std::trunc(*n))) {
                 ShowDataError(QStringLiteral("Valore non valido per %1: %2").arg(column, text));
                 txtFields[b.index]->setFocus();
                 return false;
             }
-            values.insert(column, n ? QVariant(*n) : QVariant());
+            values.insert(column, *n);
             break;
         }
         }

@@ -28,9 +28,11 @@ std::optional<double> QuoteChange(QSqlDatabase db, qint32 securityRN, const QDat
     return DailyPercentChange(previous, newClose);
 }
 
-bool CloseHasStorableChange(QSqlDatabase db, qint32 securityRN, const QDate& day, float close) {
+std::optional<double> UnstorableCloseChange(QSqlDatabase db, qint32 securityRN, const QDate& day, float close) {
     const std::optional<float> previous = PreviousClose(db, securityRN, day);
-    return !previous || *previous == 0 || DailyPercentChange(previous, close).has_value();
+    if (!previous || *previous == 0 || DailyPercentChange(previous, close))
+        return std::nullopt;
+    return double(close) / double(*previous) * 100.0 - 100.0;
 }
 
 std::optional<std::pair<QDate, QDate>> QuoteSpan(QSqlDatabase db, qint32 securityRN) {

@@ -12,9 +12,10 @@
 // it), the previous close being the security's latest quote before `day`. 0 for the first quote of
 // the series; nullopt when the previous close is 0 (the change keeps its value).
 std::optional<double> QuoteChange(QSqlDatabase db, qint32 securityRN, const QDate& day, float newClose);
-// False when the daily change of `close` typed for `day` lies beyond single precision's range (a
-// previous close of a tiny fraction, a close near the range's end): the archive cannot hold it.
-bool CloseHasStorableChange(QSqlDatabase db, qint32 securityRN, const QDate& day, float close);
+// The daily change of `close` typed for `day`, worked in double precision, when it lies beyond
+// single precision's range (a previous close of a tiny fraction, a close near the range's end) and
+// the archive cannot hold it; none when it can, or when there is no change to store.
+std::optional<double> UnstorableCloseChange(QSqlDatabase db, qint32 securityRN, const QDate& day, float close);
 
 // The first and last quote's days; nullopt when the security has none.
 std::optional<std::pair<QDate, QDate>> QuoteSpan(QSqlDatabase db, qint32 securityRN);

@@ -103,6 +103,8 @@ QList<GridColumn> SecuritiesGridColumns(QSqlDatabase db) {
         c.column = c.field;
         c.keyField = QStringLiteral("RN");
         c.locked = c.hidden = c.field == QLatin1String("RN");
+        // The number columns are the parameters, flags and fees the analyses read: none may be emptied.
+        c.required = c.kind == ColumnKind::Number;
         columns << c;
     }
     return columns;

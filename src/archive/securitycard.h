@@ -44,5 +44,5 @@ struct StoredSecurity {
 StoredSecurity StoreSecurityCard(QSqlDatabase db, std::optional<qint32> rn, const SecurityCard& card);
 
 // Every column of Titoli in the table's order for the securities grid: written back to Titoli by
-// RN, which is locked and hidden.
+// RN, which is locked and hidden. A number cell cannot be emptied.
 QList<GridColumn> SecuritiesGridColumns(QSqlDatabase db);

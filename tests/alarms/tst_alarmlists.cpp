@@ -283,6 +283,36 @@ private Q_SLOTS:
         VERIFY_DIALOGS_DONE(f.home);
         delete d;
     }
+
+    // A level's value emptied in the security's grid is refused with its own message; closing
+    // stores the level as it was, never a Null value.
+    void emptiedLevelIsRefused() {
+        AlarmsFixture f;
+        addSecurity(1, QStringLiteral("ALFA"));
+        addLevel(1, "<", 10, "nota");
+        MManager::CurrentSecurityRN = 1;
+        f_gridsl d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QWindow* window = d.windowHandle();
+        const QModelIndex cell = d.model()->index(0, 2);
+        QTest::mouseClick(window, Qt::LeftButton, {},
+                          d.grdDataGrid->viewport()->mapTo(&d, d.grdDataGrid->visualRect(cell).center()));
+        QCOMPARE(d.grdDataGrid->currentIndex(), cell);
+        QTest::keyClick(window, Qt::Key_F2);
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window, Qt::Key_Backspace);
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        QTest::keyClick(window, Qt::Key_Return);
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Valore mancante per Valore: la cella non può restare vuota"));
+        QCOMPARE(d.model()->data(cell).toString(), QStringLiteral("10"));
+        const QPushButton* chiudi = d.cmdChiudi;
+        QTest::mouseClick(window, Qt::LeftButton, {}, chiudi->mapTo(&d, chiudi->rect().center()));
+        QTRY_VERIFY(!d.isVisible());
+        QCOMPARE(rows(QStringLiteral("SELECT Valore FROM SLeTP")), (QList<QVariantList>{{10.0}}));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
 };
 
 QTEST_MAIN(TestAlarmLists)

@@ -3,6 +3,7 @@
 
 #include "archive/datagridview.h"
 #include "archive/f_filtri.h"
+#include "archive/f_gridtit.h"
 #include "archivefixture.h"
 
 #include <QComboBox>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QWindow>
 
 namespace {
 // Five securities, one quote each; names and dates chosen so the filters below tell them apart.
@@ -289,6 +291,42 @@ private Q_SLOTS:
         QVERIFY(!view.commitPending());
         QCOMPARE(rows(QStringLiteral("SELECT Nome FROM Titoli WHERE RN = 200")), (QList<QVariantList>{{"Delta 500"}}));
         QCOMPARE(m->value(4, 2).toString(), QStringLiteral("Delta 500"));
+    }
+
+    // In the securities grid, a number cell emptied through the window system is refused with its
+    // own message and keeps its value; an emptied text cell is taken.
+    void securitiesGridRefusesAnEmptiedNumber() {
+        ArchiveFixture f;
+        addRows();
+        f_gridtit w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        DataGridModel* m = w.grid->model();
+        QTableView* view = w.grid->grdDataGrid;
+        QWindow* window = w.windowHandle();
+        const auto empty = [&](const char* field) {
+            view->setFocus();
+            view->setCurrentIndex(m->index(1, m->columnOf(QLatin1String(field))));
+            view->scrollTo(view->currentIndex());
+            QTest::keyClick(window, Qt::Key_F2);
+            QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(window, Qt::Key_Backspace);
+            QTest::keyClick(window, Qt::Key_Return);
+            QTest::keyClick(window, Qt::Key_Down); // leaving the row writes it
+            QVERIFY(w.grid->commitPending());
+        };
+        sql(QStringLiteral("UPDATE Titoli SET Commento = 'nota'"));
+        w.grid->cmdRefresh_Click();
+        const qint32 rn = m->value(1, QStringLiteral("RN")).toInt();
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        empty("GGMediaM1");
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Valore mancante per GGMediaM1: la cella non può restare vuota"));
+        QCOMPARE(m->value(1, QStringLiteral("GGMediaM1")).toInt(), 20);
+        empty("Commento");
+        QCOMPARE(rows(QStringLiteral("SELECT GGMediaM1, Commento FROM Titoli WHERE RN = %1").arg(rn)),
+                 (QList<QVariantList>{{20, ""}}));
     }
 
     // The marked last row takes a new record with the window's defaults; a refused one goes; Del

@@ -5,6 +5,7 @@
 #include "archive/recordnavigator.h"
 #include "archivefixture.h"
 #include "core/frmttip.h"
+#include "support/typing.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QWindow>
 
 namespace {
 void addTwo() {
@@ -136,6 +138,41 @@ private Q_SLOTS:
         w.cmdChiudi->click();
         QVERIFY(!w.isVisible());
         QCOMPARE(ReadParameterRow(DataDatabase(), 3)->value(QStringLiteral("NSTDDEVBollinger")).toDouble(), 2.5);
+    }
+
+    // A box emptied through the window system is refused by "&Chiudi" with its own message and the
+    // row keeps its value; a column that holds no value already may stay empty.
+    void emptiedBoxIsRefused() {
+        ArchiveFixture f;
+        addTwo();
+        sql(QStringLiteral("UPDATE Titoli SET GGMediaM2 = NULL WHERE RN = 3"));
+        MManager::CurrentSecurityRN = 3;
+        frmParametriTitoli w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QWindow* window = w.windowHandle();
+        const auto click = [&](QWidget* widget) {
+            QTest::mouseClick(window, Qt::LeftButton, {}, widget->mapTo(&w, widget->rect().center()));
+        };
+        QCOMPARE(w.txtFields[2]->text(), QString());
+        click(w.txtFields[0]);
+        QTRY_VERIFY(w.txtFields[0]->hasFocus());
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window, Qt::Key_Backspace);
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        click(w.cmdChiudi);
+        QVERIFY(w.isVisible());
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Data error event hit err:Valore mancante per GGMediaM1: il campo non può restare vuoto"));
+        QCOMPARE(ReadParameterRow(DataDatabase(), 3)->value(QStringLiteral("GGMediaM1")).toInt(), 20);
+        QVERIFY(w.txtFields[0]->hasFocus());
+        TypeInWindow(window, u"25");
+        click(w.cmdChiudi);
+        QTRY_VERIFY(!w.isVisible());
+        const std::optional<QVariantMap> stored = ReadParameterRow(DataDatabase(), 3);
+        QCOMPARE(stored->value(QStringLiteral("GGMediaM1")).toInt(), 25);
+        QVERIFY(stored->value(QStringLiteral("GGMediaM2")).isNull());
     }
 
     // Moving to another row and closing leaves SecurityParams at the row of CurrentSecurityRN.

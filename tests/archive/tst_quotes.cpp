@@ -8,6 +8,7 @@
 #include "archive/f_trasf.h"
 #include "archive/recordnavigator.h"
 #include "core/database.h"
+#include "core/numbertext.h"
 #include "archivefixture.h"
 #include "core/quotechanges.h"
 
@@ -53,6 +54,43 @@ int rowOfDay(DataGridModel* m, const QString& day) {
             return r;
     return -1;
 }
+
+// The quote editor of security 4 in an active frame, for keys typed through the frame's window on
+// a cell of the quote of 04/01/2002.
+struct EditorInFrame {
+    FrameMainForm frame;
+    f_grid* editor = new f_grid;
+    DataGridModel* model = editor->grid->model();
+    QTableView* view = editor->grid->grdDataGrid;
+    int row = -1;
+
+    EditorInFrame() {
+        editor->moveToSecurity(4);
+        frame.addChildWindow(editor);
+        frame.frame.activateWindow();
+    }
+    QWindow* window() { return frame.frame.windowHandle(); }
+    // The grid's focus on that quote's cell in `column`.
+    bool focusOn(int column) {
+        if (!QTest::qWaitForWindowActive(&frame.frame))
+            return false;
+        row = rowOfDay(model, QStringLiteral("2002-01-04"));
+        view->setFocus();
+        view->setCurrentIndex(model->index(row, column));
+        return QTest::qWaitFor([this] { return view->hasFocus(); });
+    }
+    // Opens the cell's editor with F2, as a user does to change a part of its text.
+    QLineEdit* openEditor() {
+        QTest::keyClick(window(), Qt::Key_F2);
+        return view->viewport()->findChild<QLineEdit*>();
+    }
+    // The typed cell ended with Enter, then the row left, which writes it.
+    void enterAndLeave() {
+        QTest::keyClick(window(), Qt::Key_Return);
+        QTest::keyClick(window(), Qt::Key_Up);
+        editor->grid->commitPending();
+    }
+};
 } // namespace
 
 class TestQuotes : public QObject {
@@ -133,7 +171,8 @@ private Q_SLOTS:
         }
         f.home.dialogs().expectMessage(QMessageBox::Ok);
         QVERIFY(!m->setData(m->index(row, 5), QStringLiteral("1e39")));
-        QVERIFY(f.home.dialogs().shown.last().text.startsWith(QStringLiteral("Errore:13 ")));
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Apertura 1e+39: valore che l'archivio non può contenere"));
         w.grid->grdDataGrid->setCurrentIndex(m->index(row, 3));
         QVERIFY(w.grid->commitPending());
         const QVariantList stored = quote(4, "2002-01-04");
@@ -142,68 +181,133 @@ private Q_SLOTS:
         QCOMPARE(stored[5].toDouble(), StoredDifference(double(39.07f) / double(10.0f) * 100.0 - 100.0));
     }
 
-    // Typed through the grid's editor: a number the archive would hold as infinite or as 0, or a close
-    // whose daily change it would hold as infinite, is refused with the message of a number beyond
-    // the range; the cell keeps its value and the stored quote stays as it was.
+    // Typed through the window system: a number the archive would hold as infinite or as 0 is
+    // refused in the words every writer uses, and a close whose daily change it would hold as
+    // infinite in the same words for the change; the cell keeps its value and the quote stays.
     void typedNumberBeyondTheArchive_data() {
         QTest::addColumn<int>("column"); // 3 close, 5 open, 8 volume
         QTest::addColumn<QString>("typed");
         QTest::addColumn<double>("previousClose"); // of 02/01/2002, before the typed day
-        QTest::addColumn<bool>("taken");
-        QTest::newRow("an open beyond the range") << 5 << "1e39" << 10.0 << false;
-        QTest::newRow("a close whose change is beyond the range") << 3 << "3.4e38" << 10.0 << false;
-        QTest::newRow("a close after a previous close of 1e-40") << 3 << "11" << 1e-40 << false;
-        QTest::newRow("a close held as 0") << 3 << "1e-50" << 10.0 << false;
-        QTest::newRow("a volume held as 0") << 8 << "1e-50" << 10.0 << false;
-        QTest::newRow("a close of 0") << 3 << "0" << 10.0 << true;
-        QTest::newRow("a close of 1e-40") << 3 << "1e-40" << 10.0 << true;
-        QTest::newRow("a close of 3.4e38 after a large one") << 3 << "3.4e38" << 3e38 << true;
+        QTest::addColumn<QString>("refusal"); // empty: taken
+        const auto notHeld = [](const char* what) {
+            return QString::fromUtf8(what) + QStringLiteral(": valore che l'archivio non può contenere");
+        };
+        QTest::newRow("an open beyond the range") << 5 << "1e39" << 10.0 << notHeld("Apertura 1e+39");
+        QTest::newRow("a close beyond the range") << 3 << "1e39" << 10.0 << notHeld("Chiusura 1e+39");
+        QTest::newRow("a close whose change is beyond the range") << 3 << "3,4e38" << 10.0 << notHeld("Differenza 3.4e+39");
+        QTest::newRow("a close after a previous close of 1e-40") << 3 << "11" << 1e-40 << notHeld("Differenza 1.100006e+43");
+        QTest::newRow("a close held as 0") << 3 << "1e-50" << 10.0 << notHeld("Chiusura 1e-50");
+        QTest::newRow("a volume held as 0") << 8 << "1e-50" << 10.0 << notHeld("Volume 1e-50");
+        QTest::newRow("a close of 0") << 3 << "0" << 10.0 << QString();
+        QTest::newRow("a close of 1e-40") << 3 << "1e-40" << 10.0 << QString();
+        QTest::newRow("a close of 3.4e38 after a large one") << 3 << "3.4e38" << 3e38 << QString();
     }
 
     void typedNumberBeyondTheArchive() {
         QFETCH(int, column);
         QFETCH(QString, typed);
         QFETCH(double, previousClose);
-        QFETCH(bool, taken);
+        QFETCH(QString, refusal);
         ArchiveFixture f;
         addSeries();
         sql(QStringLiteral("UPDATE Valori SET Chiusura = ? WHERE RNTitolo = 4 AND Data = '2002-01-02'"), {previousClose});
         const QVariantList before = quote(4, "2002-01-04");
-        f_grid w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QVERIFY(w.moveToSecurity(4));
-        DataGridModel* m = w.grid->model();
-        QTableView* view = w.grid->grdDataGrid;
-        const int row = rowOfDay(m, QStringLiteral("2002-01-04"));
-        const QModelIndex cell = m->index(row, column);
-        const QVariant shown = m->value(row, column);
-        view->setCurrentIndex(cell);
-        view->edit(cell);
-        auto* editor = view->viewport()->findChild<QLineEdit*>();
-        QVERIFY(editor);
-        editor->selectAll();
+        EditorInFrame e;
+        QVERIFY(e.focusOn(column));
+        const QVariant shown = e.model->value(e.row, column);
         const qsizetype messages = f.home.dialogs().shown.size();
-        if (!taken)
+        if (!refusal.isEmpty())
             f.home.dialogs().expectMessage(QMessageBox::Ok);
-        QTest::keyClicks(editor, typed);
-        QTest::keyClick(editor, Qt::Key_Return);
-        view->setCurrentIndex(m->index(row == 0 ? 1 : 0, column)); // leaves the row: it is written
-        QVERIFY(w.grid->commitPending());
+        TypeInWindow(e.window(), typed);
+        e.enterAndLeave();
         const QVariantList stored = quote(4, "2002-01-04");
         const int field = column == 3 ? 3 : column == 5 ? 0 : 4;
-        if (taken) {
+        if (refusal.isEmpty()) {
             QCOMPARE(f.home.dialogs().shown.size(), messages);
             QCOMPARE(stored[field].toDouble(), SingleValue(typed.toDouble()));
             QVERIFY(std::isfinite(stored[5].toDouble()));
             return;
         }
         QCOMPARE(f.home.dialogs().shown.size(), messages + 1);
-        const QString field_name = m->columns()[column].field;
-        QCOMPARE(f.home.dialogs().shown.last().text,
-                 QStringLiteral("Errore:13 Tipo non corrispondente: \"%1\" non è un valore di %2.").arg(typed, field_name));
-        QCOMPARE(m->value(row, column), shown);
+        QCOMPARE(f.home.dialogs().shown.last().text, refusal);
+        QCOMPARE(e.model->value(e.row, column), shown);
         QCOMPARE(stored, before);
+    }
+
+    // A cell emptied through the window system and left: refused with its own message, the cell
+    // keeps its value and the stored quote stays (no Null close, no change of -100).
+    void emptiedCellIsRefused_data() {
+        QTest::addColumn<int>("column");
+        for (const auto& [name, column] : {std::pair{"day", 1}, {"close", 3}, {"open", 5}, {"low", 6}, {"high", 7},
+                                           {"volume", 8}})
+            QTest::newRow(name) << column;
+    }
+    void emptiedCellIsRefused() {
+        QFETCH(int, column);
+        ArchiveFixture f;
+        addSeries();
+        const QVariantList before = quote(4, "2002-01-04");
+        EditorInFrame e;
+        QVERIFY(e.focusOn(column));
+        const QString shown = e.model->data(e.model->index(e.row, column)).toString();
+        QVERIFY(e.openEditor());
+        QTest::keyClick(e.window(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(e.window(), Qt::Key_Backspace);
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        const qsizetype messages = f.home.dialogs().shown.size();
+        e.enterAndLeave();
+        QCOMPARE(f.home.dialogs().shown.size(), messages + 1);
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Valore mancante per %1: la cella non può restare vuota")
+                     .arg(e.model->columns()[column].field));
+        QCOMPARE(f.home.dialogs().shown.last().icon, Dialogs::Icon::Critical);
+        QCOMPARE(e.model->data(e.model->index(e.row, column)).toString(), shown);
+        QCOMPARE(quote(4, "2002-01-04"), before);
+        // An empty text typed into the new quote's empty cell changes nothing and says nothing.
+        e.view->setCurrentIndex(e.model->index(e.model->newRecordRow(), 3));
+        QVERIFY(e.openEditor());
+        e.enterAndLeave();
+        QCOMPARE(f.home.dialogs().shown.size(), messages + 1);
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Valori")).value(0).value(0).toInt(), 5);
+    }
+
+    // A price below 1 shows the digits that tell it apart, as far as its single holds them, and is
+    // typed back as those digits; from 1 up three decimals, grouped.
+    void pricesShowTheirDigits_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("edited"); // the text F2 opens the cell's editor with
+        QTest::newRow("0.00203") << "0,00203" << "0.00203" << "0.00203";
+        QTest::newRow("0.0435") << "0.0435" << "0.0435" << "0.0435";
+        QTest::newRow("39.07") << "39,07" << "39.070" << "39.07";
+        QTest::newRow("0.0001") << "0,0001" << "0.0001" << "0.0001";
+        QTest::newRow("0.5") << "0,5" << "0.500" << "0.5";
+        QTest::newRow("seven digits") << "0,1234567" << "0.1234567" << "0.1234567";
+        QTest::newRow("0") << "0" << "0.000" << "0";
+        QTest::newRow("13,000,000") << "13000000" << "13,000,000.000" << "13000000";
+    }
+    void pricesShowTheirDigits() {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QString, edited);
+        ArchiveFixture f;
+        addSeries();
+        EditorInFrame e;
+        QVERIFY(e.focusOn(3));
+        TypeInWindow(e.window(), typed);
+        e.enterAndLeave();
+        QCOMPARE(quote(4, "2002-01-04")[3].toDouble(), SingleValue(ReadTypedNumber(typed).value()));
+        e.editor->grid->cmdRefresh_Click(); // as stored
+        const QModelIndex cell = e.model->index(e.row, 3);
+        QCOMPARE(e.model->data(cell).toString(), shown);
+        e.view->setCurrentIndex(cell);
+        QLineEdit* editor = e.openEditor();
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), edited);
+        // Typed back unchanged, the price stays.
+        const QVariantList before = quote(4, "2002-01-04");
+        e.enterAndLeave();
+        QCOMPARE(quote(4, "2002-01-04"), before);
     }
 
     // A close typed through the window system into the editor in the frame: stored as the number
@@ -216,26 +320,13 @@ private Q_SLOTS:
         ArchiveFixture f;
         addSeries();
         const QVariantList before = quote(4, "2002-01-04");
-        FrameMainForm frame;
-        auto* w = new f_grid;
-        QVERIFY(w->moveToSecurity(4));
-        frame.addChildWindow(w);
-        frame.frame.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&frame.frame));
-        DataGridModel* m = w->grid->model();
-        QTableView* view = w->grid->grdDataGrid;
-        const int row = rowOfDay(m, QStringLiteral("2002-01-04"));
-        view->setFocus();
-        view->setCurrentIndex(m->index(row, 3));
-        QTRY_VERIFY(view->hasFocus());
+        EditorInFrame e;
+        QVERIFY(e.focusOn(3));
         const bool refused = qIsNaN(value);
         if (refused)
             f.home.dialogs().expectMessage(QMessageBox::Ok);
-        QWindow* window = frame.frame.windowHandle();
-        TypeInWindow(window, typed);
-        QTest::keyClick(window, Qt::Key_Return);
-        QTest::keyClick(window, Qt::Key_Up); // leaving the row writes it
-        QVERIFY(w->grid->commitPending());
+        TypeInWindow(e.window(), typed);
+        e.enterAndLeave();
         const QVariantList stored = quote(4, "2002-01-04");
         if (refused) {
             QCOMPARE(f.home.dialogs().shown.last().text,
