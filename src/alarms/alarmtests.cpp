@@ -71,12 +71,43 @@ QSqlQuery preparedOverQuotes(const char* statement) {
     return prepared(QString::fromLatin1(statement).arg(FiniteQuoteCondition()));
 }
 
-// One `Allarmi` row; a failing write is skipped like every other step of the tests.
-void logAlarm(const QDate& day, const QString& tipo, qint32 security, float close, const QVariant& note) {
-    QSqlQuery q = prepared("INSERT INTO Allarmi (Data, Ora, Tipo, RNTitolo, Valore, Note, Letto) "
-                           "VALUES (?, ?, ?, ?, ?, ?, -1)");
-    (void)RunStatement(q, {DbDate(day), Seams::clock().now().toString(QStringLiteral("hh:mm:ss")), tipo,
-                           security, static_cast<double>(close), note});
+// A fired level's or line's flag (`flag` run with `flagValues`) and its `Allarmi` row, stored
+// together or not at all: a flag without its row would lose the alarm, a row without its flag
+// would log it again at the next test.
+struct FiredAlarm {
+    QDate day;
+    QString tipo;
+    qint32 security = 0;
+    float close = 0;
+    QVariant note;
+};
+struct StoredAlarm {
+    Result stored;
+    bool lockRefused = false;
+};
+StoredAlarm storeFired(QSqlQuery& flag, const QVariantList& flagValues, const FiredAlarm& a) {
+    Transaction t(DataDatabase());
+    if (!t.begun())
+        return {t.begun(), t.lockRefused()};
+    if (Result r = RunStatement(flag, flagValues); !r)
+        return {std::move(r)};
+    QSqlQuery log = prepared("INSERT INTO Allarmi (Data, Ora, Tipo, RNTitolo, Valore, Note, Letto) "
+                             "VALUES (?, ?, ?, ?, ?, ?, -1)");
+    if (Result r = RunStatement(log, {DbDate(a.day), Seams::clock().now().toString(QStringLiteral("hh:mm:ss")),
+                                      a.tipo, a.security, static_cast<double>(a.close), a.note});
+        !r)
+        return {std::move(r)};
+    Result committed = t.commit();
+    return {std::move(committed), t.lockRefused()};
+}
+
+// The one message of a test stopped by an alarm it could not store: nothing more is written, and
+// the alarm, with those not yet tested, fires at the next test.
+void reportUnstored(const QString& test, const StoredAlarm& failed, const QString& alarmText) {
+    QString text = QStringLiteral("il ") + test + QStringLiteral(" si è fermato");
+    text = failed.lockRefused ? QStringLiteral("un'altra copia del programma sta usando il DataBase: ") + text + QLatin1Char('.')
+                              : text + QStringLiteral(": ") + failed.stored.error();
+    ShowError(text + QStringLiteral("\nAllarme non registrato, che scatterà di nuovo al prossimo test:\n") + alarmText);
 }
 
 bool stopLossRunning = false;
@@ -160,17 +191,20 @@ void TestStopLossTakeProfit() {
         if (!kind)
             continue;
         const float c = static_cast<float>(close.toDouble());
-        // The three effects do not depend on each other: a level that cannot be stored still
-        // logs and shows its alarm (and stays armed for the next run).
-        (void)RunStatement(fire, {level.id});
         const bool stopLoss = *kind == StopLossAlarm;
-        logAlarm(Seams::clock().today(), QLatin1String(stopLoss ? "Stop Loss" : "Take Profit"), level.security,
-                 c, level.note);
-        raise(QLatin1String(stopLoss ? "Allarme Stop Loss  " : "Allarme Take Profit  ") +
-                  NullToDefault(level.note, 0).toString().trimmed() +
-                  QLatin1String("  scattato sul Titolo:  ") + nome + QLatin1String("  al Valore:  ") +
-                  AlarmValueText(c) + QLatin1String(" !!!"),
-              *kind);
+        const QString text = QLatin1String(stopLoss ? "Allarme Stop Loss  " : "Allarme Take Profit  ") +
+                             NullToDefault(level.note, 0).toString().trimmed() +
+                             QLatin1String("  scattato sul Titolo:  ") + nome + QLatin1String("  al Valore:  ") +
+                             AlarmValueText(c) + QLatin1String(" !!!");
+        const StoredAlarm stored =
+            storeFired(fire, {level.id},
+                       {Seams::clock().today(), QLatin1String(stopLoss ? "Stop Loss" : "Take Profit"),
+                        level.security, c, level.note});
+        if (!stored.stored) {
+            reportUnstored(QStringLiteral("test degli Stop Loss e Take Profit"), stored, text);
+            return;
+        }
+        raise(text, *kind);
     }
 }
 
@@ -286,8 +320,9 @@ private:
     std::map<qint32, Series> kept_;
 };
 
+// False when the test stopped on an alarm it could not store.
 template <class Quotes>
-void runTrendlineTest(const QDate& today, Quotes& quotes) {
+bool runTrendlineTest(const QDate& today, Quotes& quotes) {
     const QString todayText = DbDate(today);
     std::vector<Line> lines;
     {
@@ -299,7 +334,7 @@ void runTrendlineTest(const QDate& today, Quotes& quotes) {
             "AND (Titoli.AllarmePerfUp <> 0 OR Titoli.AllarmePerfDown <> 0) "
             "ORDER BY Titoli.Tipo, Titoli.Paniere, Titoli.Nome");
         if (!RunStatement(q, {todayText, QLatin1String(TrendlineText::Armed)}))
-            return;
+            return true;
         while (q.next()) {
             Line l;
             l.nome = q.value(0).toString();
@@ -333,19 +368,27 @@ void runTrendlineTest(const QDate& today, Quotes& quotes) {
         const float linePrev = TrendlineExtrapolation(e.ValoreP1, e.ValoreP2, q->n, q->k - 2);
 
         const auto breakOut = [&](bool upward) {
-            (void)RunStatement(mark, {TrendlineText::Broken(upward, q->newestDay), e.RN});
-            logAlarm(today, QLatin1String(upward ? "Cross-Up" : "Cross-Down"), e.RNTitolo, cN,
-                     QLatin1String(upward ? "Perforazione Trendline al Rialzo" : "Perforazione Trendline al Ribasso"));
-            raise(QLatin1String(upward ? "Allarme Perforazione Trendline al Rialzo scattato sul Titolo:  "
-                                       : "Allarme Perforazione Trendline al Ribasso scattato sul Titolo:  ") +
-                      line.nome + QLatin1String("  al Valore:  ") + AlarmValueText(cN) + QLatin1String(" !!!"),
-                  upward ? CrossUpAlarm : CrossDownAlarm);
+            const QString text =
+                QLatin1String(upward ? "Allarme Perforazione Trendline al Rialzo scattato sul Titolo:  "
+                                     : "Allarme Perforazione Trendline al Ribasso scattato sul Titolo:  ") +
+                line.nome + QLatin1String("  al Valore:  ") + AlarmValueText(cN) + QLatin1String(" !!!");
+            const StoredAlarm stored = storeFired(
+                mark, {TrendlineText::Broken(upward, q->newestDay), e.RN},
+                {today, QLatin1String(upward ? "Cross-Up" : "Cross-Down"), e.RNTitolo, cN,
+                 QLatin1String(upward ? "Perforazione Trendline al Rialzo" : "Perforazione Trendline al Ribasso")});
+            if (!stored.stored) {
+                reportUnstored(QStringLiteral("test delle perforazioni Trendline"), stored, text);
+                return false;
+            }
+            raise(text, upward ? CrossUpAlarm : CrossDownAlarm);
+            return true;
         };
-        if (line.up && cPrev <= linePrev && cN > lineN)
-            breakOut(true);
-        if (line.down && cPrev >= linePrev && cN < lineN)
-            breakOut(false);
+        if (line.up && cPrev <= linePrev && cN > lineN && !breakOut(true))
+            return false;
+        if (line.down && cPrev >= linePrev && cN < lineN && !breakOut(false))
+            return false;
     }
+    return true;
 }
 } // namespace
 
@@ -363,7 +406,8 @@ void TestTrendlineBreaksOverDays(const QDate& first, int days, const std::functi
         return;
     KeptQuotes quotes(first.addDays(days - 1));
     for (int i = 0; i < days; ++i) {
-        runTrendlineTest(first.addDays(i), quotes);
+        if (!runTrendlineTest(first.addDays(i), quotes))
+            return;
         if (afterDay)
             afterDay(i + 1);
     }

@@ -1,7 +1,9 @@
 #pragma once
 // The alarm tests: stop-loss and take-profit levels against the newest close, and armed
-// trendlines against the two newest closes. Each fired alarm is logged in `Allarmi` and handed
-// to the alarm sink, which the program sets to ShowAlarm.
+// trendlines against the two newest closes. Each fired alarm is logged in `Allarmi`, in one
+// transaction with its level's or line's flag, and handed to the alarm sink, which the program
+// sets to ShowAlarm. An alarm that cannot be stored stops its test: said in one message, it and
+// the alarms not yet tested stay armed for the next test.
 
 #include <QDate>
 #include <QLocale>

@@ -48,6 +48,21 @@ void finishRun(const QString& pagePrefix, bool alarmsFromZero) {
     ShowStatusPause(QStringLiteral("Fine Elaborazione !"));
 }
 
+// An import that stored nothing ends the run there: the alarm tests would test the old quotes (and
+// wait for the same copy's lock), and the pages stay for another run. Said in one message.
+void stopAfterImport(const PageImportOutcome& import) {
+    const DownloadOptions& o = MManager::Download;
+    QString text = QStringLiteral("le quotazioni delle pagine scaricate non sono state importate");
+    text = import.lockRefused ? QStringLiteral("un'altra copia del programma sta usando il DataBase: ") + text + QLatin1Char('.')
+                              : text + QStringLiteral(": ") + import.stored.error();
+    if (o.TestAllarmi)
+        text += QStringLiteral("\nI test degli allarmi non sono stati eseguiti.");
+    if (o.CancellaHTML || o.CancellaTXT)
+        text += QStringLiteral("\nLe pagine restano nella cartella ") + QDir::toNativeSeparators(MManager::DownloadFolder);
+    ShowStatusPause(QStringLiteral("Fine Elaborazione !"));
+    ShowError(text);
+}
+
 // A chosen slot without an address: nothing to fetch, but its earlier page is emptied all the
 // same, so that it is not converted and imported in place of today's.
 void skipPage(const PageEntry& page) {
@@ -131,12 +146,17 @@ void RunDailyDownload() {
     }
     progress.set(100);
     progress.set(0);
+    PageImportOutcome imported;
     if (o.Importa) {
         ShowStatusPause(QStringLiteral("Caricamento delle Pagine di Borsa (TXT) ..."));
-        PageImport(folder, MManager::PageTable, progress.importStep(), unconverted);
+        imported = PageImport(folder, MManager::PageTable, progress.importStep(), unconverted);
     }
     progress.set(100);
     ProcessEventsThrottled();
+    if (!imported.stored) {
+        stopAfterImport(imported);
+        return;
+    }
     finishRun(QStringLiteral("B_"), true);
 }
 
@@ -183,7 +203,11 @@ void RunFundDownload() {
     progress.advance(9);
     ShowStatusPause(QStringLiteral("Caricamento delle Pagine dei Fondi (TXT) ..."));
     progress.set(0);
-    PageImportF(folder, progress.importStep(), unconverted);
+    const PageImportOutcome imported = PageImportF(folder, progress.importStep(), unconverted);
     ProcessEventsThrottled();
+    if (!imported.stored) {
+        stopAfterImport(imported);
+        return;
+    }
     finishRun(QStringLiteral("F_"), false);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The two download runs of the File menu, as they follow the command tip that the main window
-// passes: fetch, convert, import, alarm tests, deletion of the page files. Each runs inside the
+// passes: fetch, convert, import, alarm tests, deletion of the page files; an import that stores
+// nothing ends the run, its pages left and its alarms untested. Each runs inside the
 // busy state; a run asked for while any long operation runs (another download included) returns
 // at once, so two downloads never interleave.
 

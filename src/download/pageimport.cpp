@@ -22,15 +22,13 @@ struct PagePosition {
 
 // Runs each position's parser on its file when the file is there and large enough, moving the
 // progress on and letting the event loop run after every position. All writes go in one
-// transaction; a commit the database refuses is reported once.
-void importPages(const QString& folder, const QList<PagePosition>& positions, int advance,
-                 const PageImportProgress& progress, const QStringList& passedOver) {
+// transaction, stored whole or not at all.
+PageImportOutcome importPages(const QString& folder, const QList<PagePosition>& positions, int advance,
+                              const PageImportProgress& progress, const QStringList& passedOver) {
     QSqlDatabase db = DataDatabase();
     Transaction transaction(db, QStringLiteral("page_import"));
-    if (!transaction.begun()) {
-        ShowError(transaction.begun().error());
-        return;
-    }
+    if (!transaction.begun())
+        return {transaction.begun(), transaction.lockRefused()};
     QStringList refusedLines;
     {
         PageImportContext context(db);
@@ -46,16 +44,17 @@ void importPages(const QString& folder, const QList<PagePosition>& positions, in
         }
         refusedLines = context.refusedLines();
     }
-    const Result committed = transaction.commit();
+    Result committed = transaction.commit();
     AnnounceQuotesChanged();
     if (!committed)
-        ShowError(committed.error());
-    else if (!refusedLines.isEmpty())
+        return {std::move(committed), transaction.lockRefused()};
+    if (!refusedLines.isEmpty())
         ShowError(QStringLiteral("righe non importate:\n") + refusedLines.join(QLatin1Char('\n')));
+    return {};
 }
 } // namespace
 
-void PageImport(const QString& folder, const PageTableSlots& pageSlots, const PageImportProgress& progress,
+PageImportOutcome PageImport(const QString& folder, const PageTableSlots& pageSlots, const PageImportProgress& progress,
                 const QStringList& passedOver) {
     QList<PagePosition> positions = {
         {QStringLiteral("B_24OM30.TXT"), kNewspaperPageMinBytes, PageTitoliS24O},
@@ -66,12 +65,12 @@ void PageImport(const QString& folder, const PageTableSlots& pageSlots, const Pa
     };
     for (int slot = 8; slot <= 22; ++slot)
         positions.append({pageSlots.slot(slot).FileName, kYahooFileMinBytes, PageTitoliYahoo});
-    importPages(folder, positions, 4, progress, passedOver);
+    return importPages(folder, positions, 4, progress, passedOver);
 }
 
-void PageImportF(const QString& folder, const PageImportProgress& progress, const QStringList& passedOver) {
+PageImportOutcome PageImportF(const QString& folder, const PageImportProgress& progress, const QStringList& passedOver) {
     QList<PagePosition> positions;
     for (int page = 1; page <= 5; ++page)
         positions.append({QStringLiteral("F_24OP%1.TXT").arg(page), kNewspaperPageMinBytes, PageFondiS24O});
-    importPages(folder, positions, 15, progress, passedOver);
+    return importPages(folder, positions, 15, progress, passedOver);
 }

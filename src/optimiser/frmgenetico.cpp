@@ -398,6 +398,7 @@ void frmGenetico::runCommand() {
     logLine(startLine);
     logLine(QString());
 
+    QString unstored; // what the run's saves could not store, said once it has ended
     LoadedCloses loaded = LoadCloses(DataDatabase(), MManager::CurrentSecurityRN, start, end);
     if (loaded.count >= 1 && loaded.closes[0] != 0) {
         closes_ = std::move(loaded.closes);
@@ -432,6 +433,8 @@ void frmGenetico::runCommand() {
         cb.progress = [this](float v) { pbar1->setValue(int(v)); };
         GeneticRun run(DataDatabase(), inputs, settings, cb);
         run.RunGenetic();
+        if (run.unstoredRows() > 0)
+            unstored = UnstoredResultsText(run.unstoredRows(), run.lastSaveLockRefused(), run.lastSave().error());
         const GeneticMember& best = run.best();
         for (int j = 0; j < nvars; ++j)
             t_parres[first + j]->setText(QString::number(GeneToParameter(best.gene[j])));
@@ -449,6 +452,8 @@ void frmGenetico::runCommand() {
     setStatus(QStringLiteral("Fine Elaborazione ... "));
     state_ = State::Idle;
     unsetCursor();
+    if (!unstored.isEmpty())
+        ShowError(unstored);
 }
 
 void frmGenetico::stopCommand() {

@@ -87,6 +87,15 @@ qint16 GeneToParameter(double gene) {
 
 // ---- The run -----------------------------------------------------------------------------------
 
+namespace {
+// The engine refused the row for a constraint (its primary code, 19, under the extended one).
+bool RefusedByConstraint(const QSqlError& e) {
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    return ok && (code & 0xff) == 19;
+}
+} // namespace
+
 GeneticRun::GeneticRun(QSqlDatabase db, GeneticInputs inputs, GeneticSettings settings, GeneticCallbacks callbacks)
     : db_(std::move(db)), in_(std::move(inputs)), settings_(settings), cb_(std::move(callbacks)) {
     nvars_ = in_.tipoTSPr != 0 ? 4 : 2;
@@ -215,11 +224,16 @@ void GeneticRun::flushRows() {
     if (pending_.empty())
         return;
     Transaction t(db_);
+    if (!t.begun()) {
+        saveFailed(t.begun(), t.lockRefused());
+        return;
+    }
     QSqlQuery insert(db_);
     insert.prepare(QStringLiteral(
         "INSERT INTO DatiGenetico (RNTitolo, TipoTSPr, DataElaborazione, Descrizione, Iterazione, Fitness, "
         "TSPrGGBaseRSI, TSPrSogliaRSI, TSPrGGBaseROC, TSPrGGMediaMROC, TSPrGGMediaM1, TSPrGGMediaM2) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    int refused = 0;
     for (const PendingRow& row : pending_) {
         insert.addBindValue(in_.rn);
         insert.addBindValue(in_.tipoTSPr);
@@ -229,13 +243,40 @@ void GeneticRun::flushRows() {
         insert.addBindValue(row.fitness);
         for (double v : row.stored)
             insert.addBindValue(v);
-        // A row the unique index refuses is dropped; the others go on.
-        if (!insert.exec())
-            ++refusedRows;
+        if (insert.exec())
+            continue;
+        // A row the unique index refuses (stored meanwhile by another copy) is dropped and the
+        // others go on; any other failure undoes the save, and the rows wait for the next one.
+        if (!RefusedByConstraint(insert.lastError())) {
+            saveFailed(Result::failure(insert.lastError().text()), false);
+            return;
+        }
+        ++refused;
     }
+    if (const Result committed = t.commit(); !committed) {
+        saveFailed(committed, t.lockRefused());
+        return;
+    }
+    refusedRows += refused;
     pending_.clear();
-    if (t.begun().ok())
-        (void)t.commit();
+    lastSave_ = Result::success();
+    lastSaveLockRefused_ = false;
+}
+
+void GeneticRun::saveFailed(const Result& why, bool lockRefused) {
+    lastSave_ = why;
+    lastSaveLockRefused_ = lockRefused;
+}
+
+QString UnstoredResultsText(int rows, bool lockRefused, const QString& error) {
+    const QString what = rows == 1 ? QStringLiteral("1 risultato dell'elaborazione non è stato memorizzato ed è "
+                                                    "andato perso")
+                                   : QStringLiteral("%1 risultati dell'elaborazione non sono stati memorizzati e "
+                                                    "sono andati persi")
+                                         .arg(rows);
+    if (lockRefused)
+        return QStringLiteral("un'altra copia del programma sta usando il DataBase: ") + what + QLatin1Char('.');
+    return what + QStringLiteral(": ") + error;
 }
 
 void GeneticRun::KeepTheBest() {

@@ -110,8 +110,14 @@ public:
     int Generation = 0;
     int CurrentBest = 0;
     float ReferenceFitness = 0;
-    // Rows refused by the database (kept for the tests; the run goes on).
+    // Rows the unique index refused (kept for the tests; the run goes on).
     int refusedRows = 0;
+    // The members not yet stored: a save that could not begin or commit keeps them for the next
+    // one, and those still here when the run ends are lost.
+    int unstoredRows() const { return int(pending_.size()); }
+    // The last save's failure, and whether it was another copy holding the file.
+    const Result& lastSave() const { return lastSave_; }
+    bool lastSaveLockRefused() const { return lastSaveLockRefused_; }
 
 private:
     struct PendingRow {
@@ -122,6 +128,7 @@ private:
     TechChart::PrimarySystemParams trialOf(const GeneticMember& m) const;
     void storeMember(const GeneticMember& m);
     void flushRows();
+    void saveFailed(const Result& why, bool lockRefused);
     void line(const std::function<void(const QString&)>& to, const QString& text) const;
 
     QSqlDatabase db_;
@@ -132,4 +139,9 @@ private:
     SimulationCache cache_;
     std::vector<PendingRow> pending_;
     std::unique_ptr<QSqlQuery> seek_;
+    Result lastSave_;
+    bool lastSaveLockRefused_ = false;
 };
+
+// What the window says of the members a run could not store.
+QString UnstoredResultsText(int rows, bool lockRefused, const QString& error);

@@ -2,6 +2,11 @@
 
 #include "alarmsfixture.h"
 #include "core/helpers.h"
+#include "support/lockholder.h"
+
+#include <QMessageBox>
+#include <QSqlQuery>
+#include <optional>
 
 class TestAlarmTests : public QObject {
     Q_OBJECT
@@ -24,6 +29,9 @@ private Q_SLOTS:
     void trendlineReferenceDay();
     void trendlineReentry();
     void overDaysMatchesSingleRuns();
+
+    void alarmStoredWholeOrNotAtAll_data();
+    void alarmStoredWholeOrNotAtAll();
 };
 
 void TestAlarmTests::levelFires_data() {
@@ -376,6 +384,76 @@ void TestAlarmTests::overDaysMatchesSingleRuns() {
         QCOMPARE(f.raised[i].text, singleRaised[i].text);
     QCOMPARE(done.size(), 15);
     QCOMPARE(done.last(), 15);
+}
+
+// A fired level's flag or line's mark and its log row are stored together or not at all. With
+// another copy holding the file (for writing at the alarm's start, or for reading over its commit)
+// or a log row the file refuses, nothing of the alarm is stored or raised, the test stops (a run
+// over several days tests no later day) and one message names the alarm; the next test fires it
+// once.
+void TestAlarmTests::alarmStoredWholeOrNotAtAll_data() {
+    QTest::addColumn<int>("run"); // 0 the levels, 1 the trendlines, 2 the trendlines over three days
+    QTest::addColumn<QByteArray>("hold"); // how the other copy holds the file; empty: the log row refused
+    const char* runs[] = {"level", "trendline", "trendline over days"};
+    for (int run = 0; run < 3; ++run) {
+        QTest::addRow("%s, write hold", runs[run]) << run << QByteArray("BEGIN IMMEDIATE");
+        QTest::addRow("%s, read hold", runs[run]) << run << QByteArray("BEGIN");
+        QTest::addRow("%s, log refused", runs[run]) << run << QByteArray();
+    }
+}
+
+void TestAlarmTests::alarmStoredWholeOrNotAtAll() {
+    QFETCH(int, run);
+    QFETCH(QByteArray, hold);
+    AlarmsFixture f;
+    addSecurity(1, QStringLiteral("ENI"));
+    const QDate d0(2026, 12, 1);
+    addCloses(1, d0, {10, 11, 12, 13, 14, 15, 15.5, 17.2, 17.3, 17.4});
+    addLevel(1, QStringLiteral(">"), 16, QStringLiteral("vendere"));
+    const qint32 line = addTrendline(1, d0, 10, d0.addDays(5), 15);
+    QList<int> daysDone;
+    const auto test = [&] {
+        if (run == 0)
+            TestStopLossTakeProfit();
+        else if (run == 1)
+            TestTrendlineBreaks(d0.addDays(7));
+        else
+            TestTrendlineBreaksOverDays(d0.addDays(7), 3, [&](int done) { daysDone << done; });
+    };
+    const auto fired = [&] {
+        return run == 0 ? rows(QStringLiteral("SELECT Scattato FROM SLeTP")).value(0).value(0).toInt() != 0
+                        : testoOf(line) != QLatin1String("TRENDLINE");
+    };
+    QVERIFY(QSqlQuery(DataDatabase()).exec(QStringLiteral("PRAGMA busy_timeout = 200")));
+    if (hold.isEmpty())
+        sql(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Allarmi BEGIN SELECT RAISE(ABORT, 'no'); END"));
+    f.home.dialogs().expectMessage(QMessageBox::Ok);
+    {
+        std::optional<LockHolder> other;
+        if (!hold.isEmpty())
+            other.emplace(MManager::DataDatabasePath, 8000, hold.constData());
+        test();
+        QVERIFY(!other || other->tookTheLock());
+    }
+    QVERIFY(!fired());
+    QVERIFY(rows(QStringLiteral("SELECT * FROM Allarmi")).isEmpty());
+    QVERIFY(f.raised.isEmpty());
+    QVERIFY(daysDone.isEmpty());
+    QCOMPARE(f.home.dialogs().shown.size(), 1);
+    const QString message = f.home.dialogs().shown[0].text;
+    QVERIFY2(message.contains(run == 0 ? QStringLiteral("Allarme Take Profit  vendere  scattato sul Titolo:  ENI")
+                                       : QStringLiteral("Allarme Perforazione Trendline al Rialzo scattato sul Titolo:  ENI")),
+             qPrintable(message));
+    QCOMPARE(message.contains(QStringLiteral("un'altra copia del programma")), !hold.isEmpty());
+    VERIFY_DIALOGS_DONE(f.home);
+
+    if (hold.isEmpty())
+        sql(QStringLiteral("DROP TRIGGER refuse"));
+    test();
+    test();
+    QVERIFY(fired());
+    QCOMPARE(f.raised.size(), 1);
+    QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Allarmi")).value(0).value(0).toInt(), 1);
 }
 
 QTEST_MAIN(TestAlarmTests)

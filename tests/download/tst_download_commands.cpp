@@ -1,6 +1,7 @@
 // The download commands: one page fetched into the download folder, the daily run's pages and
 // steps, the fund run's addresses and files, and no second run inside a running one.
 
+#include "alarms/alarmtests.h"
 #include "core/mmanager.h"
 #include "core/optionrows.h"
 #include "core/names.h"
@@ -14,11 +15,13 @@
 #include "downloadfixture.h"
 #include "mainwindow/frmmain.h"
 #include "support/filesizelimit.h"
+#include "support/lockholder.h"
 #include "support/recordingmainform.h"
 #include "support/testhttpserver.h"
 
 #include <QAction>
 #include <QHash>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 
@@ -352,6 +355,76 @@ private slots:
         QVERIFY(f.home.http().requested.isEmpty());
         QCOMPARE(f.quote(alfa, kToday)->Chiusura, 15.2f);
         QCOMPARE(f.quote(alfa, QDate(2002, 3, 5))->Chiusura, 12.5f);
+    }
+
+    // An import refused by another copy's lock (the file held for writing as it begins, or for
+    // reading over its commit) stores nothing and ends the run: no alarm test on the old quotes, the
+    // pages left, one message. Without the hold the same run imports today's page and tests it.
+    void importRefusedEndsTheRun_data() {
+        QTest::addColumn<QByteArray>("hold");
+        QTest::newRow("no other copy") << QByteArray();
+        QTest::newRow("write hold") << QByteArray("BEGIN IMMEDIATE");
+        QTest::newRow("read hold") << QByteArray("BEGIN");
+    }
+    void importRefusedEndsTheRun() {
+        QFETCH(QByteArray, hold);
+        RunFixture f;
+        const qint32 alfa = f.addSecurity(QStringLiteral("ALFA"));
+        // The stored quote is above the take profit; today's page brings 15.2, below the stop loss.
+        sql(QStringLiteral("UPDATE Titoli SET AllarmeSL = -1, AllarmeTP = -1"));
+        sql(QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Chiusura) VALUES (?, '2026-12-10', 599)"), {alfa});
+        sql(QStringLiteral("INSERT INTO SLeTP (RNTitolo, Tipo, Valore, Note) VALUES (?, '>', 500, 'vecchio dato'), "
+                           "(?, '<', 20, 'nuovo dato')"),
+            {alfa, alfa});
+        WindowRegistry::registerCommand(QLatin1String(Names::TestStopLossTakeProfit), [] { TestStopLossTakeProfit(); });
+        QStringList raised;
+        SetAlarmSink([&raised](const QString& text, const QString&, qint16) { raised << text; });
+        f.stored(QStringLiteral("B_24OM30.htm"), f.fixtureBytes(QStringLiteral("B_24OM30.htm")));
+        PageTableSlots table;
+        table.set(1, {QStringLiteral("B_24OM30.htm"), slotUrl(1).toString()});
+        MManager::PageTable = table;
+        MManager::InternetEnabled = 0;
+        DownloadOptions& o = MManager::Download;
+        o = DownloadOptions{};
+        o.DwnldPagina1 = o.Converti = o.Importa = o.TestAllarmi = o.CancellaHTML = o.CancellaTXT = true;
+        QVERIFY(QSqlQuery(DataDatabase()).exec(QStringLiteral("PRAGMA busy_timeout = 300")));
+        if (!hold.isEmpty())
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+        {
+            std::optional<LockHolder> other;
+            if (!hold.isEmpty())
+                other.emplace(MManager::DataDatabasePath, 8000, hold.constData());
+            RunDailyDownload();
+            QVERIFY(!other || other->tookTheLock());
+        }
+        SetAlarmSink({});
+        const int logged = rows(QStringLiteral("SELECT COUNT(*) FROM Allarmi")).value(0).value(0).toInt();
+        const QList<QVariantList> fired = rows(QStringLiteral("SELECT Note FROM SLeTP WHERE Scattato <> 0"));
+        if (hold.isEmpty()) {
+            QCOMPARE(f.quote(alfa, kToday)->Chiusura, 15.2f);
+            QCOMPARE(raised.size(), 1);
+            QVERIFY2(raised[0].contains(QStringLiteral("nuovo dato")), qPrintable(raised[0]));
+            QCOMPARE(logged, 1);
+            QCOMPARE(fired, (QList<QVariantList>{{"nuovo dato"}}));
+            QCOMPARE(f.alarms, QStringList{"tl"});
+            QVERIFY(!f.exists(QStringLiteral("B_24OM30.htm")));
+            QVERIFY(f.home.dialogs().shown.isEmpty());
+        } else {
+            QVERIFY(!f.quote(alfa, kToday));
+            QVERIFY(raised.isEmpty());
+            QCOMPARE(logged, 0);
+            QVERIFY(fired.isEmpty());
+            QVERIFY(f.alarms.isEmpty());
+            QVERIFY(f.exists(QStringLiteral("B_24OM30.htm")));
+            QVERIFY(f.exists(QStringLiteral("B_24OM30.TXT")));
+            QCOMPARE(f.home.dialogs().shown.size(), 1);
+            const QString message = f.home.dialogs().shown[0].text;
+            for (const char* part : {"un'altra copia del programma", "non sono state importate",
+                                     "test degli allarmi non sono stati eseguiti"})
+                QVERIFY2(message.contains(QLatin1String(part)), qPrintable(message));
+        }
+        VERIFY_DIALOGS_DONE(f.home);
+        QVERIFY(!MManager::Busy);
     }
 
     void actionFlags_data() {

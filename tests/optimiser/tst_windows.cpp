@@ -26,7 +26,10 @@
 #include <QTest>
 #include <QScreen>
 #include "support/gridcheck.h"
+#include "support/lockholder.h"
 #include <QTimer>
+
+#include <optional>
 #include <QToolBar>
 
 namespace {
@@ -209,6 +212,67 @@ private Q_SLOTS:
         QVERIFY(!MManager::Busy);
         click(QStringLiteral("exit"));
         QVERIFY(!w.isVisible());
+    }
+
+    // The run's saves while another copy holds the data file, for writing (a save cannot begin)
+    // or for reading (a save cannot commit): a refused save stores nothing and keeps its rows for
+    // the next one. Held for the whole run, nothing is stored and one message, after the run, says
+    // the results were lost; released during the run, the later saves store every result, those of
+    // the first generation included, and nothing is said.
+    void savesUnderAnotherCopysLock_data() {
+        QTest::addColumn<QByteArray>("hold");
+        QTest::addColumn<bool>("released");
+        QTest::newRow("write hold") << QByteArray("BEGIN IMMEDIATE") << false;
+        QTest::newRow("read hold") << QByteArray("BEGIN") << false;
+        QTest::newRow("write hold, released") << QByteArray("BEGIN IMMEDIATE") << true;
+        QTest::newRow("read hold, released") << QByteArray("BEGIN") << true;
+    }
+    void savesUnderAnotherCopysLock() {
+        QFETCH(QByteArray, hold);
+        QFETCH(bool, released);
+        Fixture f;
+        f.quotes(400);
+        frmGenetico w;
+        w.t_ini->setText(QStringLiteral("01/01/2025"));
+        w.t_popol->setText(QStringLiteral("20"));
+        w.t_gener->setText(QStringLiteral("4"));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QSqlQuery(DataDatabase()).exec(QStringLiteral("PRAGMA busy_timeout = 300")));
+        std::optional<LockHolder> other(std::in_place, MManager::DataDatabasePath, 8000, hold.constData());
+        QVERIFY(other->tookTheLock());
+        // Released once the first generation is listed: the first population's save was refused.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &w, [&] {
+            if (listLines(w).filter(QRegularExpression(QStringLiteral("^001 "))).isEmpty())
+                return;
+            poll.stop();
+            QVERIFY(rows(QStringLiteral("SELECT * FROM DatiGenetico")).isEmpty());
+            other->release();
+        });
+        if (released)
+            poll.start(10);
+        else
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+        const QWidget* run = w.tbToolBar->widgetForAction(w.button(QStringLiteral("ricors")));
+        QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, run->mapTo(&w, run->rect().center()));
+        QCOMPARE(w.state(), frmGenetico::State::Idle);
+        other.reset();
+        const QList<QVariantList> stored = rows(QStringLiteral("SELECT Iterazione FROM DatiGenetico ORDER BY ID"));
+        if (released) {
+            QVERIFY(!stored.isEmpty());
+            QCOMPARE(stored.first().first().toInt(), 0);
+            QVERIFY(f.home.dialogs().shown.isEmpty());
+        } else {
+            QVERIFY(stored.isEmpty());
+            QCOMPARE(f.home.dialogs().shown.size(), 1);
+            const QString message = f.home.dialogs().shown[0].text;
+            QVERIFY2(message.contains(QStringLiteral("un'altra copia del programma")) &&
+                         message.contains(QStringLiteral("non sono stati memorizzati e sono andati persi")),
+                     qPrintable(message));
+        }
+        VERIFY_DIALOGS_DONE(f.home);
+        QVERIFY(!MManager::Busy);
     }
 
     // A range without quotes: the header, the start line, then the end lines.

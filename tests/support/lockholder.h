@@ -15,7 +15,8 @@
 
 // Holds the file's lock from its making until `holdMs` have passed or it is released, whichever
 // comes first. "BEGIN IMMEDIATE" holds it for writing (other connections still read); "BEGIN
-// EXCLUSIVE" holds the whole file, as a copy does while it writes its pages.
+// EXCLUSIVE" holds the whole file, as a copy does while it writes its pages; "BEGIN" with its first
+// read holds it for reading (other connections write, but cannot commit).
 class LockHolder {
 public:
     LockHolder(const QString& path, int holdMs, const char* begin = "BEGIN IMMEDIATE") {
@@ -44,7 +45,8 @@ private:
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
             db.setDatabaseName(path);
             QSqlQuery q(db);
-            took_ = db.open() && q.exec(begin);
+            took_ = db.open() && q.exec(begin) &&
+                    (begin != QLatin1String("BEGIN") || QSqlQuery(db).exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")));
             std::unique_lock lock(mutex_);
             locked_ = true;
             changed_.notify_all();
