@@ -279,9 +279,9 @@ private slots:
             const std::optional<StoredQuote> q = DownloadFixture::quote(abc, day);
             QVERIFY(q);
             const double change = QByteArray(c.last).toDouble() / c.previous * 100 - 100;
-            QCOMPARE(float(q->Differenza), float(change));
+            QCOMPARE(q->Differenza, SingleValue(change)); // doubles: compared to 12 digits, not 6
         }
-        QCOMPARE(float(DownloadFixture::quote(abc, QDate(2002, 3, 5))->Differenza), 6.875f);
+        QCOMPARE(DownloadFixture::quote(abc, QDate(2002, 3, 5))->Differenza, 6.875);
     }
 
     // Every parser refuses a line with a value single precision cannot hold (beyond its range, or
@@ -365,7 +365,7 @@ private slots:
         } else {
             QCOMPARE(context.refusedLines(), QStringList());
             if (q)
-                QCOMPARE(page.valueOf(*q), stored);
+                QCOMPARE(float(page.valueOf(*q)), float(stored));
         }
     }
 

@@ -172,9 +172,12 @@ ThreeDays threeDays(const QString& import, const QByteArray& close, const QByteA
     return file;
 }
 
-// Runs the import's command on the file, as the user does (the funds list into its fund).
-void runImport(Fixture& f, const QString& import, const ThreeDays& file) {
+// Runs the import's command on the file, as the user does (the funds list into its fund), and
+// answers its closing message when `refusal` is one.
+void runImport(Fixture& f, const QString& import, const ThreeDays& file, bool refusal) {
     f.home.dialogs().expectFiles({f.write(file.name, file.bytes)});
+    if (refusal)
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
     if (import == QLatin1String("m_import5"))
         QVERIFY(AddImportedSecurity(DataDatabase(), QStringLiteral("Fondo Uno"), QStringLiteral("FONDO"),
                                     QStringLiteral("Fondi Italiani"), 4, file.ticker) > 0);
@@ -563,9 +566,7 @@ private Q_SLOTS:
         const bool volume = field == QLatin1String("Volume");
         const QByteArray tested = value.toLatin1();
         const ThreeDays file = threeDays(import, volume ? "12.5" : tested, volume ? tested : "100");
-        if (qIsNaN(stored))
-            f.home.dialogs().expectMessage(QMessageBox::Ok);
-        runImport(f, import, file);
+        runImport(f, import, file, qIsNaN(stored));
 
         const auto security = securityByTicker4(file.ticker);
         QVERIFY(security);
