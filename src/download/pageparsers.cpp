@@ -84,6 +84,14 @@ double pageNumber(LineNumbers& numbers, const QString& field, const QString& nam
     return numbers.read(clean, name, written);
 }
 
+// Refuses the line being read when one of its number fields holds no number.
+bool refusedForNoNumber(const LineNumbers& numbers, PageImportContext& context) {
+    if (numbers.refusal().isEmpty())
+        return false;
+    context.refuseLine(numbers.refusal());
+    return true;
+}
+
 // The prices of a line; 0 is a missing one.
 struct Prices {
     double open = 0, low = 0, high = 0, last = 0;
@@ -170,10 +178,8 @@ void PageTitoliS24O(const QString& nomePage, PageImportContext& context) {
         p.open = pageNumber(numbers, f[4], QStringLiteral("Apertura"));
         p.low = pageNumber(numbers, f[5], QStringLiteral("Minimo"));
         p.high = pageNumber(numbers, f[6], QStringLiteral("Massimo"));
-        if (!numbers.refusal().isEmpty()) {
-            context.refuseLine(numbers.refusal());
+        if (refusedForNoNumber(numbers, context))
             return;
-        }
         fillMissingPrices(p);
         QuoteValues v = pricesOf(p);
         if (*v.Chiusura == 0)
@@ -197,10 +203,8 @@ void PageIndiciS24O(const QString& nomePage, PageImportContext& context) {
         LineNumbers numbers;
         const double value = pageNumber(numbers, f[0], QStringLiteral("Chiusura"));
         const double change = pageNumber(numbers, f[2], QStringLiteral("Differenza"));
-        if (!numbers.refusal().isEmpty()) {
-            context.refuseLine(numbers.refusal());
+        if (refusedForNoNumber(numbers, context))
             return;
-        }
         if (value == 0)
             return;
         QuoteValues v;
@@ -238,10 +242,8 @@ void PageFondiS24O(const QString& nomePage, PageImportContext& context) {
         LineNumbers numbers;
         const double nav = pageNumber(numbers, f[1], QStringLiteral("Chiusura"));
         const double change = pageNumber(numbers, f[2], QStringLiteral("Differenza"));
-        if (!numbers.refusal().isEmpty()) {
-            context.refuseLine(numbers.refusal());
+        if (refusedForNoNumber(numbers, context))
             return;
-        }
         if (nav == 0)
             return;
         QuoteValues v;
@@ -292,10 +294,8 @@ void PageTitoliYahoo(const QString& nomePage, PageImportContext& context) {
         p.high = number(f[6], QStringLiteral("Massimo"));
         p.low = number(f[7], QStringLiteral("Minimo"));
         const double volume = number(f[8], QStringLiteral("Volume"));
-        if (!numbers.refusal().isEmpty()) {
-            context.refuseLine(numbers.refusal());
+        if (refusedForNoNumber(numbers, context))
             continue;
-        }
         // The previous close is worked out from it, so it is held to the stored values' range.
         if (!HeldInSingle(change)) {
             context.refuseLine(NotHeldInSingleText(QStringLiteral("Variazione"), change));
