@@ -1,5 +1,4 @@
 #include "core/linefields.h"
-#include "core/numbertext.h"
 
 
 namespace {
@@ -93,43 +92,6 @@ QString CleanItalianNumberText(const QString& testo) {
         }
     }
     return out;
-}
-
-namespace {
-// The whole text is one number: a sign, digits with at most one point (or a point and digits), and
-// an exponent. Written out rather than as a pattern: it runs for every price of every page line.
-bool isWholeNumber(QStringView t) {
-    qsizetype i = 0;
-    const qsizetype n = t.size();
-    const auto digit = [&](qsizetype k) { return k < n && t[k] >= u'0' && t[k] <= u'9'; };
-    if (i < n && (t[i] == u'+' || t[i] == u'-'))
-        ++i;
-    qsizetype digits = 0;
-    while (digit(i))
-        ++i, ++digits;
-    if (i < n && t[i] == u'.') {
-        ++i;
-        while (digit(i))
-            ++i, ++digits;
-    }
-    if (digits == 0)
-        return false;
-    if (i < n && (t[i] == u'e' || t[i] == u'E')) {
-        ++i;
-        if (i < n && (t[i] == u'+' || t[i] == u'-'))
-            ++i;
-        if (!digit(i))
-            return false;
-        while (digit(i))
-            ++i;
-    }
-    return i == n;
-}
-} // namespace
-
-bool IsMissingNumberText(const QString& text) {
-    const QStringView trimmed = QStringView(text).trimmed();
-    return trimmed.isEmpty() || !isWholeNumber(trimmed) || LeadingNumber(trimmed) == 0;
 }
 
 QDate ReadDayFirstDate(const QString& text) {

@@ -32,10 +32,8 @@ QString DeAp(const QString& sssin);
 
 // A number printed the Italian way ("1.234,56", "L. 12.500", "-0,45%") as a text with a decimal
 // point: quotes, apostrophes, "L", blanks, thousands points, ";" and "%" dropped, "," becomes ".",
-// "=" becomes "0". Its value is LeadingNumber's (core/numbertext.h).
+// "=" becomes "0". The cleaned text is read as a file's number field (ReadFieldNumber, core/numbertext.h).
 QString CleanItalianNumberText(const QString& testo);
-// A cleaned number text that gives no price: empty, not one number as a whole, or of value 0.
-bool IsMissingNumberText(const QString& text);
 
 // A date written day, month and year separated by "/" (blanks around it ignored); one or two
 // digits for day and month; a year of one or two digits is 20xx below 30, else 19xx. Invalid

@@ -7,12 +7,14 @@
 #include <limits>
 #include <cmath>
 
-double LeadingNumber(QStringView text) {
+namespace {
+bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+
+// Where the number that starts at `i` ends: an optional sign, digits with at most one point, and an
+// exponent when digits follow it ("3e" and "3e+" end before the "e"); `i` itself when no digit
+// comes before the exponent.
+qsizetype pointNumberEnd(QStringView text, qsizetype i) {
     const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
-        ++i;
-    const qsizetype start = i;
     const auto digitAt = [&](qsizetype k) {
         return k < n && text[k] >= QLatin1Char('0') && text[k] <= QLatin1Char('9');
     };
@@ -21,6 +23,7 @@ double LeadingNumber(QStringView text) {
             ++k;
         return k;
     };
+    const qsizetype start = i;
     if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
         ++i;
     qsizetype end = digitsFrom(i);
@@ -31,8 +34,7 @@ double LeadingNumber(QStringView text) {
         end = fraction;
     }
     if (!anyDigit)
-        return 0;
-    // An exponent counts only when digits follow it: "3e" and "3e+" are 3.
+        return start;
     if (end < n && (text[end] == QLatin1Char('e') || text[end] == QLatin1Char('E'))) {
         qsizetype k = end + 1;
         if (k < n && (text[k] == QLatin1Char('+') || text[k] == QLatin1Char('-')))
@@ -40,24 +42,74 @@ double LeadingNumber(QStringView text) {
         if (digitAt(k))
             end = digitsFrom(k);
     }
-    // The text is known to be a plain number by now: converted directly, without the locale
-    // machinery (imports read millions of them). from_chars takes no "+".
-    qsizetype from = start;
-    if (text[from] == QLatin1Char('+'))
-        ++from;
+    return end;
+}
+
+// The plain number `text` (as pointNumberEnd delimits it) converted directly, without the locale
+// machinery (imports read millions of them); nullopt beyond the double's range, where `outOfRange`
+// tells which way.
+std::optional<double> pointNumberValue(QStringView text, double* outOfRange = nullptr) {
+    if (text.startsWith(QLatin1Char('+'))) // from_chars takes no "+"
+        text = text.mid(1);
     char buffer[64];
-    const qsizetype length = end - from;
-    if (length > qsizetype(sizeof buffer)) {
-        bool ok = false;
-        const double value = text.mid(from, length).toDouble(&ok);
-        return ok && std::isfinite(value) ? value : 0;
-    }
-    for (qsizetype k = 0; k < length; ++k)
-        buffer[k] = char(text[from + k].unicode());
     double value = 0;
-    const auto [ptr, ec] = std::from_chars(buffer, buffer + length, value);
+    std::errc ec = std::errc();
+    if (text.size() > qsizetype(sizeof buffer)) {
+        bool ok = false;
+        value = QLocale::c().toDouble(text, &ok);
+        ec = ok ? std::errc() : std::errc::result_out_of_range;
+    } else {
+        for (qsizetype k = 0; k < text.size(); ++k)
+            buffer[k] = char(text[k].unicode());
+        const auto [ptr, error] = std::from_chars(buffer, buffer + text.size(), value);
+        ec = ptr == buffer + text.size() ? error : std::errc::invalid_argument;
+    }
+    if (ec == std::errc() && std::isfinite(value))
+        return value;
+    if (outOfRange) {
+        // Qt's conversion tells the two apart: an infinity above the range, 0 below it.
+        const double far = QLocale::c().toDouble(text);
+        const bool negative = text.startsWith(QLatin1Char('-'));
+        *outOfRange = far != 0 ? far
+                               : (negative ? -1 : 1) * std::numeric_limits<double>::denorm_min();
+    }
+    return std::nullopt;
+}
+} // namespace
+
+double LeadingNumber(QStringView text) {
+    qsizetype start = 0;
+    while (start < text.size() && isBlank(text[start]))
+        ++start;
+    const qsizetype end = pointNumberEnd(text, start);
     // Out of range ("1e999") is no number the program can use.
-    return ec == std::errc() && ptr == buffer + length && std::isfinite(value) ? value : 0;
+    return end == start ? 0 : pointNumberValue(text.mid(start, end - start)).value_or(0);
+}
+
+FieldNumber ReadFieldNumber(QStringView field) {
+    qsizetype start = 0, end = field.size();
+    while (start < end && isBlank(field[start]))
+        ++start;
+    while (end > start && isBlank(field[end - 1]))
+        --end;
+    if (start == end)
+        return {};
+    const QStringView text = field.mid(start, end - start);
+    if (pointNumberEnd(text, 0) != text.size())
+        return {FieldNumber::Kind::NoNumber, 0};
+    double outOfRange = 0;
+    return {FieldNumber::Kind::Number, pointNumberValue(text, &outOfRange).value_or(outOfRange)};
+}
+
+double LineNumbers::read(QStringView text, const QString& name, QStringView written) {
+    const FieldNumber n = ReadFieldNumber(text);
+    if (n.kind == FieldNumber::Kind::NoNumber && refusal_.isEmpty())
+        refusal_ = NoNumberText(name, written.isNull() ? text : written);
+    return n.value;
+}
+
+QString NoNumberText(const QString& name, QStringView written) {
+    return name + QStringLiteral(" \"") + written.trimmed().toString() + QStringLiteral("\": non è un numero");
 }
 
 namespace {
@@ -147,7 +199,32 @@ std::optional<double> ReadTypedNumber(QStringView text) {
 }
 
 double TypedOrLeadingNumber(QStringView text) {
-    return ReadTypedNumber(text).value_or(LeadingNumber(text));
+    if (const std::optional<double> typed = ReadTypedNumber(text))
+        return *typed;
+    // The part that could be a typed number: blanks, a sign, digits and separators, an exponent with
+    // its digits. Its first digits alone are no reading of it.
+    const QString localePoint = QLocale().decimalPoint();
+    const auto separator = [&](QChar c) {
+        return c == QLatin1Char('.') || c == QLatin1Char(',') || (localePoint.size() == 1 && c == localePoint[0]);
+    };
+    qsizetype end = 0;
+    while (end < text.size() && isBlank(text[end]))
+        ++end;
+    if (end < text.size() && (text[end] == QLatin1Char('+') || text[end] == QLatin1Char('-')))
+        ++end;
+    while (end < text.size() && (isDigit(text[end]) || separator(text[end])))
+        ++end;
+    if (end < text.size() && (text[end] == QLatin1Char('e') || text[end] == QLatin1Char('E'))) {
+        qsizetype k = end + 1;
+        if (k < text.size() && (text[k] == QLatin1Char('+') || text[k] == QLatin1Char('-')))
+            ++k;
+        if (k < text.size() && isDigit(text[k])) {
+            while (k < text.size() && isDigit(text[k]))
+                ++k;
+            end = k;
+        }
+    }
+    return ReadTypedNumber(text.left(end)).value_or(0);
 }
 
 std::optional<qint16> ReadTypedWholeNumber(QStringView text) {

@@ -22,9 +22,42 @@ double LeadingNumber(QStringView text);
 // the double's range.
 std::optional<double> ReadTypedNumber(QStringView text);
 
-// The typed number where the text is one, else the text's leading number (0 for none): for the
-// boxes whose text counts by whatever number it begins with ("12,5" 12.5, "10abc" 10).
+// The typed number where the text is one, else the number the text begins with, read as typed: for
+// the boxes whose text counts by whatever number it begins with ("12,5" 12.5, "10abc" 10, "12,5 %"
+// 12.5). A text that begins with no number, or with one the typed reading refuses ("12,500", "1,2,3"),
+// counts 0.
 double TypedOrLeadingNumber(QStringView text);
+
+// A number field of a file (the text imports, the downloaded pages), with the point as the decimal
+// separator. Blanks and tabs around it are ignored; the rest is either nothing, or one number as a
+// whole (a sign, digits with at most one point, an exponent), or neither: "12,5", "12.5x", "nan",
+// "inf" and "N/A" are no number, and are never read by their first digits. A number beyond the
+// double's range reads as an infinity, one too small for it as the smallest double of its sign, so
+// that the range check of what is stored refuses both.
+struct FieldNumber {
+    enum class Kind { Empty, Number, NoNumber };
+    Kind kind = Kind::Empty;
+    double value = 0; // 0 unless a number
+};
+FieldNumber ReadFieldNumber(QStringView field);
+
+// The number fields of one line of a file, read in turn. An empty field reads as 0, which each
+// file's rules give its meaning (a price filled from another, a volume of 0); a field that holds
+// no number reads as 0 too, and refuses the line: refusal() names the first such field with its
+// text as written.
+class LineNumbers {
+public:
+    // `name` is the field's name in the refusal ("Chiusura"); `written`, when given, the field as
+    // the file writes it, where `text` is what was made of it for the reading.
+    double read(QStringView text, const QString& name, QStringView written = {});
+    const QString& refusal() const { return refusal_; }
+
+private:
+    QString refusal_;
+};
+
+// Why a line is refused for a field that holds no number: `Chiusura "12,5": non è un numero`.
+QString NoNumberText(const QString& name, QStringView written);
 
 // A whole number typed into a box that holds a 16-bit integer: the typed number, a fraction rounded
 // to the nearest whole (a half to the even one); nullopt for no number or one beyond the range.

@@ -73,37 +73,60 @@ bool containsAll(const QString& line, std::initializer_list<const char*> texts) 
     return true;
 }
 
-// A field of a newspaper page as a number text with a decimal point.
-QString italianNumber(const QString& field) {
-    return CleanItalianNumberText(field.trimmed());
+// A number field of a newspaper page, printed the Italian way ("1.234,5", "=" for 0); "-" and "nd"
+// ("n.d.") stand for no value, as an empty field does. A field that is no number refuses the line,
+// named as the page prints it.
+double pageNumber(LineNumbers& numbers, const QString& field, const QString& name) {
+    const QString written = field.trimmed();
+    const QString clean = CleanItalianNumberText(written);
+    if (clean == QLatin1String("-") || clean == QLatin1String("nd"))
+        return 0;
+    return numbers.read(clean, name, written);
 }
 
+// Refuses the line being read when one of its number fields holds no number.
+bool refusedForNoNumber(const LineNumbers& numbers, PageImportContext& context) {
+    if (numbers.refusal().isEmpty())
+        return false;
+    context.refuseLine(numbers.refusal());
+    return true;
+}
+
+// The prices of a line; 0 is a missing one.
+struct Prices {
+    double open = 0, low = 0, high = 0, last = 0;
+};
 // A missing price takes the open; a missing open the first of last, low and high there is.
 // Tells whether the last price was missing before the fill.
-struct PriceTexts {
-    QString open, low, high, last;
-};
-bool fillMissingPrices(PriceTexts& p) {
-    const bool lowMissing = IsMissingNumberText(p.low), highMissing = IsMissingNumberText(p.high),
-               lastMissing = IsMissingNumberText(p.last);
-    if (IsMissingNumberText(p.open))
-        p.open = !lastMissing ? p.last : !lowMissing ? p.low : !highMissing ? p.high : QStringLiteral("0");
-    if (lowMissing)
+bool fillMissingPrices(Prices& p) {
+    const bool lastMissing = p.last == 0;
+    if (p.open == 0)
+        p.open = p.last != 0 ? p.last : p.low != 0 ? p.low : p.high;
+    if (p.low == 0)
         p.low = p.open;
-    if (highMissing)
+    if (p.high == 0)
         p.high = p.open;
     if (lastMissing)
         p.last = p.open;
     return lastMissing;
 }
 
-QuoteValues pricesOf(const PriceTexts& p) {
+QuoteValues pricesOf(const Prices& p) {
     QuoteValues v;
-    v.Apertura = LeadingNumber(p.open);
-    v.Minimo = LeadingNumber(p.low);
-    v.Massimo = LeadingNumber(p.high);
-    v.Chiusura = LeadingNumber(p.last);
+    v.Apertura = p.open;
+    v.Minimo = p.low;
+    v.Massimo = p.high;
+    v.Chiusura = p.last;
     return v;
+}
+
+// close / previous close × 100 − 100 in double precision, from the values as read; 0 where there is
+// no previous close or the change lies beyond what the archive holds.
+double ChangeFromPreviousClose(double previousClose, double close) {
+    if (previousClose == 0)
+        return 0;
+    const double change = close / previousClose * 100 - 100;
+    return HeldInSingle(change) ? change : 0;
 }
 
 // A day-first date field moves the quote date on; any other text leaves it.
@@ -147,13 +170,22 @@ void PageTitoliS24O(const QString& nomePage, PageImportContext& context) {
             quoteDate = Seams::clock().today();
         else if (when.contains(QLatin1Char('/')))
             takeDate(when, quoteDate);
-        PriceTexts p{italianNumber(f[4]), italianNumber(f[5]), italianNumber(f[6]), italianNumber(f[0])};
+        LineNumbers numbers;
+        Prices p;
+        p.last = pageNumber(numbers, f[0], QStringLiteral("Chiusura"));
+        const double change = pageNumber(numbers, f[2], QStringLiteral("Differenza"));
+        const double volume = pageNumber(numbers, f[3], QStringLiteral("Volume"));
+        p.open = pageNumber(numbers, f[4], QStringLiteral("Apertura"));
+        p.low = pageNumber(numbers, f[5], QStringLiteral("Minimo"));
+        p.high = pageNumber(numbers, f[6], QStringLiteral("Massimo"));
+        if (refusedForNoNumber(numbers, context))
+            return;
         fillMissingPrices(p);
         QuoteValues v = pricesOf(p);
         if (*v.Chiusura == 0)
             return;
-        v.Volume = LeadingNumber(italianNumber(f[3])) * 1000;
-        v.Differenza = LeadingNumber(italianNumber(f[2]));
+        v.Volume = volume * 1000;
+        v.Differenza = change;
         (void)context.write(rn, quoteDate, v);
     });
 }
@@ -168,12 +200,16 @@ void PageIndiciS24O(const QString& nomePage, PageImportContext& context) {
         const QString when = f[1].trimmed();
         if (when.contains(QLatin1Char('/')))
             takeDate(when, quoteDate);
-        const double value = LeadingNumber(italianNumber(f[0]));
+        LineNumbers numbers;
+        const double value = pageNumber(numbers, f[0], QStringLiteral("Chiusura"));
+        const double change = pageNumber(numbers, f[2], QStringLiteral("Differenza"));
+        if (refusedForNoNumber(numbers, context))
+            return;
         if (value == 0)
             return;
         QuoteValues v;
         v.Chiusura = value;
-        v.Differenza = LeadingNumber(italianNumber(f[2]));
+        v.Differenza = change;
         const std::optional<StoredQuote> stored = context.storedQuote(rn, quoteDate);
         if (!stored) {
             v.Apertura = v.Minimo = v.Massimo = value;
@@ -203,13 +239,17 @@ void PageFondiS24O(const QString& nomePage, PageImportContext& context) {
                               }};
     ReadNewspaperPage(nomePage, layout, context, [&](qint32 rn, const ParsedFields& f, QDate& quoteDate) {
         takeDate(f[0].trimmed(), quoteDate);
-        const double nav = LeadingNumber(italianNumber(f[1]));
+        LineNumbers numbers;
+        const double nav = pageNumber(numbers, f[1], QStringLiteral("Chiusura"));
+        const double change = pageNumber(numbers, f[2], QStringLiteral("Differenza"));
+        if (refusedForNoNumber(numbers, context))
+            return;
         if (nav == 0)
             return;
         QuoteValues v;
         v.Apertura = v.Minimo = v.Massimo = v.Chiusura = nav;
         v.Volume = 0;
-        v.Differenza = LeadingNumber(italianNumber(f[2]));
+        v.Differenza = change;
         (void)context.write(rn, quoteDate, v);
     });
 }
@@ -239,24 +279,37 @@ void PageTitoliYahoo(const QString& nomePage, PageImportContext& context) {
                             : date.mid(first + 1, second - first - 1) + QLatin1Char('/') + date.left(first) +
                                   QLatin1Char('/') + date.mid(second + 1),
                  quoteDate);
-        // The previous close is last minus change, from the fields as read; without a last there
-        // is no change to tell.
-        const double last = LeadingNumber(f[1]);
-        const double change = LeadingNumber(CleanNumberText(f[4]));
+        // "N/A" is how the file leaves a value out, as an empty field does.
+        LineNumbers numbers;
+        const auto number = [&](const QString& field, const QString& name, const QString& made = {}) {
+            const QString written = field.trimmed();
+            if (written == QLatin1String("N/A"))
+                return 0.0;
+            return numbers.read(made.isNull() ? written : made, name, written);
+        };
+        Prices p;
+        p.last = number(f[1], QStringLiteral("Chiusura"));
+        const double change = number(f[4], QStringLiteral("Variazione"), CleanNumberText(f[4].trimmed()));
+        p.open = number(f[5], QStringLiteral("Apertura"));
+        p.high = number(f[6], QStringLiteral("Massimo"));
+        p.low = number(f[7], QStringLiteral("Minimo"));
+        const double volume = number(f[8], QStringLiteral("Volume"));
+        if (refusedForNoNumber(numbers, context))
+            continue;
         // The previous close is worked out from it, so it is held to the stored values' range.
         if (!HeldInSingle(change)) {
             context.refuseLine(NotHeldInSingleText(QStringLiteral("Variazione"), change));
             continue;
         }
-        PriceTexts p{f[5].trimmed(), f[7].trimmed(), f[6].trimmed(), f[1].trimmed()};
+        // The previous close is last minus change, from the fields as read; without a last there
+        // is no change to tell.
+        const double last = p.last;
         const bool lastMissing = fillMissingPrices(p);
         QuoteValues v = pricesOf(p);
         if (*v.Chiusura == 0)
             continue;
-        v.Volume = LeadingNumber(f[8]);
-        v.Differenza = lastMissing ? 0.0f
-                                   : DailyPercentChange(static_cast<float>(last - change), static_cast<float>(last))
-                                         .value_or(0.0f);
+        v.Volume = volume;
+        v.Differenza = lastMissing ? 0.0 : ChangeFromPreviousClose(last - change, last);
         (void)context.write(rn, quoteDate, v);
     }
 }

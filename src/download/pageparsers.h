@@ -1,8 +1,8 @@
 #pragma once
 // The parsers of the downloaded pages: each reads one file of the download folder and writes the
 // quotes of the securities it names, through the context of the import that calls it. They
-// create no security: a line they cannot use is passed over, and one whose values cannot be stored
-// is kept for the import's message.
+// create no security: a line they cannot use is passed over, and one with a number field that holds
+// no number, or with values that cannot be stored, is kept for the import's message.
 
 #include "core/quotestore.h"
 

@@ -51,8 +51,11 @@ Result ImportSingleFundFile(QuoteStore& store, const QString& fileName, const QS
             const QDate day = ReadDayFirstDate(line.left(10));
             if (!day.isValid())
                 return std::nullopt;
-            const double value = LeadingNumber(valueText);
-            if (!HeldInSingle(value)) // nor is it the next line's previous value
+            const FieldNumber read = ReadFieldNumber(valueText);
+            if (read.kind == FieldNumber::Kind::NoNumber) // nor is it the next line's previous value
+                return LineQuote{day, {}, NoNumberText(kValueField, valueText)};
+            const double value = read.value;
+            if (!HeldInSingle(value))
                 return LineQuote{day, {}, NotHeldInSingleText(kValueField, value)};
             const double change = ChangeFrom(previous, value);
             previous = float(value);
@@ -84,22 +87,28 @@ Result ImportFundsListFile(QuoteStore& store, const QString& path, QStringList& 
         } pairs[2] = {{line.mid(19, 10).trimmed(), line.mid(30, 7).trimmed()},
                       {line.mid(38, 10).trimmed(), line.mid(49, 7).trimmed()}};
         for (const auto& pair : pairs)
-            anyQuoteLine = anyQuoteLine || (!pair.value.isEmpty() && ReadDayFirstDate(pair.date).isValid());
+            anyQuoteLine = anyQuoteLine || (ReadFieldNumber(pair.value).kind == FieldNumber::Kind::Number &&
+                                            ReadDayFirstDate(pair.date).isValid());
         const qint32 rn = store.findSecurity(kTextImportTicker, code);
         if (rn == 0)
             continue; // only funds already in the archive are updated
+        LineNumbers numbers;
+        double values[2];
         QString notHeld;
-        for (const auto& pair : pairs)
-            if (const double value = LeadingNumber(pair.value); notHeld.isEmpty() && !HeldInSingle(value))
-                notHeld = NotHeldInSingleText(kValueField, value);
-        if (!notHeld.isEmpty()) {
-            refused.append(RefusedLineText(QFileInfo(path).fileName(), i + 1, notHeld));
+        for (int k = 0; k < 2; ++k) {
+            values[k] = numbers.read(pairs[k].value, kValueField);
+            if (notHeld.isEmpty() && !HeldInSingle(values[k]))
+                notHeld = NotHeldInSingleText(kValueField, values[k]);
+        }
+        if (const QString why = numbers.refusal().isEmpty() ? notHeld : numbers.refusal(); !why.isEmpty()) {
+            refused.append(RefusedLineText(QFileInfo(path).fileName(), i + 1, why));
             continue; // neither of its values is written
         }
         SqliteSavepoint savepoint(store.handle(), "funds_list_line");
         if (!savepoint.begun().ok())
             return savepoint.begun();
-        for (const auto& pair : pairs) {
+        for (int k = 0; k < 2; ++k) {
+            const auto& pair = pairs[k];
             if (pair.value.isEmpty())
                 continue;
             const QDate day = ReadDayFirstDate(pair.date);
@@ -108,7 +117,7 @@ Result ImportFundsListFile(QuoteStore& store, const QString& path, QStringList& 
                 return Result::failure(QStringLiteral("riga %1: data non valida \"%2\"").arg(i + 1).arg(pair.date) +
                                        (kept.ok() ? QString() : QStringLiteral("; ") + kept.error()));
             }
-            if (!store.store(rn, day, fundValue(LeadingNumber(pair.value))))
+            if (!store.store(rn, day, fundValue(values[k])))
                 return Result::failure(QStringLiteral("riga %1: ").arg(i + 1) + store.lastError());
         }
         const Result released = savepoint.release();

@@ -12,6 +12,7 @@ struct OmegaQuote {
     QDate day;
     // As read: a value single precision cannot hold is refused before any is filled or kept.
     double open = 0, high = 0, low = 0, close = 0, volume = 0;
+    QString noNumber; // a field that holds no number refuses the line
 };
 
 // A quote line; nothing for a blank line or one whose date does not read.
@@ -24,11 +25,13 @@ std::optional<OmegaQuote> readQuoteLine(const QString& line) {
     if (!q.day.isValid())
         return std::nullopt;
     const ParsedFields f = ParseLine(line.mid(11), QLatin1Char('\t'));
-    q.open = LeadingNumber(f[1]);
-    q.high = LeadingNumber(f[2]);
-    q.low = LeadingNumber(f[3]);
-    q.close = LeadingNumber(f[4]);
-    q.volume = LeadingNumber(f[5]);
+    LineNumbers numbers;
+    q.open = numbers.read(f[1], QStringLiteral("Apertura"));
+    q.high = numbers.read(f[2], QStringLiteral("Massimo"));
+    q.low = numbers.read(f[3], QStringLiteral("Minimo"));
+    q.close = numbers.read(f[4], QStringLiteral("Chiusura"));
+    q.volume = numbers.read(f[5], QStringLiteral("Volume"));
+    q.noNumber = numbers.refusal();
     return q;
 }
 
@@ -70,6 +73,8 @@ Result ImportOmegaFile(QuoteStore& store, const QString& fileName, const QString
             std::optional<OmegaQuote> q = readQuoteLine(line);
             if (!q)
                 return std::nullopt;
+            if (!q->noNumber.isEmpty())
+                return LineQuote{q->day, {}, q->noNumber}; // nor is it the next line's previous close
             QuoteValues read;
             read.Apertura = q->open;
             read.Minimo = q->low;

@@ -222,10 +222,6 @@ AsciiFileImport ImportAsciiFile(const QString& path, const WizardAsciiSettings& 
     auto fieldOf = [&at](const std::array<QStringView, kFields>& f, int item) {
         return at[item] < 0 ? QStringView() : f[size_t(at[item])];
     };
-    auto numberOf = [&](const std::array<QStringView, kFields>& f, int item) {
-        const QStringView v = fieldOf(f, item);
-        return v.isEmpty() ? 0.0 : LeadingNumber(v);
-    };
 
     QuoteImport import(QStringLiteral("ascii_file"));
     if (!import.begun().ok()) {
@@ -268,15 +264,17 @@ AsciiFileImport ImportAsciiFile(const QString& path, const WizardAsciiSettings& 
         if (ticker != previousTicker || raw.isEmpty())
             previousClose = 0;
         const QDate day = WizardDateFromField(fieldOf(f, Data), s.dateFormat);
+        LineNumbers numbers;
+        const auto numberOf = [&](int item) { return numbers.read(fieldOf(f, item), FieldItems()[item]); };
         QuoteValues read;
-        read.Apertura = numberOf(f, Apertura);
-        read.Massimo = numberOf(f, Massimo);
-        read.Minimo = numberOf(f, Minimo);
-        read.Chiusura = numberOf(f, Chiusura);
-        read.Volume = numberOf(f, Volume);
-        // A line with a value single precision cannot hold is refused whole, before any price is
-        // filled from it or it becomes the next line's previous close.
-        const QString notHeld = QuoteNotHeldInSingle(read);
+        read.Apertura = numberOf(Apertura);
+        read.Massimo = numberOf(Massimo);
+        read.Minimo = numberOf(Minimo);
+        read.Chiusura = numberOf(Chiusura);
+        read.Volume = numberOf(Volume);
+        // A line with a field that holds no number, or a value single precision cannot hold, is
+        // refused whole, before any price is filled from it or it becomes the next line's previous close.
+        const QString notHeld = numbers.refusal().isEmpty() ? QuoteNotHeldInSingle(read) : numbers.refusal();
         float open = float(*read.Apertura), high = float(*read.Massimo), low = float(*read.Minimo),
               close = float(*read.Chiusura);
         double difference = 0;

@@ -22,5 +22,6 @@ float AllocationScore(const std::array<double, 6>& percentages);
 QString PortfolioTypeBands(float score);
 
 // The score of six typed texts, each read as its box stores it ("12,5" counts 12.5); a text that is no
-// number counts its leading number ("10abc" 10, none 0).
+// number counts the number it begins with, read as typed ("10abc" 10), and 0 for none or for one the
+// box refuses ("12,500").
 float AllocationScoreOfTexts(const std::array<QString, 6>& texts);

@@ -78,41 +78,36 @@ private Q_SLOTS:
         QCOMPARE(DeAp(QStringLiteral("senza")), QStringLiteral("senza"));
     }
 
+    // A page's number cleaned, then read as a file's number field: never by its first digits.
     void italianNumbers_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("cleaned");
-        QTest::addColumn<double>("value");
-        QTest::addColumn<bool>("missing");
-        QTest::newRow("thousands and decimals") << "1.234,56" << "1234.56" << 1234.56 << false;
-        QTest::newRow("lire") << "L. 12.500" << "12500" << 12500.0 << false;
-        QTest::newRow("percent") << "-0,45%" << "-0.45" << -0.45 << false;
-        QTest::newRow("equals") << "=" << "0" << 0.0 << true;
-        QTest::newRow("plus") << "+1,2" << "+1.2" << 1.2 << false;
-        QTest::newRow("not available") << "n.d." << "nd" << 0.0 << true;
-        QTest::newRow("empty") << "" << "" << 0.0 << true;
-        QTest::newRow("two thousands points") << "1.234.567,8" << "1234567.8" << 1234567.8 << false;
-        QTest::newRow("lower-case l kept") << "12l" << "12l" << 12.0 << true;
-        QTest::newRow("quotes and semicolon") << "\"'3;5\"" << "35" << 35.0 << false;
-        QTest::newRow("sign alone") << "-" << "-" << 0.0 << true;
-        QTest::newRow("exponent") << "1,5e3" << "1.5e3" << 1500.0 << false;
-        QTest::newRow("two points") << "1,2,3" << "1.2.3" << 1.2 << true;
+        QTest::addColumn<double>("value"); // NaN: no number
+        const double none = qQNaN();
+        QTest::newRow("thousands and decimals") << "1.234,56" << "1234.56" << 1234.56;
+        QTest::newRow("lire") << "L. 12.500" << "12500" << 12500.0;
+        QTest::newRow("percent") << "-0,45%" << "-0.45" << -0.45;
+        QTest::newRow("equals") << "=" << "0" << 0.0;
+        QTest::newRow("plus") << "+1,2" << "+1.2" << 1.2;
+        QTest::newRow("not available") << "n.d." << "nd" << none;
+        QTest::newRow("empty") << "" << "" << 0.0;
+        QTest::newRow("two thousands points") << "1.234.567,8" << "1234567.8" << 1234567.8;
+        QTest::newRow("lower-case l kept") << "12l" << "12l" << none;
+        QTest::newRow("quotes and semicolon") << "\"'3;5\"" << "35" << 35.0;
+        QTest::newRow("sign alone") << "-" << "-" << none;
+        QTest::newRow("exponent") << "1,5e3" << "1.5e3" << 1500.0;
+        QTest::newRow("two commas") << "1,2,3" << "1.2.3" << none;
+        QTest::newRow("nan") << "nan" << "nan" << none;
     }
     void italianNumbers() {
         QFETCH(QString, text);
         QFETCH(QString, cleaned);
         QFETCH(double, value);
-        QFETCH(bool, missing);
         const QString c = CleanItalianNumberText(text);
         QCOMPARE(c, cleaned);
-        QCOMPARE(LeadingNumber(c), value);
-        QCOMPARE(IsMissingNumberText(c), missing);
-    }
-
-    void missingNumbers() {
-        for (const char* t : {"0", "-", "nd", "", "0.0", "12.5.1", ".", "1e"})
-            QVERIFY2(IsMissingNumberText(QString::fromLatin1(t)), t);
-        for (const char* t : {"12.5", " 7 ", "-3", ".5", "2E-2"})
-            QVERIFY2(!IsMissingNumberText(QString::fromLatin1(t)), t);
+        const FieldNumber n = ReadFieldNumber(c);
+        QCOMPARE(n.kind == FieldNumber::Kind::NoNumber, qIsNaN(value));
+        QCOMPARE(n.value, qIsNaN(value) ? 0.0 : value);
     }
 
     void parseData_data() {

@@ -4,6 +4,7 @@
 #include "core/numbertext.h"
 
 #include <QLocale>
+#include <limits>
 #include <QTest>
 
 class TestNumberText : public QObject {
@@ -35,6 +36,78 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(double, value);
         QCOMPARE(LeadingNumber(text), value);
+    }
+
+    // A number field of a file: the whole field one number, or none; never its first digits.
+    void fieldNumber_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<double>("value");
+        const int empty = int(FieldNumber::Kind::Empty), number = int(FieldNumber::Kind::Number),
+                  none = int(FieldNumber::Kind::NoNumber);
+        QTest::newRow("plain") << "12.5" << number << 12.5;
+        QTest::newRow("blanks and tabs around") << " \t-3.25 \t" << number << -3.25;
+        QTest::newRow("plus, fraction only") << "+.5" << number << 0.5;
+        QTest::newRow("exponent") << "2E-2" << number << 0.02;
+        QTest::newRow("a value at 0") << "0" << number << 0.0;
+        QTest::newRow("a penny price") << "0.0001" << number << 0.0001;
+        QTest::newRow("thirteen million") << "13000000" << number << 13000000.0;
+        QTest::newRow("empty") << "" << empty << 0.0;
+        QTest::newRow("blanks only") << "   " << empty << 0.0;
+        QTest::newRow("decimal comma") << "12,5" << none << 0.0;
+        QTest::newRow("letter after") << "12.5x" << none << 0.0;
+        QTest::newRow("blank inside") << "1 2" << none << 0.0;
+        QTest::newRow("second point") << "1.2.3" << none << 0.0;
+        QTest::newRow("exponent without digits") << "3e" << none << 0.0;
+        QTest::newRow("sign alone") << "-" << none << 0.0;
+        QTest::newRow("point alone") << "." << none << 0.0;
+        QTest::newRow("nan") << "nan" << none << 0.0;
+        QTest::newRow("inf") << "inf" << none << 0.0;
+        QTest::newRow("-inf") << "-inf" << none << 0.0;
+        QTest::newRow("N/A") << "N/A" << none << 0.0;
+        QTest::newRow("above the range") << "1e999" << number << qInf();
+        QTest::newRow("below the range") << "-1e-400" << number << -std::numeric_limits<double>::denorm_min();
+    }
+    void fieldNumber() {
+        QFETCH(QString, text);
+        QFETCH(int, kind);
+        QFETCH(double, value);
+        const FieldNumber n = ReadFieldNumber(text);
+        QCOMPARE(int(n.kind), kind);
+        QCOMPARE(n.value, value);
+    }
+
+    // A line's fields: the first that holds no number is named, as the file writes it.
+    void lineNumbers() {
+        LineNumbers numbers;
+        QCOMPARE(numbers.read(u"10.5", QStringLiteral("Apertura")), 10.5);
+        QCOMPARE(numbers.read(u"", QStringLiteral("Massimo")), 0.0);
+        QCOMPARE(numbers.refusal(), QString());
+        QCOMPARE(numbers.read(u" 12.5x ", QStringLiteral("Chiusura"), u" 12,5x "), 0.0);
+        QCOMPARE(numbers.read(u"nan", QStringLiteral("Volume")), 0.0);
+        QCOMPARE(numbers.refusal(), QStringLiteral("Chiusura \"12,5x\": non è un numero"));
+    }
+
+    // The boxes that count a text by the number it begins with read that number as typed; one the
+    // typed reading refuses counts as none, never as its first digits.
+    void typedOrLeadingNumber_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("value");
+        QTest::newRow("typed") << "12,5" << 12.5;
+        QTest::newRow("words after") << "  10abc" << 10.0;
+        QTest::newRow("decimal comma, then a sign") << "12,5 %" << 12.5;
+        QTest::newRow("exponent without digits") << "3e" << 3.0;
+        QTest::newRow("no number") << "x5" << 0.0;
+        QTest::newRow("empty") << "" << 0.0;
+        QTest::newRow("grouped the grids' way") << "12,500" << 0.0;
+        QTest::newRow("grouped, words after") << "12,500 euro" << 0.0;
+        QTest::newRow("three commas") << "1,2,3" << 0.0;
+        QTest::newRow("out of range") << "1e999" << 0.0;
+    }
+    void typedOrLeadingNumber() {
+        QFETCH(QString, text);
+        QFETCH(double, value);
+        QCOMPARE(TypedOrLeadingNumber(text), value);
     }
 
     // What a person types where a number is asked; nullopt (NaN here) is text that is no number.

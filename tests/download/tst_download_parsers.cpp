@@ -34,6 +34,62 @@ void verifyQuote(qint32 rn, const QDate& day, const std::optional<Expected>& exp
 }
 
 const QDate kToday(2026, 12, 11); // the scripted clock's day
+
+// A page of two known securities' lines for one parser: ALFA's with `value` in its `field`, BETA's
+// sound one after it.
+struct TwoLines {
+    QString path;
+    Parser parse = nullptr;
+    qint32 alfa = 0, beta = 0;
+    QDate day = kToday;
+    int line = 4; // ALFA's
+    QString field;
+    // The stored value of the field (the close for a price that fills it).
+    double valueOf(const StoredQuote& q) const {
+        return field == QLatin1String("Volume")       ? q.Volume
+               : field == QLatin1String("Differenza") ? q.Differenza
+               : field == QLatin1String("Apertura")   ? q.Apertura
+               : field == QLatin1String("Minimo")     ? q.Minimo
+                                                      : q.Chiusura;
+    }
+};
+TwoLines twoLines(DownloadFixture& f, const QString& parser, const QString& field, const QString& value) {
+    TwoLines page;
+    page.field = field;
+    page.alfa = f.addSecurity(QStringLiteral("ALFA"), QStringLiteral("ALFA.MI"));
+    page.beta = f.addSecurity(QStringLiteral("BETA"), QStringLiteral("BETA.MI"));
+    const auto at = [&](const char* which, const char* sound) {
+        return field == QLatin1String(which) ? value.toLatin1() : QByteArray(sound);
+    };
+    const auto name = [](const char* n, int width) { return QByteArray(n).leftJustified(width); };
+    QByteArray bytes;
+    if (parser == QLatin1String("stock")) {
+        bytes = QByteArray("Blue Chips Aggiorna\r\n\r\nNome                Ultimo\r\n") + name("ALFA", 20) +
+                at("Chiusura", "15,2") + " 17:35 " + at("Differenza", "+1,2") + ' ' + at("Volume", "1") + ' ' +
+                at("Apertura", "15,1") + " 0,1 99\r\n" + name("BETA", 20) + "8 17:35 +1 1 8 8 8\r\n";
+        page.parse = PageTitoliS24O;
+    } else if (parser == QLatin1String("index")) {
+        bytes = QByteArray("Borse Area Aggiorna\r\n\r\nNome                Ultimo\r\n") + name("ALFA", 20) +
+                at("Chiusura", "15,2") + " 17:35 " + at("Differenza", "+1,2") + "\r\n" + name("BETA", 20) +
+                "8 17:35 +1\r\n";
+        page.parse = PageIndiciS24O;
+    } else if (parser == QLatin1String("fund")) {
+        bytes = QByteArray("italiani\r\nNome                Rating*  Data\r\n") + name("ALFA", 29) + "15/03/2002 " +
+                at("Chiusura", "15,2") + ' ' + at("Differenza", "+1,2") + "\r\n" + name("BETA", 29) +
+                "15/03/2002 8 +1\r\n";
+        page.parse = PageFondiS24O;
+        page.day = QDate(2002, 3, 15);
+        page.line = 3;
+    } else {
+        bytes = "ALFA.MI," + at("Chiusura", "15.2") + ",3/5/2002,5:35PM," + at("Variazione", "+0.2") + ",15.1,99," +
+                at("Minimo", "0.1") + ',' + at("Volume", "150000") + "\r\nBETA.MI,8,3/5/2002,5:35PM,0,8,8,8,1\r\n";
+        page.parse = PageTitoliYahoo;
+        page.day = QDate(2002, 3, 5);
+        page.line = 1;
+    }
+    page.path = f.write(parser == QLatin1String("yahoo") ? QStringLiteral("y.csv") : QStringLiteral("P.TXT"), bytes);
+    return page;
+}
 } // namespace
 
 class TestDownloadParsers : public QObject {
@@ -96,12 +152,16 @@ private slots:
     void stockLeadingBlankShiftsTheFields() {
         DownloadFixture f;
         const qint32 alfa = f.addSecurity(QStringLiteral("ALFA"));
-        // U = 21; the value one place after it lands in field 2: last empty, "15,2" read as the date.
-        parse(PageTitoliS24O, f.write(QStringLiteral("B_24OM30.TXT"),
-                                      "Blue Chips Aggiorna\r\n\r\nNome                Ultimo\r\n"
-                                      "ALFA                 15,2    17:35 +1,2 1.234 15,1 14,9 15,3\r\n"));
-        // Fields: "", "15,2", "17:35" as change, "+1,2" as volume, "1.234" open, "15,1" low, "14,9" high.
-        verifyQuote(alfa, kToday, Expected{1234, 15.1f, 14.9f, 1234, 1200, 17}, "shifted");
+        // U = 21; the value one place after it lands in field 2: last empty, "15,2" read as the date,
+        // the time "17:35" as the change, which is no number: the line is refused, not stored shifted.
+        PageImportContext context(DataDatabase());
+        PageTitoliS24O(f.write(QStringLiteral("B_24OM30.TXT"),
+                               "Blue Chips Aggiorna\r\n\r\nNome                Ultimo\r\n"
+                               "ALFA                 15,2    17:35 +1,2 1.234 15,1 14,9 15,3\r\n"),
+                       context);
+        verifyQuote(alfa, kToday, std::nullopt, "shifted");
+        QCOMPARE(context.refusedLines(),
+                 QStringList{QStringLiteral("B_24OM30.TXT, riga 4: Differenza \"17:35\": non è un numero")});
     }
 
     void indexPage() {
@@ -180,7 +240,7 @@ private slots:
             << QByteArray("ABC.MI,N/A,3/5/2002,,0,N/A,N/A,N/A,0\r\nZZZ.MI,1,4/6/2003,,0,1,1,1,1\r\n"
                           "ABC.MI,13,N/A,,0,13,13,13,1\r\n")
             << march5 << true << QList<float>{13, 13, 13, 13, 1, 0};
-        QTest::newRow("all prices missing") << QByteArray("ABC.MI,0,3/5/2002,,0,N/A,0.00,12.5x,1\r\n") << march5
+        QTest::newRow("all prices missing") << QByteArray("ABC.MI,0,3/5/2002,,0,N/A,0.00,,1\r\n") << march5
                                             << false << QList<float>{};
         QTest::newRow("LF and CR line ends")
             << QByteArray("ZZZ.MI,1,1/1/2002\nABC.MI,7,3/5/2002,,0.5,7,7,7,9\rXYZ,1,1/2/2002\n") << march5 << true
@@ -201,101 +261,111 @@ private slots:
         QCOMPARE(f.quoteCount(), written ? 1 : 0);
     }
 
+    // Yahoo's daily change is worked out in double precision from the last and the change as the
+    // file writes them, then stored: never from their single-precision roundings.
+    void yahooChangeInDouble() {
+        DownloadFixture f;
+        const qint32 abc = f.addSecurity(QString(), QStringLiteral("ABC.MI"));
+        const struct {
+            const char *last, *change;
+            double previous;
+        } cases[] = {{"1.71", "+0.11", 1.6}, {"5.13", "+0.33", 4.8}, {"15.39", "+0.99", 14.4}, {"0.0435", "-0.0005", 0.044}};
+        QDate day(2002, 3, 4);
+        for (const auto& c : cases) {
+            day = day.addDays(1);
+            const QByteArray line = "ABC.MI," + QByteArray(c.last) + ',' + day.toString(QStringLiteral("M/d/yyyy")).toLatin1() +
+                                    ",5:35PM," + c.change + ",1,2,1,100\r\n";
+            parse(PageTitoliYahoo, f.write(QStringLiteral("y.csv"), line));
+            const std::optional<StoredQuote> q = DownloadFixture::quote(abc, day);
+            QVERIFY(q);
+            const double change = QByteArray(c.last).toDouble() / c.previous * 100 - 100;
+            QCOMPARE(q->Differenza, SingleValue(change)); // doubles: compared to 12 digits, not 6
+        }
+        QCOMPARE(DownloadFixture::quote(abc, QDate(2002, 3, 5))->Differenza, 6.875);
+    }
+
     // Every parser refuses a line with a value single precision cannot hold (beyond its range, or
-    // not 0 but held as 0), its own change field included, and names the line; the line after it
-    // is still read.
-    void valuesSingleCannotHold_data() {
+    // not 0 but held as 0), its own change field included, or with a field that begins with a number
+    // and goes on or holds none (never read by its first digits nor as 0), and names the line; the
+    // line after it is still read. The pages' own words for no value ("-", "n.d.", Yahoo's "N/A")
+    // mean what an empty field means: a price filled from the others, no row for an index or a fund
+    // without a value.
+    void refusedAndKeptValues_data() {
         QTest::addColumn<QString>("parser");
         QTest::addColumn<QString>("field");
-        QTest::addColumn<QString>("value"); // as the page writes it
-        QTest::addColumn<double>("stored"); // what a held value is stored as; NaN: the line refused
-        const double refused = qQNaN();
+        QTest::addColumn<QString>("value");  // as the page writes it
+        QTest::addColumn<double>("stored");  // what a kept value is stored as; NaN: refused; -1: no row
+        QTest::addColumn<QString>("reason"); // the refusal's start, after the field's name
+        const double refused = qQNaN(), none = -1;
+        const auto notHeld = [](double read) { return QLatin1Char(' ') + QString::number(read, 'g', 7) + QLatin1Char(':'); };
+        const auto noNumber = [](const char* value) {
+            return QStringLiteral(" \"") + QString::fromLatin1(value) + QStringLiteral("\": non è un numero");
+        };
         const struct {
             const char* parser;
             const char* field;
-        } fields[] = {{"stock", "Chiusura"}, {"stock", "Differenza"}, {"index", "Chiusura"},
-                      {"index", "Differenza"}, {"fund", "Chiusura"},  {"fund", "Differenza"},
-                      {"yahoo", "Chiusura"}, {"yahoo", "Volume"}};
+        } fields[] = {{"stock", "Chiusura"},   {"stock", "Differenza"}, {"stock", "Apertura"},
+                      {"index", "Chiusura"},   {"index", "Differenza"}, {"fund", "Chiusura"},
+                      {"fund", "Differenza"},  {"yahoo", "Chiusura"},   {"yahoo", "Volume"},
+                      {"yahoo", "Variazione"}, {"yahoo", "Minimo"}};
         for (const auto& f : fields) {
             const bool yahoo = QLatin1String(f.parser) == QLatin1String("yahoo");
-            QTest::addRow("%s %s 1e39", f.parser, f.field) << f.parser << f.field << "1e39" << refused;
-            QTest::addRow("%s %s 3,5e38", f.parser, f.field)
-                << f.parser << f.field << (yahoo ? "3.5e38" : "3,5e38") << refused;
-            QTest::addRow("%s %s 1e-50", f.parser, f.field) << f.parser << f.field << "1e-50" << refused;
-            QTest::addRow("%s %s sound", f.parser, f.field)
-                << f.parser << f.field << (yahoo ? "2.5" : "2,5") << 2.5;
+            const auto row = [&](const char* tag, const char* value, double stored, const QString& reason = {}) {
+                QTest::addRow("%s %s %s", f.parser, f.field, tag) << f.parser << f.field << value << stored << reason;
+            };
+            if (QLatin1String(f.field) != QLatin1String("Apertura") && QLatin1String(f.field) != QLatin1String("Minimo")) {
+                row("1e39", "1e39", refused, notHeld(1e39));
+                row("3,5e38", yahoo ? "3.5e38" : "3,5e38", refused, notHeld(3.5e38));
+                row("1e-50", "1e-50", refused, notHeld(1e-50));
+                if (QLatin1String(f.field) != QLatin1String("Variazione"))
+                    row("sound", yahoo ? "2.5" : "2,5", 2.5);
+            }
+            for (const char* value : {"nan", "inf", "-inf", "abc", "17:35"})
+                row(value, value, refused, noNumber(value));
+            row("12,5x", yahoo ? "12.5x" : "12,5x", refused, noNumber(yahoo ? "12.5x" : "12,5x"));
         }
         // The volume in thousands is held to the range once multiplied.
-        QTest::newRow("stock Volume 1e36") << "stock" << "Volume" << "1e36" << refused;
-        QTest::newRow("stock Volume sound") << "stock" << "Volume" << "2,5" << 2500.0;
-        // The Yahoo change only gives the previous close, from which the change is worked out.
-        QTest::newRow("yahoo Variazione 1e39") << "yahoo" << "Variazione" << "1e39" << refused;
-        QTest::newRow("yahoo Variazione 1e-50") << "yahoo" << "Variazione" << "1e-50" << refused;
+        QTest::newRow("stock Volume 1e36") << "stock" << "Volume" << "1e36" << refused << notHeld(1e39);
+        QTest::newRow("stock Volume sound") << "stock" << "Volume" << "2,5" << 2500.0 << QString();
+        // The newspapers' and Yahoo's words for no value; a 0 is none either.
+        QTest::newRow("stock Apertura -") << "stock" << "Apertura" << "-" << 15.2 << QString(); // open from last
+        QTest::newRow("stock Apertura n.d.") << "stock" << "Apertura" << "n.d." << 15.2 << QString();
+        QTest::newRow("stock Differenza =") << "stock" << "Differenza" << "=" << 0.0 << QString();
+        QTest::newRow("stock Chiusura at 0") << "stock" << "Chiusura" << "0" << 15.1 << QString(); // last from open
+        QTest::newRow("index Chiusura -") << "index" << "Chiusura" << "-" << none << QString();
+        QTest::newRow("index Chiusura n.d.") << "index" << "Chiusura" << "n.d." << none << QString();
+        QTest::newRow("fund Chiusura n.d.") << "fund" << "Chiusura" << "n.d." << none << QString();
+        QTest::newRow("fund Chiusura at 0") << "fund" << "Chiusura" << "0" << none << QString();
+        QTest::newRow("fund a penny") << "fund" << "Chiusura" << "0,0001" << double(0.0001f) << QString();
+        QTest::newRow("yahoo Chiusura N/A") << "yahoo" << "Chiusura" << "N/A" << 15.1 << QString(); // last from open
+        QTest::newRow("yahoo Chiusura empty") << "yahoo" << "Chiusura" << "" << 15.1 << QString();
+        QTest::newRow("yahoo Volume N/A") << "yahoo" << "Volume" << "N/A" << 0.0 << QString();
+        QTest::newRow("yahoo Minimo N/A") << "yahoo" << "Minimo" << "N/A" << 15.1 << QString(); // low from open
+        QTest::newRow("yahoo a penny") << "yahoo" << "Chiusura" << "0.0001" << double(0.0001f) << QString();
+        QTest::newRow("yahoo thirteen million") << "yahoo" << "Chiusura" << "13000000" << 13000000.0 << QString();
     }
-    void valuesSingleCannotHold() {
+    void refusedAndKeptValues() {
         QFETCH(QString, parser);
         QFETCH(QString, field);
         QFETCH(QString, value);
         QFETCH(double, stored);
+        QFETCH(QString, reason);
         DownloadFixture f;
-        const qint32 alfa = f.addSecurity(QStringLiteral("ALFA"), QStringLiteral("ALFA.MI")),
-                     beta = f.addSecurity(QStringLiteral("BETA"), QStringLiteral("BETA.MI"));
-        const auto at = [&](const char* which, const char* sound) {
-            return field == QLatin1String(which) ? value.toLatin1() : QByteArray(sound);
-        };
-        const auto name = [](const char* n, int width) { return QByteArray(n).leftJustified(width); };
-        // A page of ALFA's line (its fields holding the value) and BETA's sound one after it.
-        QByteArray page;
-        Parser parse = nullptr;
-        QDate day = kToday;
-        int line = 4;
-        if (parser == QLatin1String("stock")) {
-            page = QByteArray("Blue Chips Aggiorna\r\n\r\nNome                Ultimo\r\n") +
-                   name("ALFA", 20) + at("Chiusura", "15,2") + " 17:35 " + at("Differenza", "+1,2") + ' ' +
-                   at("Volume", "1") + " 15,1 0,1 99\r\n" + name("BETA", 20) + "8 17:35 +1 1 8 8 8\r\n";
-            parse = PageTitoliS24O;
-        } else if (parser == QLatin1String("index")) {
-            page = QByteArray("Borse Area Aggiorna\r\n\r\nNome                Ultimo\r\n") +
-                   name("ALFA", 20) + at("Chiusura", "15,2") + " 17:35 " + at("Differenza", "+1,2") + "\r\n" +
-                   name("BETA", 20) + "8 17:35 +1\r\n";
-            parse = PageIndiciS24O;
-        } else if (parser == QLatin1String("fund")) {
-            page = QByteArray("italiani\r\nNome                Rating*  Data\r\n") +
-                   name("ALFA", 29) + "15/03/2002 " + at("Chiusura", "15,2") + ' ' + at("Differenza", "+1,2") +
-                   "\r\n" + name("BETA", 29) + "15/03/2002 8 +1\r\n";
-            parse = PageFondiS24O;
-            day = QDate(2002, 3, 15);
-            line = 3;
-        } else {
-            page = "ALFA.MI," + at("Chiusura", "15.2") + ",3/5/2002,5:35PM," + at("Variazione", "+0.2") +
-                   ",15.1,99,0.1," + at("Volume", "150000") + "\r\nBETA.MI,8,3/5/2002,5:35PM,0,8,8,8,1\r\n";
-            parse = PageTitoliYahoo;
-            day = QDate(2002, 3, 5);
-            line = 1;
-        }
-        const QString path = f.write(parser == QLatin1String("yahoo") ? QStringLiteral("y.csv") : QStringLiteral("P.TXT"),
-                                     page);
+        const TwoLines page = twoLines(f, parser, field, value);
         PageImportContext context(DataDatabase());
-        parse(path, context);
-        QVERIFY(DownloadFixture::quote(beta, day));
-        const std::optional<StoredQuote> q = DownloadFixture::quote(alfa, day);
+        page.parse(page.path, context);
+        QVERIFY(DownloadFixture::quote(page.beta, page.day));
+        const std::optional<StoredQuote> q = DownloadFixture::quote(page.alfa, page.day);
+        QCOMPARE(q.has_value(), !qIsNaN(stored) && stored != -1);
         if (qIsNaN(stored)) {
-            QVERIFY(!q);
             QCOMPARE(context.refusedLines().size(), 1);
-            const bool yahoo = parser == QLatin1String("yahoo");
-            const double read = LeadingNumber(yahoo ? value : CleanItalianNumberText(value));
-            const bool thousands = field == QLatin1String("Volume") && parser == QLatin1String("stock");
-            const QString number = QString::number(thousands ? read * 1000 : read, 'g', 7);
-            const QString named = QFileInfo(path).fileName() + QStringLiteral(", riga %1: ").arg(line) + field +
-                                  QLatin1Char(' ') + number + QLatin1Char(':');
+            const QString named =
+                QFileInfo(page.path).fileName() + QStringLiteral(", riga %1: ").arg(page.line) + field + reason;
             QVERIFY2(context.refusedLines().first().startsWith(named), qPrintable(context.refusedLines().first()));
         } else {
-            QVERIFY(q);
             QCOMPARE(context.refusedLines(), QStringList());
-            const double got = field == QLatin1String("Volume")       ? q->Volume
-                               : field == QLatin1String("Differenza") ? q->Differenza
-                                                                     : q->Chiusura;
-            QCOMPARE(got, stored);
+            if (q)
+                QCOMPARE(float(page.valueOf(*q)), float(stored));
         }
     }
 

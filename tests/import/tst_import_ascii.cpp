@@ -150,7 +150,7 @@ private Q_SLOTS:
                            "AAA 2001-02-07 30 30 30 30 0 0",  "BBB 2001-02-04 20 20 20 20 0 0"} << QString();
         QTest::newRow("skipped: bad date, missing ticker, zero close")
             << QList<int>{Ticker, Data, Chiusura} << true
-            << QByteArray("ENI,1/2/2001,10\r\n,03/02/2001,10\r\nENI,03/02/2001,abc\r\n")
+            << QByteArray("ENI,1/2/2001,10\r\n,03/02/2001,10\r\nENI,03/02/2001,0\r\n")
             << QStringList{} << NoQuoteLinesReason();
         QTest::newRow("plain text") << QList<int>{Ticker, Data, Chiusura} << true << QByteArray("ciao mondo")
                                     << QStringList{} << NoQuoteLinesReason();

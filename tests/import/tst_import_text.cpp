@@ -129,6 +129,72 @@ Result importFund(const Fixture& f, const QString& name, QStringList* refused = 
     return importOne([&](QuoteStore& s, QStringList& n) { return ImportSingleFundFile(s, name, f.dir(), n); },
                      refused);
 }
+const QDate kDays[3] = {QDate(2002, 2, 1), QDate(2002, 2, 4), QDate(2002, 2, 5)};
+
+// A file of three days for one of the imports: closes 10, `close` and 11, volumes 100 but the
+// middle day's `volume`.
+struct ThreeDays {
+    QString name, ticker;
+    QByteArray bytes;
+    int testedLine = 2; // the middle day's
+};
+ThreeDays threeDays(const QString& import, const QByteArray& close, const QByteArray& volume) {
+    const QByteArray closes[3] = {"10", close, "11"};
+    const QByteArray volumes[3] = {"100", volume, "100"};
+    ThreeDays file;
+    if (import == QLatin1String("wizard")) {
+        file.name = QStringLiteral("new.prn");
+        file.ticker = QStringLiteral("NEW");
+        for (int i = 0; i < 3; ++i)
+            file.bytes += "NEW," + kDays[i].toString(QStringLiteral("dd/MM/yyyy")).toLatin1() + ',' + closes[i] + ',' +
+                          volumes[i] + "\r\n";
+    } else if (import == QLatin1String("m_omegats")) {
+        file.name = QStringLiteral("NEW.TXT");
+        file.ticker = QStringLiteral("NEW");
+        file.bytes = "1234567 NEW\r\nh\r\n";
+        for (int i = 0; i < 3; ++i)
+            file.bytes += kDays[i].toString(QStringLiteral("MM/dd/yyyy")).toLatin1() + "\t0\t0\t0\t0\t" + closes[i] +
+                          '\t' + volumes[i] + "\r\n";
+        file.testedLine = 4;
+    } else if (import == QLatin1String("m_import4")) {
+        file.name = QStringLiteral("new.txt");
+        file.ticker = QStringLiteral("new");
+        for (int i = 0; i < 3; ++i)
+            file.bytes += kDays[i].toString(QStringLiteral("dd/MM/yyyy")).toLatin1() + ' ' + closes[i] + "\r\n";
+    } else {
+        file.name = QStringLiteral("_funds.TXT");
+        file.ticker = QStringLiteral("fondo1");
+        for (int i = 0; i < 3; ++i)
+            file.bytes += fundsLine("FONDO1", qPrintable(kDays[i].toString(QStringLiteral("dd/MM/yyyy"))),
+                                    closes[i].constData(), "", "")
+                              .trimmed() +
+                          "\r\n";
+    }
+    return file;
+}
+
+// Runs the import's command on the file, as the user does (the funds list into its fund), and
+// answers its closing message when `refusal` is one.
+void runImport(Fixture& f, const QString& import, const ThreeDays& file, bool refusal) {
+    f.home.dialogs().expectFiles({f.write(file.name, file.bytes)});
+    if (refusal)
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+    if (import == QLatin1String("m_import5"))
+        QVERIFY(AddImportedSecurity(DataDatabase(), QStringLiteral("Fondo Uno"), QStringLiteral("FONDO"),
+                                    QStringLiteral("Fondi Italiani"), 4, file.ticker) > 0);
+    if (import == QLatin1String("wizard")) {
+        WizardState choices;
+        choices.operation = WizardState::AsciiImport;
+        choices.runTests = false;
+        WizardAsciiSettings settings;
+        settings.fields = {0, 2, 7, 8, 11, 11, 11, 11, 11, 11, 11};
+        settings.dateFormat = 3;
+        settings.tickerIndex = 4;
+        RunWizardOperation(choices, [settings] { return settings; }, nullptr);
+    } else {
+        QVERIFY(WindowRegistry::runCommand(import));
+    }
+}
 } // namespace
 
 class TestTextImport : public QObject {
@@ -435,105 +501,91 @@ private Q_SLOTS:
         VERIFY_DIALOGS_DONE(f.home);
     }
 
-    // A value single precision cannot hold (beyond its range, or not 0 but held as 0) refuses its
-    // line, which the closing message names; the lines around it are stored, and the one after it
-    // takes its change from the last stored close.
-    void valuesSingleCannotHold_data() {
+    // A value single precision cannot hold (beyond its range, or not 0 but held as 0), and a field
+    // that begins with a number and goes on or holds none, refuse their line: never read by its
+    // first digits nor as 0, it is named in the closing message; the lines around it are stored,
+    // and the one after it takes its change from the last stored close. An empty field or a 0 keeps
+    // the meaning each file gives it.
+    void refusedAndKeptValues_data() {
         QTest::addColumn<QString>("import");
         QTest::addColumn<QString>("field"); // Chiusura or Volume
         QTest::addColumn<QString>("value");
-        QTest::addColumn<bool>("held");
+        QTest::addColumn<double>("stored"); // the middle day's close or volume; NaN: refused, -1: no row
+        QTest::addColumn<QString>("reason"); // of the refusal, after the field's name
+        const double refused = qQNaN(), none = -1;
+        const auto notHeld = [](const char* value) {
+            return QLatin1Char(' ') + QString::number(QByteArray(value).toDouble(), 'g', 7) +
+                   QStringLiteral(": valore che l'archivio non può contenere");
+        };
+        const auto noNumber = [](const char* value) {
+            return QStringLiteral(" \"") + QString::fromLatin1(value) + QStringLiteral("\": non è un numero");
+        };
         for (const char* import : {"wizard", "m_omegats", "m_import4", "m_import5"}) {
+            const bool fund = QLatin1String(import).startsWith(QLatin1String("m_import"));
+            const auto row = [&](const char* value, double stored, const QString& reason = {}) {
+                QTest::addRow("%s %s", import, value) << import << "Chiusura" << value << stored << reason;
+            };
             for (const char* value : {"1e39", "3.5e38", "-1e39", "1e-50"})
-                QTest::addRow("%s %s", import, value) << import << "Chiusura" << value << false;
-            for (const char* value : {"12.5", "3e38", "1e-30"})
-                QTest::addRow("%s %s held", import, value) << import << "Chiusura" << value << true;
+                row(value, refused, notHeld(value));
+            for (const char* value : {"12.5", "3e38", "1e-30", "0.0001"})
+                row(value, double(float(QByteArray(value).toDouble())));
+            if (QLatin1String(import) != QLatin1String("m_import5")) // seven characters a value
+                row("13000000", 13000000);
+            for (const char* value : {"12.5x", "nan", "inf", "-inf", "N/A", "12.5 7"})
+                row(value, refused, noNumber(value));
+            // Where the comma separates the fields, "12,5" is the close 12 and a volume of 5.
+            if (QLatin1String(import) == QLatin1String("wizard"))
+                row("12,5", 12);
+            else
+                row("12,5", refused, noNumber("12,5"));
+            QTest::addRow("%s blanks around", import) << import << "Chiusura" << "  12.5 " << 12.5 << QString();
+            // An empty price is filled from the line, here from the previous close; a fund's empty
+            // value gives no row, its 0 is stored. (In an Omega line a run of tabs ends one field.)
+            if (QLatin1String(import) != QLatin1String("m_omegats"))
+                QTest::addRow("%s empty", import) << import << "Chiusura" << "" << (fund ? none : 10.0) << QString();
+            QTest::addRow("%s at 0", import) << import << "Chiusura" << "0" << (fund ? 0.0 : 10.0) << QString();
         }
         for (const char* import : {"wizard", "m_omegats"}) {
-            QTest::addRow("%s volume 1e39", import) << import << "Volume" << "1e39" << false;
-            QTest::addRow("%s volume 1e-50", import) << import << "Volume" << "1e-50" << false;
-            QTest::addRow("%s volume held", import) << import << "Volume" << "2500" << true;
+            const auto row = [&](const char* value, double stored, const QString& reason = {}) {
+                QTest::addRow("%s volume %s", import, value) << import << "Volume" << value << stored << reason;
+            };
+            row("1e39", refused, notHeld("1e39"));
+            row("1e-50", refused, notHeld("1e-50"));
+            row("2500", 2500);
+            row("2500x", refused, noNumber("2500x"));
+            row("nan", refused, noNumber("nan"));
+            row("", 0);
         }
     }
-    void valuesSingleCannotHold() {
+    void refusedAndKeptValues() {
         QFETCH(QString, import);
         QFETCH(QString, field);
         QFETCH(QString, value);
-        QFETCH(bool, held);
+        QFETCH(double, stored);
+        QFETCH(QString, reason);
         Fixture f;
         const bool volume = field == QLatin1String("Volume");
-        // Three days, closes 10, the value (or 12.5 beside a tested volume) and 11.
-        const QDate days[3] = {QDate(2002, 2, 1), QDate(2002, 2, 4), QDate(2002, 2, 5)};
         const QByteArray tested = value.toLatin1();
-        const QByteArray closes[3] = {"10", volume ? "12.5" : tested, "11"};
-        const QByteArray volumes[3] = {"100", volume ? tested : "100", "100"};
-        QByteArray bytes;
-        QString name, ticker;
-        int testedLine = 2;
-        WizardState choices;
-        WizardAsciiSettings settings;
-        if (import == QLatin1String("wizard")) {
-            name = QStringLiteral("new.prn");
-            ticker = QStringLiteral("NEW");
-            for (int i = 0; i < 3; ++i)
-                bytes += "NEW," + days[i].toString(QStringLiteral("dd/MM/yyyy")).toLatin1() + ',' + closes[i] + ',' +
-                         volumes[i] + "\r\n";
-            choices.operation = WizardState::AsciiImport;
-            choices.runTests = false;
-            settings.fields = {0, 2, 7, 8, 11, 11, 11, 11, 11, 11, 11};
-            settings.dateFormat = 3;
-            settings.tickerIndex = 4;
-        } else if (import == QLatin1String("m_omegats")) {
-            name = QStringLiteral("NEW.TXT");
-            ticker = QStringLiteral("NEW");
-            bytes = "1234567 NEW\r\nh\r\n";
-            for (int i = 0; i < 3; ++i)
-                bytes += days[i].toString(QStringLiteral("MM/dd/yyyy")).toLatin1() + "\t0\t0\t0\t0\t" + closes[i] +
-                         '\t' + volumes[i] + "\r\n";
-            testedLine = 4;
-        } else if (import == QLatin1String("m_import4")) {
-            name = QStringLiteral("new.txt");
-            ticker = QStringLiteral("new");
-            for (int i = 0; i < 3; ++i)
-                bytes += days[i].toString(QStringLiteral("dd/MM/yyyy")).toLatin1() + ' ' + closes[i] + "\r\n";
-        } else {
-            name = QStringLiteral("_funds.TXT");
-            ticker = QStringLiteral("fondo1");
-            QVERIFY(AddImportedSecurity(DataDatabase(), QStringLiteral("Fondo Uno"), QStringLiteral("FONDO"),
-                                        QStringLiteral("Fondi Italiani"), 4, ticker) > 0);
-            for (int i = 0; i < 3; ++i)
-                bytes += fundsLine("FONDO1", qPrintable(days[i].toString(QStringLiteral("dd/MM/yyyy"))), closes[i].constData(),
-                                   "", "")
-                             .trimmed() +
-                         "\r\n";
-        }
-        f.home.dialogs().expectFiles({f.write(name, bytes)});
-        if (!held)
-            f.home.dialogs().expectMessage(QMessageBox::Ok);
-        if (import == QLatin1String("wizard"))
-            RunWizardOperation(choices, [settings] { return settings; }, nullptr);
-        else
-            QVERIFY(WindowRegistry::runCommand(import));
+        const ThreeDays file = threeDays(import, volume ? "12.5" : tested, volume ? tested : "100");
+        runImport(f, import, file, qIsNaN(stored));
 
-        const auto security = securityByTicker4(ticker);
+        const auto security = securityByTicker4(file.ticker);
         QVERIFY(security);
-        QCOMPARE(quote(security->rn, days[0]).Chiusura, 10.0);
-        QCOMPARE(quote(security->rn, days[2]).Chiusura, 11.0);
-        const std::optional<StoredQuote> middle = FindQuote(DataDatabase(), security->rn, days[1]);
-        QCOMPARE(bool(middle), held);
-        if (held) {
-            QCOMPARE(volume ? middle->Volume : middle->Chiusura, SingleValue(value.toDouble()));
-        } else {
+        QCOMPARE(quote(security->rn, kDays[0]).Chiusura, 10.0);
+        QCOMPARE(quote(security->rn, kDays[2]).Chiusura, 11.0);
+        const std::optional<StoredQuote> middle = FindQuote(DataDatabase(), security->rn, kDays[1]);
+        QCOMPARE(bool(middle), !qIsNaN(stored) && stored != -1);
+        if (qIsNaN(stored)) {
             const QString text = f.home.dialogs().shown.first().text;
-            const QString named = import == QLatin1String("m_import5") || import == QLatin1String("m_import4")
-                                      ? QStringLiteral("Valore")
-                                      : field;
-            QVERIFY2(text.contains(name + QStringLiteral(", riga %1: ").arg(testedLine) + named + QLatin1Char(' ') +
-                                   QString::number(value.toDouble(), 'g', 7)),
-                     qPrintable(text));
+            const bool fund = import.startsWith(QLatin1String("m_import"));
+            const QString named = file.name + QStringLiteral(", riga %1: ").arg(file.testedLine) +
+                                  (fund ? QStringLiteral("Valore") : field) + reason;
+            QVERIFY2(text.contains(named), qPrintable(text));
             // The refused close is no previous close (the list stores no change of its own).
             if (import != QLatin1String("m_import5"))
-                QCOMPARE(quote(security->rn, days[2]).Differenza, 10.0);
+                QCOMPARE(quote(security->rn, kDays[2]).Differenza, 10.0);
+        } else if (middle) {
+            QCOMPARE(volume ? middle->Volume : middle->Chiusura, stored);
         }
         VERIFY_DIALOGS_DONE(f.home);
     }

@@ -495,7 +495,7 @@ private Q_SLOTS:
 
     void wholeNumbers() {
         const std::pair<const char*, const char*> cases[] = {
-            {"62.5", "62"}, {"63.5", "64"}, {"63.27", "63"}, {"abc", "0"}, {"", "0"}, {"-0.3", "0"}, {"14.5", "14"}};
+            {"62.5", "62"}, {"63.5", "64"}, {"63.27", "63"}, {"abc", "0"}, {"", "0"}, {"-0.3", "0"}, {"14.5", "14"}, {"62,5", "62"}, {"12,500", "0"}, {"12,5 giorni", "12"}};
         for (const auto& [in, out] : cases)
             QCOMPARE(WholeNumberText(QString::fromLatin1(in)), QString::fromLatin1(out));
     }

@@ -33,6 +33,8 @@ private Q_SLOTS:
         row("limit 394.16", {"38", "88.5"}, 394.16, "SPECULATIVO");
         row("a decimal comma", {"12,5"}, 58.625, "STATICO");
         row("blanks and trailing text", {"  10abc", "x5"}, 46.9, "STATICO");
+        // A text the box refuses counts nothing, never its first digits.
+        row("grouped as the grids write", {"12,500", "10"}, 24.4, "STATICO");
         row("negative: no band", {"-10"}, -46.9, "");
     }
     void score() {
