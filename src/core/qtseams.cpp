@@ -16,6 +16,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QSoundEffect>
+#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -103,6 +104,16 @@ void SystemClock::pause(int milliseconds) {
 }
 
 bool DesktopShell::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+
+QString DesktopShell::missingOpener() const {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // Qt opens every document and address through xdg-open, where there is no portal; without it
+    // only a few browsers found by name open web pages.
+    if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
+        return QStringLiteral("xdg-open (pacchetto xdg-utils)");
+#endif
+    return {};
+}
 
 bool DesktopShell::startProgram(const QString& program, const QStringList& arguments) {
     return QProcess::startDetached(program, arguments);

@@ -18,6 +18,8 @@ namespace {
 const char kScrolled[] = "velantisScreenFitScroll";
 // Set from a window's showing until the window manager has framed it.
 const char kFramePending[] = "velantisScreenFitFramePending";
+// Set by CentreOnScreen: 1 until the window's first showing, then 2 until it has been framed.
+const char kCentre[] = "velantisScreenFitCentre";
 
 QMargins DecorationOf(const QWidget* w) {
     const QRect frame = w->frameGeometry(), inner = w->geometry();
@@ -74,6 +76,17 @@ void ScrollContents(QWidget* window, const QSize& room) {
     window->setProperty(kScrolled, true);
 }
 
+// Moves the window so that its frame stands in the middle of the available area, within it.
+void Centre(QWidget* window, const QMargins& decoration) {
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    QRect frame(QPoint(0, 0), window->size().grownBy(decoration));
+    frame.moveCenter(available.center());
+    window->move(FitFrameInArea(frame, available).topLeft());
+}
+
 class ScreenFitFilter : public QObject {
 public:
     using QObject::QObject;
@@ -88,13 +101,23 @@ protected:
             return false;
         // Shown by the program, not given back by the window manager after a minimise.
         if (type == QEvent::Show && !event->spontaneous()) {
-            FitWindowToScreen(w, ExpectedDecoration(w));
+            // Sized by now, and placed before the dialog's own placement over its owner.
+            const QMargins decoration = ExpectedDecoration(w);
+            FitWindowToScreen(w, decoration);
+            if (w->property(kCentre).toInt() == 1) {
+                Centre(w, decoration);
+                w->setProperty(kCentre, 2);
+            }
             w->setProperty(kFramePending, true);
         } else if (type == QEvent::Move && w->property(kFramePending).toBool() &&
                    w->frameGeometry() != w->geometry()) {
             // Framed at last: the title bar and borders as they are, not as expected.
             w->setProperty(kFramePending, QVariant());
             FitWindowToScreen(w, DecorationOf(w));
+            if (w->property(kCentre).toInt() == 2) {
+                w->setProperty(kCentre, QVariant());
+                Centre(w, DecorationOf(w));
+            }
         }
         return false;
     }
@@ -137,3 +160,5 @@ void InstallScreenFit() {
     filter = new ScreenFitFilter(qApp);
     qApp->installEventFilter(filter);
 }
+
+void CentreOnScreen(QWidget* window) { window->setProperty(kCentre, 1); }
