@@ -1,5 +1,6 @@
 #include "core/qtseams.h"
 #include "core/dialogbuttons.h"
+#include "core/screenfit.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -35,6 +36,7 @@ QMessageBox::StandardButton QtDialogs::messageBox(const Message& m) {
     case Icon::None: break;
     }
     QMessageBox box(icon, m.title, m.text, m.buttons, dialogParent());
+    CentreOnScreen(&box); // as the desktop's own message boxes open, whatever window asks
     if (m.defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(m.defaultButton);
     const int answer = box.exec();

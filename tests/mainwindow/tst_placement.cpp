@@ -7,6 +7,7 @@
 #include "core/names.h"
 #include "core/screenfit.h"
 #include "core/windowregistry.h"
+#include "mainwindow/f_setpr.h"
 #include "mainwindow/frmmain.h"
 #include "support/datarows.h"
 #include "support/testsupport.h"
@@ -113,10 +114,12 @@ private Q_SLOTS:
         const auto cancel = [](QWidget* w) { Click(w, w->findChild<QPushButton*>(QStringLiteral("annulla"))); };
         whenShownCentred(QStringLiteral("f_setupprn from the menu"), cancel);
         main_->menuAction(QStringLiteral("m_setinter"))->trigger();
-        whenShownCentred(QStringLiteral("f_setpr"), [&](QWidget* preferences) {
-            for (const char* button : {"imposta", "impostams", "imposta"}) {
-                whenShownCentred(QStringLiteral("option window from f_setpr's ") + QLatin1String(button), cancel);
-                Click(preferences, preferences->findChild<QPushButton*>(QLatin1String(button)));
+        whenShownCentred(QStringLiteral("f_setpr"), [&](QWidget* w) {
+            auto* preferences = qobject_cast<f_setpr*>(w);
+            QVERIFY(preferences);
+            for (QPushButton* button : {preferences->imposta, preferences->impostams, preferences->imposta}) {
+                whenShownCentred(QStringLiteral("the option window of f_setpr's ") + button->text(), cancel);
+                Click(preferences, button);
             }
             cancel(preferences);
         });
@@ -136,11 +139,12 @@ private Q_SLOTS:
             auto* view = grid->findChild<QTableView*>();
             view->setCurrentIndex(view->model()->index(0, 0));
             QTRY_VERIFY(view->hasFocus());
+            TypeInWindow(grid->windowHandle(), u"xx");
+            // Awaited only now: the box shows while Enter is delivered, the grid being modal before.
             whenShownCentred(QStringLiteral("the refusal box"), [](QWidget* box) {
                 QVERIFY(qobject_cast<QMessageBox*>(box));
                 QTest::keyClick(box->windowHandle(), Qt::Key_Return);
             });
-            TypeInWindow(grid->windowHandle(), u"xx");
             QTest::keyClick(grid->windowHandle(), Qt::Key_Return);
             QTRY_VERIFY(QApplication::activeModalWidget() == grid);
             grid->close();

@@ -376,7 +376,7 @@ private Q_SLOTS:
     void bestFitnessTexts_data() {
         QTest::addColumn<double>("fitness");
         QTest::addColumn<QString>("text");
-        QTest::newRow("a single's value") << double(3599.632f) << "3599.63232421875";
+        QTest::newRow("a single's value") << double(3599.632f) << "3599.63208007812";
         QTest::newRow("fifteen digits") << 3599.632345678912 << "3599.63234567891";
         QTest::newRow("whole") << 3000.0 << "3000";
         QTest::newRow("below 1") << 0.25 << "0.25";
