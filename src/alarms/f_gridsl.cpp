@@ -9,6 +9,7 @@
 #include "core/mmanager.h"
 #include "core/openflag.h"
 #include "core/pictures.h"
+#include "core/screenfit.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -159,6 +160,7 @@ f_gridsl::f_gridsl(QWidget* parent) : QDialog(parent) {
     layout->addLayout(frame, 1);
     layout->addLayout(buttons);
     setFixedSize(7605 / 15, 7245 / 15);
+    CentreOnScreen(this);
 
     if (const Result r = m->select(); !r)
         DataGridView::ShowGridError(r.error());

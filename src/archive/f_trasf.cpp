@@ -139,7 +139,7 @@ void f_trasf::salva_Click() {
             ? NumberAnswer{NumberAnswer::Empty, 0}
             : ReadNumberAnswer(k_valore->text(),
                                QStringLiteral("il Valore della Trasformazione, ad esempio 2 oppure 0,5"));
-    const float divisor = AdjustmentDivisor(mode, typed.value, MManager::EuroRate);
+    const double divisor = AdjustmentDivisor(mode, typed.value, MManager::EuroRate);
     if (typed.kind == NumberAnswer::Refused) {
         // Already told; nothing is changed and the window closes, as after the other warnings.
     } else if (!HeldInSingle(typed.value)) {

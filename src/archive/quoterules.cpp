@@ -44,16 +44,18 @@ std::optional<std::pair<QDate, QDate>> QuoteSpan(QSqlDatabase db, qint32 securit
     return std::make_pair(DateFromDb(q.value(0)), DateFromDb(q.value(1)));
 }
 
-float AdjustmentDivisor(AdjustMode mode, double typed, float euroRate) {
+double AdjustmentDivisor(AdjustMode mode, double typed, float euroRate) {
     if (mode == AdjustMode::DivideByEuro)
         return euroRate;
     const auto v = static_cast<float>(typed);
     if (mode == AdjustMode::Divide)
         return v;
-    return v == 0 ? 0.0f : 1.0f / v;
+    // In double: the inverse of a factor below single precision's smallest normal value lies
+    // beyond its range, though the factor and the prices it gives are held.
+    return v == 0 ? 0.0 : 1.0 / double(v);
 }
 
-Result AdjustQuoteRange(QSqlDatabase db, qint32 securityRN, const QDate& first, const QDate& last, float divisor) {
+Result AdjustQuoteRange(QSqlDatabase db, qint32 securityRN, const QDate& first, const QDate& last, double divisor) {
     if (divisor == 0 || !std::isfinite(divisor))
         return Result::failure(QStringLiteral("Parametro di Trasformazione nullo"));
     Transaction transaction(db);
@@ -76,9 +78,10 @@ Result AdjustQuoteRange(QSqlDatabase db, qint32 securityRN, const QDate& first, 
             // A price the division takes beyond single precision stops the adjustment: the
             // transaction is rolled back and nothing is changed.
             const auto price = static_cast<float>(read.value(i).toDouble());
-            if (const double exact = double(price) / double(divisor); !HeldInSingle(exact))
+            const double exact = double(price) / divisor;
+            if (!HeldInSingle(exact))
                 return Result::failure(NotHeldInSingleText(QLatin1String(names[i]), exact));
-            write.addBindValue(static_cast<double>(price / divisor));
+            write.addBindValue(SingleValue(exact));
         }
         write.addBindValue(read.value(0));
         if (!write.exec())

@@ -22,9 +22,11 @@ std::optional<std::pair<QDate, QDate>> QuoteSpan(QSqlDatabase db, qint32 securit
 
 // How the range adjustment scales the prices.
 enum class AdjustMode { DivideByEuro, Divide, Multiply };
-// The divisor: EuroRate, the typed number, or 1 / the typed number (0 when it is 0).
-float AdjustmentDivisor(AdjustMode mode, double typed, float euroRate);
+// The divisor: EuroRate, the typed number, or 1 / the typed number (0 when it is 0). The typed
+// number is taken in single precision; the inverse is in double, which holds it for every factor.
+double AdjustmentDivisor(AdjustMode mode, double typed, float euroRate);
 
 // Divides the open, low, high and close of the security's quotes from `first` to `last` (both
-// included) by `divisor`, in single precision, in one transaction. Volume and change stay.
-Result AdjustQuoteRange(QSqlDatabase db, qint32 securityRN, const QDate& first, const QDate& last, float divisor);
+// included) by `divisor`, each result rounded to single precision, in one transaction. Volume and
+// change stay.
+Result AdjustQuoteRange(QSqlDatabase db, qint32 securityRN, const QDate& first, const QDate& last, double divisor);

@@ -405,14 +405,22 @@ void ShowError(const QString& description) {
 }
 
 void OpenInDesktop(const QUrl& url) {
-    if (url.isLocalFile()) {
-        const QString path = QDir::toNativeSeparators(url.toLocalFile());
-        if (!QFileInfo::exists(url.toLocalFile()) || !Seams::shell().openUrl(url))
-            ShowError(QStringLiteral("Impossibile aprire il file %1").arg(path));
+    const bool file = url.isLocalFile();
+    const QString shown = file ? QDir::toNativeSeparators(url.toLocalFile()) : url.toString();
+    if (file && !QFileInfo::exists(url.toLocalFile())) {
+        ShowError(QStringLiteral("Impossibile aprire il file %1").arg(shown));
         return;
     }
-    if (!Seams::shell().openUrl(url))
-        ShowError(QStringLiteral("Impossibile aprire l'indirizzo %1").arg(url.toString()));
+    if (Seams::shell().openUrl(url))
+        return;
+    // What stands in the way is named: the desktop's missing opener rather than a file that is there.
+    if (const QString missing = Seams::shell().missingOpener(); !missing.isEmpty())
+        ShowError(QStringLiteral("Per aprire %1 manca il programma %2, con cui il desktop apre file e indirizzi.")
+                      .arg(shown, missing));
+    else if (file)
+        ShowError(QStringLiteral("Impossibile aprire il file %1").arg(shown));
+    else
+        ShowError(QStringLiteral("Impossibile aprire l'indirizzo %1").arg(shown));
 }
 
 NumberAnswer ReadNumberAnswer(const std::optional<QString>& answer, const QString& expected) {

@@ -107,7 +107,8 @@ void ShowRefusal(const QString& text);
 // "Errore:" with the failure's description, titled MainCaption.
 void ShowError(const QString& description);
 // Opens a document or a web or mail address through the desktop; a missing file, or one the
-// desktop cannot open, is reported naming the file or the address.
+// desktop cannot open, is reported naming the file or the address, and the desktop's opener when
+// that is what is not installed.
 void OpenInDesktop(const QUrl& url);
 
 // What an input box asking for a number gave: Cancel, an empty answer, a number, or text that is

@@ -1,5 +1,6 @@
 #include "core/qtseams.h"
 #include "core/dialogbuttons.h"
+#include "core/screenfit.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -16,6 +17,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QSoundEffect>
+#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -34,6 +36,7 @@ QMessageBox::StandardButton QtDialogs::messageBox(const Message& m) {
     case Icon::None: break;
     }
     QMessageBox box(icon, m.title, m.text, m.buttons, dialogParent());
+    CentreOnScreen(&box); // as the desktop's own message boxes open, whatever window asks
     if (m.defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(m.defaultButton);
     const int answer = box.exec();
@@ -103,6 +106,16 @@ void SystemClock::pause(int milliseconds) {
 }
 
 bool DesktopShell::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+
+QString DesktopShell::missingOpener() const {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // Qt opens every document and address through xdg-open, where there is no portal; without it
+    // only a few browsers found by name open web pages.
+    if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
+        return QStringLiteral("xdg-open (pacchetto xdg-utils)");
+#endif
+    return {};
+}
 
 bool DesktopShell::startProgram(const QString& program, const QStringList& arguments) {
     return QProcess::startDetached(program, arguments);

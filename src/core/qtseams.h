@@ -25,6 +25,7 @@ public:
 class DesktopShell : public Shell {
 public:
     bool openUrl(const QUrl& url) override;
+    QString missingOpener() const override;
     bool startProgram(const QString& program, const QStringList& arguments) override;
 };
 

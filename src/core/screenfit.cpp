@@ -1,6 +1,7 @@
 #include "core/screenfit.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -8,6 +9,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariant>
 #include <QWidget>
@@ -18,12 +20,16 @@ namespace {
 const char kScrolled[] = "velantisScreenFitScroll";
 // Set from a window's showing until the window manager has framed it.
 const char kFramePending[] = "velantisScreenFitFramePending";
+// Set by CentreOnScreen: 1 until the window's first showing, then 2 until it has been framed.
+const char kCentre[] = "velantisScreenFitCentre";
 
 QMargins DecorationOf(const QWidget* w) {
     const QRect frame = w->frameGeometry(), inner = w->geometry();
     return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
             frame.bottom() - inner.bottom()};
 }
+
+bool Framed(const QWidget* w) { return w->frameGeometry() != w->geometry(); }
 
 // The window manager's frame: the window's own once it has been shown, else that of another shown
 // window (the frame window opens first), else a title bar as the style draws one.
@@ -74,41 +80,9 @@ void ScrollContents(QWidget* window, const QSize& room) {
     window->setProperty(kScrolled, true);
 }
 
-class ScreenFitFilter : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        const QEvent::Type type = event->type();
-        if ((type != QEvent::Show && type != QEvent::Move) || !watched->isWidgetType())
-            return false;
-        auto* w = static_cast<QWidget*>(watched);
-        if (!w->isWindow())
-            return false;
-        // Shown by the program, not given back by the window manager after a minimise.
-        if (type == QEvent::Show && !event->spontaneous()) {
-            FitWindowToScreen(w, ExpectedDecoration(w));
-            w->setProperty(kFramePending, true);
-        } else if (type == QEvent::Move && w->property(kFramePending).toBool() &&
-                   w->frameGeometry() != w->geometry()) {
-            // Framed at last: the title bar and borders as they are, not as expected.
-            w->setProperty(kFramePending, QVariant());
-            FitWindowToScreen(w, DecorationOf(w));
-        }
-        return false;
-    }
-};
-} // namespace
-
-QRect FitFrameInArea(const QRect& frame, const QRect& available) {
-    QRect fitted(frame.topLeft(), frame.size().boundedTo(available.size()));
-    fitted.moveLeft(std::clamp(fitted.left(), available.left(), available.right() + 1 - fitted.width()));
-    fitted.moveTop(std::clamp(fitted.top(), available.top(), available.bottom() + 1 - fitted.height()));
-    return fitted;
-}
-
-void FitWindowToScreen(QWidget* window, const QMargins& decoration) {
+// FitWindowToScreen; with `mayMove` false the window keeps its place and is only made small
+// enough.
+void Fit(QWidget* window, const QMargins& decoration, bool mayMove) {
     const Qt::WindowType type = window->windowType();
     if ((type != Qt::Window && type != Qt::Dialog) ||
         (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
@@ -126,9 +100,95 @@ void FitWindowToScreen(QWidget* window, const QMargins& decoration) {
     const QRect fitted = FitFrameInArea(frame, available);
     if (fitted.size() != frame.size())
         window->resize(fitted.size().shrunkBy(decoration));
-    if (fitted.topLeft() != frame.topLeft())
+    if (mayMove && fitted.topLeft() != frame.topLeft())
         window->move(fitted.topLeft());
 }
+
+// Moves the window so that its frame stands in the middle of the available area, within it.
+// Before the window manager has framed it, Qt places the window itself where the frame is asked
+// for, and the frame goes around it: the window goes in by the frame it will get.
+void Centre(QWidget* window, const QMargins& decoration) {
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    QRect frame(QPoint(0, 0), window->size().grownBy(decoration));
+    frame.moveCenter(available.center());
+    QPoint at = FitFrameInArea(frame, available).topLeft();
+    if (!Framed(window))
+        at += QPoint(decoration.left(), decoration.top());
+    window->move(at);
+}
+
+// Once the window manager has framed the window: fitted, and centred, with the title bar and
+// borders as they are, not as expected.
+void WhenFramed(QWidget* w) {
+    if (!w->property(kFramePending).toBool())
+        return;
+    w->setProperty(kFramePending, QVariant());
+    FitWindowToScreen(w, DecorationOf(w));
+    if (w->property(kCentre).toInt() == 2) {
+        w->setProperty(kCentre, QVariant());
+        Centre(w, DecorationOf(w));
+    }
+}
+
+// A window manager may frame a window without moving it, so no move tells of it: a centred
+// window is watched for its frame for a while.
+void WatchForFrame(QWidget* w) {
+    auto* poll = new QTimer(w);
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, w, [w, poll, tries = 0]() mutable {
+        if (Framed(w))
+            WhenFramed(w);
+        if (Framed(w) || ++tries >= 100 || !w->isVisible())
+            poll->deleteLater();
+    });
+    poll->start();
+}
+
+class ScreenFitFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::Show && type != QEvent::Move) || !watched->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(watched);
+        if (!w->isWindow())
+            return false;
+        // Shown by the program, not given back by the window manager after a minimise.
+        if (type == QEvent::Show && !event->spontaneous()) {
+            // Sized by now. A dialog without a place of its own is placed next by Qt, over its
+            // owner and within the screen; it is not moved here from the place it has before that,
+            // which would stop Qt's placement and leave it in the screen's corner.
+            const QMargins decoration = ExpectedDecoration(w);
+            Fit(w, decoration, !qobject_cast<QDialog*>(w) || w->testAttribute(Qt::WA_Moved));
+            w->setProperty(kFramePending, true);
+            if (w->property(kCentre).toInt() == 1) {
+                w->setProperty(kCentre, 2);
+                Centre(w, decoration);
+                if (!decoration.isNull() && !Framed(w))
+                    WatchForFrame(w);
+            }
+        } else if (type == QEvent::Move && Framed(w)) {
+            WhenFramed(w);
+        }
+        return false;
+    }
+};
+} // namespace
+
+QRect FitFrameInArea(const QRect& frame, const QRect& available) {
+    QRect fitted(frame.topLeft(), frame.size().boundedTo(available.size()));
+    fitted.moveLeft(std::clamp(fitted.left(), available.left(), available.right() + 1 - fitted.width()));
+    fitted.moveTop(std::clamp(fitted.top(), available.top(), available.bottom() + 1 - fitted.height()));
+    return fitted;
+}
+
+void FitWindowToScreen(QWidget* window, const QMargins& decoration) { Fit(window, decoration, true); }
 
 void InstallScreenFit() {
     static ScreenFitFilter* filter = nullptr;
@@ -137,3 +197,5 @@ void InstallScreenFit() {
     filter = new ScreenFitFilter(qApp);
     qApp->installEventFilter(filter);
 }
+
+void CentreOnScreen(QWidget* window) { window->setProperty(kCentre, 1); }

@@ -20,3 +20,9 @@ void FitWindowToScreen(QWidget* window, const QMargins& decoration = {});
 
 // Fits every top-level window at each showing. Idempotent.
 void InstallScreenFit();
+
+// Opens `window` (a top-level window) centred on its screen's available area, its frame
+// included, at its first showing, once its layout has given it its size; and again once the
+// window manager has framed it, with the frame as it is. A later showing leaves it where the user
+// put it. Needs the filter of InstallScreenFit; without it the window opens where Qt puts it.
+void CentreOnScreen(QWidget* window);

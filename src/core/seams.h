@@ -72,6 +72,9 @@ public:
     virtual ~Shell() = default;
     // A document, a web page or a mail address.
     virtual bool openUrl(const QUrl& url) = 0;
+    // The desktop's program that opens documents and addresses, named for the user, when it is
+    // not installed; empty when it is there or nothing is known of it.
+    virtual QString missingOpener() const { return {}; }
     // An external program with an argument list; never through a command interpreter.
     virtual bool startProgram(const QString& program, const QStringList& arguments) = 0;
 };

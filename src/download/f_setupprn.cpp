@@ -1,4 +1,5 @@
 #include "download/f_setupprn.h"
+#include "core/screenfit.h"
 #include "core/commandtip.h"
 #include "core/dialogbuttons.h"
 #include "core/mmanager.h"
@@ -149,6 +150,7 @@ f_setupprn::f_setupprn(QWidget* parent) : QDialog(parent) {
     main->addLayout(buttons);
     FitCaption(this);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    CentreOnScreen(this);
 
     connect(tutto, &QPushButton::clicked, this, &f_setupprn::tutto_Click);
     connect(niente, &QPushButton::clicked, this, &f_setupprn::niente_Click);

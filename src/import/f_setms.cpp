@@ -3,6 +3,7 @@
 #include "core/mmanager.h"
 #include "core/names.h"
 #include "core/openflag.h"
+#include "core/screenfit.h"
 #include "core/windowregistry.h"
 #include "core/dialogbuttons.h"
 #include "import/metastockoptions.h"
@@ -92,6 +93,7 @@ f_setms::f_setms(QWidget* parent) : QDialog(parent) {
     main->addLayout(buttons);
     FitCaption(this);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    CentreOnScreen(this);
 
     connect(option1_0, &QRadioButton::clicked, this, [this] { option1_Click(0); });
     connect(option1_1, &QRadioButton::clicked, this, [this] { option1_Click(1); });

@@ -1,4 +1,5 @@
 #include "mainwindow/f_setpr.h"
+#include "core/screenfit.h"
 #include "core/mmanager.h"
 #include "core/windowregistry.h"
 #include "core/dialogbuttons.h"
@@ -92,6 +93,7 @@ f_setpr::f_setpr(QWidget* parent) : QDialog(parent) {
     layout->addLayout(buttons);
     setFixedWidth(560);
     FixHeightToContents(this);
+    CentreOnScreen(this);
 
     connect(ok, &QPushButton::clicked, this, &f_setpr::ok_Click);
     connect(annulla, &QPushButton::clicked, this, &f_setpr::annulla_Click);

@@ -4,10 +4,8 @@
 
 #include "core/database.h"
 #include "core/finitequotes.h"
-#include "core/numbertext.h"
 #include "core/seams.h"
 
-#include <QLocale>
 #include <QSqlError>
 #include <QVariant>
 
@@ -382,7 +380,7 @@ void GeneticRun::ReportGeneration() {
     line(cb_.list, GenerationListLine(Generation, slot.fitness, avg, stddev, genes, now));
     line(cb_.status, QStringLiteral("Generazione n. %1  (%2) ...")
                          .arg(Generation)
-                         .arg(SingleText(float(slot.fitness), QLocale())));
+                         .arg(PlainNumberTrimmed(slot.fitness)));
 }
 
 void GeneticRun::Elitist() {
@@ -469,7 +467,7 @@ void GeneticRun::RunGenetic() {
         line(cb_.log, QStringLiteral("Var(%1) = ").arg(j) + PlainNumber(slot.gene[j]) + QStringLiteral("       [") +
                           PlainNumber(std::nearbyint(slot.gene[j])) + QLatin1Char(']'));
     line(cb_.log, QString());
-    const QString bestText = QStringLiteral("Best fitness = ") + PlainNumberTrimmed(slot.fitness, 7);
+    const QString bestText = QStringLiteral("Best fitness = ") + PlainNumberTrimmed(slot.fitness);
     line(cb_.log, bestText);
     line(cb_.log, QStringLiteral("Success"));
     line(cb_.list, QStringLiteral("Simulation completed"));

@@ -26,6 +26,29 @@ const QString kLinkPicture = QStringLiteral("\"><img border=\"0\" src=\"images/g
 // A template larger than this is not a page header.
 constexpr qint64 kTemplateLimit = 1 << 20;
 
+// Whether the page, written in Windows-1252, carries the character as its own byte: the encoder
+// writes some characters it has no byte for as none at all (zero-width and joining marks) or as
+// a look-alike.
+bool pageHolds(char32_t u) {
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+        return true;
+    if (u > 0xFFFF)
+        return false;
+    const QString c = QChar(char16_t(u));
+    return FromWindows1252(ToWindows1252(c)) == c;
+}
+
+// A character the page cannot carry, as a reference that reads back as it. A browser reads every
+// reference from 128 to 159 as the Windows-1252 character of that byte, except the five bytes the
+// code page leaves unassigned; the other control characters of that range have no form in a page
+// and are shown as the replacement character.
+QString characterReference(char32_t u) {
+    const bool unassigned = u == 0x81 || u == 0x8D || u == 0x8F || u == 0x90 || u == 0x9D;
+    if (u >= 0x80 && u <= 0x9F && !unassigned)
+        u = 0xFFFD;
+    return QStringLiteral("&#%1;").arg(uint(u));
+}
+
 // A value as the page shows it: markup characters and quotes written as references, so a note
 // reads as typed and can never act as a tag, a script or an attribute's end; so is a character the
 // page's code page cannot hold, which would otherwise be lost. Line breaks stay.
@@ -41,11 +64,10 @@ QString htmlText(const QString& value) {
         case '\'': out += QLatin1String("&#39;"); continue;
         default: break;
         }
-        const QString c = QString::fromUcs4(&u, 1);
-        if (u >= 0x80 && ToWindows1252(c) == QByteArray(1, '\x1a'))
-            out += QStringLiteral("&#%1;").arg(uint(u));
+        if (pageHolds(u))
+            out += QString::fromUcs4(&u, 1);
         else
-            out += c;
+            out += characterReference(u);
     }
     return out;
 }

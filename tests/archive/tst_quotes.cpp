@@ -404,6 +404,9 @@ private Q_SLOTS:
         QTest::newRow("multiply by 1e-50") << 3 << "1e-50" << 0.0f << "02/01/2002" << "07/01/2002"
                                            << NotHeldInSingleText(QStringLiteral("Valore"), 1e-50)
                                            << QList<double>{1, 1, 1};
+        // The factor and the prices it gives are held, though its inverse is beyond single precision.
+        QTest::newRow("multiply by 1e-39") << 3 << "1e-39" << 0.0f << "02/01/2002" << "07/01/2002" << ""
+                                           << QList<double>{1e-39, 1e-39, 1e-39};
         QTest::newRow("divide beyond the range")
             << 2 << "2e-38" << 0.0f << "02/01/2002" << "07/01/2002"
             << QStringLiteral("Errore: ") + NotHeldInSingleText(QStringLiteral("Apertura"), 11 / double(2e-38f))
@@ -447,7 +450,7 @@ private Q_SLOTS:
             const QVariantList q = quote(4, days[i]);
             const double prices[] = {closes[i] + 1, closes[i] - 1, closes[i] + 2, closes[i]};
             for (int p = 0; p < 4; ++p)
-                QVERIFY2(std::abs(q[p].toDouble() - prices[p] * factors[i]) < 1e-5 * prices[p],
+                QVERIFY2(std::abs(q[p].toDouble() - prices[p] * factors[i]) <= 1e-5 * prices[p] * factors[i],
                          qPrintable(QStringLiteral("%1 %2").arg(days[i]).arg(q[p].toDouble())));
             QCOMPARE(q[4].toDouble(), 1000.0);
             QCOMPARE(q[5].toDouble(), 7.0);

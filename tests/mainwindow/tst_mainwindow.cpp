@@ -8,6 +8,7 @@
 #include "core/frmttip.h"
 #include "core/helpers.h"
 #include "core/mmanager.h"
+#include "core/qtseams.h"
 #include "core/seams.h"
 #include "core/startup.h"
 #include "core/windowregistry.h"
@@ -45,7 +46,9 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QScopeGuard>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QWindow>
 #include <QTest>
 #include <QTimer>
@@ -1252,28 +1255,53 @@ private Q_SLOTS:
         QCOMPARE(home_->shell().opened.last(), QUrl::fromLocalFile(folder + "index.htm"));
     }
 
-    // A document or an address the desktop cannot open, or a document that is gone, is named.
+    // A document or an address the desktop cannot open, or a document that is gone, is named; on a
+    // desktop without its opener, the program's own shell names the missing program, not the file.
     void failedOpensAreReported_data() {
         QTest::addColumn<QString>("entry");
-        QTest::addColumn<bool>("fileMissing");
+        QTest::addColumn<QString>("desktop"); // "gone": the manual removed; "failing": the opener
+                                              // fails; "bare": the real shell on a PATH without opener
         QTest::addColumn<QString>("message");
         const QString doc = QStringLiteral("Errore: Impossibile aprire il file %1Documenti/");
-        QTest::newRow("F1, no opener") << "m_infopr" << false << doc + "index.htm";
-        QTest::newRow("F2, no opener") << "m_manpdf" << false << doc + "VelantisV7.pdf";
-        QTest::newRow("F2, manual gone") << "m_manpdf" << true << doc + "VelantisV7.pdf";
-        QTest::newRow("MetaStock download, no opener")
-            << "m_banca" << false
-            << "Errore: Impossibile aprire l'indirizzo https://data.example.org/metastock/completa-6-mesi.zip";
+        const QString missing = QStringLiteral(" manca il programma xdg-open (pacchetto xdg-utils), con cui il "
+                                               "desktop apre file e indirizzi.");
+        const QString address = QStringLiteral("https://data.example.org/metastock/completa-6-mesi.zip");
+        QTest::newRow("F1, no opener") << "m_infopr" << "bare"
+                                       << "Errore: Per aprire %1Documenti/index.htm" + missing;
+        QTest::newRow("F2, no opener") << "m_manpdf" << "bare"
+                                       << "Errore: Per aprire %1Documenti/VelantisV7.pdf" + missing;
+        QTest::newRow("MetaStock download, no opener") << "m_banca" << "bare"
+                                                       << "Errore: Per aprire " + address + missing;
+        QTest::newRow("F2, manual gone") << "m_manpdf" << "gone" << doc + "VelantisV7.pdf";
+        QTest::newRow("F1, opener fails") << "m_infopr" << "failing" << doc + "index.htm";
+        QTest::newRow("MetaStock download, opener fails")
+            << "m_banca" << "failing" << "Errore: Impossibile aprire l'indirizzo " + address;
     }
     void failedOpensAreReported() {
         QFETCH(QString, entry);
-        QFETCH(bool, fileMissing);
+        QFETCH(QString, desktop);
         QFETCH(QString, message);
         frmMain* m = makeMain();
-        if (fileMissing)
+        QTemporaryDir emptyFolder;
+        const QByteArray path = qgetenv("PATH"), browser = qgetenv("BROWSER"), defaultBrowser = qgetenv("DEFAULT_BROWSER");
+        const auto restore = qScopeGuard([&] {
+            qputenv("PATH", path);
+            if (!browser.isEmpty())
+                qputenv("BROWSER", browser);
+            if (!defaultBrowser.isEmpty())
+                qputenv("DEFAULT_BROWSER", defaultBrowser);
+        });
+        if (desktop == QLatin1String("gone")) {
             QVERIFY(QFile::remove(home_->path() + "Documenti/VelantisV7.pdf"));
-        else
+        } else if (desktop == QLatin1String("failing")) {
             Seams::setShell(std::make_unique<NoOpenerShell>());
+        } else {
+            // Nothing to open with: no xdg-open, no browser by name or by variable.
+            qputenv("PATH", QFile::encodeName(emptyFolder.path()));
+            qunsetenv("BROWSER");
+            qunsetenv("DEFAULT_BROWSER");
+            Seams::setShell(std::make_unique<DesktopShell>());
+        }
         home_->dialogs().expectMessage(QMessageBox::Ok);
         m->menuAction(entry)->trigger();
         QCOMPARE(home_->dialogs().shown.size(), 1);

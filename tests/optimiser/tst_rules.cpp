@@ -401,6 +401,40 @@ private Q_SLOTS:
         QCOMPARE(stopped.Generation, 1);
     }
 
+    // The best fitness is a double: the log, the report list and the status panel show it as plain
+    // number text, its 15 digits with a point, on an Italian desktop too.
+    void bestFitnessTexts_data() {
+        QTest::addColumn<double>("fitness");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a single's value") << double(3599.632f) << "3599.63208007812";
+        QTest::newRow("fifteen digits") << 3599.632345678912 << "3599.63234567891";
+        QTest::newRow("whole") << 3000.0 << "3000";
+        QTest::newRow("below 1") << 0.25 << "0.25";
+        QTest::newRow("eight whole digits") << 12345678.5 << "12345678.5";
+    }
+    void bestFitnessTexts() {
+        QFETCH(double, fitness);
+        QFETCH(QString, text);
+        TestHome home;
+        ScriptInstalled s;
+        for (int k = 0; k < 8; ++k)
+            s.random.script.push_back(float(k) / 8);
+        QStringList log, list, status;
+        GeneticCallbacks cb;
+        cb.fitness = [&](const PrimarySystemParams&) { return fitness; };
+        cb.log = [&](const QString& l) { log << l; };
+        cb.list = [&](const QString& l) { list << l; };
+        cb.status = [&](const QString& l) { status << l; };
+        GeneticRun run(QSqlDatabase(), GeneticInputs{}, settings(4, 0, 0, 80, 0, 80), cb);
+        run.RunGenetic();
+        QCOMPARE(log.at(log.size() - 2), QStringLiteral("Best fitness = ") + text);
+        QVERIFY2(list.last().startsWith(QStringLiteral("Best fitness = ") + text + QStringLiteral("    Best member:  (")),
+                 qPrintable(list.last()));
+        run.Generation = 1;
+        run.ReportGeneration();
+        QCOMPARE(status, QStringList{QStringLiteral("Generazione n. 1  (") + text + QStringLiteral(") ...")});
+    }
+
     void texts() {
         QCOMPARE(GeneticRunDescription(QDate(1998, 12, 14), QDate(2002, 12, 11), 100, 50, 0.8f, 0.01f, 3000, false),
                  QStringLiteral("14/12/98-11/12/02 Pop.=100 Gen.=50 P.C.=0,8 P.M.=0,01 Cap.=3000 Eq.L.=S"));

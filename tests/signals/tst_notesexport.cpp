@@ -80,8 +80,9 @@ QStringList crlfLines(const QByteArray& bytes) {
 }
 
 // A page read back as a browser tokenises it: tags, and the text between them with its character
-// references resolved. A "&" that starts no reference reads as U+FFFD, so a value written
-// unescaped never reads back as itself.
+// references resolved, a number from 128 to 159 read as the Windows-1252 character of that byte.
+// A "&" that starts no reference reads as U+FFFD, so a value written unescaped never reads back as
+// itself.
 struct PageNode {
     bool tag = false;
     QString text;
@@ -99,11 +100,14 @@ QString resolvedText(const QString& raw) {
         static const QHash<QString, QString> named{{"amp", "&"}, {"lt", "<"}, {"gt", ">"},
                                                    {"quot", "\""}, {"nbsp", QString(QChar(0xA0))}};
         bool number = false;
-        const char32_t code = name.startsWith(QLatin1Char('#')) ? name.mid(1).toUInt(&number) : 0;
+        const bool hex = name.startsWith(QLatin1String("#x"), Qt::CaseInsensitive);
+        const char32_t code = name.startsWith(QLatin1Char('#')) ? name.mid(hex ? 2 : 1).toUInt(&number, hex ? 16 : 10) : 0;
         if (named.contains(name))
             out += named[name];
+        else if (number && code >= 0x80 && code <= 0x9F)
+            out += FromWindows1252(QByteArray(1, char(code)));
         else if (number)
-            out += QString::fromUcs4(&code, 1);
+            out += QStringView(QChar::fromUcs4(code)); // as it is, a leading U+FEFF too
         else {
             out += QChar(0xFFFD);
             continue;
@@ -317,20 +321,32 @@ private Q_SLOTS:
 
     // Each text the rows carry reads back from both pages exactly as stored (the published page
     // trims a note's blanks): markup, references and quotes shown as text, line breaks kept,
-    // characters beyond the page's code page kept.
+    // characters beyond the page's code page kept, invisible ones too. The control characters from
+    // 128 to 159 that no page can carry read as the replacement character, never as another.
     void notesReadBackAsStored_data() {
         QTest::addColumn<QString>("text");
-        QTest::newRow("script") << QStringLiteral("<script>alert(\"x\")</script>");
-        QTest::newRow("comparison") << QStringLiteral("vendere se < 5 e > 3");
-        QTest::newRow("tight comparison") << QStringLiteral("vendere se <5 e >3");
-        QTest::newRow("references") << QStringLiteral("A&B &amp; &lt;b&gt; &#39; &nbsp;");
-        QTest::newRow("quotes") << QStringLiteral("l'SL \"stretto\" a 4,5");
-        QTest::newRow("closing tags") << QStringLiteral("</font></td></tr></table>fine");
-        QTest::newRow("line breaks") << QStringLiteral("riga uno <i>\nriga due\r\nriga tre");
-        QTest::newRow("beyond the code page") << QStringLiteral("\u2265 5 \u2260 3 \U0001F600 \u20ac \u00e0");
+        QTest::addColumn<QString>("reads"); // empty: as stored
+        QTest::newRow("script") << QStringLiteral("<script>alert(\"x\")</script>") << QString();
+        QTest::newRow("comparison") << QStringLiteral("vendere se < 5 e > 3") << QString();
+        QTest::newRow("tight comparison") << QStringLiteral("vendere se <5 e >3") << QString();
+        QTest::newRow("references") << QStringLiteral("A&B &amp; &lt;b&gt; &#39; &nbsp;") << QString();
+        QTest::newRow("quotes") << QStringLiteral("l'SL \"stretto\" a 4,5") << QString();
+        QTest::newRow("closing tags") << QStringLiteral("</font></td></tr></table>fine") << QString();
+        QTest::newRow("line breaks") << QStringLiteral("riga uno <i>\nriga due\r\nriga tre") << QString();
+        QTest::newRow("beyond the code page") << QStringLiteral("\u2265 5 \u2260 3 \U0001F600 \u20ac \u00e0") << QString();
+        QTest::newRow("invisible") << QStringLiteral("a\u200Bb\u200Cc\u200Dd\u2060e\u2764\uFE0Ff\uFEFFg") << QString();
+        QString controls, shown;
+        for (char16_t u = 0x80; u <= 0x9F; ++u) {
+            controls += QChar(u);
+            const bool unassigned = u == 0x81 || u == 0x8D || u == 0x8F || u == 0x90 || u == 0x9D;
+            shown += unassigned ? QChar(u) : QChar(0xFFFD);
+        }
+        QTest::newRow("controls 128 to 159") << QStringLiteral("x") + controls + QStringLiteral("y")
+                                             << QStringLiteral("x") + shown + QStringLiteral("y");
     }
     void notesReadBackAsStored() {
         QFETCH(QString, text);
+        QFETCH(QString, reads);
         ExportHome h;
         const QString nome = QStringLiteral("Nome ") + text, paniere = QStringLiteral("Paniere ") + text;
         const QStringList notes{QStringLiteral("Entrare ") + text, QStringLiteral("breve ") + text,
@@ -340,10 +356,11 @@ private Q_SLOTS:
         const QList<QByteArray> reports = h.reports();
         const auto lf = [](QString t) { return t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); };
         const QString basketLine = QStringLiteral("\n") + QString(54, QLatin1Char(' '));
-        QStringList expected{QStringLiteral("15/03"), lf(nome)};
+        const auto shown = [&](QString t) { return lf(reads.isEmpty() ? t : t.replace(text, reads)); };
+        QStringList expected{QStringLiteral("15/03"), shown(nome)};
         for (const QString& note : notes)
-            expected << lf(note);
-        expected << basketLine + QLatin1Char('(') + lf(paniere) + QLatin1Char(')');
+            expected << shown(note);
+        expected << basketLine + QLatin1Char('(') + shown(paniere) + QLatin1Char(')');
         QCOMPARE(firstRowTexts(reports[1]), expected);
         QCOMPARE(firstRowTexts(reports[2]), expected);
         // The TXT report holds the notes as stored.

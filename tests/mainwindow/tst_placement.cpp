@@ -1,0 +1,158 @@
+// Windows that open centred on the screen do so whatever their owner: the frame stands at the left
+// of a 1600 x 1000 screen, and each window is opened the way the user opens it. Offscreen, and
+// under a window manager that frames the windows in its own time (the onscreen run).
+
+#include "app/program.h"
+#include "core/mmanager.h"
+#include "core/names.h"
+#include "core/screenfit.h"
+#include "core/windowregistry.h"
+#include "mainwindow/f_setpr.h"
+#include "mainwindow/frmmain.h"
+#include "support/datarows.h"
+#include "support/testsupport.h"
+#include "support/typing.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTest>
+#include <QWindow>
+
+namespace {
+QString Where(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+bool UnderWindowManager() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+// Once the window manager has framed the window and made its last moves.
+void WaitFramed(QWidget* w) {
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    if (UnderWindowManager()) {
+        QTest::qWaitFor([w] { return w->frameGeometry().top() < w->geometry().top(); }, 3000);
+        QTest::qWait(300);
+    }
+}
+
+// Where the window stands, when its frame is not centred in the screen's available area.
+QString NotCentred(const QString& name, QWidget* w) {
+    const QRect area = w->screen()->availableGeometry(), frame = w->frameGeometry();
+    const QPoint off = frame.center() - area.center();
+    if (std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1)
+        return {};
+    return name + QStringLiteral(" at ") + Where(frame) + QStringLiteral(" in ") + Where(area);
+}
+
+void Click(QWidget* window, QAbstractButton* button) {
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, button->mapTo(window, button->rect().center()));
+}
+} // namespace
+
+class TestPlacement : public QObject {
+    Q_OBJECT
+
+    TestHome* home_ = nullptr;
+    frmMain* main_ = nullptr;
+    QStringList misplaced_;
+
+    // The frame at the screen's left, narrower than half the screen, as a user leaves it.
+    void openFrame() {
+        QVERIFY(home_->openDatabases());
+        RegisterProgram();
+        main_ = new frmMain;
+        MManager::MainForm = main_;
+        main_->show();
+        WaitFramed(main_);
+        main_->move(0, 0);
+        main_->resize(640, 480);
+        QTest::qWait(UnderWindowManager() ? 300 : 0);
+    }
+
+    // Checks the next modal window once framed, then runs `then` on it (which closes it).
+    void whenShownCentred(const QString& name, std::function<void(QWidget*)> then) {
+        WhenModalShows([this, name, then](QWidget* w) {
+            WaitFramed(w);
+            if (const QString wrong = NotCentred(name, w); !wrong.isEmpty())
+                misplaced_ << wrong;
+            then(w);
+        });
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        IsolateUserSettings();
+        InstallScreenFit();
+        QCOMPARE(QGuiApplication::primaryScreen()->geometry().width(), 1600);
+    }
+
+    void init() {
+        home_ = new TestHome;
+        misplaced_.clear();
+    }
+
+    void cleanup() {
+        CloseRegisteredWindows();
+        delete main_;
+        main_ = nullptr;
+        MManager::MainForm = nullptr;
+        delete home_;
+        home_ = nullptr;
+    }
+
+    // The preferences, and the two option windows opened from them and from the menu, the first
+    // time and again: centred on the screen, not over the frame nor at the screen's corner.
+    void preferencesAndOptionWindows() {
+        openFrame();
+        const auto cancel = [](QWidget* w) { Click(w, w->findChild<QPushButton*>(QStringLiteral("annulla"))); };
+        whenShownCentred(QStringLiteral("f_setupprn from the menu"), cancel);
+        main_->menuAction(QStringLiteral("m_setinter"))->trigger();
+        whenShownCentred(QStringLiteral("f_setpr"), [&](QWidget* w) {
+            auto* preferences = qobject_cast<f_setpr*>(w);
+            QVERIFY(preferences);
+            for (QPushButton* button : {preferences->imposta, preferences->impostams, preferences->imposta}) {
+                whenShownCentred(QStringLiteral("the option window of f_setpr's ") + button->text(), cancel);
+                Click(preferences, button);
+            }
+            cancel(preferences);
+        });
+        main_->menuAction(QStringLiteral("m_preferen"))->trigger();
+        QVERIFY2(misplaced_.isEmpty(), qPrintable(misplaced_.join(QStringLiteral("; "))));
+    }
+
+    // The stop-loss grid of a security, and the box that refuses an operator typed in it.
+    void stopLossGridAndItsRefusal() {
+        openFrame();
+        sql(QStringLiteral("INSERT INTO Titoli (RN, Nome, Tipo, Paniere) VALUES (1, 'Alfa', 'TITOLO', 'Mib 30')"));
+        sql(QStringLiteral("INSERT INTO SLeTP (RNTitolo, Tipo, Valore, Note, Attivo, Scattato) "
+                           "VALUES (1, '<', 10, 'nota', -1, 0)"));
+        MManager::CurrentSecurityRN = 1;
+        home_->dialogs().showProgramDialogs();
+        whenShownCentred(QStringLiteral("f_gridsl"), [&](QWidget* grid) {
+            auto* view = grid->findChild<QTableView*>();
+            view->setCurrentIndex(view->model()->index(0, 0));
+            QTRY_VERIFY(view->hasFocus());
+            TypeInWindow(grid->windowHandle(), u"xx");
+            // Awaited only now: the box shows while Enter is delivered, the grid being modal before.
+            whenShownCentred(QStringLiteral("the refusal box"), [](QWidget* box) {
+                QVERIFY(qobject_cast<QMessageBox*>(box));
+                QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+            });
+            QTest::keyClick(grid->windowHandle(), Qt::Key_Return);
+            QTRY_VERIFY(QApplication::activeModalWidget() == grid);
+            grid->close();
+        });
+        ExecRegisteredWindow(QLatin1String(Names::StopLossTakeProfitGrid), main_);
+        QVERIFY2(misplaced_.isEmpty(), qPrintable(misplaced_.join(QStringLiteral("; "))));
+    }
+};
+
+QTEST_MAIN(TestPlacement)
+#include "tst_placement.moc"
