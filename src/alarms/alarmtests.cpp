@@ -1,9 +1,11 @@
 #include "alarms/alarmtests.h"
+#include "core/alarmrun.h"
 #include "core/datawork.h"
 #include "core/database.h"
 #include "core/finitequotes.h"
 #include "core/helpers.h"
 #include "core/leveloperator.h"
+#include "core/lockwait.h"
 #include "core/numbertext.h"
 #include "core/seams.h"
 #include "core/statement.h"
@@ -102,12 +104,15 @@ StoredAlarm storeFired(QSqlQuery& flag, const QVariantList& flagValues, const Fi
 }
 
 // The one message of a test stopped by an alarm it could not store: nothing more is written, and
-// the alarm, with those not yet tested, fires at the next test.
+// the alarm, with those not yet tested, fires at the next test. A run of several tests says it
+// with the tests it then leaves out.
 void reportUnstored(const QString& test, const StoredAlarm& failed, const QString& alarmText) {
     QString text = QStringLiteral("il ") + test + QStringLiteral(" si è fermato");
-    text = failed.lockRefused ? QStringLiteral("un'altra copia del programma sta usando il DataBase: ") + text + QLatin1Char('.')
+    text = failed.lockRefused ? LockRefusalText() + QStringLiteral(": ") + text + QLatin1Char('.')
                               : text + QStringLiteral(": ") + failed.stored.error();
-    ShowError(text + QStringLiteral("\nAllarme non registrato, che scatterà di nuovo al prossimo test:\n") + alarmText);
+    text += QStringLiteral("\nAllarme non registrato, che scatterà di nuovo al prossimo test:\n") + alarmText;
+    if (!HandAlarmTestStop(text))
+        ShowError(text);
 }
 
 bool stopLossRunning = false;

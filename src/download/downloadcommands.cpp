@@ -56,7 +56,7 @@ void stopAfterImport(const PageImportOutcome& import) {
     text = import.lockRefused ? QStringLiteral("un'altra copia del programma sta usando il DataBase: ") + text + QLatin1Char('.')
                               : text + QStringLiteral(": ") + import.stored.error();
     if (o.TestAllarmi)
-        text += QStringLiteral("\nI test degli allarmi non sono stati eseguiti.");
+        text += QLatin1Char('\n') + AlarmTestsNotRunText();
     if (o.CancellaHTML || o.CancellaTXT)
         text += QStringLiteral("\nLe pagine restano nella cartella ") + QDir::toNativeSeparators(MManager::DownloadFolder);
     ShowStatusPause(QStringLiteral("Fine Elaborazione !"));

@@ -51,9 +51,8 @@ QString MetaStockImportReport(const QStringList& failures, const QStringList& da
 }
 
 QString NotImportedWhileLockedText(const QStringList& folders) {
-    return QStringLiteral("un'altra copia del programma sta usando il DataBase: l'aggiornamento si è fermato.\n"
-                          "Cartelle non importate:\n") +
-           folders.join(QLatin1Char('\n'));
+    return StoppedForLockText(QStringLiteral("l'aggiornamento si è fermato"), QStringLiteral("Cartelle non importate"),
+                              folders);
 }
 
 QString NothingToImportText(const QString& mainFolder) {
@@ -129,7 +128,9 @@ void UpdateFromMetaStockTree() {
     SetProgress(100);
     QString report = MetaStockImportReport(failures, damaged, skipped, refused);
     if (!notImported.isEmpty())
-        report.prepend(NotImportedWhileLockedText(notImported) + (report.isEmpty() ? QString() : QStringLiteral("\n\n")));
+        report.prepend(NotImportedWhileLockedText(notImported) +
+                       (MManager::Download.TestAllarmi ? QStringLiteral("\n\n") + AlarmTestsNotRunText() : QString()) +
+                       (report.isEmpty() ? QString() : QStringLiteral("\n\n")));
     if (!report.isEmpty())
         ShowError(report);
     else if (!anyMaster)

@@ -1,9 +1,11 @@
 #include "import/textimport.h"
+#include "core/alarmrun.h"
 #include "core/chooser.h"
 #include "core/database.h"
 #include "core/files.h"
 #include "core/helpers.h"
 #include "core/linefields.h"
+#include "core/lockwait.h"
 #include "core/mmanager.h"
 #include "core/names.h"
 #include "core/percentchange.h"
@@ -116,18 +118,35 @@ Result ImportSecurityLines(QuoteStore& store, const ImportedSecurity& security, 
 void RunImportAlarmTests(bool fromZero) {
     if (fromZero)
         SetProgress(0);
+    AlarmTestRun run;
     if (WindowRegistry::hasCommand(QLatin1String(Names::TestStopLossTakeProfit))) {
         ShowStatusPause(QStringLiteral("Test degli Stop Loss e Take Profit ..."));
         WindowRegistry::runCommand(QLatin1String(Names::TestStopLossTakeProfit));
     }
     SetProgress(50);
     ProcessEventsThrottled();
+    if (run.stopped()) {
+        SetProgress(100);
+        ShowError(run.stopText() + QStringLiteral("\n\nIl test delle perforazioni Trendline non è stato eseguito."));
+        return;
+    }
     if (WindowRegistry::hasCommand(QLatin1String(Names::TestTrendlineBreaks))) {
         ShowStatusPause(QStringLiteral("Test delle perforazioni Trendline ..."));
         WindowRegistry::runCommand(QLatin1String(Names::TestTrendlineBreaks));
     }
     SetProgress(100);
     ProcessEventsThrottled();
+    if (run.stopped())
+        ShowError(run.stopText());
+}
+
+QString StoppedForLockText(const QString& stopped, const QString& heading, const QStringList& names) {
+    return LockRefusalText() + QStringLiteral(": ") + stopped + QStringLiteral(".\n") + heading +
+           QStringLiteral(":\n") + names.join(QLatin1Char('\n'));
+}
+
+QString AlarmTestsNotRunText() {
+    return QStringLiteral("I test degli allarmi non sono stati eseguiti.");
 }
 
 void RunTextImportCommand(const TextImportCommand& command) {
@@ -159,11 +178,15 @@ void RunTextImportCommand(const TextImportCommand& command) {
 
     QStringList refused;
     QString failure;
+    // Nothing was stored when the transaction did not begin or its commit failed: the alarm tests
+    // would test the old quotes.
+    bool stored = false, lockRefused = false;
     {
         QSqlDatabase db = DataDatabase();
         Transaction transaction(db, QStringLiteral("text_import"));
         if (!transaction.begun().ok()) {
             failure = transaction.begun().error();
+            lockRefused = transaction.lockRefused();
         } else {
             QuoteStore store(db);
             const double files = double(paths.size());
@@ -188,20 +211,34 @@ void RunTextImportCommand(const TextImportCommand& command) {
             // What was stored before a failure stays: the transaction commits either way.
             const Result committed = transaction.commit();
             AnnounceQuotesChanged();
+            stored = committed.ok();
+            lockRefused = transaction.lockRefused();
             if (!committed.ok())
                 failure += (failure.isEmpty() ? QString() : QStringLiteral("\n")) +
                            QStringLiteral("dati non salvati: ") + committed.error();
         }
     }
+    const bool testsDue = MManager::Download.TestAllarmi;
     QStringList report;
-    if (!failure.isEmpty())
-        report.append(QStringLiteral("importazione interrotta:\n") + failure);
-    if (!refused.isEmpty())
-        report.append(QStringLiteral("file o righe non importati:\n") + refused.join(QLatin1Char('\n')));
+    if (lockRefused) {
+        // The whole import was undone: every chosen file, and nothing its lines were refused for.
+        QStringList names;
+        for (const QString& path : paths)
+            names.append(QFileInfo(path).fileName());
+        report.append(StoppedForLockText(QStringLiteral("l'importazione si è fermata e nulla è stato importato"),
+                                         QStringLiteral("File non importati"), names));
+    } else {
+        if (!failure.isEmpty())
+            report.append(QStringLiteral("importazione interrotta:\n") + failure);
+        if (!refused.isEmpty())
+            report.append(QStringLiteral("file o righe non importati:\n") + refused.join(QLatin1Char('\n')));
+    }
+    if (!stored && testsDue)
+        report.append(AlarmTestsNotRunText());
     if (!report.isEmpty())
         ShowError(report.join(QStringLiteral("\n\n")));
 
-    if (MManager::Download.TestAllarmi)
+    if (stored && testsDue)
         RunImportAlarmTests();
     finish();
 }

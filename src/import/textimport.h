@@ -89,10 +89,20 @@ struct TextImportCommand {
 
 // Runs the command: asks for the files (a cancel ends quietly), imports them one by one under
 // the busy state in one transaction, reports what was refused or failed, runs the alarm tests
-// when the download options ask for them and ends with "Fine Elaborazione ...".
+// when the download options ask for them and ends with "Fine Elaborazione ...". An import whose
+// transaction did not begin or whose commit failed stored nothing: it runs no alarm test, and its
+// one message says so (for another copy's lock, naming every chosen file).
 void RunTextImportCommand(const TextImportCommand& command);
 
 // The alarm tests that follow an import (each when the alarms library has registered it), with
 // their status texts and progress; the caller decides whether they are due. Without `fromZero`
-// the progress stays where the caller left it until the first test is done.
+// the progress stays where the caller left it until the first test is done. A test that stops on
+// an alarm it cannot store ends the run: one message says so and names the test left out.
 void RunImportAlarmTests(bool fromZero = true);
+
+// The one message of an import stopped because another copy of the program holds the data file:
+// what stopped ("l'aggiornamento si è fermato"), then the heading and the list of what was not
+// imported.
+QString StoppedForLockText(const QString& stopped, const QString& heading, const QStringList& names);
+// Added to the message of an import that stored nothing while the alarm tests were due.
+QString AlarmTestsNotRunText();

@@ -226,6 +226,7 @@ AsciiFileImport ImportAsciiFile(const QString& path, const WizardAsciiSettings& 
     QuoteImport import(QStringLiteral("ascii_file"));
     if (!import.begun().ok()) {
         outcome.result = import.begun();
+        outcome.lockRefused = import.transaction.lockRefused();
         return outcome;
     }
     QuoteStore& store = import.store;
@@ -364,5 +365,9 @@ AsciiFileImport ImportAsciiFile(const QString& path, const WizardAsciiSettings& 
         progress(100);
     // What was stored before an error stays.
     outcome.result = import.finish(failure);
+    if (import.transaction.lockRefused()) {
+        outcome.lockRefused = true;
+        outcome.stored = 0; // the commit was refused: the file's lines were undone
+    }
     return outcome;
 }

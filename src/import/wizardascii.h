@@ -68,6 +68,7 @@ struct WizardAsciiSettings {
 struct AsciiFileImport {
     Result result;       // the error that ended the file, if any
     qint64 stored = 0;   // quote lines written
+    bool lockRefused = false; // another copy held the data file beyond the busy time: nothing stored
     QStringList refusedLines; // "riga <n>: <reason>" of each line whose values cannot be stored
 };
 

@@ -34,6 +34,15 @@ void importMetaStock(const WizardState& choices, QWidget* parent) {
     const MetaStockFolderImport done = ImportMetaStockFolder(MManager::ChosenFolder, options, ShowStatus);
     ShowStatus(QStringLiteral("Fine importazione Base Dati Metastock ..."));
     ProcessEventsThrottled();
+    if (done.lockRefused) {
+        // Nothing of the folder was stored: the alarm tests would test the old quotes.
+        ShowError(StoppedForLockText(QStringLiteral("l'importazione si è fermata e nulla è stato importato"),
+                                     QStringLiteral("Cartella non importata"),
+                                     {QDir::toNativeSeparators(QDir::cleanPath(MManager::ChosenFolder))}) +
+                  (choices.runTests ? QStringLiteral("\n\n") + AlarmTestsNotRunText() : QString()));
+        ShowStatusPause(QStringLiteral("Fine Elaborazione ..."));
+        return;
+    }
     const QString report = MetaStockImportReport(
         done.result.ok() ? QStringList{} : QStringList{MManager::ChosenFolder + QStringLiteral(": ") +
                                                        done.result.error()},
@@ -68,12 +77,18 @@ void importAscii(const WizardState& choices, const std::function<WizardAsciiSett
     }
     MManager::ChosenFolder = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     ProcessEventsThrottled();
-    QStringList failed;
+    QStringList failed, notImported;
     int imported = 0;
     qint64 stored = 0;
-    for (const QString& path : files) {
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString& path = files[i];
         ShowStatus(QStringLiteral("Importazione da File ASCII in corso.  File: ") + QFileInfo(path).fileName());
         const AsciiFileImport done = ImportAsciiFile(path, settings(), ShowStatus, SetProgress);
+        // Another copy holding the file would make every file after this one wait as long again.
+        if (done.lockRefused) {
+            notImported = files.mid(i);
+            break;
+        }
         stored += done.stored;
         if (done.result.ok())
             ++imported;
@@ -83,10 +98,16 @@ void importAscii(const WizardState& choices, const std::function<WizardAsciiSett
             failed.append(path + QStringLiteral(", ") + line);
         ProcessEventsThrottled();
     }
+    QStringList report;
+    if (!notImported.isEmpty())
+        report.append(StoppedForLockText(QStringLiteral("l'importazione si è fermata"), QStringLiteral("File non importati"),
+                                         notImported) +
+                      (choices.runTests ? QStringLiteral("\n\n") + AlarmTestsNotRunText() : QString()));
     if (!failed.isEmpty())
-        Seams::dialogs().messageBox({QStringLiteral("Importazione non riuscita, o non completa, dei file:\n") +
-                                         failed.join(QLatin1Char('\n')),
-                                     MManager::MainCaption});
+        report.append(QStringLiteral("Importazione non riuscita, o non completa, dei file:\n") +
+                      failed.join(QLatin1Char('\n')));
+    if (!report.isEmpty())
+        Seams::dialogs().messageBox({report.join(QStringLiteral("\n\n")), MManager::MainCaption});
     else if (stored == 0)
         // Lines with quotes for none of the archive's securities, and no new one to be created.
         ShowInformation(settings().createNew
@@ -94,7 +115,8 @@ void importAscii(const WizardState& choices, const std::function<WizardAsciiSett
                             : QStringLiteral("Nessuna quotazione importata dai file scelti: i loro titoli non sono "
                                              "nell'archivio con il ticker di riferimento e la creazione dei nuovi "
                                              "titoli non è selezionata."));
-    if (imported > 0 && choices.runTests)
+    // The alarm tests would wait for the same copy's lock.
+    if (imported > 0 && choices.runTests && notImported.isEmpty())
         RunImportAlarmTests();
     ShowStatusPause(QStringLiteral("Fine Elaborazione ..."));
 }

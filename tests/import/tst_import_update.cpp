@@ -11,6 +11,7 @@
 #include "import/f_setms.h"
 #include "import/metastockupdate.h"
 #include "import/registerimport.h"
+#include "import/textimport.h"
 #include "metastockwriter.h"
 #include "support/lockholder.h"
 #include "support/recordingmainform.h"
@@ -315,7 +316,8 @@ private Q_SLOTS:
             QVERIFY(basketOf(QStringLiteral("DD")).isEmpty());
             QCOMPARE(f.home.dialogs().shown.first().text,
                      QStringLiteral("Errore: ") +
-                         NotImportedWhileLockedText({f.main + QStringLiteral("/B"), f.main + QStringLiteral("/C/D")}));
+                         NotImportedWhileLockedText({f.main + QStringLiteral("/B"), f.main + QStringLiteral("/C/D")}) +
+                         QStringLiteral("\n\n") + AlarmTestsNotRunText());
             QVERIFY(!alarmTestsRan);
         } else {
             QVERIFY2(elapsed >= 1500, qPrintable(QString::number(elapsed)));
