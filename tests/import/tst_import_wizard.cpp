@@ -2,6 +2,7 @@
 // operations.
 
 #include "core/database.h"
+#include "core/lockwait.h"
 #include "core/mainform.h"
 #include "core/mmanager.h"
 #include "core/names.h"
@@ -10,8 +11,10 @@
 #include "import/f_wizard.h"
 #include "import/registerimport.h"
 #include "import/wizardascii.h"
+#include "import/textimport.h"
 #include "import/wizardstate.h"
 #include "metastockwriter.h"
+#include "support/lockholder.h"
 #include "support/testsupport.h"
 
 #include <QCheckBox>
@@ -423,6 +426,66 @@ private Q_SLOTS:
         QCOMPARE(fx.stopLossTests, 0);
         QVERIFY(fx.form.texts.contains(QStringLiteral("Fine importazione Base Dati Metastock ...")));
     }
+    // Another copy holds the data file beyond the busy time: the ASCII import stops at the file it
+    // could not import and names it with those after it, the MetaStock import names its folder;
+    // nothing is stored, and the alarm tests, which would test the old quotes, do not run.
+    void importStoppedForTheLock_data() {
+        QTest::addColumn<bool>("metaStock");
+        QTest::newRow("ASCII files") << false;
+        QTest::newRow("MetaStock folder") << true;
+    }
+    void importStoppedForTheLock() {
+        QFETCH(bool, metaStock);
+        Fixture fx;
+        f_wizard w;
+        QVERIFY(w.ch_test->isChecked());
+        QString expected;
+        if (metaStock) {
+            const QString folder = fx.home.path() + QStringLiteral("MS/Azioni");
+            QDir().mkpath(folder);
+            QVERIFY(msw::writeMaster(folder, {{1, 7, "NOME ENI", "ENI", 'D'}}));
+            QVERIFY(msw::writeDataFile(folder + QStringLiteral("/F1.DAT"), 7, msw::series(QDate(2020, 1, 1), 3)));
+            WindowRegistry::registerWindow(QLatin1String(Names::FolderChooser), [folder](QWidget* parent) {
+                auto* d = new QDialog(parent);
+                QTimer::singleShot(0, d, [d, folder] {
+                    MManager::ChosenFolder = folder;
+                    d->accept();
+                });
+                return d;
+            });
+            expected = QStringLiteral("Errore: ") +
+                       StoppedForLockText(QStringLiteral("l'importazione si è fermata e nulla è stato importato"),
+                                          QStringLiteral("Cartella non importata"), {QDir::toNativeSeparators(folder)});
+        } else {
+            chooseTickerDateClose(w);
+            const QString folder = fx.home.path() + QStringLiteral("ascii/");
+            QDir().mkpath(folder);
+            const QStringList files = {writeFile(folder + QStringLiteral("a.prn"), "AAA,03/02/2001,10\r\n"),
+                                       writeFile(folder + QStringLiteral("b.prn"), "BBB,03/02/2001,20\r\n"),
+                                       writeFile(folder + QStringLiteral("c.prn"), "CCC,03/02/2001,30\r\n")};
+            fx.home.dialogs().expectFiles(files);
+            expected = StoppedForLockText(QStringLiteral("l'importazione si è fermata"),
+                                          QStringLiteral("File non importati"), files);
+        }
+        expected += QStringLiteral("\n\n") + AlarmTestsNotRunText();
+        fx.home.dialogs().expectMessage(QMessageBox::Ok);
+        SetLockWaitTime(DataDatabase(), 400);
+        QElapsedTimer took;
+        {
+            LockHolder other(MManager::DataDatabasePath, 10000);
+            QVERIFY(other.tookTheLock());
+            took.start();
+            w.importa->click();
+        }
+        QVERIFY2(took.elapsed() < 800, qPrintable(QString::number(took.elapsed()))); // one wait, not one a file
+        QCOMPARE(fx.home.dialogs().shown.size(), 1);
+        QCOMPARE(fx.home.dialogs().shown[0].text, expected);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM Valori")), 0);
+        QCOMPARE(fx.stopLossTests + fx.trendlineTests, 0);
+        QVERIFY(!MManager::Busy);
+        VERIFY_DIALOGS_DONE(fx.home);
+    }
+
     // An import that stores nothing says so, once: a MetaStock folder without MetaStock files, and
     // text files whose securities are not in the archive with creation cleared.
     void importOfNothingSaysSo_data() {
