@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <cmath>
+#include <limits>
 
 namespace {
 // The numbers of the grid's own refusals, beside the engine's.
@@ -39,6 +40,10 @@ bool refusedForNow(const Result& r) {
 // Writes made from events turned inside other work would join that work's transaction.
 Result writableNow() {
     return InsideWorkTurn() ? Result::failure(BusyWithOtherWorkText()) : Result::success();
+}
+
+bool HeldInLong(double v) {
+    return v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max();
 }
 
 QString EmptiedCellText(const QString& column) {
@@ -600,13 +605,18 @@ bool DataGridModel::setData(const QModelIndex& index, const QVariant& value, int
             return false;
         }
         stored = storedValue(column.kind, value.toString());
-        if (stored && column.single && !stored->isNull()) {
+        if (stored && (column.single || column.whole) && !stored->isNull()) {
             const double typed = stored->toDouble();
-            if (!HeldInSingle(typed)) {
+            if (column.single ? !HeldInSingle(typed) : !HeldInLong(typed)) {
                 Q_EMIT valueRefused(NotHeldInSingleText(column.field, typed));
                 return false;
             }
-            stored = SingleValue(typed);
+            if (column.single)
+                stored = SingleValue(typed);
+            else if (typed == std::trunc(typed))
+                stored = QVariant(static_cast<qint32>(typed));
+            else
+                stored = std::nullopt; // a fraction is no value of a whole-number column
         }
     } else
         return false;

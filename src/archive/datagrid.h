@@ -33,6 +33,9 @@ struct GridColumn {
     // holds it, so typing the value shown over it changes nothing; one beyond its range, or one not 0
     // that it would hold as 0, is refused.
     bool single = false;
+    // A whole number the table keeps in a long integer: a fraction is not of the column's kind, and
+    // one beyond the long's range is refused as a number the archive cannot hold.
+    bool whole = false;
     // A value the row needs: emptying the cell is refused with its own message and the cell keeps
     // its value (an empty text typed into a cell that holds none changes nothing).
     bool required = false;

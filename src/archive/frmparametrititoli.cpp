@@ -21,12 +21,19 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QVBoxLayout>
+#include <cmath>
+#include <limits>
 
 namespace {
 const char kDesignedCaption[] = "Impostazione Parametri del Titolo ...";
+
+bool HeldInShortInteger(double v) {
+    return v >= std::numeric_limits<qint16>::min() && v <= std::numeric_limits<qint16>::max();
+}
 
 bool tipsAllow(std::initializer_list<const char*> ids) {
     for (const char* id : ids)
@@ -261,7 +268,10 @@ void frmParametriTitoli::showRow(int row) {
             chkFields[b.index]->setChecked(v.toInt() != 0);
             break;
         case ParameterBinding::Text:
-            txtFields[b.index]->setText(v.isNull() ? QString() : v.toString());
+            // A single shown with the digits it holds, not its double's tail.
+            txtFields[b.index]->setText(v.isNull() ? QString()
+                                        : b.whole ? v.toString()
+                                                  : SingleText(float(v.toDouble()), QLocale::c()));
             break;
         case ParameterBinding::Combo:
             combo1->setEditText(v.toString());
@@ -305,7 +315,14 @@ bool frmParametriTitoli::saveRow() {
                 txtFields[b.index]->setFocus();
                 return false;
             }
-            values.insert(column, *n);
+            // The day counts are 16-bit integers and the thresholds singles: a number beyond them
+            // would be read back as another, or as the parameter loaded before.
+            if (b.whole ? !HeldInShortInteger(*n) : !HeldInSingle(*n)) {
+                ShowDataError(NotHeldInSingleText(column, *n));
+                txtFields[b.index]->setFocus();
+                return false;
+            }
+            values.insert(column, b.whole ? QVariant(static_cast<int>(*n)) : QVariant(SingleValue(*n)));
             break;
         }
         }

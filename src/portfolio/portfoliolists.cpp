@@ -34,6 +34,13 @@ QList<GridColumn> columns(std::initializer_list<Col> table) {
     return out;
 }
 
+GridColumn& columnNamed(QList<GridColumn>& columns, const char* field) {
+    for (GridColumn& c : columns)
+        if (c.field == QLatin1String(field))
+            return c;
+    Q_UNREACHABLE();
+}
+
 constexpr auto Text = ColumnKind::Text;
 constexpr auto Number = ColumnKind::Number;
 constexpr auto Date = ColumnKind::Date;
@@ -51,7 +58,7 @@ GridQuery SecuritiesListQuery(qint32 portfolioRN) {
 
 QList<GridColumn> SecuritiesListColumns() {
     const char* tp = "TitoliPortafoglio";
-    return columns({
+    QList<GridColumn> out = columns({
         {"NP", "NP", 600, Number, false, false, tp, "NP", "RN", ""},
         {"Paniere", "Paniere", 2400, Text, false, true, "", "", "", ""},
         {"Nome", "Nome Titolo", 4000, Text, false, true, "", "", "", ""},
@@ -60,6 +67,11 @@ QList<GridColumn> SecuritiesListColumns() {
         {"RNTitolo", "RNTitolo", 100, Number, true, false, tp, "RNTitolo", "RN", ""},
         {"RN", "RN", 100, Number, true, false, "", "", "", ""},
     });
+    // The position orders the members wherever the portfolio is listed and the signals grid shows
+    // it: every member has one, a whole number as the table keeps it.
+    GridColumn& np = columnNamed(out, "NP");
+    np.required = np.whole = true;
+    return out;
 }
 
 GridQuery OperationsListQuery(qint32 portfolioRN) {
@@ -88,7 +100,7 @@ QList<GridColumn> OperationsListColumns() {
     const char* tk = "Titoli.RN";
     const char* ok = "Operazioni.RN";
     const char* amount = "#,##0.000";
-    return columns({
+    QList<GridColumn> out = columns({
         {"GestorePortafoglio", "Gestore Portafoglio", 1800, Text, false, false, p, "Gestore", pk, ""},
         {"NomePortafoglio", "Nome Portafoglio", 2500, Text, false, false, p, "Nome", pk, ""},
         {"Tipologia", "Tipologia", 1000, Text, false, false, p, "Tipologia", pk, ""},
@@ -110,4 +122,10 @@ QList<GridColumn> OperationsListColumns() {
         {"DtAcquisto", "Data Acquisto", 900, Date, true, false, o, "DtAcquisto", ok, ""},
         {"TipoAcquisto", "Tipo Acquisto", 1000, Text, true, false, o, "TipoAcquisto", ok, ""},
     });
+    // The analyses read the amount, the units and the unit price of every purchase, where a Null
+    // would count as 0: none may be emptied. The unit price is a single, as the table keeps it.
+    for (const char* field : {"Importo", "Quote", "ValQuota"})
+        columnNamed(out, field).required = true;
+    columnNamed(out, "ValQuota").single = true;
+    return out;
 }

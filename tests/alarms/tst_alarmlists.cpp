@@ -313,6 +313,51 @@ private Q_SLOTS:
         QCOMPARE(rows(QStringLiteral("SELECT Valore FROM SLeTP")), (QList<QVariantList>{{10.0}}));
         VERIFY_DIALOGS_DONE(f.home);
     }
+
+    // The list of every level, typed through the window system: an emptied value or one single
+    // precision cannot hold is refused with its message, the cell and the stored level keeping
+    // their value; a value it holds is stored.
+    void typedValueInLevelList_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("emptied") << "" << 10.0
+                                 << QStringLiteral("Valore mancante per Valore: la cella non può restare vuota") << "10";
+        QTest::newRow("1e39") << "1e39" << 10.0
+                              << QStringLiteral("Valore 1e+39: valore che l'archivio non può contenere") << "10";
+        QTest::newRow("0,045") << "0,045" << double(0.045f) << QString() << "0.045";
+    }
+    void typedValueInLevelList() {
+        QFETCH(QString, typed);
+        QFETCH(double, stored);
+        QFETCH(QString, refusal);
+        QFETCH(QString, shown);
+        AlarmsFixture f;
+        addSecurity(1, QStringLiteral("ALFA"));
+        addLevel(1, "<", 10, "nota");
+        FrameMainForm frame;
+        auto* w = new f_sletp;
+        frame.addChildWindow(w);
+        frame.frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame.frame));
+        QWindow* window = frame.frame.windowHandle();
+        const QModelIndex cell = w->model()->index(0, 4);
+        w->grdDataGrid->setFocus();
+        w->grdDataGrid->setCurrentIndex(cell);
+        QTRY_VERIFY(w->grdDataGrid->hasFocus());
+        if (!refusal.isEmpty())
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+        const qsizetype messages = f.home.dialogs().shown.size();
+        RetypeCurrentCell(window, typed);
+        w->grid->commitPending();
+        QCOMPARE(rows(QStringLiteral("SELECT Valore FROM SLeTP")), (QList<QVariantList>{{stored}}));
+        QCOMPARE(w->model()->data(cell).toString(), shown);
+        QCOMPARE(f.home.dialogs().shown.size(), messages + (refusal.isEmpty() ? 0 : 1));
+        if (!refusal.isEmpty())
+            QCOMPARE(f.home.dialogs().shown.last().text, refusal);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
 };
 
 QTEST_MAIN(TestAlarmLists)

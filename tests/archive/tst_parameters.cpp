@@ -175,6 +175,81 @@ private Q_SLOTS:
         QVERIFY(stored->value(QStringLiteral("GGMediaM2")).isNull());
     }
 
+    // A number typed through the window system that its column cannot hold (a day count beyond 16
+    // bits, a threshold beyond single precision or held by it as 0), or an emptied box, is refused by
+    // "&Chiudi" in the words every writer uses: nothing stored, the box keeping its text. A number it
+    // holds is stored as the column keeps it and shown again as typed.
+    void typedNumberMustFitItsColumn_data() {
+        QTest::addColumn<int>("box");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("stored"); // the column afterwards
+        QTest::addColumn<QString>("refusal");
+        const QString notHeld = QStringLiteral(": valore che l'archivio non può contenere");
+        const QString days = QStringLiteral("GGMediaM1");
+        const QString deviations = QStringLiteral("NSTDDEVBollinger");
+        const QString threshold = QStringLiteral("TSSecSogliaPercRSI");
+        QTest::newRow("days emptied") << 0 << days << "" << 20.0
+                                      << QStringLiteral("Valore mancante per GGMediaM1: il campo non può restare vuoto");
+        QTest::newRow("days 1e39") << 0 << days << "1e39" << 20.0 << days + QStringLiteral(" 1e+39") + notHeld;
+        QTest::newRow("days 40000") << 0 << days << "40000" << 20.0 << days + QStringLiteral(" 40000") + notHeld;
+        QTest::newRow("days -32769") << 0 << days << "-32769" << 20.0 << days + QStringLiteral(" -32769") + notHeld;
+        QTest::newRow("days 32767") << 0 << days << "32767" << 32767.0 << QString();
+        QTest::newRow("deviations emptied")
+            << 26 << deviations << "" << 2.0
+            << QStringLiteral("Valore mancante per NSTDDEVBollinger: il campo non può restare vuoto");
+        QTest::newRow("deviations 1e39") << 26 << deviations << "1e39" << 2.0
+                                         << deviations + QStringLiteral(" 1e+39") + notHeld;
+        QTest::newRow("deviations 1e-50") << 26 << deviations << "1e-50" << 2.0
+                                          << deviations + QStringLiteral(" 1e-50") + notHeld;
+        QTest::newRow("deviations 2,5") << 26 << deviations << "2,5" << 2.5 << QString();
+        QTest::newRow("threshold -4e38") << 24 << threshold << "-4e38" << 10.0
+                                         << threshold + QStringLiteral(" -4e+38") + notHeld;
+        QTest::newRow("threshold 0,1") << 24 << threshold << "0,1" << double(0.1f) << QString();
+    }
+    void typedNumberMustFitItsColumn() {
+        QFETCH(int, box);
+        QFETCH(QString, column);
+        QFETCH(QString, typed);
+        QFETCH(double, stored);
+        QFETCH(QString, refusal);
+        ArchiveFixture f;
+        addTwo();
+        MManager::CurrentSecurityRN = 3;
+        auto* w = new frmParametriTitoli;
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QWindow* window = w->windowHandle();
+        const auto click = [&](QWidget* widget) {
+            QTest::mouseClick(window, Qt::LeftButton, {}, widget->mapTo(w, widget->rect().center()));
+        };
+        click(w->txtFields[box]);
+        QTRY_VERIFY(w->txtFields[box]->hasFocus());
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window, Qt::Key_Backspace);
+        TypeInWindow(window, typed);
+        if (!refusal.isEmpty())
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+        click(w->cmdChiudi);
+        QCOMPARE(ReadParameterRow(DataDatabase(), 3)->value(column).toDouble(), stored);
+        if (!refusal.isEmpty()) {
+            QVERIFY(w->isVisible());
+            QCOMPARE(f.home.dialogs().shown.last().text, QStringLiteral("Data error event hit err:") + refusal);
+            QCOMPARE(w->txtFields[box]->text(), typed);
+            QVERIFY(w->txtFields[box]->hasFocus());
+            VERIFY_DIALOGS_DONE(f.home);
+            delete w;
+            return;
+        }
+        QTRY_VERIFY(!w->isVisible());
+        delete w;
+        // Shown again as typed, not as the single's double.
+        frmParametriTitoli again;
+        QCOMPARE(again.txtFields[box]->text(), QString(typed).replace(QLatin1Char(','), QLatin1Char('.')));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
     // Moving to another row and closing leaves SecurityParams at the row of CurrentSecurityRN.
     void navigationAndClose() {
         ArchiveFixture f;

@@ -7,10 +7,12 @@
 #include "portfoliofixture.h"
 #include "archive/datagridview.h"
 #include "support/gridcheck.h"
+#include "support/typing.h"
 
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
+#include <QWindow>
 
 namespace {
 // Answers the record filter with the next conditions queued here.
@@ -341,6 +343,91 @@ private Q_SLOTS:
         // The security and its purchases stay.
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Titoli")), 3);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Operazioni")), 3);
+    }
+
+    // A number cell of the two lists typed through the window system: an emptied cell the row needs
+    // (amount, units, unit price, position) or a number its column cannot hold is refused with its
+    // message, the cell keeping its value and the stored row unchanged; a number it holds is stored,
+    // with the purchase recalculated.
+    void typedNumberCells_data() {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QVariantList>("stored"); // purchase 5's amount, units, price; member 1's position
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("shown"); // the cell afterwards; empty: not compared
+        const QString missing = QStringLiteral("Valore mancante per %1: la cella non può restare vuota");
+        const QString notHeld = QStringLiteral(": valore che l'archivio non può contenere");
+        const QVariantList purchase = {500.0, 5.0, 100.0};
+        const QVariantList member = {1, QStringLiteral("integer")};
+        QTest::newRow("amount emptied") << "f_oper" << 13 << "" << purchase << missing.arg(QLatin1String("Importo"))
+                                        << "500.000";
+        QTest::newRow("units emptied") << "f_oper" << 14 << "" << purchase << missing.arg(QLatin1String("Quote"))
+                                       << "5.000";
+        QTest::newRow("price emptied") << "f_oper" << 15 << "" << purchase << missing.arg(QLatin1String("ValQuota"))
+                                       << "100.000";
+        QTest::newRow("price 1e39") << "f_oper" << 15 << "1e39" << purchase << QStringLiteral("ValQuota 1e+39") + notHeld
+                                    << "100.000";
+        QTest::newRow("price 1e-50") << "f_oper" << 15 << "1e-50" << purchase
+                                     << QStringLiteral("ValQuota 1e-50") + notHeld << "100.000";
+        QTest::newRow("amount 1000") << "f_oper" << 13 << "1000" << QVariantList{1000.0, 10.0, 100.0} << QString()
+                                     << "1,000.000";
+        QTest::newRow("price 12,5") << "f_oper" << 15 << "12,5" << QVariantList{62.5, 5.0, 12.5} << QString()
+                                    << "12.500";
+        // A double holds these units; the amount follows.
+        QTest::newRow("units 1e39") << "f_oper" << 14 << "1e39" << QVariantList{1e41, 1e39, 100.0} << QString()
+                                    << QString();
+        QTest::newRow("position emptied") << "f_fondip" << 0 << "" << member << missing.arg(QLatin1String("NP"))
+                                          << "1";
+        QTest::newRow("position 1e39") << "f_fondip" << 0 << "1e39" << member << QStringLiteral("NP 1e+39") + notHeld
+                                       << "1";
+        QTest::newRow("position 2,5") << "f_fondip" << 0 << "2,5" << member
+                                      << QStringLiteral("Data error event hit err:13 Tipo non corrispondente: "
+                                                        "\"2,5\" non è un valore di NP.")
+                                      << "1";
+        QTest::newRow("position 7") << "f_fondip" << 0 << "7" << QVariantList{7, QStringLiteral("integer")}
+                                    << QString() << "7";
+    }
+    void typedNumberCells() {
+        QFETCH(QString, list);
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(QVariantList, stored);
+        QFETCH(QString, refusal);
+        QFETCH(QString, shown);
+        ListsFixture f;
+        addOperations();
+        for (int i = 1; i <= 3; ++i)
+            addMember(1, i, i);
+        const QString storedRow = list == QLatin1String("f_oper")
+                                      ? QStringLiteral("SELECT Importo, Quote, ValQuota FROM Operazioni WHERE RN = 5")
+                                      : QStringLiteral("SELECT NP, typeof(NP) FROM TitoliPortafoglio WHERE RNTitolo = 1");
+        MManager::ActivePortfolioRN = 1;
+        FrameMainForm frame;
+        DataGridWindow* w = list == QLatin1String("f_oper") ? static_cast<DataGridWindow*>(new f_oper)
+                                                             : static_cast<DataGridWindow*>(new f_fondip);
+        frame.addChildWindow(w);
+        frame.frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame.frame));
+        QWindow* window = frame.frame.windowHandle();
+        DataGridModel* m = w->model();
+        const QModelIndex at = m->index(0, column); // purchase 5, member 1
+        w->grdDataGrid->setFocus();
+        w->grdDataGrid->setCurrentIndex(at);
+        QTRY_VERIFY(w->grdDataGrid->hasFocus());
+        if (!refusal.isEmpty())
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+        const qsizetype messages = f.home.dialogs().shown.size();
+        RetypeCurrentCell(window, typed);
+        QTest::keyClick(window, Qt::Key_Down); // leaving the row writes it
+        w->grid->commitPending();
+        QCOMPARE(rows(storedRow), QList<QVariantList>{stored});
+        if (!shown.isEmpty())
+            QCOMPARE(cell(m, 0, column), shown);
+        QCOMPARE(f.home.dialogs().shown.size(), messages + (refusal.isEmpty() ? 0 : 1));
+        if (!refusal.isEmpty())
+            QCOMPARE(f.home.dialogs().shown.last().text, refusal);
+        VERIFY_DIALOGS_DONE(f.home);
     }
 };
 

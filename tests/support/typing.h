@@ -11,6 +11,16 @@ inline void TypeInWindow(QWindow* window, QStringView text) {
         QTest::keyClick(window, c.toLatin1());
 }
 
+// Retypes the current cell of the grid with the focus: F2 opens its editor, its text is selected and
+// erased, `typed` typed and Enter ends the edit.
+inline void RetypeCurrentCell(QWindow* window, QStringView typed) {
+    QTest::keyClick(window, Qt::Key_F2);
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_Backspace);
+    TypeInWindow(window, typed);
+    QTest::keyClick(window, Qt::Key_Return);
+}
+
 // The typed numbers of an Italian user and what each must store (NaN: refused, as it could be read
 // more than one way): the rows of a test's _data function, columns "typed" and "value".
 inline void AddTypedNumberRows() {
