@@ -62,6 +62,11 @@ QString EngineFailureText(int code, const QString& engineText, int systemErrno) 
         return QStringLiteral("un valore della riga non è ammesso");
     case SQLITE_CONSTRAINT_FOREIGNKEY:
         return QStringLiteral("la riga è legata ad altri dati del DataBase");
+    case SQLITE_CONSTRAINT_TRIGGER:
+        // A trigger's refusal is in the words of whoever added it to the file (the program adds none).
+        if (!engineText.trimmed().isEmpty())
+            return engineText.trimmed();
+        break;
     default:
         break;
     }

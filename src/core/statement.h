@@ -12,7 +12,7 @@ class QSqlError;
 
 // What a failure of the database engine says to the user, in the program's words, never the
 // engine's: from its result code (extended or primary) and, for a refused constraint, the fields its
-// own message names (`engineText`). A read or write of the file that failed for the disk names the
+// own message names (`engineText`); a trigger's refusal is the trigger's own text. A read or write of the file that failed for the disk names the
 // system's reason when `systemErrno` gives it. A refusal by another copy's lock is LockRefusalText
 // (core/lockwait.h); a failure without an engine code (the driver's own) says the operation failed.
 QString EngineFailureText(int code, const QString& engineText = QString(), int systemErrno = 0);

@@ -51,6 +51,7 @@ private Q_SLOTS:
                                          << "esiste già una riga con la stessa chiave";
         QTest::newRow("check") << SQLITE_CONSTRAINT_CHECK << "CHECK constraint failed: Prezzo > 0" << 0
                                << "un valore della riga non è ammesso";
+        QTest::newRow("a trigger's own words") << SQLITE_CONSTRAINT_TRIGGER << "riga protetta" << 0 << "riga protetta";
         QTest::newRow("other constraint") << SQLITE_CONSTRAINT << "constraint failed" << 0
                                           << "la riga non rispetta le regole del DataBase";
         QTest::newRow("disk full") << SQLITE_FULL << "database or disk is full" << 0
