@@ -1,6 +1,5 @@
 #include "archive/datagrid.h"
 #include "core/datawork.h"
-#include "core/lockwait.h"
 #include "core/statement.h"
 #include "core/database.h"
 #include "core/numbertext.h"
@@ -24,17 +23,17 @@ Result failure(int number, const QString& description) {
     return Result::failure(QString::number(number) + QLatin1Char(' ') + description);
 }
 
+// The engine's failure in the program's words, without the engine's number, which tells a user
+// nothing.
 Result engineFailure(const QSqlError& e) {
-    if (IsLockRefusal(e.nativeErrorCode().toInt()))
-        return Result::failure(LockRefusalText());
-    const QString number = e.nativeErrorCode().isEmpty() ? QStringLiteral("0") : e.nativeErrorCode();
-    return Result::failure(number + QLatin1Char(' ') + StatementErrorText(e));
+    return Result::failure(StatementErrorText(e));
 }
 
-// A write refused for the moment (another copy holds the file, other work holds the connection):
-// what was typed stays, to be stored when the row is left again.
+// A write refused for a fault of the file rather than of the row (another copy holds it, it cannot be
+// written, the disk is full) or because other work holds the connection: what was typed stays, to be
+// stored when the row is left again.
 bool refusedForNow(const Result& r) {
-    return !r && (r.error() == LockRefusalText() || r.error() == BusyWithOtherWorkText());
+    return !r && (IsFileFailureText(r.error()) || r.error() == BusyWithOtherWorkText());
 }
 
 // Writes made from events turned inside other work would join that work's transaction.

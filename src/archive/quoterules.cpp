@@ -2,6 +2,7 @@
 #include "core/database.h"
 #include "core/percentchange.h"
 #include "core/quotechanges.h"
+#include "core/statement.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -69,7 +70,7 @@ Result AdjustQuoteRange(QSqlDatabase db, qint32 securityRN, const QDate& first, 
     read.addBindValue(DbDate(first));
     read.addBindValue(DbDate(last));
     if (!read.exec())
-        return Result::failure(read.lastError().text());
+        return Result::failure(StatementErrorText(read.lastError()));
     QSqlQuery write(db);
     write.prepare(QStringLiteral("UPDATE Valori SET Apertura = ?, Minimo = ?, Massimo = ?, Chiusura = ? WHERE ID = ?"));
     static const char* const names[5] = {"", "Apertura", "Minimo", "Massimo", "Chiusura"};
@@ -85,7 +86,7 @@ Result AdjustQuoteRange(QSqlDatabase db, qint32 securityRN, const QDate& first, 
         }
         write.addBindValue(read.value(0));
         if (!write.exec())
-            return Result::failure(write.lastError().text());
+            return Result::failure(StatementErrorText(write.lastError()));
     }
     const Result committed = transaction.commit();
     if (committed)

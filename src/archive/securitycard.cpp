@@ -1,5 +1,6 @@
 #include "archive/securitycard.h"
 #include "core/helpers.h"
+#include "core/statement.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -84,7 +85,7 @@ StoredSecurity StoreSecurityCard(QSqlDatabase db, std::optional<qint32> rn, cons
     if (rn)
         q.addBindValue(*rn);
     if (!q.exec())
-        return {Result::failure(q.lastError().text()), rn.value_or(0)};
+        return {Result::failure(StatementErrorText(q.lastError())), rn.value_or(0)};
     return {Result::success(), rn ? *rn : q.lastInsertId().toInt()};
 }
 

@@ -3,6 +3,7 @@
 #include "core/files.h"
 #include "core/lockwait.h"
 #include "core/secrets.h"
+#include "core/statement.h"
 
 #include <QDate>
 #include <QFile>
@@ -47,7 +48,7 @@ DbOpenResult openConnection(const QString& name, const QString& path) {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(name.toLatin1()));
     db.setDatabaseName(path);
     if (!db.open()) {
-        result.errorText = db.lastError().text();
+        result.errorText = StatementErrorText(db.lastError());
         return result;
     }
     // A second copy of the program may hold the file for a moment.
@@ -65,8 +66,7 @@ bool probe(QSqlDatabase db, const QStringList& statements, QString* error, bool*
         QSqlQuery q(db);
         if (!q.exec(sql)) {
             const int rc = handle ? sqlite3_errcode(handle) : SQLITE_ERROR;
-            *error = q.lastError().databaseText().isEmpty() ? q.lastError().text()
-                                                            : q.lastError().databaseText();
+            *error = StatementErrorText(q.lastError());
             if (locked)
                 *locked = IsLockRefusal(rc);
             return false;
@@ -118,7 +118,7 @@ Result createDatabase(const QString& path, const QString& script, Fill fill) {
             }
             db.close();
         } else {
-            made = Result::failure(db.lastError().text());
+            made = Result::failure(StatementErrorText(db.lastError()));
         }
     }
     QSqlDatabase::removeDatabase(name);
@@ -240,8 +240,9 @@ bool RunSqlScript(QSqlDatabase db, const QString& script, QString* error) {
             return true;
         QSqlQuery q(db);
         if (!q.exec(sql)) {
+            qWarning("failed statement: %s", qPrintable(sql.left(80)));
             if (error)
-                *error = q.lastError().text() + QStringLiteral(" [") + sql.left(80) + QLatin1Char(']');
+                *error = StatementErrorText(q.lastError());
             return false;
         }
         return true;
@@ -288,7 +289,7 @@ Result CreateConfigDatabase(const QString& path, const QString& databasePassword
         t.prepare(QStringLiteral("INSERT INTO TradingSystems (RN, \"Default\") VALUES (1, ?)"));
         t.addBindValue(access);
         if (!q.exec() || !t.exec()) {
-            *err = q.lastError().text() + t.lastError().text();
+            *err = StatementErrorText((q.lastError().isValid() ? q : t).lastError());
             return false;
         }
         return true;

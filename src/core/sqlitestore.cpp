@@ -1,6 +1,7 @@
 #include "core/sqlitestore.h"
 #include "core/datawork.h"
 #include "core/lockwait.h"
+#include "core/statement.h"
 
 #include <cstring>
 #include <QDate>
@@ -38,9 +39,11 @@ bool ReadStoredDay(const unsigned char* text, int size, QDate& day) {
 QString SqliteError(sqlite3* db) {
     if (!db)
         return QStringLiteral("database non aperto");
-    if (IsLockRefusal(sqlite3_errcode(db)))
-        return LockRefusalText();
-    return QString::fromUtf8(sqlite3_errmsg(db));
+    const int code = sqlite3_extended_errcode(db);
+    const QString engineText = QString::fromUtf8(sqlite3_errmsg(db));
+    if (!IsLockRefusal(code))
+        qWarning("database error %d: %s (system error %d)", code, qPrintable(engineText), sqlite3_system_errno(db));
+    return EngineFailureText(code, engineText, sqlite3_system_errno(db));
 }
 
 qint64 SqliteColumnDay(sqlite3_stmt* s, int column) {

@@ -21,8 +21,8 @@ sqlite3* SqliteHandle(const QSqlDatabase& db);
 // more than reading the row); false for any other form, which the caller reads its own way.
 bool ReadStoredDay(const unsigned char* text, int size, QDate& day);
 
-// The engine's description of the handle's last error; a refusal by another copy's lock says so in
-// the program's words.
+// The handle's last error in the program's words (EngineFailureText, core/statement.h); the
+// engine's own go to the log.
 QString SqliteError(sqlite3* db);
 
 // The Julian day of a stored date read exactly as DbDate writes it ("yyyy-MM-dd"), else 0: a

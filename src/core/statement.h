@@ -10,8 +10,18 @@
 
 class QSqlError;
 
-// A failed statement's description: the engine's, or for a refusal by another copy's lock the
-// program's words (LockRefusalText, core/lockwait.h).
+// What a failure of the database engine says to the user, in the program's words, never the
+// engine's: from its result code (extended or primary) and, for a refused constraint, the fields its
+// own message names (`engineText`); a trigger's refusal is the trigger's own text. A read or write of the file that failed for the disk names the
+// system's reason when `systemErrno` gives it. A refusal by another copy's lock is LockRefusalText
+// (core/lockwait.h); a failure without an engine code (the driver's own) says the operation failed.
+QString EngineFailureText(int code, const QString& engineText = QString(), int systemErrno = 0);
+// True for a text of EngineFailureText that blames the file rather than the row (another copy's
+// lock, a file that cannot be written, a full disk, a failed read or write): the same row may be
+// stored once the file is free again.
+bool IsFileFailureText(const QString& text);
+// A failed statement's description (EngineFailureText); the engine's and the driver's own words go
+// to the log.
 QString StatementErrorText(const QSqlError& error);
 // Runs a prepared statement, first binding `values` (when given) in their order: success, or the
 // engine's error.

@@ -7,6 +7,7 @@
 #include "core/mmanager.h"
 #include "core/plainfilename.h"
 #include "core/seams.h"
+#include "core/statement.h"
 #include "core/textcodec.h"
 
 #include <QDir>
@@ -110,7 +111,7 @@ Result WriteAsciiExport(const QString& path, const WizardAsciiSettings& s, const
                         const std::function<void(const QString&)>& showStatus) {
     QSqlQuery q(DataDatabase());
     if (!runQuotes(q, scope))
-        return Result::failure(q.lastError().text());
+        return Result::failure(StatementErrorText(q.lastError()));
     ReplacedFile file(path);
     if (const Result r = file.open(); !r)
         return r;
@@ -136,7 +137,7 @@ Result WriteAsciiExport(const QString& path, const WizardAsciiSettings& s, const
             ProcessEventsThrottled();
     }
     if (q.lastError().isValid())
-        return Result::failure(q.lastError().text());
+        return Result::failure(StatementErrorText(q.lastError()));
     if (const Result r = file.write(ToWindows1252(buffer)); !r)
         return r;
     return file.commit();

@@ -4,6 +4,7 @@
 #include "core/percentchange.h"
 #include "core/quotestore.h"
 #include "core/sqlitestore.h"
+#include "core/statement.h"
 #include "import/metastockfiles.h"
 #include "import/quoteimport.h"
 
@@ -128,7 +129,7 @@ void importEntry(const FolderRun& run, const MetaStockMasterRecord& e, qsizetype
     // the entry, and the savepoint's copy of every index page the security touches is saved.
     std::optional<bool> stored = rn == 0 ? std::optional<bool>(false) : hasStoredQuotes(db, rn);
     if (!stored)
-        throw FolderError{db.lastError().text()};
+        throw FolderError{StatementErrorText(db.lastError())};
     const bool fresh = !*stored;
     std::optional<SqliteSavepoint> savepoint;
     if (!fresh) {

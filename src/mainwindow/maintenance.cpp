@@ -28,7 +28,7 @@ Result execBound(QSqlDatabase db, const QString& sql, const QVariantList& values
     return transaction.commit();
 }
 
-// The engine's own words for a failed step, as the user is told them.
+// A failed step in the program's words.
 Result engineFailure(sqlite3* db) {
     return Result::failure(SqliteError(db));
 }
@@ -153,13 +153,10 @@ unsigned dataVersion(sqlite3* h) {
     return version;
 }
 
-// The engine's words for a failed step of the compaction; a failed read or write of a file adds the
-// system's reason ("File too large"), which the engine's words leave out.
+// A failed step of the compaction in the program's words; for a failed read or write of a file the
+// system's reason tells a full disk, or a file at its size limit, from another fault of the disk.
 Result compactionFailure(sqlite3* h, int rc) {
-    QString text = h && sqlite3_errcode(h) != SQLITE_OK ? SqliteError(h) : QString::fromUtf8(sqlite3_errstr(rc));
-    if (h && (sqlite3_extended_errcode(h) & 0xff) == SQLITE_IOERR && sqlite3_system_errno(h) != 0)
-        text += QStringLiteral(" (%1)").arg(qt_error_string(sqlite3_system_errno(h)));
-    return Result::failure(text);
+    return Result::failure(h && sqlite3_errcode(h) != SQLITE_OK ? SqliteError(h) : EngineFailureText(rc));
 }
 
 // While it lives, the connection does not wait for its files to reach the disk; then as before.
@@ -390,7 +387,7 @@ Result RunOnOwnConnection(const QString& path, const std::function<Result(QSqlDa
                 if (!QFileInfo(path).isFile()) {
                     r = Result::failure(QStringLiteral("il file %1 non esiste.").arg(path));
                 } else if (!db.open()) {
-                    r = Result::failure(db.lastError().text());
+                    r = Result::failure(StatementErrorText(db.lastError()));
                 } else {
                     lockWait.install(SqliteHandle(db));
                     r = work(db);

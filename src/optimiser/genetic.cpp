@@ -5,6 +5,7 @@
 #include "core/database.h"
 #include "core/finitequotes.h"
 #include "core/seams.h"
+#include "core/statement.h"
 
 #include <QSqlError>
 #include <QVariant>
@@ -57,7 +58,7 @@ LoadedCloses LoadCloses(QSqlDatabase db, qint32 rn, const QDate& start, const QD
     q.addBindValue(DbDate(end));
     q.addBindValue(rn);
     if (!q.exec()) {
-        out.result = Result::failure(q.lastError().text());
+        out.result = Result::failure(StatementErrorText(q.lastError()));
         out.closes.assign(1, 0.0f);
         return out;
     }
@@ -246,7 +247,7 @@ void GeneticRun::flushRows() {
         // A row the unique index refuses (stored meanwhile by another copy) is dropped and the
         // others go on; any other failure undoes the save, and the rows wait for the next one.
         if (!RefusedByConstraint(insert.lastError())) {
-            saveFailed(Result::failure(insert.lastError().text()), false);
+            saveFailed(Result::failure(StatementErrorText(insert.lastError())), false);
             return;
         }
         ++refused;

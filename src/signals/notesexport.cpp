@@ -5,6 +5,7 @@
 #include "core/mmanager.h"
 #include "core/plainfilename.h"
 #include "core/productinfo.h"
+#include "core/statement.h"
 #include "core/textcodec.h"
 #include "core/typeddate.h"
 
@@ -314,7 +315,7 @@ Result TradingNotesExport(const std::vector<SignalsExportRow>& rows, QSqlDatabas
     q.setForwardOnly(true);
     if (!q.prepare(QStringLiteral("SELECT Tipo, Paniere, Nome, Ticker1, OperativitaBreve, NoteBreve, "
                                   "OperativitaLungo, NoteLungo FROM Titoli WHERE RN = ?")))
-        return Result::failure(q.lastError().text());
+        return Result::failure(StatementErrorText(q.lastError()));
     QString previousType = QStringLiteral("XXXXX");
     for (const SignalsExportRow& row : rows) {
         if (row.rnText.isEmpty())
@@ -326,7 +327,7 @@ Result TradingNotesExport(const std::vector<SignalsExportRow>& rows, QSqlDatabas
         MManager::CurrentSecurityRN = rn;
         q.addBindValue(rn);
         if (!q.exec())
-            return Result::failure(q.lastError().text());
+            return Result::failure(StatementErrorText(q.lastError()));
         if (!q.next())
             continue;
         const ExportedSecurity s{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),

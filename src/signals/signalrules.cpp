@@ -2,6 +2,7 @@
 
 #include "core/finitequotes.h"
 #include "core/securityparams.h"
+#include "core/statement.h"
 #include "techchart/draw/indicators.h"
 #include "techchart/draw/securityrules.h"
 
@@ -132,7 +133,7 @@ PortfolioMembers LoadPortfolioMembers(QSqlDatabase db, qint32 portfolioRN) {
         "WHERE TitoliPortafoglio.RNPortafoglio = ? ORDER BY TitoliPortafoglio.NP, TitoliPortafoglio.RN"));
     q.addBindValue(portfolioRN);
     if (!q.exec()) {
-        out.result = Result::failure(q.lastError().text());
+        out.result = Result::failure(StatementErrorText(q.lastError()));
         return out;
     }
     while (q.next()) {
@@ -159,7 +160,7 @@ QuoteWindow LoadQuoteWindow(QSqlDatabase db, qint32 securityRN, const QDate& tod
     q.addBindValue(today.addYears(-3).toString(Qt::ISODate));
     q.addBindValue(today.toString(Qt::ISODate));
     if (!q.exec()) {
-        out.result = Result::failure(q.lastError().text());
+        out.result = Result::failure(StatementErrorText(q.lastError()));
         return out;
     }
     while (q.next()) {

@@ -151,7 +151,7 @@ private Q_SLOTS:
         w.txtFields[0]->setText(QStringLiteral("Altro"));
         f.home.dialogs().expectMessage(QMessageBox::Ok);
         w.cmdUpdate->click();
-        QCOMPARE(f.home.dialogs().shown.last().text, QStringLiteral("Data error event hit err:rifiutato Unable to fetch row"));
+        QCOMPARE(f.home.dialogs().shown.last().text, QStringLiteral("Data error event hit err:rifiutato"));
         QCOMPARE(w.txtFields[0]->text(), QStringLiteral("Altro"));
         // Moving on is refused too, and the record stays.
         f.home.dialogs().expectMessage(QMessageBox::Ok);

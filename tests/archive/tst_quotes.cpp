@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QToolButton>
 #include <QWindow>
@@ -339,6 +340,52 @@ private Q_SLOTS:
         const double change = (stored[3].toDouble() / 10 - 1) * 100;
         QVERIFY2(std::abs(stored[5].toDouble() - change) < 1e-3, qPrintable(stored[5].toString()));
         QCOMPARE(stored.mid(0, 3), before.mid(0, 3));
+    }
+
+    // A file that cannot be written (the engine's read-only refusal, here through the connection's
+    // query_only) refuses the typed close in the program's words and says the row was not stored;
+    // the typed close stays in its cell and is stored once the file can be written again.
+    void readOnlyFileKeepsTheTypedClose() {
+        ArchiveFixture f;
+        addSeries();
+        const QVariantList before = quote(4, "2002-01-04");
+        EditorInFrame e;
+        QVERIFY(e.focusOn(3));
+        QVERIFY(QSqlQuery(DataDatabase()).exec(QStringLiteral("PRAGMA query_only = 1")));
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        TypeInWindow(e.window(), u"11,5");
+        e.enterAndLeave();
+        QCOMPARE(f.home.dialogs().shown.size(), 1);
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Errore:il file del DataBase non può essere scritto (sola lettura): la riga non è "
+                                "stata memorizzata; i valori digitati restano nella griglia, per riprovare"));
+        QCOMPARE(quote(4, "2002-01-04"), before);
+        QCOMPARE(e.model->data(e.model->index(e.row, 3), Qt::EditRole).toDouble(), 11.5);
+        QVERIFY(QSqlQuery(DataDatabase()).exec(QStringLiteral("PRAGMA query_only = 0")));
+        QTest::keyClick(e.window(), Qt::Key_Down); // back to the typed row
+        QVERIFY(e.editor->grid->commitPending()); // as leaving it again does
+        QCOMPARE(quote(4, "2002-01-04")[3].toDouble(), 11.5);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // A quote moved onto the day of another quote of the security is refused by the file's key,
+    // said in the program's words; nothing changes.
+    void dayOfAnotherQuoteIsRefused() {
+        ArchiveFixture f;
+        addSeries();
+        const QList<QVariantList> before = rows(QStringLiteral("SELECT * FROM Valori ORDER BY ID"));
+        EditorInFrame e;
+        QVERIFY(e.focusOn(1));
+        QVERIFY(e.openEditor());
+        QTest::keyClick(e.window(), Qt::Key_A, Qt::ControlModifier);
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        TypeInWindow(e.window(), u"02/01/2002");
+        e.enterAndLeave();
+        QCOMPARE(f.home.dialogs().shown.size(), 1);
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Errore:esiste già una riga con gli stessi valori di Data, RNTitolo"));
+        QCOMPARE(rows(QStringLiteral("SELECT * FROM Valori ORDER BY ID")), before);
+        VERIFY_DIALOGS_DONE(f.home);
     }
 
     void browse() {

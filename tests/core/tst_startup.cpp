@@ -360,7 +360,7 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(QByteArray("\x00\x01\x00\x00Standard Jet DB", 19) + QByteArray(4096, 'x'));
         f.close();
-        expectOpenFailure(home, QStringLiteral("VlxDati.mdb"));
+        expectOpenFailure(home, QStringLiteral("VlxDati.mdb"), QStringLiteral("il file non è un DataBase, o è danneggiato "));
     }
 
     void sqliteFileWithoutOurTablesIsReported() {
@@ -376,7 +376,8 @@ private Q_SLOTS:
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("other"));
-        expectOpenFailure(home, QStringLiteral("Velantis.mdb"));
+        expectOpenFailure(home, QStringLiteral("Velantis.mdb"),
+                          QStringLiteral("il DataBase non contiene la tabella TradingSystems "));
     }
 
     void wrongDatabasePasswordIsRefused() {

@@ -167,15 +167,15 @@ private Q_SLOTS:
     }
 
     // A compaction that cannot run says why. A missing file is named as such; any other cause (a
-    // file another copy holds, a read-only file, a full disk) is named with the engine's words and
-    // that nothing was changed, and the database and its folder are as they were.
+    // file another copy holds, a read-only file, a full disk) is named in the program's words, never
+    // the engine's, with that nothing was changed, and the database and its folder are as they were.
     void compactionFailureSaysWhy_data() {
         QTest::addColumn<QString>("obstacle");
         QTest::addColumn<QString>("cause");
         QTest::newRow("held") << "BEGIN EXCLUSIVE" << LockRefusalText();
         QTest::newRow("held for writing") << "BEGIN IMMEDIATE" << LockRefusalText();
-        QTest::newRow("read-only") << "read-only" << "attempt to write a readonly database";
-        QTest::newRow("full") << "full" << QStringLiteral("disk I/O error (%1)").arg(qt_error_string(EFBIG));
+        QTest::newRow("read-only") << "read-only" << "il file del DataBase non può essere scritto (sola lettura)";
+        QTest::newRow("full") << "full" << "il file del DataBase ha raggiunto la dimensione massima che il sistema consente";
         QTest::newRow("missing") << "missing" << QStringLiteral("il file %1 non esiste.");
     }
     void compactionFailureSaysWhy() {

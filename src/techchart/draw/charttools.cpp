@@ -1,5 +1,6 @@
 #include "techchart/draw/charttools.h"
 
+#include "core/statement.h"
 #include "techchart/draw/chartscale.h"
 #include "techchart/draw/cursorreadout.h"
 
@@ -14,7 +15,7 @@ Result DeleteChartEntities(QSqlDatabase db, qint32 securityRN, qint16 chartType)
     q.addBindValue(securityRN);
     q.addBindValue(chartType);
     if (!q.exec())
-        return Result::failure(q.lastError().text());
+        return Result::failure(StatementErrorText(q.lastError()));
     return Result::success();
 }
 
@@ -24,7 +25,7 @@ Result StoreTradingFlag(QSqlDatabase db, qint32 securityRN, bool on) {
     q.addBindValue(on ? -1 : 0);
     q.addBindValue(securityRN);
     if (!q.exec())
-        return Result::failure(q.lastError().text());
+        return Result::failure(StatementErrorText(q.lastError()));
     if (q.numRowsAffected() < 1)
         return Result::failure(QStringLiteral("il Titolo non \u00e8 presente in Archivio."));
     return Result::success();
