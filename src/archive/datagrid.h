@@ -12,6 +12,7 @@
 #include "core/result.h"
 
 #include <QAbstractTableModel>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QVariant>
 #include <functional>
@@ -151,12 +152,15 @@ private:
     Result run(const QList<FilterSql>& filters, const QString& sortField, bool descending);
     QString displayText(const GridColumn& column, const QVariant& v) const;
     void startNewRow();
+    // Runs the hooks held for the row's values typed during other work; false when a check refused one.
+    bool runHeldHooks(int row);
 
     QSqlDatabase db_;
     GridQuery query_;
     QList<GridColumn> columns_;
     QList<QVariantList> rows_;
     QHash<int, QHash<int, QVariant>> edits_; // row -> column -> value to store
+    QHash<int, QSet<int>> heldHooks_;        // row -> columns typed during other work, not yet checked
     QList<FilterSql> filters_;
     QString sortField_;
     bool descending_ = false;
