@@ -119,7 +119,9 @@ public:
     // Runs after a cell is changed (row, column), before the row is written.
     void setAfterEdit(std::function<void(int, int)> hook) { afterEdit_ = std::move(hook); }
     // Runs before a typed value is kept (row, column, the value as the column stores it): it may change
-    // the value; false refuses it, the hook having told the user, and the cell keeps its value.
+    // the value; false refuses it, the hook having told the user, and the cell keeps its value. Both
+    // hooks may read the data: for a value handed over inside another work's turn of the events they
+    // run as the row is written instead.
     void setEditCheck(std::function<bool(int, int, QVariant&)> hook) { editCheck_ = std::move(hook); }
     // Runs before a new record is added (table column to value): false drops the record, the hook
     // having told the user.
