@@ -235,6 +235,7 @@ Result DataGridModel::run(const QList<FilterSql>& filters, const QString& sortFi
     beginResetModel();
     rows_ = std::move(rows);
     edits_.clear();
+    heldHooks_.clear();
     newRow_ = -1;
     filters_ = filters;
     sortField_ = sortField;
@@ -271,6 +272,10 @@ Result DataGridModel::addFilter(const FilterConditions& conditions) {
 }
 
 Result DataGridModel::commitRow(int row) {
+    // Values typed in while other work held the data are checked now, before they are written; a
+    // value the check refuses was told and goes, the row's other values stay for the next try.
+    if (heldHooks_.contains(row) && !InsideWorkTurn() && !runHeldHooks(row))
+        return Result::failure(QString());
     const auto pending = edits_.constFind(row);
     if (pending == edits_.constEnd())
         return Result::success();
@@ -323,6 +328,7 @@ Result DataGridModel::commitRow(int row) {
                                                           "nella griglia, per riprovare"));
     if (adding) {
         edits_.remove(row);
+        heldHooks_.remove(row);
         if (r) {
             for (auto it = changes.constBegin(); it != changes.constEnd(); ++it)
                 rows_[row][it.key()] = it.value();
@@ -343,6 +349,7 @@ Result DataGridModel::commitRow(int row) {
             rows_[row][it.key()] = it.value();
     }
     edits_.remove(row);
+    heldHooks_.remove(row);
     Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
     return r;
 }
@@ -437,6 +444,7 @@ Result DataGridModel::deleteRecord(int row) {
     if (row >= 0 && row == newRow_) {
         // Not stored yet: dropping it is the whole delete.
         edits_.remove(row);
+        heldHooks_.remove(row);
         rows_.removeLast();
         newRow_ = -1;
         Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
@@ -459,6 +467,11 @@ Result DataGridModel::deleteRecord(int row) {
         if (it.key() != row)
             shifted.insert(it.key() > row ? it.key() - 1 : it.key(), it.value());
     edits_ = shifted;
+    QHash<int, QSet<int>> held;
+    for (auto it = heldHooks_.constBegin(); it != heldHooks_.constEnd(); ++it)
+        if (it.key() != row)
+            held.insert(it.key() > row ? it.key() - 1 : it.key(), it.value());
+    heldHooks_ = held;
     endRemoveRows();
     return Result::success();
 }
@@ -623,13 +636,42 @@ bool DataGridModel::setData(const QModelIndex& index, const QVariant& value, int
         Q_EMIT refused(mismatch(column.field, value.toString()).error());
         return false;
     }
-    if (editCheck_ && !editCheck_(index.row(), index.column(), *stored))
+    // The window's hooks may read the data. Inside another piece of work's turn of the events (an
+    // editor left as the window loses the focus) the data is that work's: they run as the row is
+    // written, once the work has ended.
+    const bool holdHooks = (editCheck_ || afterEdit_) && InsideWorkTurn();
+    if (!holdHooks && editCheck_ && !editCheck_(index.row(), index.column(), *stored))
         return false;
     if (index.row() == newRecordRow())
         startNewRow();
     edits_[index.row()][index.column()] = *stored;
     Q_EMIT dataChanged(index, index);
-    if (afterEdit_)
+    if (holdHooks)
+        heldHooks_[index.row()].insert(index.column());
+    else if (afterEdit_)
         afterEdit_(index.row(), index.column());
     return true;
+}
+
+bool DataGridModel::runHeldHooks(int row) {
+    bool kept = true;
+    for (const int column : heldHooks_.take(row)) {
+        const auto edit = edits_.find(row);
+        if (edit == edits_.end() || !edit->contains(column))
+            continue;
+        QVariant value = edit->value(column);
+        if (editCheck_ && !editCheck_(row, column, value)) {
+            edit->remove(column); // the cell shows its stored value again
+            if (edit->isEmpty() && row != newRow_)
+                edits_.erase(edit);
+            Q_EMIT dataChanged(index(row, column), index(row, column));
+            kept = false;
+            continue;
+        }
+        edit->insert(column, value);
+        Q_EMIT dataChanged(index(row, column), index(row, column));
+        if (afterEdit_)
+            afterEdit_(row, column);
+    }
+    return kept;
 }

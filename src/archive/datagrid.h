@@ -12,6 +12,7 @@
 #include "core/result.h"
 
 #include <QAbstractTableModel>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QVariant>
 #include <functional>
@@ -121,7 +122,9 @@ public:
     // Runs after a cell is changed (row, column), before the row is written.
     void setAfterEdit(std::function<void(int, int)> hook) { afterEdit_ = std::move(hook); }
     // Runs before a typed value is kept (row, column, the value as the column stores it): it may change
-    // the value; false refuses it, the hook having told the user, and the cell keeps its value.
+    // the value; false refuses it, the hook having told the user, and the cell keeps its value. Both
+    // hooks may read the data: for a value handed over inside another work's turn of the events they
+    // run as the row is written instead.
     void setEditCheck(std::function<bool(int, int, QVariant&)> hook) { editCheck_ = std::move(hook); }
     // Runs before a new record is added (table column to value): false drops the record, the hook
     // having told the user.
@@ -154,12 +157,15 @@ private:
     Result run(const QList<FilterSql>& filters, const QString& sortField, bool descending);
     QString displayText(const GridColumn& column, const QVariant& v) const;
     void startNewRow();
+    // Runs the hooks held for the row's values typed during other work; false when a check refused one.
+    bool runHeldHooks(int row);
 
     QSqlDatabase db_;
     GridQuery query_;
     QList<GridColumn> columns_;
     QList<QVariantList> rows_;
     QHash<int, QHash<int, QVariant>> edits_; // row -> column -> value to store
+    QHash<int, QSet<int>> heldHooks_;        // row -> columns typed during other work, not yet checked
     QList<FilterSql> filters_;
     QString sortField_;
     bool descending_ = false;

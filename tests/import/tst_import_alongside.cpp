@@ -4,6 +4,7 @@
 
 #include "archive/datagridview.h"
 #include "archive/f_grid.h"
+#include "archive/quoterules.h"
 #include "core/database.h"
 #include "core/lockwait.h"
 #include "core/mmanager.h"
@@ -30,10 +31,10 @@
 namespace {
 constexpr double kTyped = 77;
 
-void writeFolder(const QString& folder, const QByteArray& symbol) {
+void writeFolder(const QString& folder, const QByteArray& symbol, float firstClose = 100) {
     QDir().mkpath(folder);
     QVERIFY(msw::writeMaster(folder, {{1, 7, "NOME " + symbol, symbol, 'D'}}));
-    QVERIFY(msw::writeDataFile(folder + QStringLiteral("/F1.DAT"), 7, msw::series(QDate(2020, 1, 1), 3)));
+    QVERIFY(msw::writeDataFile(folder + QStringLiteral("/F1.DAT"), 7, msw::series(QDate(2020, 1, 1), 3, firstClose)));
 }
 
 QVariant one(const QString& sql, const QVariantList& values = {}) {
@@ -54,7 +55,7 @@ struct Fixture {
     f_grid* editor = nullptr;
     qint32 rn = 0;
     QString lastDay;
-    Fixture() {
+    explicit Fixture(float firstClose = 100) {
         if (!home.openDatabases())
             qFatal("databases");
         WindowRegistry::clear();
@@ -68,7 +69,7 @@ struct Fixture {
         o.FlagCreaNuovi = true;
         o.NumPeriodiAgg = QStringLiteral("10");
         MManager::ChosenFolder = main;
-        writeFolder(main + QStringLiteral("/A"), "AA");
+        writeFolder(main + QStringLiteral("/A"), "AA", firstClose);
         writeFolder(main + QStringLiteral("/B"), "BB");
         UpdateFromMetaStockTree();
         rn = one(QStringLiteral("SELECT RN FROM Titoli WHERE Ticker1 = 'AA'")).toInt();
@@ -78,7 +79,7 @@ struct Fixture {
         MManager::MainForm = nullptr;
         WindowRegistry::clear();
     }
-    void typeClose() {
+    void typeClose(const QString& typed = QString::number(kTyped), bool confirm = true) {
         editor = new f_grid;
         QVERIFY(editor->moveToSecurity(rn));
         frame.addChildWindow(editor);
@@ -91,11 +92,15 @@ struct Fixture {
         view->setFocus();
         view->setCurrentIndex(m->index(last, 3));
         QTRY_VERIFY(view->hasFocus());
-        TypeInWindow(frame.frame.windowHandle(), QString::number(kTyped));
-        QTest::keyClick(frame.frame.windowHandle(), Qt::Key_Return);
+        TypeInWindow(frame.frame.windowHandle(), typed);
+        if (confirm)
+            QTest::keyClick(frame.frame.windowHandle(), Qt::Key_Return);
     }
     double storedClose() const {
         return one(QStringLiteral("SELECT Chiusura FROM Valori WHERE RNTitolo = ? AND Data = ?"), {rn, lastDay}).toDouble();
+    }
+    double storedChange() const {
+        return one(QStringLiteral("SELECT Differenza FROM Valori WHERE RNTitolo = ? AND Data = ?"), {rn, lastDay}).toDouble();
     }
     int rowsOfDay() const {
         return one(QStringLiteral("SELECT COUNT(*) FROM Valori WHERE RNTitolo = ? AND Data = ?"), {rn, lastDay}).toInt();
@@ -215,6 +220,62 @@ private Q_SLOTS:
         other.reset();
         QVERIFY(f.editor->grid->commitPending()); // as leaving the row or Rileggi does
         QCOMPARE(f.storedClose(), kTyped);
+        QCOMPARE(f.rowsOfDay(), 1);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // The quote editor's window loses the focus while the update waits for the lock, a close typed
+    // and not yet confirmed: the editor hands it to the grid there, where the data is the update's.
+    // The close is checked and its daily change worked out once the update has ended: stored with
+    // that change, or refused with its message and the stored close kept.
+    void closeLeftDuringAWaitIsCheckedAfterIt_data() {
+        QTest::addColumn<float>("firstClose"); // of the security's three quotes, each 1 more
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal"); // empty: stored
+        QTest::newRow("a close") << 100.0f << QStringLiteral("77") << QString();
+        QTest::newRow("a close whose change the archive cannot hold")
+            << -0.9999999f << QStringLiteral("1e38") << QStringLiteral("Differenza 8.388608e+46");
+    }
+    void closeLeftDuringAWaitIsCheckedAfterIt() {
+        QFETCH(float, firstClose);
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        Fixture f(firstClose);
+        const double storedBefore = f.storedClose();
+        f.typeClose(typed, false);
+        SetLockWaitTime(DataDatabase(), 1500);
+        QWidget elsewhere;
+        std::optional<LockHolder> other;
+        std::optional<LaterFromOutside> away;
+        QObject::connect(&QuoteChanges::instance(), &QuoteChanges::changed, &f.frame.frame, [&] {
+            if (other)
+                return;
+            other.emplace(MManager::DataDatabasePath, 800);
+            away.emplace(200, [&] {
+                elsewhere.show();
+                elsewhere.windowHandle()->requestActivate();
+            });
+        });
+        if (!refusal.isEmpty())
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+        QVERIFY(WindowRegistry::runCommand(QStringLiteral("m_allinea")));
+        away.reset();
+        QVERIFY(other && other->tookTheLock());
+        other.reset();
+        if (refusal.isEmpty()) {
+            QTRY_COMPARE(f.storedClose(), typed.toDouble());
+            const std::optional<double> change = QuoteChange(DataDatabase(), f.rn, DateFromDb(f.lastDay), typed.toFloat());
+            QVERIFY(change && *change != 0);
+            QCOMPARE(f.storedChange(), StoredDifference(*change));
+        } else {
+            QTRY_COMPARE(f.home.dialogs().shown.size(), 1);
+            QCOMPARE(f.home.dialogs().shown.first().text,
+                     refusal + QStringLiteral(": valore che l'archivio non può contenere"));
+            QCOMPARE(f.storedClose(), storedBefore);
+            const QModelIndex cell = f.editor->grid->grdDataGrid->currentIndex();
+            QCOMPARE(f.editor->grid->model()->value(cell.row(), cell.column()).toDouble(), storedBefore);
+            QVERIFY(!f.editor->grid->model()->hasEdits());
+        }
         QCOMPARE(f.rowsOfDay(), 1);
         VERIFY_DIALOGS_DONE(f.home);
     }
