@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <QVariant>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -23,21 +24,26 @@ const char kFramePending[] = "velantisScreenFitFramePending";
 // Set by CentreOnScreen: 1 until the window's first showing, then 2 until it has been framed.
 const char kCentre[] = "velantisScreenFitCentre";
 
+// The frame as the window system tells it now; the widget's own copy can lag behind it.
 QMargins DecorationOf(const QWidget* w) {
-    const QRect frame = w->frameGeometry(), inner = w->geometry();
-    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-            frame.bottom() - inner.bottom()};
+    return w->windowHandle() ? w->windowHandle()->frameMargins() : QMargins();
 }
 
-bool Framed(const QWidget* w) { return w->frameGeometry() != w->geometry(); }
+// While the window manager builds the frame, the window system can tell of one it will not keep:
+// a frame not yet as large as the window, or the window still in its corner. Only a frame the
+// window stands inside, away from the corner, counts.
+bool Framed(const QWidget* w) {
+    const QMargins m = DecorationOf(w);
+    return m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0 && (m.left() > 0 || m.top() > 0);
+}
 
 // The window manager's frame: the window's own once it has been shown, else that of another shown
 // window (the frame window opens first), else a title bar as the style draws one.
 QMargins ExpectedDecoration(const QWidget* window) {
-    if (window->frameGeometry() != window->geometry())
+    if (Framed(window))
         return DecorationOf(window);
     for (const QWidget* w : QApplication::topLevelWidgets())
-        if (w != window && w->isVisible() && w->frameGeometry() != w->geometry())
+        if (w != window && w->isVisible() && Framed(w))
             return DecorationOf(w);
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         return {};
@@ -105,8 +111,8 @@ void Fit(QWidget* window, const QMargins& decoration, bool mayMove) {
 }
 
 // Moves the window so that its frame stands in the middle of the available area, within it.
-// Before the window manager has framed it, Qt places the window itself where the frame is asked
-// for, and the frame goes around it: the window goes in by the frame it will get.
+// move() places the frame as the widget knows it (none before the window manager has framed the
+// window, and its copy can lag behind): the window goes in by the rest of the frame.
 void Centre(QWidget* window, const QMargins& decoration) {
     const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
@@ -114,10 +120,8 @@ void Centre(QWidget* window, const QMargins& decoration) {
     const QRect available = screen->availableGeometry();
     QRect frame(QPoint(0, 0), window->size().grownBy(decoration));
     frame.moveCenter(available.center());
-    QPoint at = FitFrameInArea(frame, available).topLeft();
-    if (!Framed(window))
-        at += QPoint(decoration.left(), decoration.top());
-    window->move(at);
+    const QPoint known = window->geometry().topLeft() - window->pos();
+    window->move(FitFrameInArea(frame, available).topLeft() + QPoint(decoration.left(), decoration.top()) - known);
 }
 
 // Once the window manager has framed the window: fitted, and centred, with the title bar and

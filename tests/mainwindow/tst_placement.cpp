@@ -32,22 +32,25 @@ QString Where(const QRect& r) {
 
 bool UnderWindowManager() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
-// Once the window manager has framed the window and made its last moves.
-void WaitFramed(QWidget* w) {
-    QVERIFY(QTest::qWaitForWindowExposed(w));
-    if (UnderWindowManager()) {
-        QTest::qWaitFor([w] { return w->frameGeometry().top() < w->geometry().top(); }, 3000);
-        QTest::qWait(300);
-    }
-}
+// The frame as the window system tells it now; the widget's own copy can lag behind it.
+QRect FrameOf(QWidget* w) { return w->windowHandle()->frameGeometry(); }
 
-// Where the window stands, when its frame is not centred in the screen's available area.
+// Offscreen there is no frame to wait for.
+bool Framed(QWidget* w) { return !UnderWindowManager() || FrameOf(w).top() < w->windowHandle()->geometry().top(); }
+
+// Where the window stands, when it is not framed yet or its frame is not centred in the screen's
+// available area.
 QString NotCentred(const QString& name, QWidget* w) {
-    const QRect area = w->screen()->availableGeometry(), frame = w->frameGeometry();
+    const QRect area = w->screen()->availableGeometry(), frame = FrameOf(w);
     const QPoint off = frame.center() - area.center();
-    if (std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1)
+    if (Framed(w) && std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1)
         return {};
     return name + QStringLiteral(" at ") + Where(frame) + QStringLiteral(" in ") + Where(area);
+}
+
+// The window manager frames a window in its own time, slower on a busy machine.
+void ExpectCentred(const QString& name, QWidget* w) {
+    QTRY_VERIFY2_WITH_TIMEOUT(NotCentred(name, w).isEmpty(), qPrintable(NotCentred(name, w)), 5000);
 }
 
 void Click(QWidget* window, QAbstractButton* button) {
@@ -60,7 +63,6 @@ class TestPlacement : public QObject {
 
     TestHome* home_ = nullptr;
     frmMain* main_ = nullptr;
-    QStringList misplaced_;
 
     // The frame at the screen's left, narrower than half the screen, as a user leaves it.
     void openFrame() {
@@ -69,19 +71,24 @@ class TestPlacement : public QObject {
         main_ = new frmMain;
         MManager::MainForm = main_;
         main_->show();
-        WaitFramed(main_);
+        QVERIFY(QTest::qWaitForWindowExposed(main_));
+        QTRY_VERIFY_WITH_TIMEOUT(Framed(main_), 5000);
         main_->move(0, 0);
         main_->resize(640, 480);
-        QTest::qWait(UnderWindowManager() ? 300 : 0);
+        QTRY_COMPARE_WITH_TIMEOUT(FrameOf(main_).topLeft(), QPoint(0, 0), 5000);
     }
 
-    // Checks the next modal window once framed, then runs `then` on it (which closes it).
+    // Checks the next modal window, then runs `then` on it, which closes it. A window still open
+    // after that is closed here, so that a failed step fails the test instead of leaving its
+    // modal loop running.
     void whenShownCentred(const QString& name, std::function<void(QWidget*)> then) {
-        WhenModalShows([this, name, then](QWidget* w) {
-            WaitFramed(w);
-            if (const QString wrong = NotCentred(name, w); !wrong.isEmpty())
-                misplaced_ << wrong;
+        WhenModalShows([name, then](QWidget* w) {
+            ExpectCentred(name, w);
             then(w);
+            if (w->isVisible()) {
+                w->close();
+                QFAIL(qPrintable(name + QStringLiteral(" stayed open")));
+            }
         });
     }
 
@@ -95,7 +102,6 @@ private Q_SLOTS:
 
     void init() {
         home_ = new TestHome;
-        misplaced_.clear();
     }
 
     void cleanup() {
@@ -124,7 +130,6 @@ private Q_SLOTS:
             cancel(preferences);
         });
         main_->menuAction(QStringLiteral("m_preferen"))->trigger();
-        QVERIFY2(misplaced_.isEmpty(), qPrintable(misplaced_.join(QStringLiteral("; "))));
     }
 
     // The stop-loss grid of a security, and the box that refuses an operator typed in it.
@@ -150,7 +155,6 @@ private Q_SLOTS:
             grid->close();
         });
         ExecRegisteredWindow(QLatin1String(Names::StopLossTakeProfitGrid), main_);
-        QVERIFY2(misplaced_.isEmpty(), qPrintable(misplaced_.join(QStringLiteral("; "))));
     }
 };
 
