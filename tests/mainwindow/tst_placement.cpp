@@ -39,14 +39,15 @@ bool UnderWindowManager() { return QGuiApplication::platformName() == QLatin1Str
 void WaitFramed(QWidget* w) {
     QVERIFY(QTest::qWaitForWindowExposed(w));
     if (UnderWindowManager()) {
-        QTest::qWaitFor([w] { return w->frameGeometry().top() < w->geometry().top(); }, 3000);
+        QTest::qWaitFor([w] { return w->windowHandle()->frameGeometry().top() < w->geometry().top(); }, 3000);
         QTest::qWait(300);
     }
 }
 
-// Where the window stands, when its frame is not centred in the screen's available area.
+// Where the window stands, when its frame is not centred in the screen's available area. The frame
+// as measured now: QWidget keeps the one it saw at the window's last move, maybe before the frame.
 QString NotCentred(const QString& name, QWidget* w) {
-    const QRect area = w->screen()->availableGeometry(), frame = w->frameGeometry();
+    const QRect area = w->screen()->availableGeometry(), frame = w->windowHandle()->frameGeometry();
     const QPoint off = frame.center() - area.center();
     if (std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1)
         return {};
