@@ -24,17 +24,28 @@ const char kFramePending[] = "velantisScreenFitFramePending";
 // Set by CentreOnScreen: 1 until the window's first showing, then 2 until it has been framed.
 const char kCentre[] = "velantisScreenFitCentre";
 
-// The frame as the window system tells it now; the widget's own copy can lag behind it.
+// The frame as the window system measures it now. QWidget keeps the frame it saw at the window's
+// last move or resize, which may be from before the window manager had built it.
 QMargins DecorationOf(const QWidget* w) {
-    return w->windowHandle() ? w->windowHandle()->frameMargins() : QMargins();
+    if (const QWindow* handle = w->windowHandle())
+        return handle->frameMargins();
+    const QRect frame = w->frameGeometry(), inner = w->geometry();
+    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+            frame.bottom() - inner.bottom()};
 }
 
-// While the window manager builds the frame, the window system can tell of one it will not keep:
-// a frame not yet as large as the window, or the window still in its corner. Only a frame the
-// window stands inside, away from the corner, counts.
+// A side less than nothing is that of a frame the window manager was still building when measured.
 bool Framed(const QWidget* w) {
     const QMargins m = DecorationOf(w);
-    return m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0 && (m.left() > 0 || m.top() > 0);
+    return !m.isNull() && m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0;
+}
+
+// Moves the window so that its frame of `decoration` stands at `at`. Not framed yet, the window
+// itself goes where it is moved and the frame around it; and QWidget::move counts with the frame
+// QWidget last saw: the window is moved by where it stands.
+void MoveFrameTo(QWidget* window, const QPoint& at, const QMargins& decoration) {
+    const QPoint inner = at + QPoint(decoration.left(), decoration.top());
+    window->move(window->pos() + inner - window->geometry().topLeft());
 }
 
 // The window manager's frame: the window's own once it has been shown, else that of another shown
@@ -102,17 +113,20 @@ void Fit(QWidget* window, const QMargins& decoration, bool mayMove) {
     if ((least.width() > room.width() || least.height() > room.height()) && !qobject_cast<QMainWindow*>(window) &&
         !window->property(kScrolled).toBool())
         ScrollContents(window, room);
-    const QRect frame(window->pos(), window->size().grownBy(decoration));
+    // Not framed yet, the window stands where its frame is to stand.
+    const QPoint at = window->geometry().topLeft() -
+                      (Framed(window) ? QPoint(decoration.left(), decoration.top()) : QPoint());
+    const QRect frame(at, window->size().grownBy(decoration));
     const QRect fitted = FitFrameInArea(frame, available);
     if (fitted.size() != frame.size())
         window->resize(fitted.size().shrunkBy(decoration));
     if (mayMove && fitted.topLeft() != frame.topLeft())
-        window->move(fitted.topLeft());
+        MoveFrameTo(window, fitted.topLeft(), decoration);
 }
 
 // Moves the window so that its frame stands in the middle of the available area, within it.
-// move() places the frame as the widget knows it (none before the window manager has framed the
-// window, and its copy can lag behind): the window goes in by the rest of the frame.
+// Before the window manager has framed it, Qt places the window itself where the frame is asked
+// for, and the frame goes around it: the window goes in by the frame it will get.
 void Centre(QWidget* window, const QMargins& decoration) {
     const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
@@ -120,8 +134,7 @@ void Centre(QWidget* window, const QMargins& decoration) {
     const QRect available = screen->availableGeometry();
     QRect frame(QPoint(0, 0), window->size().grownBy(decoration));
     frame.moveCenter(available.center());
-    const QPoint known = window->geometry().topLeft() - window->pos();
-    window->move(FitFrameInArea(frame, available).topLeft() + QPoint(decoration.left(), decoration.top()) - known);
+    MoveFrameTo(window, FitFrameInArea(frame, available).topLeft(), decoration);
 }
 
 // Once the window manager has framed the window: fitted, and centred, with the title bar and
@@ -137,15 +150,21 @@ void WhenFramed(QWidget* w) {
     }
 }
 
-// A window manager may frame a window without moving it, so no move tells of it: a centred
-// window is watched for its frame for a while.
+// A window manager may frame a window without moving it, so no move tells of it, and may move it
+// more than once while it builds the frame: for a while after its showing, a window on the screen
+// is fitted again with the frame it has.
 void WatchForFrame(QWidget* w) {
     auto* poll = new QTimer(w);
     poll->setInterval(20);
     QObject::connect(poll, &QTimer::timeout, w, [w, poll, tries = 0]() mutable {
-        if (Framed(w))
-            WhenFramed(w);
-        if (Framed(w) || ++tries >= 100 || !w->isVisible())
+        const QWindow* handle = w->windowHandle();
+        if (handle && handle->isExposed() && Framed(w)) {
+            if (w->property(kFramePending).toBool())
+                WhenFramed(w);
+            else
+                FitWindowToScreen(w, DecorationOf(w));
+        }
+        if (++tries >= 100 || !w->isVisible())
             poll->deleteLater();
     });
     poll->start();
@@ -174,9 +193,10 @@ protected:
             if (w->property(kCentre).toInt() == 1) {
                 w->setProperty(kCentre, 2);
                 Centre(w, decoration);
-                if (!decoration.isNull() && !Framed(w))
-                    WatchForFrame(w);
             }
+            const Qt::WindowType kind = w->windowType();
+            if ((kind == Qt::Window || kind == Qt::Dialog) && !decoration.isNull() && !Framed(w))
+                WatchForFrame(w);
         } else if (type == QEvent::Move && Framed(w)) {
             WhenFramed(w);
         }

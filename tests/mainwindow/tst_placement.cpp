@@ -1,8 +1,10 @@
 // Windows that open centred on the screen do so whatever their owner: the frame stands at the left
 // of a 1600 x 1000 screen, and each window is opened the way the user opens it. Offscreen, and
-// under a window manager that frames the windows in its own time (the onscreen run).
+// under a window manager that frames the windows in its own time (the onscreen runs, one of them
+// on a laptop's 1366 x 768 screen).
 
 #include "app/program.h"
+#include "core/helpers.h"
 #include "core/mmanager.h"
 #include "core/names.h"
 #include "core/screenfit.h"
@@ -20,6 +22,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTest>
@@ -97,7 +100,8 @@ private Q_SLOTS:
         QStandardPaths::setTestModeEnabled(true);
         IsolateUserSettings();
         InstallScreenFit();
-        QCOMPARE(QGuiApplication::primaryScreen()->geometry().width(), 1600);
+        const QString screen = qEnvironmentVariable("ONSCREEN_SCREEN", QStringLiteral("1600x1000"));
+        QCOMPARE(QGuiApplication::primaryScreen()->geometry().width(), screen.section(QLatin1Char('x'), 0, 0).toInt());
     }
 
     void init() {
@@ -155,6 +159,36 @@ private Q_SLOTS:
             grid->close();
         });
         ExecRegisteredWindow(QLatin1String(Names::StopLossTakeProfitGrid), main_);
+    }
+
+    // Stored by an earlier session at 20,10 and 66 x 28 pixels smaller than the screen's area (1300 x
+    // 740 on a 1366 x 768 screen), too tall for its title bar there: the frame opens with its title
+    // bar and borders inside the area, where the user can take it and drag it.
+    void restoredFrameWholeOnTheScreen() {
+        QVERIFY(home_->openDatabases());
+        RegisterProgram();
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect stored(20, 10, area.width() - 66, area.height() - 28);
+        {
+            QSettings store = UserSettingsStore();
+            store.beginGroup(QStringLiteral("Settings"));
+            store.setValue(QStringLiteral("MainLeft"), QString::number(stored.x() * 15));
+            store.setValue(QStringLiteral("MainTop"), QString::number(stored.y() * 15));
+            store.setValue(QStringLiteral("MainWidth"), QString::number(stored.width() * 15));
+            store.setValue(QStringLiteral("MainHeight"), QString::number(stored.height() * 15));
+            store.setValue(QStringLiteral("MainMaximized"), QStringLiteral("0"));
+        }
+        main_ = new frmMain;
+        MManager::MainForm = main_;
+        main_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main_));
+        // The frame as the window manager drew it, measured now (QWidget keeps the one it saw last).
+        QWindow* window = main_->windowHandle();
+        const auto whole = [window, &area] {
+            const QRect frame = window->frameGeometry();
+            return (!UnderWindowManager() || frame.top() < window->geometry().top()) && area.contains(frame);
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(whole(), qPrintable(Where(window->frameGeometry()) + QStringLiteral(" in ") + Where(area)), 3000);
     }
 };
 
