@@ -127,5 +127,8 @@ QList<GridColumn> OperationsListColumns() {
     for (const char* field : {"Importo", "Quote", "ValQuota"})
         columnNamed(out, field).required = true;
     columnNamed(out, "ValQuota").single = true;
+    // A penny fund's unit price shows the digits that tell it apart, and the amount is computed
+    // from what the cell shows.
+    columnNamed(out, "ValQuota").price = true;
     return out;
 }

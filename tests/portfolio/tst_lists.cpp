@@ -374,6 +374,9 @@ private Q_SLOTS:
                                      << "1,000.000";
         QTest::newRow("price 12,5") << "f_oper" << 15 << "12,5" << QVariantList{62.5, 5.0, 12.5} << QString()
                                     << "12.500";
+        // A penny unit price is shown, and the amount computed, with the digits it holds.
+        QTest::newRow("price 0,0435") << "f_oper" << 15 << "0,0435" << QVariantList{5 * 0.0435, 5.0, double(0.0435f)}
+                                      << QString() << "0.0435";
         // A double holds these units; the amount follows.
         QTest::newRow("units 1e39") << "f_oper" << 14 << "1e39" << QVariantList{1e41, 1e39, 100.0} << QString()
                                     << QString();
