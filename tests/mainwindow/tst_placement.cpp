@@ -89,7 +89,10 @@ class TestPlacement : public QObject {
             ExpectCentred(name, w);
             then(w);
             if (w->isVisible()) {
-                w->close();
+                if (auto* dialog = qobject_cast<QDialog*>(w))
+                    dialog->done(QDialog::Rejected); // the preferences refuse a plain close
+                else
+                    w->close();
                 QFAIL(qPrintable(name + QStringLiteral(" stayed open")));
             }
         });
