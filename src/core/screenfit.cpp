@@ -34,10 +34,12 @@ QMargins DecorationOf(const QWidget* w) {
             frame.bottom() - inner.bottom()};
 }
 
-// A side less than nothing is that of a frame the window manager was still building when measured.
+// While the window manager builds the frame, the window system can tell of one it will not keep:
+// a side less than nothing, or the window still in the frame's top-left corner. Only a frame the
+// window stands inside, away from that corner, counts.
 bool Framed(const QWidget* w) {
     const QMargins m = DecorationOf(w);
-    return !m.isNull() && m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0;
+    return m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0 && (m.left() > 0 || m.top() > 0);
 }
 
 // Moves the window so that its frame of `decoration` stands at `at`. Not framed yet, the window
