@@ -82,6 +82,19 @@ struct Fixture {
         MManager::MainForm = nullptr;
     }
 };
+
+// The folder chooser picks `folder` as soon as it opens.
+void chooseFolder(const QString& folder) {
+    WindowRegistry::registerWindow(QLatin1String(Names::FolderChooser), [folder](QWidget* parent) {
+        auto* d = new QDialog(parent);
+        QTimer::singleShot(0, d, [d, folder] {
+            MManager::ChosenFolder = folder;
+            d->accept();
+        });
+        return d;
+    });
+}
+
 // The ASCII import of lines "ticker,dd/mm/yyyy,close".
 void chooseTickerDateClose(f_wizard& w) {
     w.opti1[1]->click();
@@ -445,14 +458,7 @@ private Q_SLOTS:
             QDir().mkpath(folder);
             QVERIFY(msw::writeMaster(folder, {{1, 7, "NOME ENI", "ENI", 'D'}}));
             QVERIFY(msw::writeDataFile(folder + QStringLiteral("/F1.DAT"), 7, msw::series(QDate(2020, 1, 1), 3)));
-            WindowRegistry::registerWindow(QLatin1String(Names::FolderChooser), [folder](QWidget* parent) {
-                auto* d = new QDialog(parent);
-                QTimer::singleShot(0, d, [d, folder] {
-                    MManager::ChosenFolder = folder;
-                    d->accept();
-                });
-                return d;
-            });
+            chooseFolder(folder);
             expected = QStringLiteral("Errore: ") +
                        StoppedForLockText(QStringLiteral("l'importazione si è fermata e nulla è stato importato"),
                                           QStringLiteral("Cartella non importata"), {QDir::toNativeSeparators(folder)});
@@ -500,14 +506,7 @@ private Q_SLOTS:
         Fixture fx;
         const QString folder = fx.home.path() + QStringLiteral("vuota");
         QDir().mkpath(folder);
-        WindowRegistry::registerWindow(QLatin1String(Names::FolderChooser), [folder](QWidget* parent) {
-            auto* d = new QDialog(parent);
-            QTimer::singleShot(0, d, [d, folder] {
-                MManager::ChosenFolder = folder;
-                d->accept();
-            });
-            return d;
-        });
+        chooseFolder(folder);
         f_wizard w;
         if (!metaStock) {
             chooseTickerDateClose(w);
