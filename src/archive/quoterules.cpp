@@ -33,7 +33,7 @@ std::optional<double> UnstorableCloseChange(QSqlDatabase db, qint32 securityRN, 
     const std::optional<float> previous = PreviousClose(db, securityRN, day);
     if (!previous || *previous == 0 || DailyPercentChange(previous, close))
         return std::nullopt;
-    return double(close) / double(*previous) * 100.0 - 100.0;
+    return DailyPercentChangeExact(*previous, close);
 }
 
 std::optional<std::pair<QDate, QDate>> QuoteSpan(QSqlDatabase db, qint32 securityRN) {

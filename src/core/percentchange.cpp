@@ -3,12 +3,16 @@
 #include <cmath>
 #include <limits>
 
+double DailyPercentChangeExact(float previousClose, float close) {
+    // Where the change lies about halfway between two floats, (close / previous − 1) × 100 can end
+    // on the neighbouring one; this order is the one the stored archives were written with.
+    return double(close) / double(previousClose) * 100.0 - 100.0;
+}
+
 std::optional<float> DailyPercentChange(std::optional<float> previousClose, float close) {
     if (!previousClose || *previousClose == 0.0f)
         return std::nullopt;
-    // Where the change lies about halfway between two floats, (close / previous − 1) × 100 can end
-    // on the neighbouring one; this order is the one the stored archives were written with.
-    const double change = double(close) / double(*previousClose) * 100.0 - 100.0;
+    const double change = DailyPercentChangeExact(*previousClose, close);
     if (!std::isfinite(change) || std::fabs(change) > std::numeric_limits<float>::max())
         return std::nullopt;
     return static_cast<float>(change);

@@ -13,6 +13,9 @@
 // infinite change; a close of 0 gives −100. Which quote counts as the previous one is each
 // writer's own rule.
 std::optional<float> DailyPercentChange(std::optional<float> previousClose, float close);
+// The same change before it is rounded to single precision, for a message naming one that cannot
+// be held; the previous close must not be 0.
+double DailyPercentChangeExact(float previousClose, float close);
 
 // 100 × (value / base − 1), rounded to single precision; none when the base is 0, where no
 // percentage can be formed.

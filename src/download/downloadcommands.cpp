@@ -1,6 +1,7 @@
 #include "download/downloadcommands.h"
 #include "core/blanks.h"
 #include "core/helpers.h"
+#include "core/lockwait.h"
 #include "core/mmanager.h"
 #include "download/downloadfiles.h"
 #include "download/downloadpage.h"
@@ -53,7 +54,7 @@ void finishRun(const QString& pagePrefix, bool alarmsFromZero) {
 void stopAfterImport(const PageImportOutcome& import) {
     const DownloadOptions& o = MManager::Download;
     QString text = QStringLiteral("le quotazioni delle pagine scaricate non sono state importate");
-    text = import.lockRefused ? QStringLiteral("un'altra copia del programma sta usando il DataBase: ") + text + QLatin1Char('.')
+    text = import.lockRefused ? LockRefusalText() + QStringLiteral(": ") + text + QLatin1Char('.')
                               : text + QStringLiteral(": ") + import.stored.error();
     if (o.TestAllarmi)
         text += QLatin1Char('\n') + AlarmTestsNotRunText();

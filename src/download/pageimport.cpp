@@ -45,9 +45,9 @@ PageImportOutcome importPages(const QString& folder, const QList<PagePosition>& 
         refusedLines = context.refusedLines();
     }
     Result committed = transaction.commit();
-    AnnounceQuotesChanged();
     if (!committed)
         return {std::move(committed), transaction.lockRefused()};
+    AnnounceQuotesChanged();
     if (!refusedLines.isEmpty())
         ShowError(QStringLiteral("righe non importate:\n") + refusedLines.join(QLatin1Char('\n')));
     return {};

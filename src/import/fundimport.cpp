@@ -51,10 +51,10 @@ Result ImportSingleFundFile(QuoteStore& store, const QString& fileName, const QS
             const QDate day = ReadDayFirstDate(line.left(10));
             if (!day.isValid())
                 return std::nullopt;
-            const FieldNumber read = ReadFieldNumber(valueText);
-            if (read.kind == FieldNumber::Kind::NoNumber) // nor is it the next line's previous value
-                return LineQuote{day, {}, NoNumberText(kValueField, valueText)};
-            const double value = read.value;
+            LineNumbers number;
+            const double value = number.read(valueText, kValueField);
+            if (!number.refusal().isEmpty()) // nor is it the next line's previous value
+                return LineQuote{day, {}, number.refusal()};
             if (!HeldInSingle(value))
                 return LineQuote{day, {}, NotHeldInSingleText(kValueField, value)};
             const double change = ChangeFrom(previous, value);

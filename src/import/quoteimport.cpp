@@ -6,9 +6,9 @@ QuoteImport::QuoteImport(const QString& name) : db(DataDatabase()), transaction(
 Result QuoteImport::finish(const QString& failure) {
     // What was stored before an error stays: the transaction commits either way.
     const Result committed = transaction.commit();
-    AnnounceQuotesChanged();
     if (!committed.ok())
-        return committed;
+        return committed; // still open: rolled back with this import, so nothing changed
+    AnnounceQuotesChanged();
     if (!failure.isEmpty())
         return Result::failure(failure);
     return Result::success();

@@ -210,7 +210,8 @@ void RunTextImportCommand(const TextImportCommand& command) {
             }
             // What was stored before a failure stays: the transaction commits either way.
             const Result committed = transaction.commit();
-            AnnounceQuotesChanged();
+            if (committed.ok())
+                AnnounceQuotesChanged();
             stored = committed.ok();
             lockRefused = transaction.lockRefused();
             if (!committed.ok())

@@ -5,6 +5,7 @@
 #include "core/database.h"
 #include "core/finitequotes.h"
 #include "core/seams.h"
+#include "core/lockwait.h"
 #include "core/statement.h"
 
 #include <QSqlError>
@@ -274,7 +275,7 @@ QString UnstoredResultsText(int rows, bool lockRefused, const QString& error) {
                                                     "sono andati persi")
                                          .arg(rows);
     if (lockRefused)
-        return QStringLiteral("un'altra copia del programma sta usando il DataBase: ") + what + QLatin1Char('.');
+        return LockRefusalText() + QStringLiteral(": ") + what + QLatin1Char('.');
     return what + QStringLiteral(": ") + error;
 }
 
