@@ -25,15 +25,9 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QVBoxLayout>
-#include <cmath>
-#include <limits>
 
 namespace {
 const char kDesignedCaption[] = "Impostazione Parametri del Titolo ...";
-
-bool HeldInShortInteger(double v) {
-    return v >= std::numeric_limits<qint16>::min() && v <= std::numeric_limits<qint16>::max();
-}
 
 bool tipsAllow(std::initializer_list<const char*> ids) {
     for (const char* id : ids)
@@ -298,31 +292,15 @@ bool frmParametriTitoli::saveRow() {
             values.insert(column, combo1->currentText());
             break;
         case ParameterBinding::Text: {
-            const QString text = txtFields[b.index]->text();
-            if (text.trimmed().isEmpty()) {
-                // Every parameter is read by the analyses: an emptied box would store Null. A column
-                // that holds none already stays as it is.
-                if (stored && !stored->value(column).isNull()) {
-                    ShowDataError(QStringLiteral("Valore mancante per %1: il campo non può restare vuoto").arg(column));
-                    txtFields[b.index]->setFocus();
-                    return false;
-                }
-                continue;
-            }
-            const std::optional<double> n = ReadTypedNumber(text);
-            if (!n || (b.whole && *n != std::trunc(*n))) {
-                ShowDataError(QStringLiteral("Valore non valido per %1: %2").arg(column, text));
+            const ParameterText typed =
+                ReadParameterText(b, txtFields[b.index]->text(), stored ? stored->value(column) : QVariant());
+            if (!typed.refusal.isEmpty()) {
+                ShowDataError(typed.refusal);
                 txtFields[b.index]->setFocus();
                 return false;
             }
-            // The day counts are 16-bit integers and the thresholds singles: a number beyond them
-            // would be read back as another, or as the parameter loaded before.
-            if (b.whole ? !HeldInShortInteger(*n) : !HeldInSingle(*n)) {
-                ShowDataError(NotHeldInSingleText(column, *n));
-                txtFields[b.index]->setFocus();
-                return false;
-            }
-            values.insert(column, b.whole ? QVariant(static_cast<int>(*n)) : QVariant(SingleValue(*n)));
+            if (typed.value.isValid())
+                values.insert(column, typed.value);
             break;
         }
         }

@@ -1,11 +1,16 @@
 #include "archive/parameterrow.h"
-#include "core/statement.h"
+#include "core/database.h"
 #include "core/mmanager.h"
+#include "core/numbertext.h"
+#include "core/statement.h"
 
 #include <QPointer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <cmath>
+#include <limits>
 
 const QList<ParameterBinding>& ParameterBindings() {
     using B = ParameterBinding;
@@ -34,6 +39,25 @@ const QList<ParameterBinding>& ParameterBindings() {
         {B::Text, 27, "TSSecSogliaPercStocastico", false}, {B::Text, 22, "TSSecSogliaPercOBV", false},
     };
     return bindings;
+}
+
+ParameterText ReadParameterText(const ParameterBinding& b, const QString& text, const QVariant& stored) {
+    const QString column = QLatin1String(b.column);
+    if (text.trimmed().isEmpty()) {
+        if (stored.isNull())
+            return {};
+        return {{}, QStringLiteral("Valore mancante per %1: il campo non può restare vuoto").arg(column)};
+    }
+    const std::optional<double> n = ReadTypedNumber(text);
+    if (!n || (b.whole && *n != std::trunc(*n)))
+        return {{}, QStringLiteral("Valore non valido per %1: %2").arg(column, text)};
+    // A number beyond the column's kind would be read back as another, or as the parameter loaded
+    // before.
+    const bool held = b.whole ? *n >= std::numeric_limits<qint16>::min() && *n <= std::numeric_limits<qint16>::max()
+                              : HeldInSingle(*n);
+    if (!held)
+        return {{}, NotHeldInSingleText(column, *n)};
+    return {b.whole ? QVariant(static_cast<int>(*n)) : QVariant(SingleValue(*n)), {}};
 }
 
 std::optional<QVariantMap> ReadParameterRow(QSqlDatabase db, qint32 rn) {

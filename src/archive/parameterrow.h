@@ -22,6 +22,16 @@ struct ParameterBinding {
 };
 const QList<ParameterBinding>& ParameterBindings();
 
+// What a text box's binding stores from the typed text: the number in its column's kind (a day
+// count a 16-bit integer, a threshold a single), or why it is refused. An emptied box is refused
+// when the column holds a value (every parameter is read by the analyses, so it would store Null);
+// over a column that holds none it stores nothing, and `value` is invalid.
+struct ParameterText {
+    QVariant value;
+    QString refusal;
+};
+ParameterText ReadParameterText(const ParameterBinding& binding, const QString& text, const QVariant& stored);
+
 // The bound columns of the row with Nome and Paniere; nullopt when there is no such row.
 std::optional<QVariantMap> ReadParameterRow(QSqlDatabase db, qint32 rn);
 // Stores the bound columns (column to value) of the row.
