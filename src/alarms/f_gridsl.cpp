@@ -1,4 +1,5 @@
 #include "alarms/f_gridsl.h"
+#include "core/windowregistry.h"
 #include "alarms/alarmlists.h"
 #include "archive/datagridview.h"
 #include "core/database.h"
@@ -163,7 +164,7 @@ f_gridsl::f_gridsl(QWidget* parent) : QDialog(parent) {
     CentreOnScreen(this);
 
     if (const Result r = m->select(); !r)
-        DataGridView::ShowGridError(r.error());
+        RefuseWindowLoad(this, QStringLiteral("gli Stop Loss e Take Profit del titolo"), r.error());
     grdDataGrid->setFocus();
 }
 
@@ -172,8 +173,10 @@ DataGridModel* f_gridsl::model() const {
 }
 
 void f_gridsl::done(int result) {
-    // "&Chiudi", Esc and the close box all store what is pending.
-    grid->commitPending();
+    // "&Chiudi", Esc and the close box all store what is pending; values a refused write keeps go
+    // only when the user gives them up, else the window stays.
+    if (!grid->settleEdits(QStringLiteral("Chiudere la finestra")))
+        return;
     QDialog::done(result);
 }
 

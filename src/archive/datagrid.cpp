@@ -108,6 +108,10 @@ const QStringList& comparisonOperators() {
 }
 } // namespace
 
+QString KeptForNowText() {
+    return QStringLiteral(": la riga non è stata memorizzata; i valori digitati restano nella griglia, per riprovare");
+}
+
 std::optional<QString> GridDate(const QString& text) {
     static const QRegularExpression shape(QStringLiteral(R"(^\s*(\d{1,2})[/.-](\d{1,2})[/.-](\d{2}|\d{4})\s*$)"));
     const QRegularExpressionMatch m = shape.match(text);
@@ -324,8 +328,7 @@ Result DataGridModel::commitRow(int row) {
     if (r)
         r = adding ? insertNewRow(changes) : write();
     if (refusedForNow(r))
-        return Result::failure(r.error() + QStringLiteral(": la riga non è stata memorizzata; i valori digitati restano "
-                                                          "nella griglia, per riprovare"));
+        return Result::failure(r.error() + KeptForNowText());
     if (adding) {
         edits_.remove(row);
         heldHooks_.remove(row);
@@ -352,6 +355,38 @@ Result DataGridModel::commitRow(int row) {
     heldHooks_.remove(row);
     Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
     return r;
+}
+
+Result DataGridModel::commitAll() {
+    Result first = Result::success();
+    for (const int row : editedRows()) {
+        const Result r = commitRow(row);
+        if (!r && first)
+            first = r;
+    }
+    return first;
+}
+
+QList<int> DataGridModel::editedRows() const {
+    QList<int> rows = edits_.keys();
+    for (auto it = heldHooks_.constBegin(); it != heldHooks_.constEnd(); ++it)
+        if (!rows.contains(it.key()))
+            rows << it.key();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void DataGridModel::discardEdits() {
+    if (edits_.isEmpty() && heldHooks_.isEmpty() && newRow_ < 0)
+        return;
+    beginResetModel();
+    edits_.clear();
+    heldHooks_.clear();
+    if (newRow_ >= 0) {
+        rows_.removeAt(newRow_);
+        newRow_ = -1;
+    }
+    endResetModel();
 }
 
 void DataGridModel::setInsert(QString table, std::function<QVariantMap()> defaults) {

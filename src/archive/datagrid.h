@@ -59,6 +59,9 @@ struct GridQuery {
     QString defaultOrder; // result column names, "Tipo, Paniere, Nome"; also the order within a sort
 };
 
+// What a write refused for now adds to its reason: the row's typed values stay in the grid.
+QString KeptForNowText();
+
 // A typed date read day first ("31/01/2035", "31-1-2035", "31.01.2035"), as stored ("yyyy-MM-dd").
 std::optional<QString> GridDate(const QString& text);
 // A typed yes/no ("-1", "0", "True", "False", "Vero", "Falso", "Sì", "No") as stored (-1 or 0).
@@ -99,6 +102,13 @@ public:
     // puts the stored values back in the row.
     Result commitRow(int row);
     bool rowChanged(int row) const { return edits_.contains(row); }
+    // Writes every row that holds typed values, the rows a refused write kept included; the first
+    // failure, each row's failure having done what commitRow does.
+    Result commitAll();
+    // The rows whose typed values are not stored yet, in their order.
+    QList<int> editedRows() const;
+    // Gives up the typed values not stored yet: the cells show what the file holds.
+    void discardEdits();
 
     // Insert: a last row marked "*" takes a new record; the first edit in it starts the record with
     // the window's defaults (table column to value, asked for at that moment), and leaving it adds
@@ -119,6 +129,7 @@ public:
     void setStoredValue(int row, int column, const QVariant& value);
     // The fixed conditions' values (another security, say); select() runs the query with them.
     void setWhereValues(QVariantList values) { query_.whereValues = std::move(values); }
+    const QVariantList& whereValues() const { return query_.whereValues; }
     // Runs after a cell is changed (row, column), before the row is written.
     void setAfterEdit(std::function<void(int, int)> hook) { afterEdit_ = std::move(hook); }
     // Runs before a typed value is kept (row, column, the value as the column stores it): it may change

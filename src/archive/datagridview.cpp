@@ -2,6 +2,7 @@
 #include "core/waitpointer.h"
 #include "core/childwindow.h"
 #include "core/helpers.h"
+#include "core/lockwait.h"
 #include "core/mmanager.h"
 #include "core/names.h"
 #include "core/seams.h"
@@ -118,6 +119,14 @@ void DataGridView::RefrCol() {
         layoutHook_();
 }
 
+QString DataGridView::rowCaption(int row) const {
+    // The first column shown tells the row apart for the user (a quote's day, an operation's date).
+    for (int c = 0; c < model_->columnCount(); ++c)
+        if (!grdDataGrid->isColumnHidden(c))
+            return model_->data(model_->index(row, c)).toString();
+    return QString();
+}
+
 int DataGridView::currentRow() const {
     const QModelIndex current = grdDataGrid->currentIndex();
     return current.isValid() ? current.row() : -1;
@@ -133,16 +142,53 @@ bool DataGridView::commitPending() {
     return r.ok();
 }
 
+bool DataGridView::settleEdits(const QString& step) {
+    static_cast<GridTable*>(grdDataGrid)->finishEditing();
+    const QList<int> before = model_->editedRows();
+    QString reason;
+    for (const int row : before) {
+        const Result r = model_->commitRow(row);
+        if (r || r.error().isEmpty())
+            continue;
+        if (!model_->rowChanged(row) && row != model_->pendingNewRow()) {
+            report(r, Failure::Write); // refused for the row itself: told as when the row is left
+            continue;
+        }
+        if (reason.isEmpty())
+            reason = r.error().endsWith(KeptForNowText()) ? r.error().chopped(KeptForNowText().size()) : r.error();
+    }
+    const QList<int> kept = model_->editedRows();
+    if (kept.isEmpty())
+        return true;
+    QStringList numbers;
+    for (const int row : kept)
+        numbers << QString::number(row + 1);
+    const QString where = kept.size() == 1 ? QStringLiteral("nella riga %1").arg(numbers.first())
+                                           : QStringLiteral("nelle righe %1").arg(numbers.join(QStringLiteral(", ")));
+    Dialogs::Message m;
+    m.text = QStringLiteral("Errore:%1: ci sono valori non memorizzati: quelli digitati %2 restano nella griglia.\n\n"
+                            "%3 li farebbe perdere. Perdere i valori digitati e continuare?")
+                 .arg(reason.isEmpty() ? LockRefusalText() : reason, where, step);
+    m.title = MManager::MainCaption;
+    m.icon = Dialogs::Icon::Question;
+    m.buttons = QMessageBox::Yes | QMessageBox::No;
+    m.defaultButton = QMessageBox::No;
+    if (Seams::dialogs().messageBox(m) != QMessageBox::Yes)
+        return false;
+    model_->discardEdits();
+    return true;
+}
+
 void DataGridView::cmdRefresh_Click() {
-    // A row refused for now keeps what was typed, for the user to try again: reading the rows
-    // again would drop it.
-    if (!commitPending() && model_->hasEdits())
+    // Typed values a refused write kept are written first, or given up only when the user says so.
+    if (!settleEdits(QStringLiteral("Rileggere l'archivio")))
         return;
     report(model_->requery());
 }
 
 void DataGridView::cmdFilter_Click() {
-    commitPending();
+    if (!settleEdits(QStringLiteral("Filtrare la griglia")))
+        return;
     MManager::FilterText = {};
     MManager::FilterSourceRecordset = model_->filterFields();
     ExecRegisteredWindow(QLatin1String(Names::RecordFilter), window());
@@ -158,7 +204,8 @@ void DataGridView::cmdFilter_Click() {
 }
 
 void DataGridView::CmdCFilt_Click() {
-    commitPending();
+    if (!settleEdits(QStringLiteral("Annullare il filtro")))
+        return;
     report(model_->cancelFilter());
 }
 
@@ -173,7 +220,8 @@ void DataGridView::cmdSort_Click() {
         field = *typed;
         descending = false;
     }
-    commitPending();
+    if (!settleEdits(QStringLiteral("Ordinare la griglia")))
+        return;
     Result r = Result::success();
     {
         const WaitPointer busy(Qt::BusyCursor);
@@ -198,7 +246,12 @@ void DataGridView::deleteCurrent() {
         return;
     if (beforeDelete_)
         beforeDelete_(row);
-    report(model_->deleteRecord(row), Failure::Write);
+    const Result r = model_->deleteRecord(row);
+    if (!r && !r.error().isEmpty())
+        report(Result::failure(r.error() + QStringLiteral(": la riga %1 (%2) non è stata eliminata")
+                                               .arg(row + 1)
+                                               .arg(rowCaption(row))),
+               Failure::Write);
 }
 
 QHBoxLayout* GridButtonRow(QWidget* parent, DataGridView* grid, QPushButton** cmdRefresh, QPushButton** cmdFilter,

@@ -56,6 +56,11 @@ public:
     void deleteCurrent();
     // Ends an edit in progress and writes the current row; false when the write was refused.
     bool commitPending();
+    // Before a step that reads the rows again or leaves them (`step`, as the question names it: "Ordinare
+    // la griglia", "Chiudere la finestra"): every row holding typed values is written. Values that a
+    // refused write keeps are never dropped without a word: the user is asked whether to give them up
+    // for the step. False when the step must not happen (the values stay for the next try).
+    bool settleEdits(const QString& step);
     // The current row, or -1.
     int currentRow() const;
 
@@ -66,6 +71,7 @@ public:
 
 private:
     void report(const Result& r, Failure kind = Failure::Query);
+    QString rowCaption(int row) const;
 
     DataGridModel* model_;
     std::function<void()> layoutHook_;

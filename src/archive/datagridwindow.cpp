@@ -1,4 +1,5 @@
 #include "archive/datagridwindow.h"
+#include "core/windowregistry.h"
 #include "archive/datagridview.h"
 #include "archive/dialogstyle.h"
 #include "core/database.h"
@@ -102,8 +103,10 @@ void DataGridWindow::ShowApplicationMessage(const QString& text) {
 }
 
 void DataGridWindow::Form_Load() {
+    // An empty list would pass for the file's content: a window that cannot read its rows does not open.
     if (const Result r = model()->select(); !r)
-        ShowApplicationMessage(QStringLiteral("Errore:") + r.error());
+        RefuseWindowLoad(this, QStringLiteral("le righe della finestra \"%1\"").arg(PlainCaption(windowTitle())),
+                         r.error());
 }
 
 void DataGridWindow::applyColumns() {
@@ -128,14 +131,19 @@ void DataGridWindow::cmdSort_Click() {
 }
 
 void DataGridWindow::requeryRecordSource() {
-    grid->commitPending();
+    if (!grid->settleEdits(QStringLiteral("Rileggere l'archivio")))
+        return;
     if (const Result r = model()->select(); !r)
         ShowApplicationMessage(QStringLiteral("Errore:") + r.error());
 }
 
 void DataGridWindow::closeEvent(QCloseEvent* event) {
-    // The row being edited is written as the window goes; a refusal is shown, and the window goes.
-    grid->commitPending();
+    // The rows typed in are written as the window goes; values a refused write keeps go only when the
+    // user gives them up, else the window stays.
+    if (!grid->settleEdits(QStringLiteral("Chiudere la finestra"))) {
+        event->ignore();
+        return;
+    }
     unsetCursor();
     event->accept();
 }

@@ -1,5 +1,7 @@
 #include "archive/f_grid.h"
 #include "core/datawork.h"
+#include "core/lockwait.h"
+#include "core/windowregistry.h"
 #include "core/childwindow.h"
 #include "archive/dialogstyle.h"
 #include "archive/datagridview.h"
@@ -138,7 +140,7 @@ f_grid::f_grid(QWidget* parent) : QWidget(parent) {
     OpenWideEnoughForColumns(this, grid->grdDataGrid);
 
     connect(navigator, &RecordNavigator::moveRequested, this, [this](int row) {
-        if (grid->commitPending())
+        if (grid->settleEdits(QStringLiteral("Passare a un altro titolo")))
             datPrimaryRS_Reposition(row);
     });
     connect(scegli, &QPushButton::clicked, this, &f_grid::scegli_Click);
@@ -155,8 +157,13 @@ f_grid::f_grid(QWidget* parent) : QWidget(parent) {
         });
     });
 
+    // One wait for the whole load; a window that could not read the archive or the quotes does not open.
+    const LockRefusalScope load;
     readArchive();
-    datPrimaryRS_Reposition(archive_.isEmpty() ? -1 : 0);
+    if (!load.refused() && !datPrimaryRS_Reposition(archive_.isEmpty() ? -1 : 0))
+        return;
+    if (load.refused())
+        RefuseWindowLoad(this, QStringLiteral("l'archivio dei titoli"));
 }
 
 int f_grid::dateWidth() const {
@@ -178,20 +185,34 @@ qint32 f_grid::currentRN() const {
     return row_ >= 0 && row_ < archive_.size() ? archive_[row_].rn : 0;
 }
 
-void f_grid::datPrimaryRS_Reposition(int row) {
+bool f_grid::datPrimaryRS_Reposition(int row) {
     unsetCursor();
-    row_ = row;
     const ArchiveSecurity shown = row >= 0 && row < archive_.size() ? archive_[row] : ArchiveSecurity{};
+    // The quotes first: until they are read, the card, the current security, the rows and the bar
+    // stay on the security shown, so a Delete or a typed quote never reaches another's rows.
+    DataGridModel* model = grid->model();
+    const QVariantList before = model->whereValues();
+    model->setWhereValues({shown.rn});
+    if (const Result r = model->select(); !r) {
+        model->setWhereValues(before);
+        const QString target = QStringLiteral("le quotazioni di %1").arg(shown.nome.trimmed());
+        if (row_ < 0) {
+            RefuseWindowLoad(this, target, r.error());
+            return false;
+        }
+        // A pick from the chooser set the current security already: it is the one shown again.
+        if (currentRN() != 0)
+            MManager::CurrentSecurityRN = currentRN();
+        DataGridView::ShowGridError(MoveRefusedText(target, r.error()));
+        return false;
+    }
+    row_ = row;
     fields[0]->setText(shown.nome);
     fields[1]->setText(shown.paniere);
     fields[2]->setText(shown.tipo);
     if (shown.rn != 0)
         MManager::CurrentSecurityRN = shown.rn;
     // A new security drops the sort; the newest quote is current.
-    DataGridModel* model = grid->model();
-    model->setWhereValues({shown.rn});
-    if (const Result r = model->select(); !r)
-        DataGridView::ShowGridError(r.error());
     const int last = model->rowCount() - (model->newRecordRow() >= 0 ? 2 : 1);
     if (last >= 0) {
         grid->grdDataGrid->setCurrentIndex(model->index(last, Data));
@@ -200,12 +221,16 @@ void f_grid::datPrimaryRS_Reposition(int row) {
     // No security, no quotes to type.
     grid->setEnabled(shown.rn != 0);
     navigator->showPosition(row, static_cast<int>(archive_.size()));
+    return true;
 }
 
 void f_grid::rereadQuotes() {
     const QModelIndex current = grid->grdDataGrid->currentIndex();
-    grid->cmdRefresh_Click();
+    if (!grid->settleEdits(QStringLiteral("Rileggere le quotazioni, che un comando ha cambiato nell'archivio,")))
+        return;
     DataGridModel* model = grid->model();
+    if (const Result r = model->requery(); !r)
+        DataGridView::ShowGridError(r.error());
     if (current.isValid() && current.row() < model->rowCount())
         grid->grdDataGrid->setCurrentIndex(model->index(current.row(), current.column()));
 }
@@ -213,10 +238,9 @@ void f_grid::rereadQuotes() {
 bool f_grid::moveToSecurity(qint32 rn) {
     for (int i = 0; i < archive_.size(); ++i) {
         if (archive_[i].rn == rn) {
-            if (!grid->commitPending())
+            if (!grid->settleEdits(QStringLiteral("Passare a un altro titolo")))
                 return false;
-            datPrimaryRS_Reposition(i);
-            return true;
+            return datPrimaryRS_Reposition(i);
         }
     }
     return false;
@@ -242,6 +266,9 @@ void f_grid::grdDataGrid_AfterColEdit(int row, int column) {
 
 void f_grid::closeEvent(QCloseEvent* event) {
     unsetCursor();
-    grid->commitPending();
+    if (!grid->settleEdits(QStringLiteral("Chiudere la finestra"))) {
+        event->ignore();
+        return;
+    }
     event->accept();
 }

@@ -25,8 +25,9 @@ public:
     DataGridView* grid = nullptr;
 
     void scegli_Click();
-    // Shows the security at that place of the archive (0 first), its quotes from the oldest day.
-    void datPrimaryRS_Reposition(int row);
+    // Shows the security at that place of the archive (0 first), its quotes from the oldest day. When
+    // its quotes cannot be read the window stays on the security it showed, and says so: false.
+    bool datPrimaryRS_Reposition(int row);
     bool moveToSecurity(qint32 rn);
     qint32 currentRN() const;
 

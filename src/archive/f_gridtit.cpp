@@ -41,7 +41,7 @@ f_gridtit::f_gridtit(QWidget* parent) : QWidget(parent) {
     layout->addLayout(buttons);
 
     if (const Result r = model->select(); !r)
-        DataGridView::ShowGridError(r.error());
+        RefuseWindowLoad(this, QStringLiteral("l'archivio dei titoli"), r.error());
     grid->grdDataGrid->setColumnWidth(10, std::max(1500 / 15, grid->grdDataGrid->columnWidth(10)));
     setMinimumSize(760, 380); // room for the first columns and the button bar
     OpenWideEnoughForColumns(this, grid->grdDataGrid);
@@ -60,7 +60,10 @@ void f_gridtit::RefrCol() {
 }
 
 void f_gridtit::closeEvent(QCloseEvent* event) {
-    grid->commitPending();
+    if (!grid->settleEdits(QStringLiteral("Chiudere la finestra"))) {
+        event->ignore();
+        return;
+    }
     const int row = grid->currentRow();
     const qint32 rn = row >= 0 ? grid->model()->value(row, QStringLiteral("RN")).toInt() : 0;
     if (auto* archive = qobject_cast<frmTitoli*>(OpenRegisteredWindow(QLatin1String(Names::SecuritiesArchive))))

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QList>
 #include <QSqlDatabase>
 #include <QThread>
 #include <algorithm>
@@ -109,14 +110,30 @@ private:
     int progress_ = -1;
 };
 
+// The open scopes of the window's thread, innermost last.
+QList<LockRefusalScope*>& openScopes() {
+    static QList<LockRefusalScope*> scopes;
+    return scopes;
+}
+bool scopeRefused() {
+    return std::any_of(openScopes().cbegin(), openScopes().cend(), [](const LockRefusalScope* s) { return s->refused(); });
+}
+
 int onBusy(void* arg, int count) {
     auto* wait = static_cast<ConnectionWait*>(arg);
+    const bool windowThread = onWindowThread();
+    // The step this statement belongs to was refused already: no second wait.
+    if (windowThread && scopeRefused())
+        return 0;
     if (count == 0)
         wait->waited.start();
     const qint64 left = wait->busyMs.load() - wait->waited.elapsed();
-    if (left <= 0)
+    if (left <= 0) {
+        if (windowThread)
+            LockRefusalScope::noteRefusal();
         return 0;
-    if (onWindowThread())
+    }
+    if (windowThread)
         WindowWhileWaiting::turn();
     else
         QThread::msleep(static_cast<unsigned long>(std::min<qint64>(kTurnMs, left)));
@@ -154,6 +171,23 @@ void RemoveLockWait(const QSqlDatabase& db) {
     registry().erase(handle);
 }
 
+LockRefusalScope::LockRefusalScope() : counted_(onWindowThread()) {
+    if (counted_)
+        openScopes().append(this);
+}
+
+LockRefusalScope::~LockRefusalScope() {
+    if (counted_)
+        openScopes().removeOne(this);
+}
+
+void LockRefusalScope::noteRefusal() {
+    if (!onWindowThread())
+        return;
+    for (LockRefusalScope* s : openScopes())
+        s->refused_ = true;
+}
+
 bool IsLockRefusal(int code) {
     return (code & 0xff) == SQLITE_BUSY;
 }
@@ -164,4 +198,16 @@ QString WaitingForLockText() {
 
 QString LockRefusalText() {
     return QStringLiteral("un'altra copia del programma sta usando il DataBase");
+}
+
+QString LoadRefusedText(const QString& what, const QString& reason) {
+    const bool lock = reason.isEmpty() || reason == LockRefusalText();
+    return (lock ? LockRefusalText() : reason) +
+           QStringLiteral(": non è stato possibile leggere %1, e la finestra non è stata aperta.").arg(what) +
+           (lock ? QStringLiteral(" Riprovare al termine del suo lavoro.") : QString());
+}
+
+QString MoveRefusedText(const QString& target, const QString& reason) {
+    return (reason.isEmpty() ? LockRefusalText() : reason) +
+           QStringLiteral(": non è stato possibile leggere %1; la finestra resta sul record che mostrava.").arg(target);
 }

@@ -22,6 +22,26 @@ void SetLockWaitTime(const QSqlDatabase& db, int busyMs);
 // Before the connection closes.
 void RemoveLockWait(const QSqlDatabase& db);
 
+// Several statements that make one step for the user (a window's load, a move to another record):
+// once one of them was refused for another copy's lock, the rest of the step is refused at once,
+// so the user waits one busy time, not one per statement, and the step can tell it was refused.
+// On the window's thread; scopes nest, and a refusal counts for every scope open.
+class LockRefusalScope {
+public:
+    LockRefusalScope();
+    ~LockRefusalScope();
+    LockRefusalScope(const LockRefusalScope&) = delete;
+    LockRefusalScope& operator=(const LockRefusalScope&) = delete;
+    // Whether a statement run inside the scope was refused for the lock.
+    bool refused() const { return refused_; }
+    // Counts a refusal the engine gave without waiting (a failure whose code IsLockRefusal).
+    static void noteRefusal();
+
+private:
+    bool refused_ = false;
+    bool counted_ = false;
+};
+
 // True for an engine code that says another connection held the lock.
 bool IsLockRefusal(int code);
 
@@ -29,3 +49,9 @@ bool IsLockRefusal(int code);
 QString WaitingForLockText();
 // What a statement refused by another copy's lock says in place of the engine's text.
 QString LockRefusalText();
+// What a window whose load failed says: why (another copy's lock unless told), what it could not read
+// ("le note di trading di ALFA"), and that it did not open.
+QString LoadRefusedText(const QString& what, const QString& reason = QString());
+// What a move whose read failed says: why (another copy's lock unless told), the record it could not
+// show, and that the window stayed on the record it showed.
+QString MoveRefusedText(const QString& target, const QString& reason = QString());

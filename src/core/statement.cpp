@@ -72,6 +72,7 @@ QString EngineFailureText(int code, const QString& engineText, int systemErrno) 
     }
     switch (code & 0xff) {
     case SQLITE_BUSY:
+        LockRefusalScope::noteRefusal(); // also one the engine gave without a wait
         return LockRefusalText();
     case SQLITE_FULL:
         return diskFullText();

@@ -1,4 +1,6 @@
 #include "core/windowregistry.h"
+#include "core/lockwait.h"
+#include "core/helpers.h"
 #include "core/mmanager.h"
 
 #include <QCoreApplication>
@@ -105,6 +107,8 @@ int ExecRegisteredWindow(const QString& name, QWidget* parent) {
         QPointer<QWidget> w = WindowRegistry::createWindow(name, parent);
         if (!w)
             return -1;
+        if (RefuseOpening(w))
+            return QDialog::Rejected;
         const int result = execModal(w);
         delete w.data();
         return result;
@@ -118,6 +122,8 @@ int ExecRegisteredWindow(const QString& name, QWidget* parent) {
     QWidget* w = WindowRegistry::createWindow(name, show == Show::Kept ? parent : nullptr);
     if (!w)
         return -1;
+    if (RefuseOpening(w))
+        return QDialog::Rejected;
     instances().insert(name, w);
     if (show == Show::Kept)
         return execModal(w);
@@ -127,6 +133,36 @@ int ExecRegisteredWindow(const QString& name, QWidget* parent) {
     else
         BringToFront(w); // a window of its own must not open behind the frame
     return QDialog::Accepted;
+}
+
+namespace {
+constexpr char kLoadRefused[] = "velantisLoadRefused";
+}
+
+void RefuseWindowLoad(QWidget* window, const QString& what, const QString& reason) {
+    if (window && !WindowLoadRefused(window))
+        window->setProperty(kLoadRefused, LoadRefusedText(what, reason));
+}
+
+bool WindowLoadRefused(const QWidget* window) {
+    return window && window->property(kLoadRefused).isValid();
+}
+
+QString PlainCaption(const QString& title) {
+    QString out = title.trimmed();
+    while (out.endsWith(QLatin1Char('.')))
+        out.chop(1);
+    return out.trimmed();
+}
+
+bool RefuseOpening(QWidget* window) {
+    if (!WindowLoadRefused(window))
+        return false;
+    const QString text = window->property(kLoadRefused).toString();
+    window->hide();
+    window->deleteLater();
+    ShowError(text);
+    return true;
 }
 
 QWidget* OpenRegisteredWindow(const QString& name) {

@@ -49,6 +49,17 @@ QWidget* MainWidget();
 // main window.
 int ExecRegisteredWindow(const QString& name, QWidget* parent = nullptr);
 
+// A window whose load was refused (another copy holds the data file, or the reason given) marks itself
+// while it is built, naming what it could not read: it is not shown, since empty boxes or lists would pass for the
+// file's content. ExecRegisteredWindow then says so once (LoadRefusedText) and destroys it, giving
+// Rejected; a window opened another way asks WindowLoadRefused and does the same (RefuseOpening).
+void RefuseWindowLoad(QWidget* window, const QString& what, const QString& reason = QString());
+bool WindowLoadRefused(const QWidget* window);
+// A window's title as a message names it: without the trailing dots ("Operazioni del Portafoglio").
+QString PlainCaption(const QString& title);
+// Says why the window did not open and destroys it (later, when it is being built now); true when it was refused.
+bool RefuseOpening(QWidget* window);
+
 // Shows the window, restored if minimised (a maximised one stays maximised), in front of the
 // others and with the focus; a child of the frame becomes the active child.
 void BringToFront(QWidget* window);

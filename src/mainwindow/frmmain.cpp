@@ -366,9 +366,10 @@ void frmMain::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    if (MManager::Busy || entriesRunning_ > 0) {
-        // Closing now would close the databases under the running operation and lose its
-        // work: the frame closes as soon as the operation and the command around it have ended.
+    if (MManager::Busy || entriesRunning_ > 0 || DataWorkOpen() || InsideWorkTurn()) {
+        // Closing now would close the databases under the running operation (a command, a
+        // transaction, a statement waiting for another copy's lock) and lose its work: the frame
+        // closes as soon as the operation and the command around it have ended.
         event->ignore();
         if (!closeWhenIdle_) {
             closeWhenIdle_ = new QTimer(this);
