@@ -71,6 +71,9 @@ QList<GridColumn> SecuritiesListColumns() {
     // it: every member has one, a whole number as the table keeps it.
     GridColumn& np = columnNamed(out, "NP");
     np.required = np.whole = true;
+    // Every reader finds a member by its portfolio and security: without either it is in no list.
+    for (const char* field : {"RNPortafoglio", "RNTitolo"})
+        columnNamed(out, field).required = true;
     return out;
 }
 
@@ -123,8 +126,11 @@ QList<GridColumn> OperationsListColumns() {
         {"TipoAcquisto", "Tipo Acquisto", 1000, Text, true, false, o, "TipoAcquisto", ok, ""},
     });
     // The analyses read the amount, the units and the unit price of every purchase, where a Null
-    // would count as 0: none may be emptied. The unit price is a single, as the table keeps it.
-    for (const char* field : {"Importo", "Quote", "ValQuota"})
+    // would count as 0, order the purchases by their date and take the first day from it, and count
+    // the days held from the unit price's date, where a Null would be no day held: none may be
+    // emptied. The purchase's own date (DtAcquisto) is read by nothing and may stay empty. The unit
+    // price is a single, as the table keeps it.
+    for (const char* field : {"Data", "Importo", "Quote", "ValQuota", "DtQuota"})
         columnNamed(out, field).required = true;
     columnNamed(out, "ValQuota").single = true;
     // A penny fund's unit price shows the digits that tell it apart, and the amount is computed

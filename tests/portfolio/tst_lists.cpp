@@ -345,53 +345,66 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Operazioni")), 3);
     }
 
-    // A number cell of the two lists typed through the window system: an emptied cell the row needs
-    // (amount, units, unit price, position) or a number its column cannot hold is refused with its
-    // message, the cell keeping its value and the stored row unchanged; a number it holds is stored,
-    // with the purchase recalculated.
-    void typedNumberCells_data() {
+    // A cell of the two lists typed through the window system: an emptied cell the row needs (the
+    // purchase's date, amount, units, unit price and quote date; the member's position, portfolio and
+    // security) or a number its column cannot hold is refused with its message, the cell keeping its
+    // value and the stored row unchanged; a value it holds is stored, with the purchase recalculated.
+    void typedCells_data() {
         QTest::addColumn<QString>("list");
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QVariantList>("stored"); // purchase 5's amount, units, price; member 1's position
+        QTest::addColumn<QVariantList>("stored"); // purchase 5's amount, units, price, dates; member 1's
+                                                  // position, its type, portfolio, security
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<QString>("shown"); // the cell afterwards; empty: not compared
         const QString missing = QStringLiteral("Valore mancante per %1: la cella non può restare vuota");
         const QString notHeld = QStringLiteral(": valore che l'archivio non può contenere");
-        const QVariantList purchase = {500.0, 5.0, 100.0};
-        const QVariantList member = {1, QStringLiteral("integer")};
-        QTest::newRow("amount emptied") << "f_oper" << 13 << "" << purchase << missing.arg(QLatin1String("Importo"))
+        const auto purchase = [](double amount, double units, double price, const char* day = "2020-01-05") {
+            return QVariantList{amount, units, price, QLatin1String(day), QStringLiteral("2020-01-05")};
+        };
+        const QVariantList stored = purchase(500, 5, 100);
+        const auto member = [](int np) { return QVariantList{np, QStringLiteral("integer"), 1, 1}; };
+        QTest::newRow("date emptied") << "f_oper" << 8 << "" << stored << missing.arg(QLatin1String("Data"))
+                                      << "05/01/2020";
+        QTest::newRow("date 31/12/2020") << "f_oper" << 8 << "31/12/2020" << purchase(500, 5, 100, "2020-12-31")
+                                         << QString() << "31/12/2020";
+        QTest::newRow("amount emptied") << "f_oper" << 13 << "" << stored << missing.arg(QLatin1String("Importo"))
                                         << "500.000";
-        QTest::newRow("units emptied") << "f_oper" << 14 << "" << purchase << missing.arg(QLatin1String("Quote"))
+        QTest::newRow("units emptied") << "f_oper" << 14 << "" << stored << missing.arg(QLatin1String("Quote"))
                                        << "5.000";
-        QTest::newRow("price emptied") << "f_oper" << 15 << "" << purchase << missing.arg(QLatin1String("ValQuota"))
+        QTest::newRow("price emptied") << "f_oper" << 15 << "" << stored << missing.arg(QLatin1String("ValQuota"))
                                        << "100.000";
-        QTest::newRow("price 1e39") << "f_oper" << 15 << "1e39" << purchase << QStringLiteral("ValQuota 1e+39") + notHeld
+        QTest::newRow("quote date emptied") << "f_oper" << 16 << "" << stored << missing.arg(QLatin1String("DtQuota"))
+                                            << "05/01/2020";
+        QTest::newRow("price 1e39") << "f_oper" << 15 << "1e39" << stored << QStringLiteral("ValQuota 1e+39") + notHeld
                                     << "100.000";
-        QTest::newRow("price 1e-50") << "f_oper" << 15 << "1e-50" << purchase
+        QTest::newRow("price 1e-50") << "f_oper" << 15 << "1e-50" << stored
                                      << QStringLiteral("ValQuota 1e-50") + notHeld << "100.000";
-        QTest::newRow("amount 1000") << "f_oper" << 13 << "1000" << QVariantList{1000.0, 10.0, 100.0} << QString()
+        QTest::newRow("amount 1000") << "f_oper" << 13 << "1000" << purchase(1000, 10, 100) << QString()
                                      << "1,000.000";
-        QTest::newRow("price 12,5") << "f_oper" << 15 << "12,5" << QVariantList{62.5, 5.0, 12.5} << QString()
+        QTest::newRow("price 12,5") << "f_oper" << 15 << "12,5" << purchase(62.5, 5, 12.5) << QString()
                                     << "12.500";
         // A penny unit price is shown, and the amount computed, with the digits it holds.
-        QTest::newRow("price 0,0435") << "f_oper" << 15 << "0,0435" << QVariantList{5 * 0.0435, 5.0, double(0.0435f)}
+        QTest::newRow("price 0,0435") << "f_oper" << 15 << "0,0435" << purchase(5 * 0.0435, 5, double(0.0435f))
                                       << QString() << "0.0435";
         // A double holds these units; the amount follows.
-        QTest::newRow("units 1e39") << "f_oper" << 14 << "1e39" << QVariantList{1e41, 1e39, 100.0} << QString()
+        QTest::newRow("units 1e39") << "f_oper" << 14 << "1e39" << purchase(1e41, 1e39, 100) << QString()
                                     << QString();
-        QTest::newRow("position emptied") << "f_fondip" << 0 << "" << member << missing.arg(QLatin1String("NP"))
+        QTest::newRow("position emptied") << "f_fondip" << 0 << "" << member(1) << missing.arg(QLatin1String("NP"))
                                           << "1";
-        QTest::newRow("position 1e39") << "f_fondip" << 0 << "1e39" << member << QStringLiteral("NP 1e+39") + notHeld
+        QTest::newRow("portfolio emptied") << "f_fondip" << 4 << "" << member(1)
+                                           << missing.arg(QLatin1String("RNPortafoglio")) << "1";
+        QTest::newRow("security emptied") << "f_fondip" << 5 << "" << member(1)
+                                          << missing.arg(QLatin1String("RNTitolo")) << "1";
+        QTest::newRow("position 1e39") << "f_fondip" << 0 << "1e39" << member(1) << QStringLiteral("NP 1e+39") + notHeld
                                        << "1";
-        QTest::newRow("position 2,5") << "f_fondip" << 0 << "2,5" << member
+        QTest::newRow("position 2,5") << "f_fondip" << 0 << "2,5" << member(1)
                                       << QStringLiteral("Data error event hit err:13 Tipo non corrispondente: "
                                                         "\"2,5\" non è un valore di NP.")
                                       << "1";
-        QTest::newRow("position 7") << "f_fondip" << 0 << "7" << QVariantList{7, QStringLiteral("integer")}
-                                    << QString() << "7";
+        QTest::newRow("position 7") << "f_fondip" << 0 << "7" << member(7) << QString() << "7";
     }
-    void typedNumberCells() {
+    void typedCells() {
         QFETCH(QString, list);
         QFETCH(int, column);
         QFETCH(QString, typed);
@@ -403,8 +416,10 @@ private Q_SLOTS:
         for (int i = 1; i <= 3; ++i)
             addMember(1, i, i);
         const QString storedRow = list == QLatin1String("f_oper")
-                                      ? QStringLiteral("SELECT Importo, Quote, ValQuota FROM Operazioni WHERE RN = 5")
-                                      : QStringLiteral("SELECT NP, typeof(NP) FROM TitoliPortafoglio WHERE RNTitolo = 1");
+                                      ? QStringLiteral("SELECT Importo, Quote, ValQuota, Data, DtQuota FROM Operazioni "
+                                                       "WHERE RN = 5")
+                                      : QStringLiteral("SELECT NP, typeof(NP), RNPortafoglio, RNTitolo FROM "
+                                                       "TitoliPortafoglio WHERE RN = 1");
         MManager::ActivePortfolioRN = 1;
         FrameMainForm frame;
         DataGridWindow* w = list == QLatin1String("f_oper") ? static_cast<DataGridWindow*>(new f_oper)
@@ -415,6 +430,9 @@ private Q_SLOTS:
         QWindow* window = frame.frame.windowHandle();
         DataGridModel* m = w->model();
         const QModelIndex at = m->index(0, column); // purchase 5, member 1
+        // The quote date and the member's portfolio and security ride along hidden: shown here, so
+        // that typing reaches them as it reaches any cell.
+        w->grdDataGrid->setColumnHidden(column, false);
         w->grdDataGrid->setFocus();
         w->grdDataGrid->setCurrentIndex(at);
         QTRY_VERIFY(w->grdDataGrid->hasFocus());
