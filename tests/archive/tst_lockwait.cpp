@@ -10,9 +10,13 @@
 #include "core/database.h"
 #include "core/lockwait.h"
 #include "core/mmanager.h"
+#include "core/quotechanges.h"
 #include "support/gridcheck.h"
 #include "support/lockholder.h"
+#include "support/typing.h"
 
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
@@ -64,7 +68,51 @@ struct Editor {
         frame.frame.activateWindow();
         window = frame.frame.windowHandle();
     }
+    // Where a click on a widget of the editor lands in the frame's window.
+    QPoint at(const QWidget* widget, QPoint point = {}) const {
+        return widget->mapTo(&frame.frame, point.isNull() ? widget->rect().center() : point);
+    }
+    void clickNext() { QTest::mouseClick(window, Qt::LeftButton, {}, at(w->navigator->moveNext)); }
+    void clickHeader(int column) {
+        QHeaderView* header = w->grid->grdDataGrid->horizontalHeader();
+        QTest::mouseClick(window, Qt::LeftButton, {},
+                          at(header, QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2)));
+    }
+    // The close typed into the quote of 2002-01-03 (the second row), left with Up.
+    bool typeClose(QStringView typed) {
+        QTableView* view = w->grid->grdDataGrid;
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(1, 3));
+        if (!QTest::qWaitFor([view] { return view->hasFocus(); }))
+            return false;
+        TypeInWindow(window, typed);
+        QTest::keyClick(window, Qt::Key_Return);
+        QTest::keyClick(window, Qt::Key_Up);
+        return true;
+    }
+    QVariant shownClose() const {
+        return w->grid->model()->data(w->grid->model()->index(1, 3), Qt::EditRole);
+    }
 };
+
+double storedClose(qint32 rn, const char* day) {
+    QSqlQuery q(DataDatabase());
+    q.prepare(QStringLiteral("SELECT Chiusura FROM Valori WHERE RNTitolo = ? AND Data = ?"));
+    q.addBindValue(rn);
+    q.addBindValue(QLatin1String(day));
+    return q.exec() && q.next() ? q.value(0).toDouble() : -1;
+}
+
+void setReadOnly(bool on) {
+    QSqlQuery(DataDatabase()).exec(QStringLiteral("PRAGMA query_only = %1").arg(on ? 1 : 0));
+}
+
+QString keptQuestion(const QString& step) {
+    return QStringLiteral("Errore:il file del DataBase non può essere scritto (sola lettura): ci sono valori non "
+                          "memorizzati: quelli digitati nella riga 2 restano nella griglia.\n\n%1 li farebbe perdere. "
+                          "Perdere i valori digitati e continuare?")
+        .arg(step);
+}
 } // namespace
 
 class TestLockWait : public QObject {
@@ -121,6 +169,121 @@ private Q_SLOTS:
         QCOMPARE(e.w->currentRN(), 8);
         QCOMPARE(e.w->grid->model()->rowCount() - 1, 3);
         QVERIFY2(watch.longestWaitMs() <= 200, qPrintable(QString::number(watch.longestWaitMs())));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // A step to the next security whose quotes another copy keeps from being read leaves the editor
+    // on its security: card, bar, current security and rows agree, and a Delete afterwards takes a
+    // quote of the security named only.
+    void refusedMoveStaysOnTheSecurity() {
+        ArchiveFixture f;
+        Editor e;
+        QVERIFY(QTest::qWaitForWindowActive(&e.frame.frame));
+        SetLockWaitTime(DataDatabase(), 1000);
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        {
+            LockHolder other(MManager::DataDatabasePath, 3000, "BEGIN EXCLUSIVE");
+            QVERIFY(other.tookTheLock());
+            e.clickNext();
+        }
+        QCOMPARE(f.home.dialogs().shown.size(), 1);
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Errore:un'altra copia del programma sta usando il DataBase: non è stato possibile "
+                                "leggere le quotazioni di Beta; la finestra resta sul record che mostrava."));
+        QCOMPARE(e.w->fields[0]->text(), QStringLiteral("Alfa"));
+        QCOMPARE(e.w->navigator->text(), QStringLiteral("Record: 1 di 2"));
+        QCOMPARE(e.w->currentRN(), 4);
+        QCOMPARE(MManager::CurrentSecurityRN, 4);
+        QCOMPARE(e.w->grid->model()->rowCount() - 1, 3);
+        QTableView* view = e.w->grid->grdDataGrid;
+        view->setFocus();
+        QTRY_VERIFY(view->hasFocus());
+        view->selectRow(0);
+        QTest::keyClick(e.window, Qt::Key_Delete);
+        QCOMPARE(quotesOf(4), 2);
+        QCOMPARE(quotesOf(8), 3);
+        // Once the file is free the same click moves.
+        e.clickNext();
+        QCOMPARE(e.w->fields[0]->text(), QStringLiteral("Beta"));
+        QCOMPARE(MManager::CurrentSecurityRN, 8);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // Values that a refused write keeps in the grid are not dropped by the next step that reads the
+    // rows again or leaves them (a sort, the next security, a command's re-read, the close): each
+    // asks first, and kept, they are stored by the first write the file takes.
+    void keptValuesOutliveTheSteps() {
+        ArchiveFixture f;
+        Editor e;
+        QVERIFY(QTest::qWaitForWindowActive(&e.frame.frame));
+        setReadOnly(true);
+        f.home.dialogs().expectMessage(QMessageBox::Ok); // the row is not stored: the values stay
+        QVERIFY(e.typeClose(u"11,5"));
+        QCOMPARE(e.shownClose().toDouble(), 11.5);
+        for (int i = 0; i < 4; ++i)
+            f.home.dialogs().expectMessage(QMessageBox::No);
+        e.clickHeader(3);
+        e.clickNext();
+        AnnounceQuotesChanged(4);
+        QTRY_COMPARE(f.home.dialogs().shown.size(), 4);
+        QTest::keyClick(e.window, Qt::Key_F4, Qt::ControlModifier);
+        QCOMPARE(f.home.dialogs().shown.size(), 5);
+        const QStringList steps = {QStringLiteral("Ordinare la griglia"), QStringLiteral("Passare a un altro titolo"),
+                                   QStringLiteral("Rileggere le quotazioni, che un comando ha cambiato nell'archivio,"),
+                                   QStringLiteral("Chiudere la finestra")};
+        for (int i = 0; i < steps.size(); ++i)
+            QCOMPARE(f.home.dialogs().shown[i + 1].text, keptQuestion(steps[i]));
+        QVERIFY(e.w->isVisible());
+        QCOMPARE(e.w->fields[0]->text(), QStringLiteral("Alfa"));
+        QCOMPARE(e.shownClose().toDouble(), 11.5);
+        QCOMPARE(storedClose(4, "2002-01-03"), 10.0);
+        // The file writable again, the sort stores the values first and asks nothing.
+        setReadOnly(false);
+        e.clickHeader(3);
+        QCOMPARE(storedClose(4, "2002-01-03"), 11.5);
+        QCOMPARE(f.home.dialogs().shown.size(), 5);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // A close typed and left while another copy holds the file is kept; the sort after the hold
+    // stores it before it reads the rows again, where it used to drop it.
+    void closeLeftDuringAHoldIsStoredByTheSort() {
+        ArchiveFixture f;
+        Editor e;
+        QVERIFY(QTest::qWaitForWindowActive(&e.frame.frame));
+        SetLockWaitTime(DataDatabase(), 1000);
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        {
+            LockHolder other(MManager::DataDatabasePath, 3000);
+            QVERIFY(other.tookTheLock());
+            QVERIFY(e.typeClose(u"11,5"));
+        }
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Errore:un'altra copia del programma sta usando il DataBase: la riga non è stata "
+                                "memorizzata; i valori digitati restano nella griglia, per riprovare"));
+        QCOMPARE(storedClose(4, "2002-01-03"), 10.0);
+        e.clickHeader(3);
+        QCOMPARE(storedClose(4, "2002-01-03"), 11.5);
+        QCOMPARE(e.w->grid->model()->value(0, 3).toDouble(), 10.0); // sorted by the close
+        QVERIFY(!e.w->grid->model()->hasEdits());
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // Given up when asked, the typed values go and the cell shows what the file holds.
+    void givenUpValuesShowTheFile() {
+        ArchiveFixture f;
+        Editor e;
+        QVERIFY(QTest::qWaitForWindowActive(&e.frame.frame));
+        setReadOnly(true);
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        QVERIFY(e.typeClose(u"11,5"));
+        f.home.dialogs().expectMessage(QMessageBox::Yes);
+        e.clickNext();
+        QCOMPARE(f.home.dialogs().shown.last().text, keptQuestion(QStringLiteral("Passare a un altro titolo")));
+        QCOMPARE(e.w->fields[0]->text(), QStringLiteral("Beta"));
+        setReadOnly(false);
+        QVERIFY(!e.w->grid->model()->hasEdits());
+        QCOMPARE(storedClose(4, "2002-01-03"), 10.0);
         VERIFY_DIALOGS_DONE(f.home);
     }
 };
