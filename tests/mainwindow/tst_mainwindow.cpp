@@ -16,6 +16,10 @@
 #include "mainwindow/menutree.h"
 #include "mainwindow/toolbarpanel.h"
 #include "support/datarows.h"
+#include "support/lockholder.h"
+#include "support/typing.h"
+#include "archive/datagridview.h"
+#include "core/lockwait.h"
 #include "support/testsupport.h"
 #include "archive/f_grid.h"
 #include "portfolio/f_anap.h"
@@ -52,6 +56,8 @@
 #include <QWindow>
 #include <QTest>
 #include <QTimer>
+#include <QRegularExpression>
+#include <thread>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -1053,6 +1059,106 @@ private Q_SLOTS:
                 QCOMPARE(state(), qMakePair(typed, QStringLiteral("444")));
         }
         main_->mdiArea()->closeAllSubWindows();
+    }
+
+    // The frame's close asked (as Alt+F4 through the window manager) while a typed close waits for
+    // another copy's lock is held until the statement has returned: the row is stored once, then the
+    // program ends; with the write still refused, the editor asks before it drops the typed value, and
+    // kept, the program stays open. The databases are never closed under the waiting statement.
+    void frameCloseWaitsForALockWait_data() {
+        QTest::addColumn<int>("busyMs");
+        QTest::addColumn<int>("holdMs");
+        QTest::newRow("hold ends within the wait") << 5000 << 1500;
+        QTest::newRow("write refused") << 800 << 4000;
+    }
+    void frameCloseWaitsForALockWait() {
+        QFETCH(int, busyMs);
+        QFETCH(int, holdMs);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("still in use")));
+        const bool refused = busyMs < holdMs;
+        registerStandIns();
+        WindowRegistry::registerWindow(QStringLiteral("f_grid"), [](QWidget* p) { return new f_grid(p); },
+                                       WindowRegistry::Show::Child);
+        AddPortfolioHoldingAlfa();
+        MManager::CurrentSecurityRN = 10;
+        makeMain();
+        main_->resize(1300, 900);
+        main_->show();
+        main_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main_));
+        QCOMPARE(ExecRegisteredWindow(QStringLiteral("f_grid")), int(QDialog::Accepted));
+        auto* editor = qobject_cast<f_grid*>(OpenRegisteredWindow(QStringLiteral("f_grid")));
+        QVERIFY(editor);
+        QTableView* view = editor->grid->grdDataGrid;
+        const int row = editor->grid->currentRow();
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(row, 3));
+        QTRY_VERIFY(view->hasFocus());
+        QWindow* window = main_->windowHandle();
+        TypeInWindow(window, u"77,5");
+        QTest::keyClick(window, Qt::Key_Return);
+        SetLockWaitTime(DataDatabase(), busyMs);
+        // Read as another copy would, also once the program has closed its databases.
+        const QString path = MManager::DataDatabasePath;
+        const auto storedClose = [path] {
+            double close = -1;
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+                db.setDatabaseName(path);
+                QSqlQuery q(db);
+                if (db.open() &&
+                    q.exec(QStringLiteral("SELECT Chiusura FROM Valori WHERE RNTitolo = 10 AND Data = '2026-10-30'")) &&
+                    q.next())
+                    close = q.value(0).toDouble();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+            return close;
+        };
+        const double before = storedClose();
+        if (refused) {
+            home_->dialogs().expectMessage(QMessageBox::Ok); // not stored: the values stay
+            home_->dialogs().expectMessage(QMessageBox::No); // keep them: the editor stays
+        }
+        QElapsedTimer took;
+        int code = -1;
+        {
+            LockHolder other(MManager::DataDatabasePath, holdMs);
+            QVERIFY(other.tookTheLock());
+            std::thread alt([window] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                QMetaObject::invokeMethod(window, [window] {
+                    QCloseEvent close;
+                    QCoreApplication::sendEvent(window, &close);
+                }, Qt::QueuedConnection);
+            });
+            took.start();
+            if (refused) {
+                QTest::keyClick(window, Qt::Key_Up);
+                QTest::qWait(2 * busyMs + 400); // the held close runs after the wait, and waits itself
+            } else {
+                code = runUntilTheProgramEnds([window] { QTest::keyClick(window, Qt::Key_Up); });
+            }
+            alt.join();
+        }
+        if (!refused) {
+            QCOMPARE(code, 0);
+            QVERIFY2(took.elapsed() >= holdMs - 100, qPrintable(QString::number(took.elapsed())));
+            QVERIFY(!main_);
+            QCOMPARE(storedClose(), 77.5);
+            return;
+        }
+        QVERIFY(main_ && main_->isVisible());
+        QVERIFY(OpenRegisteredWindow(QStringLiteral("f_grid")));
+        QCOMPARE(home_->dialogs().shown.size(), 2);
+        QVERIFY2(home_->dialogs().shown.last().text.contains(QStringLiteral("Chiudere la finestra li farebbe perdere")),
+                 qPrintable(home_->dialogs().shown.last().text));
+        QCOMPARE(storedClose(), before);
+        QCOMPARE(editor->grid->model()->data(editor->grid->model()->index(row, 3), Qt::EditRole).toDouble(), 77.5);
+        // The file free again, the next close stores the row and the frame goes.
+        QVERIFY(main_->close());
+        main_ = nullptr;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(storedClose(), 77.5);
     }
 
     // A child window closed by its own button leaves no empty frame behind, and opens anew.
