@@ -391,7 +391,10 @@ void frmMain::closeEvent(QCloseEvent* event) {
         event->ignore(); // a child window refused to close
         return;
     }
-    CloseRegisteredWindows();
+    if (!CloseRegisteredWindows()) {
+        event->ignore(); // a window of its own refused to close: what it holds is not given up
+        return;
+    }
     // The closed windows and the kept chooser go now, with their queries: a query still alive
     // when its connection closes stops working and is reported.
     DiscardSecurityChooser();
