@@ -11,12 +11,15 @@
 #include "core/lockwait.h"
 #include "core/mmanager.h"
 #include "core/quotechanges.h"
+#include "core/windowregistry.h"
 #include "support/gridcheck.h"
 #include "support/lockholder.h"
 #include "support/typing.h"
 
 #include <QHeaderView>
+#include <QDialog>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
@@ -266,6 +269,36 @@ private Q_SLOTS:
         QCOMPARE(storedClose(4, "2002-01-03"), 11.5);
         QCOMPARE(e.w->grid->model()->value(0, 3).toDouble(), 10.0); // sorted by the close
         QVERIFY(!e.w->grid->model()->hasEdits());
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // An editor that cannot read the archive does not open as an empty one: one wait, one message.
+    void editorWhoseLoadIsRefusedDoesNotOpen() {
+        ArchiveFixture f;
+        addSecurity(4, QStringLiteral("Alfa"), QStringLiteral("INDICE"), QStringLiteral("Indici"));
+        addQuote(4, "2002-01-02", 10);
+        FrameMainForm frame;
+        SetLockWaitTime(DataDatabase(), 800);
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        QElapsedTimer took;
+        int result = 0;
+        {
+            LockHolder other(MManager::DataDatabasePath, 3000, "BEGIN EXCLUSIVE");
+            QVERIFY(other.tookTheLock());
+            took.start();
+            result = ExecRegisteredWindow(QStringLiteral("f_grid"));
+        }
+        QCOMPARE(result, int(QDialog::Rejected));
+        QVERIFY2(took.elapsed() < 1500, qPrintable(QString::number(took.elapsed())));
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Errore: un'altra copia del programma sta usando il DataBase: non è stato possibile "
+                                "leggere l'archivio dei titoli, e la finestra non è stata aperta. Riprovare al "
+                                "termine del suo lavoro."));
+        QVERIFY(frame.area->subWindowList().isEmpty());
+        QVERIFY(!OpenRegisteredWindow(QStringLiteral("f_grid")));
+        // Free again, it opens.
+        QCOMPARE(ExecRegisteredWindow(QStringLiteral("f_grid")), int(QDialog::Accepted));
+        QVERIFY(OpenRegisteredWindow(QStringLiteral("f_grid")));
         VERIFY_DIALOGS_DONE(f.home);
     }
 
