@@ -308,8 +308,7 @@ bool frmParametriTitoli::saveRow() {
     const qint32 rn = shownRN();
     if (rn == 0)
         return true;
-    // A refused read refuses the write at once: one wait.
-    const LockRefusalScope save;
+    // The row as stored judges an emptied box; a row that cannot be read is not written either.
     QString failure;
     const std::optional<QVariantMap> stored = ReadParameterRow(DataDatabase(), rn, &failure);
     if (!failure.isEmpty()) {
@@ -353,11 +352,8 @@ bool frmParametriTitoli::moveTo(int row) {
     if (!saveRow())
         return false;
     QString failure;
-    {
-        const LockRefusalScope read;
-        if (showRow(row, &failure))
-            return true;
-    }
+    if (showRow(row, &failure))
+        return true;
     ShowError(MoveRefusedText(parametersOf(row), failure));
     return false;
 }

@@ -236,6 +236,16 @@ private Q_SLOTS:
         MManager::CurrentSecurityRN = 4;
         MManager::ChooserCallerCode = 20;
         SetLockWaitTime(DataDatabase(), 1000);
+        // A chooser that showed anyway is cancelled, to be counted.
+        int shown = 0;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, &watch, [&shown] {
+            if (f_scegli2* c = loadedChooser(); c && c->isVisible()) {
+                ++shown;
+                c->abbandona->click();
+            }
+        });
+        watch.start(20);
         QElapsedTimer took;
         {
             LockHolder other(MManager::DataDatabasePath, 3000, "BEGIN EXCLUSIVE");
@@ -245,6 +255,8 @@ private Q_SLOTS:
             QCOMPARE(ShowSecurityChooser(), 0);
             QVERIFY2(took.elapsed() < 1800, qPrintable(QString::number(took.elapsed())));
         }
+        watch.stop();
+        QCOMPARE(shown, 0);
         QCOMPARE(f.home.dialogs().shown.last().text,
                  QStringLiteral("Errore: ") + LoadRefusedText(QStringLiteral("l'elenco dei titoli")));
         QCOMPARE(MManager::CurrentSecurityRN, 0);
