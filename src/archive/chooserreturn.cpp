@@ -3,14 +3,18 @@
 #include "core/database.h"
 #include "core/helpers.h"
 #include "core/leveloperator.h"
+#include "core/lockwait.h"
 #include "core/mmanager.h"
 #include "core/names.h"
+#include "core/numbertext.h"
 #include "core/quotestore.h"
 #include "core/seams.h"
 #include "core/statement.h"
+#include "core/typeddate.h"
 #include "core/windowregistry.h"
 
 #include <QDialog>
+#include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -19,9 +23,17 @@ QString storedDate(const QDate& d) {
     return d.toString(Qt::ISODate);
 }
 
-void reportFailure(const Result& r) {
+// A refused write names what it did not store; what was typed in the boxes is lost with it.
+void reportFailure(const Result& r, const QString& what) {
     if (!r)
-        ShowError(r.error());
+        ShowError(StoreRefusedText(what, r.error()));
+}
+
+QString purchaseOf(const QString& nome, const QDate& day, std::optional<double> units = std::nullopt) {
+    const QString shownDay = day.toString(DayMonthYearFormat);
+    return units ? QStringLiteral("l'acquisto di %1 quote di %2 del %3")
+                       .arg(QLocale::c().toString(*units, 'g', 15), nome, shownDay)
+                 : QStringLiteral("l'acquisto di %1 del %2").arg(nome, shownDay);
 }
 
 // The portfolio the caller lists (a list window hands it over with its code), else the active one.
@@ -54,7 +66,7 @@ NumberAnswer askNumber(const QString& prompt, const QString& title, const QStrin
     }
 }
 
-void purchase() {
+void purchase(const QString& nome) {
     const std::optional<QDate> day = askPurchaseDate();
     if (!day)
         return;
@@ -62,7 +74,15 @@ void purchase() {
     p.date = *day;
     p.portfolioRN = callersPortfolio();
     p.securityRN = MManager::CurrentSecurityRN;
-    p.unitPrice = PurchaseUnitPrice(DataDatabase(), p.securityRN, p.date);
+    {
+        // A price that could not be read is no price of 0.
+        const LockRefusalScope price;
+        p.unitPrice = PurchaseUnitPrice(DataDatabase(), p.securityRN, p.date);
+        if (price.refused()) {
+            ShowError(StoreRefusedText(purchaseOf(nome, p.date)));
+            return;
+        }
+    }
     const NumberAnswer units = askNumber(
         QStringLiteral("Digita il numero delle Quote da acquistare (usare il punto o la virgola come separatore "
                        "decimale):"),
@@ -71,10 +91,10 @@ void purchase() {
     if (units.kind == NumberAnswer::Cancelled)
         return;
     p.units = units.value; // an empty answer buys 0 units
-    reportFailure(RecordPurchase(DataDatabase(), p));
+    reportFailure(RecordPurchase(DataDatabase(), p), purchaseOf(nome, p.date, p.units));
 }
 
-void level() {
+void level(const QString& nome) {
     const QString title = QStringLiteral("Creazione nuovo SL o TP ...");
     const std::optional<QString> typed = Seams::dialogs().inputBox(
         QStringLiteral("Digita il tipo di Segnale (<=, <, >=, >) :"), title, QStringLiteral("<="));
@@ -102,28 +122,45 @@ void level() {
         Seams::dialogs().inputBox(QStringLiteral("Digita una annotazione al Segnale :"), title, QString());
     if (!note)
         return;
-    reportFailure(AddLevel(DataDatabase(), MManager::CurrentSecurityRN, *op,
-                           static_cast<float>(value.value), *note));
+    const auto stored = static_cast<float>(value.value);
+    reportFailure(AddLevel(DataDatabase(), MManager::CurrentSecurityRN, *op, stored, *note),
+                  QStringLiteral("il nuovo SL o TP di %1 (%2 %3)").arg(nome, *op, SingleText(stored, QLocale::c())));
 }
 
-void addMember() {
+void addMember(const QString& nome) {
     // One more than the rows the caller's list shows, as the list numbers them.
     reportFailure(AddPortfolioMember(DataDatabase(), callersPortfolio(), MManager::CurrentSecurityRN,
-                                     MManager::ChooserListedRows + 1));
+                                     MManager::ChooserListedRows + 1),
+                  QStringLiteral("l'aggiunta di %1 ai titoli del portafoglio").arg(nome));
+}
+
+// What a pick whose security could not be read says.
+QString pickRefusedText(const QString& failure) {
+    return failure + QStringLiteral(": non è stato possibile leggere il titolo scelto, e la scelta è stata annullata.");
 }
 } // namespace
 
-std::optional<QString> SecurityDisplayText(QSqlDatabase db, qint32 securityRN) {
+std::optional<PickedSecurity> ReadPickedSecurity(QSqlDatabase db, qint32 securityRN, QString* failure) {
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT Paniere, Nome, Tipo FROM Titoli WHERE RN = ?"));
     q.addBindValue(securityRN);
-    if (!q.exec() || !q.next())
+    if (!q.exec()) {
+        if (failure)
+            *failure = StatementErrorText(q.lastError());
+        return std::nullopt;
+    }
+    if (!q.next())
         return std::nullopt;
     const auto shown = [&](int i) {
         return q.value(i).isNull() ? QStringLiteral(" ") : q.value(i).toString();
     };
-    return shown(0) + QStringLiteral("    ") + shown(1) + QStringLiteral("    (") + shown(2) +
-           QStringLiteral(")");
+    PickedSecurity picked;
+    picked.text = shown(0) + QStringLiteral("    ") + shown(1) + QStringLiteral("    (") + shown(2) +
+                  QStringLiteral(")");
+    picked.nome = q.value(1).toString().trimmed();
+    if (picked.nome.isEmpty())
+        picked.nome = picked.text.simplified();
+    return picked;
 }
 
 Result AddPortfolioMember(QSqlDatabase db, qint32 portfolioRN, qint32 securityRN, qint32 np) {
@@ -169,21 +206,27 @@ Result AddLevel(QSqlDatabase db, qint32 securityRN, const QString& op, float val
     return RunStatement(q);
 }
 
-void Ritorno() {
+bool Ritorno() {
     const qint16 code = MManager::ChooserCallerCode;
-    if (const std::optional<QString> text =
-            SecurityDisplayText(DataDatabase(), MManager::CurrentSecurityRN)) {
-        MManager::ChosenSecurityText = *text;
+    QString failure;
+    const std::optional<PickedSecurity> picked =
+        ReadPickedSecurity(DataDatabase(), MManager::CurrentSecurityRN, &failure);
+    if (!failure.isEmpty()) {
+        // Nothing of the pick happens: no row is stored and the caller's window stays where it was.
+        ShowError(pickRefusedText(failure));
+        MManager::CurrentSecurityRN = 0;
+    } else if (picked) {
+        MManager::ChosenSecurityText = picked->text;
         switch (code) {
         case 19:
-            addMember();
+            addMember(picked->nome);
             break;
         case 20:
         case 22:
-            purchase();
+            purchase(picked->nome);
             break;
         case 21:
-            level();
+            level(picked->nome);
             break;
         default:
             break;
@@ -199,4 +242,5 @@ void Ritorno() {
     }
     MManager::ChooserCallerCode = 0;
     MManager::ChooserListedRows = MManager::ChooserListedPortfolioRN = 0;
+    return failure.isEmpty();
 }

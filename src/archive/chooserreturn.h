@@ -13,9 +13,15 @@
 #include <QSqlDatabase>
 #include <QString>
 
-// "Paniere    Nome    (Tipo)" of a security, a Null field as one blank; nullopt when the
-// security is not in the archive.
-std::optional<QString> SecurityDisplayText(QSqlDatabase db, qint32 securityRN);
+// A picked security: "Paniere    Nome    (Tipo)", a Null field as one blank, and its name for the
+// messages.
+struct PickedSecurity {
+    QString text;
+    QString nome;
+};
+// Nullopt when the security is not in the archive, or when it could not be read (`failure`, when
+// given, then says why).
+std::optional<PickedSecurity> ReadPickedSecurity(QSqlDatabase db, qint32 securityRN, QString* failure = nullptr);
 
 // A membership of the security in the portfolio at list position `np`.
 Result AddPortfolioMember(QSqlDatabase db, qint32 portfolioRN, qint32 securityRN, qint32 np);
@@ -36,5 +42,7 @@ Result RecordPurchase(QSqlDatabase db, const Purchase& p);
 Result AddLevel(QSqlDatabase db, qint32 securityRN, const QString& op, float value, const QString& note);
 
 // The whole return of a pick of MManager::CurrentSecurityRN (not 0). Leaves ChooserCallerCode
-// at 0. A cancelled date picker or input box stores nothing.
-void Ritorno();
+// at 0. A cancelled date picker or input box stores nothing; a refused write says what it did not
+// store. False when the picked security could not be read: the user is told, and the pick counts
+// as cancelled (CurrentSecurityRN 0, nothing stored, the caller's part not run).
+bool Ritorno();

@@ -5,8 +5,10 @@
 #include "core/dialogbuttons.h"
 #include "core/fonts.h"
 #include "core/helpers.h"
+#include "core/lockwait.h"
 #include "core/mmanager.h"
 #include "core/names.h"
+#include "core/windowregistry.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -91,14 +93,20 @@ void f_note::Form_Load() {
     combo2->addItems(words);
     combo1->setCurrentIndex(-1);
     combo2->setCurrentIndex(-1);
-    const std::optional<TradingNotes> notes = LoadTradingNotes(DataDatabase(), MManager::CurrentSecurityRN);
-    if (!notes)
+    const LoadedTradingNotes loaded = LoadTradingNotes(DataDatabase(), MManager::CurrentSecurityRN);
+    if (!loaded.result) {
+        // Empty boxes would pass for the stored notes, and "Chiudi" would store over them.
+        RefuseWindowLoad(this, QStringLiteral("le note di trading del titolo"), loaded.result.error());
+        return;
+    }
+    if (!loaded.notes)
         return; // not archived: the boxes stay empty and nothing is stored
     rn_ = MManager::CurrentSecurityRN;
-    t_noteb->setPlainText(notes->NoteBreve);
-    t_notel->setPlainText(notes->NoteLungo);
-    combo1->setEditText(notes->OperativitaBreve);
-    combo2->setEditText(notes->OperativitaLungo);
+    nome_ = loaded.nome;
+    t_noteb->setPlainText(loaded.notes->NoteBreve);
+    t_notel->setPlainText(loaded.notes->NoteLungo);
+    combo1->setEditText(loaded.notes->OperativitaBreve);
+    combo2->setEditText(loaded.notes->OperativitaLungo);
 }
 
 void f_note::cmdChiudi_Click() {
@@ -106,8 +114,13 @@ void f_note::cmdChiudi_Click() {
         const Result r = StoreTradingNotes(
             DataDatabase(), *rn_,
             {combo1->currentText(), t_noteb->toPlainText(), combo2->currentText(), t_notel->toPlainText()});
-        if (!r)
-            ShowError(r.error());
+        if (!r) {
+            // What was typed stays, for another try once the file is free, or to be copied.
+            const QString what = nome_.isEmpty() ? QStringLiteral("le note di trading del titolo")
+                                                 : QStringLiteral("le note di trading di %1").arg(nome_);
+            ShowError(StoreRefusedText(what, r.error(), true));
+            return;
+        }
     }
     done(QDialog::Accepted);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The trading notes of the security MManager::CurrentSecurityRN. "&Chiudi" is the only way out
-// and always stores the four fields; a security that is not archived opens empty and stores
-// nothing.
+// and stores the four fields; a refused store keeps the window open with what was typed. A security
+// that is not archived opens empty and stores nothing; notes that cannot be read do not open.
 
 #include <optional>
 #include <QDialog>
@@ -29,4 +29,5 @@ public Q_SLOTS:
 private:
     void Form_Load();
     std::optional<qint32> rn_; // the security's row, when found
+    QString nome_;             // its name, for the messages
 };

@@ -4,6 +4,7 @@
 #include "core/chooser.h"
 #include "core/database.h"
 #include "core/dialogbuttons.h"
+#include "core/lockwait.h"
 #include "core/fonts.h"
 #include "core/mmanager.h"
 #include "core/names.h"
@@ -98,15 +99,25 @@ f_scegli2::f_scegli2(QWidget* parent) : QDialog(parent) {
 }
 
 void f_scegli2::Form_Load() {
-    MManager::ChooserLoaded = true;
-    BuildChooserTree();
+    if (BuildChooserTree())
+        MManager::ChooserLoaded = true;
 }
 
-void f_scegli2::BuildChooserTree() {
+bool f_scegli2::BuildChooserTree() {
     const WaitPointer wait;
     tree->clear();
     items_.clear();
-    const QList<ChooserNode> nodes = ::BuildChooserTree(DataDatabase(), MManager::ActivePortfolioRN);
+    QList<ChooserNode> nodes;
+    {
+        // One wait for the whole tree; a tree missing the groups another copy's lock refused would pass
+        // for the archive's content.
+        const LockRefusalScope load;
+        nodes = ::BuildChooserTree(DataDatabase(), MManager::ActivePortfolioRN);
+        if (load.refused()) {
+            RefuseWindowLoad(this, QStringLiteral("l'elenco dei titoli"));
+            return false;
+        }
+    }
     QHash<QString, QTreeWidgetItem*> byKey;
     for (const ChooserNode& n : nodes) {
         QTreeWidgetItem* parent = n.parent.isEmpty() ? nullptr : byKey.value(n.parent);
@@ -121,6 +132,7 @@ void f_scegli2::BuildChooserTree() {
             byKey.insert(n.key, item);
     }
     PublishChooserNodes(nodes);
+    return true;
 }
 
 void f_scegli2::showEvent(QShowEvent* e) {
@@ -158,17 +170,27 @@ qint32 f_scegli2::pickSelected() {
 }
 
 void f_scegli2::ok_Click() {
+    const qint32 node = MManager::ChosenNodeIndex;
     if (pickSelected() == 0)
         return; // nothing or a group: the window stays open
     MManager::ChosenNodeIndex = selectedNodeIndex();
-    Ritorno();
+    if (!Ritorno()) {
+        MManager::ChosenNodeIndex = node; // the pick did not happen
+        done(QDialog::Rejected);
+        return;
+    }
     done(QDialog::Accepted);
 }
 
 void f_scegli2::tree_DblClick(QTreeWidgetItem*) {
+    const qint32 node = MManager::ChosenNodeIndex;
     if (pickSelected() == 0)
         return; // a group only opens or closes
-    Ritorno();
+    if (!Ritorno()) {
+        MManager::ChosenNodeIndex = node;
+        done(QDialog::Rejected);
+        return;
+    }
     // The node then selected, in the chooser that is loaded now: after a rebuild, none.
     const auto* loaded =
         qobject_cast<f_scegli2*>(OpenRegisteredWindow(QLatin1String(Names::SecurityChooser)));

@@ -38,7 +38,8 @@ protected:
 
 private:
     void Form_Load();
-    void BuildChooserTree();
+    // False when another copy's lock refused a read: the window is then refused, not shown.
+    bool BuildChooserTree();
     // Steps shared by Ok and double-click: the selected security, or 0.
     qint32 pickSelected();
     QList<QTreeWidgetItem*> items_; // in creation order

@@ -4,9 +4,11 @@
 #include "core/database.h"
 #include "core/dialogbuttons.h"
 #include "core/helpers.h"
+#include "core/lockwait.h"
 #include "core/mmanager.h"
 #include "core/names.h"
 #include "core/seams.h"
+#include "core/statement.h"
 #include "core/typeddate.h"
 #include "core/windowregistry.h"
 
@@ -25,6 +27,12 @@ std::optional<QDate> typedDate(const QLineEdit* box) {
     if (!stored)
         return std::nullopt;
     return DateFromDb(*stored);
+}
+
+// "quotazioni di Indici Alfa (INDICE)": the security as the window shows it.
+QString quotesOfSecurity() {
+    const QString shown = MManager::ChosenSecurityText.simplified();
+    return shown.isEmpty() ? QStringLiteral("quotazioni del titolo") : QStringLiteral("quotazioni di %1").arg(shown);
 }
 } // namespace
 
@@ -96,7 +104,13 @@ f_trasf::f_trasf(QWidget* parent) : QDialog(parent) {
 void f_trasf::Form_Load() {
     lab1->setText(MManager::ChosenSecurityText);
     option3->setChecked(true);
-    const auto span = QuoteSpan(DataDatabase(), MManager::CurrentSecurityRN);
+    QString failure;
+    const auto span = QuoteSpan(DataDatabase(), MManager::CurrentSecurityRN, &failure);
+    if (!failure.isEmpty()) {
+        // Today's dates would pass for a security without quotes.
+        RefuseWindowLoad(this, QStringLiteral("le ") + quotesOfSecurity(), failure);
+        return;
+    }
     const QDate today = Seams::clock().today();
     t_datai->setText((span ? span->first : today).toString(DayMonthYearFormat));
     t_dataf->setText((span ? span->second : today).toString(DayMonthYearFormat));
@@ -151,6 +165,14 @@ void f_trasf::salva_Click() {
         {
             BusyScope busy(QStringLiteral("Trasformazione dei Valori in corso ..."));
             r = AdjustQuoteRange(DataDatabase(), MManager::CurrentSecurityRN, *first, *last, divisor);
+        }
+        if (!r && IsFileFailureText(r.error())) {
+            // Nothing was changed: the window stays with the dates and the value typed, to try again.
+            ShowError(StoreRefusedText(QStringLiteral("la trasformazione delle %1 dal %2 al %3")
+                                           .arg(quotesOfSecurity(), first->toString(DayMonthYearFormat),
+                                                last->toString(DayMonthYearFormat)),
+                                       r.error(), true));
+            return;
         }
         if (!r)
             ShowError(r.error());

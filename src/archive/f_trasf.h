@@ -1,7 +1,8 @@
 #pragma once
 // The quote range adjustment of the security MManager::CurrentSecurityRN: the open, low, high and
 // close of the quotes of a period divided by the euro value, by a typed value, or multiplied by a
-// typed value. The window always closes after "&Ok".
+// typed value. The window closes after "&Ok", but for an adjustment the file refused (another copy's
+// lock, the disk), which leaves it open with what was typed; days that cannot be read do not open it.
 
 #include <QDialog>
 

@@ -7,11 +7,14 @@
 #include "core/commandtip.h"
 #include "core/database.h"
 #include "core/dialogbuttons.h"
+#include "core/helpers.h"
+#include "core/lockwait.h"
 #include "core/mmanager.h"
 #include "core/names.h"
 #include "core/numbertext.h"
 #include "core/openflag.h"
 #include "core/seams.h"
+#include "core/statement.h"
 #include "core/windowregistry.h"
 
 #include <QCheckBox>
@@ -23,6 +26,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVBoxLayout>
 
@@ -190,15 +194,28 @@ frmParametriTitoli::frmParametriTitoli(QWidget* parent) : QDialog(parent) {
     combo1->addItems({QStringLiteral("RSI"), QStringLiteral("ROC"), QStringLiteral("MACD"),
                       QStringLiteral("Pista Ciclica"), QStringLiteral("Stocastico"), QStringLiteral("OBV"),
                       QString::fromUtf8("Volatilità Storica")});
-    QSqlQuery q(DataDatabase());
-    if (q.exec(QStringLiteral("SELECT RN FROM Titoli ORDER BY RN")))
-        while (q.next())
-            rows_ << q.value(0).toInt();
-    showRow(static_cast<int>(rows_.indexOf(MManager::CurrentSecurityRN)));
-    if (const auto row = ReadParameterRow(DataDatabase(), shownRN());
-        row && !row->value(QStringLiteral("Nome")).isNull() && !row->value(QStringLiteral("Paniere")).isNull())
-        setWindowTitle(QStringLiteral("Impostazione Parametri del Titolo:  ") + row->value(QStringLiteral("Nome")).toString() +
-                       QStringLiteral("  [") + row->value(QStringLiteral("Paniere")).toString() + QLatin1Char(']'));
+    {
+        // One wait for the whole load; boxes of a row that could not be read would pass for its values.
+        const LockRefusalScope load;
+        QString failure;
+        QSqlQuery q(DataDatabase());
+        if (q.exec(QStringLiteral("SELECT RN, Nome FROM Titoli ORDER BY RN"))) {
+            while (q.next()) {
+                rows_ << q.value(0).toInt();
+                names_ << q.value(1).toString().trimmed();
+            }
+        } else {
+            failure = StatementErrorText(q.lastError());
+        }
+        const int row = static_cast<int>(rows_.indexOf(MManager::CurrentSecurityRN));
+        if (!failure.isEmpty() || !showRow(row, &failure)) {
+            RefuseWindowLoad(this, parametersOf(row), failure);
+            return;
+        }
+    }
+    if (shown_ && !shown_->value(QStringLiteral("Nome")).isNull() && !shown_->value(QStringLiteral("Paniere")).isNull())
+        setWindowTitle(QStringLiteral("Impostazione Parametri del Titolo:  ") + shown_->value(QStringLiteral("Nome")).toString() +
+                       QStringLiteral("  [") + shown_->value(QStringLiteral("Paniere")).toString() + QLatin1Char(']'));
     FitCaption(this);
 
     connect(chkFields[0], &QCheckBox::clicked, this, &frmParametriTitoli::setSides);
@@ -252,9 +269,19 @@ qint32 frmParametriTitoli::shownRN() const {
     return row_ >= 0 && row_ < rows_.size() ? rows_[row_] : 0;
 }
 
-void frmParametriTitoli::showRow(int row) {
+QString frmParametriTitoli::parametersOf(int row) const {
+    const QString nome = row >= 0 && row < names_.size() ? names_[row] : QString();
+    return nome.isEmpty() ? QStringLiteral("i parametri del titolo") : QStringLiteral("i parametri di %1").arg(nome);
+}
+
+bool frmParametriTitoli::showRow(int row, QString* failure) {
+    // Read first: a row that cannot be read leaves the boxes, the bar and the row as they were.
+    const qint32 rn = row >= 0 && row < rows_.size() ? rows_[row] : 0;
+    const std::optional<QVariantMap> values = rn != 0 ? ReadParameterRow(DataDatabase(), rn, failure) : std::nullopt;
+    if (!failure->isEmpty())
+        return false;
     row_ = row;
-    const std::optional<QVariantMap> values = ReadParameterRow(DataDatabase(), shownRN());
+    shown_ = values;
     for (const ParameterBinding& b : ParameterBindings()) {
         const QVariant v = values ? values->value(QLatin1String(b.column)) : QVariant();
         switch (b.kind) {
@@ -274,13 +301,20 @@ void frmParametriTitoli::showRow(int row) {
     }
     setSides();
     navigator->showPosition(row_, static_cast<int>(rows_.size()));
+    return true;
 }
 
 bool frmParametriTitoli::saveRow() {
     const qint32 rn = shownRN();
     if (rn == 0)
         return true;
-    const std::optional<QVariantMap> stored = ReadParameterRow(DataDatabase(), rn);
+    // The row as stored judges an emptied box; a row that cannot be read is not written either.
+    QString failure;
+    const std::optional<QVariantMap> stored = ReadParameterRow(DataDatabase(), rn, &failure);
+    if (!failure.isEmpty()) {
+        ShowDataError(StoreRefusedText(parametersOf(row_), failure, true));
+        return false;
+    }
     QVariantMap values;
     for (const ParameterBinding& b : ParameterBindings()) {
         const QString column = QLatin1String(b.column);
@@ -306,7 +340,7 @@ bool frmParametriTitoli::saveRow() {
         }
     }
     if (const Result r = StoreParameterRow(DataDatabase(), rn, values); !r) {
-        ShowDataError(r.error());
+        ShowDataError(StoreRefusedText(parametersOf(row_), r.error(), true));
         return false;
     }
     ReloadSecurityParamsFrom(rn);
@@ -317,8 +351,11 @@ bool frmParametriTitoli::saveRow() {
 bool frmParametriTitoli::moveTo(int row) {
     if (!saveRow())
         return false;
-    showRow(row);
-    return true;
+    QString failure;
+    if (showRow(row, &failure))
+        return true;
+    ShowError(MoveRefusedText(parametersOf(row), failure));
+    return false;
 }
 
 void frmParametriTitoli::cmdChiudi_Click() {

@@ -4,7 +4,10 @@
 // left or saved; on closing it holds the row of CurrentSecurityRN again.
 
 #include <QDialog>
+#include <QStringList>
+#include <QVariantMap>
 #include <array>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -34,7 +37,8 @@ public:
     void elabora_Click();
     void consulta_Click();
     void imposta_Click();
-    // Moves to the row at that place (0 first), storing the row on screen first.
+    // Moves to the row at that place (0 first), storing the row on screen first; stays, and says so,
+    // when the store or the row's read is refused.
     bool moveTo(int row);
     qint32 shownRN() const;
 
@@ -42,11 +46,18 @@ public Q_SLOTS:
     void reject() override; // the close box saves too
 
 private:
-    void showRow(int row);
+    // Reads the row at that place (-1: none) and shows it; false, with the boxes, the bar and the row
+    // as they were, when it cannot be read (`failure` says why).
+    bool showRow(int row, QString* failure);
+    // Stores the row on screen; false, after telling the user, when refused (what was typed stays).
     bool saveRow();
+    // "i parametri di Alfa": what a message names for the row at that place.
+    QString parametersOf(int row) const;
     void setSides();
     QWidget* side(const QString& caption, QGroupBox** box, std::initializer_list<std::pair<const char*, int>> rows);
 
     QList<qint32> rows_;
+    QStringList names_; // the names of rows_, for the messages
     int row_ = -1;
+    std::optional<QVariantMap> shown_; // the row as last read
 };

@@ -7,6 +7,7 @@
 #include "core/database.h"
 #include "core/dialogbuttons.h"
 #include "core/helpers.h"
+#include "core/lockwait.h"
 #include "core/mmanager.h"
 #include "core/names.h"
 #include "core/pictures.h"
@@ -15,27 +16,18 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDataWidgetMapper>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlRecord>
-#include <QSqlTableModel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
-// The archive in its order.
-class ArchiveModel : public QSqlTableModel {
-public:
-    using QSqlTableModel::QSqlTableModel;
-
-protected:
-    QString orderByClause() const override { return QStringLiteral("ORDER BY ") + QLatin1String(ArchiveOrder); }
-};
-
 // The control of each field of the card, by the txtFields index; -1 for the two boxes.
 constexpr std::array<int, SecurityCardFields.size()> kTextIndex = {0, -1, -1, 3, 4, 5, 1, 6, 7, 2};
 
@@ -125,19 +117,6 @@ frmTitoli::frmTitoli(QWidget* parent)
     // Form_Load.
     combo1->addItems(SecurityKinds());
     combo2->addItems(SecurityBaskets());
-    model_ = new ArchiveModel(this, DataDatabase());
-    model_->setTable(QStringLiteral("Titoli"));
-    model_->setEditStrategy(QSqlTableModel::OnManualSubmit);
-    mapper_ = new QDataWidgetMapper(this);
-    mapper_->setModel(model_);
-    mapper_->setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
-    for (size_t i = 0; i < SecurityCardFields.size(); ++i) {
-        const int column = model_->fieldIndex(QLatin1String(SecurityCardFields[i]));
-        if (kTextIndex[i] >= 0)
-            mapper_->addMapping(txtFields[kTextIndex[i]], column);
-        else
-            mapper_->addMapping(i == 1 ? combo2 : combo1, column, "currentText");
-    }
     parametri->setEnabled(WindowRegistry::hasWindow(QLatin1String(Names::SecurityParamsEditor)));
     note->setEnabled(WindowRegistry::hasWindow(QLatin1String(Names::TradingNotes)));
 
@@ -149,22 +128,42 @@ frmTitoli::frmTitoli(QWidget* parent)
     // The chooser's pick moves this window to the security.
     RegisterChooserReturn(14, this, [this] { moveToSecurity(MManager::CurrentSecurityRN); });
 
-    startRecords(navigator, {[this] { return readKeys(); }, [this](int row) { fillRecord(row); },
-                             [this] { return typedCard() != shown_; }, [this] { return store(typedCard()); },
-                             [this] { datPrimaryRS_Reposition(); }});
+    if (!startRecords(navigator, {[this] { return readKeys(); }, [this](int row) { fillRecord(row); },
+                                  [this] { return typedCard() != shown_; }, [this] { return store(typedCard()); },
+                                  [this] { datPrimaryRS_Reposition(); }})) {
+        // "Record: 0 di 0" would pass for an empty archive.
+        RefuseWindowLoad(this, QStringLiteral("l'archivio dei titoli"), readFailure_);
+        return;
+    }
     FitCaption(this);
     // The frame gives the focus back to the window's own focus widget when it activates it.
     txtFields[0]->setFocus();
 }
 
-QList<qint32> frmTitoli::readKeys() {
-    model_->select();
-    while (model_->canFetchMore())
-        model_->fetchMore();
+std::optional<QList<qint32>> frmTitoli::readKeys() {
+    const bool written = std::exchange(written_, false);
+    QString failure;
+    if (std::optional<QList<ArchiveCard>> read = ReadArchiveCards(DataDatabase(), &failure)) {
+        records_ = std::move(*read);
+    } else if (written) {
+        notReadAfterWrite_ = failure; // the write stands in records_ already
+    } else {
+        readFailure_ = failure;
+        return std::nullopt;
+    }
     QList<qint32> keys;
-    for (int r = 0; r < model_->rowCount(); ++r)
-        keys << model_->record(r).value(QStringLiteral("RN")).toInt();
+    for (const ArchiveCard& r : records_)
+        keys << r.rn;
     return keys;
+}
+
+void frmTitoli::tellIfNotReadAfterWrite(const QString& done) {
+    if (notReadAfterWrite_.isEmpty())
+        return;
+    ShowError(std::exchange(notReadAfterWrite_, QString()) +
+              QStringLiteral(": %1, ma non è stato possibile rileggere l'archivio dei titoli; la finestra mostra "
+                             "quello letto prima, con questa modifica.")
+                  .arg(done));
 }
 
 SecurityCard frmTitoli::typedCard() const {
@@ -188,11 +187,7 @@ void frmTitoli::showCard(const SecurityCard& card) {
 }
 
 void frmTitoli::fillRecord(int row) {
-    if (row >= 0) {
-        mapper_->setCurrentIndex(row);
-    } else {
-        showCard({});
-    }
+    showCard(row >= 0 ? records_[row].card : SecurityCard{});
     shown_ = typedCard();
 }
 
@@ -203,13 +198,29 @@ void frmTitoli::datPrimaryRS_Reposition() {
 }
 
 bool frmTitoli::store(const SecurityCard& card) {
+    const bool adding = cursor_.adding();
     const StoredSecurity stored =
-        StoreSecurityCard(DataDatabase(), cursor_.adding() ? std::nullopt : std::optional<qint32>(currentRN()), card);
+        StoreSecurityCard(DataDatabase(), adding ? std::nullopt : std::optional<qint32>(currentRN()), card);
     if (!stored.result) {
-        ShowDataError(stored.result.error());
+        // The card keeps what was typed; the message names it.
+        const QString nome = card[0].toString().trimmed();
+        const QString what = adding ? (nome.isEmpty() ? QStringLiteral("il nuovo titolo")
+                                                      : QStringLiteral("il nuovo titolo %1").arg(nome))
+                                    : (nome.isEmpty() ? QStringLiteral("la scheda del titolo")
+                                                      : QStringLiteral("la scheda di %1").arg(nome));
+        ShowDataError(StoreRefusedText(what, stored.result.error(), true));
         return false;
     }
+    // The list as written, should the archive not be read again.
+    const auto at = std::find_if(records_.begin(), records_.end(),
+                                 [&](const ArchiveCard& r) { return r.rn == stored.rn; });
+    if (at != records_.end())
+        at->card = card;
+    else
+        records_.append({stored.rn, card});
+    written_ = true;
     cursor_.showStored(stored.rn);
+    tellIfNotReadAfterWrite(QStringLiteral("la scheda è stata memorizzata"));
     return true;
 }
 
@@ -219,7 +230,14 @@ bool frmTitoli::moveToSecurity(qint32 rn) {
 }
 
 void frmTitoli::reread(qint32 rn) {
-    cursor_.reread(rn);
+    const LockRefusalScope step; // one wait for the store and the read
+    readFailure_.clear();
+    if (cursor_.reread(rn) || readFailure_.isEmpty())
+        return;
+    // The card, the bar and the current security stay on the record shown.
+    if (currentRN() != 0)
+        MManager::CurrentSecurityRN = currentRN();
+    ShowError(MoveRefusedText(QStringLiteral("l'archivio dei titoli"), readFailure_));
 }
 
 void frmTitoli::cmdUpdate_Click() {
@@ -233,14 +251,19 @@ void frmTitoli::cmdDelete_Click() {
     if (!ConfirmDefaultNo(
             QStringLiteral("Il Titolo corrente sta per essere eliminato con tutta la sua Serie Storica. Continuare ?")))
         return;
-    cursor_.removeCurrent([](qint32 rn) {
+    cursor_.removeCurrent([this](qint32 rn) {
         if (const Result r = DeleteSecurityCascade(DataDatabase(), rn); !r) {
-            ShowError(r.error());
+            const QString nome = shown_[0].toString().trimmed();
+            ShowError(r.error() + QStringLiteral(": il titolo %1non è stato eliminato.")
+                                      .arg(nome.isEmpty() ? QString() : nome + QLatin1Char(' ')));
             return false;
         }
+        records_.removeIf([rn](const ArchiveCard& c) { return c.rn == rn; });
+        written_ = true;
         DiscardSecurityChooser();
         return true;
     });
+    tellIfNotReadAfterWrite(QStringLiteral("il titolo è stato eliminato"));
 }
 
 void frmTitoli::griglia_Click() {
@@ -267,6 +290,9 @@ void frmTitoli::parametri_Click() {
 void frmTitoli::scegli_Click() {
     MManager::ChooserCallerCode = 14;
     ShowSecurityChooser(this);
+    // A pick that was cancelled, could not be read or did not move the window leaves it on its record.
+    if (currentRN() != 0)
+        MManager::CurrentSecurityRN = currentRN();
 }
 
 void frmTitoli::closeEvent(QCloseEvent* event) {

@@ -1,7 +1,9 @@
 #pragma once
 // The securities archive: one Titoli row at a time in the archive's order, with its name, basket,
 // kind, comment and six tickers. Moving to another record stores the controls as they stand;
-// "&Aggiorna" stores them cleaned. MManager::CurrentSecurityRN follows the record on screen.
+// "&Aggiorna" stores them cleaned; a refused store keeps what was typed and names it.
+// MManager::CurrentSecurityRN follows the record on screen. An archive that cannot be read does not
+// open; read again (after the grid) it leaves the window on its record.
 
 #include "archive/recordwindow.h"
 #include "archive/securitycard.h"
@@ -9,11 +11,9 @@
 #include <array>
 
 class QComboBox;
-class QDataWidgetMapper;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QSqlTableModel;
 class RecordNavigator;
 
 class frmTitoli : public RecordWindow {
@@ -40,7 +40,8 @@ public:
 
     // Moves to the security; false when it is not among the records.
     bool moveToSecurity(qint32 rn);
-    // Reads the archive again and shows the security (the first record when it is gone or 0).
+    // Reads the archive again and shows the security (the first record when it is gone or 0); when
+    // it cannot be read, stays on the record shown and says so.
     void reread(qint32 rn);
 
 protected:
@@ -52,9 +53,15 @@ private:
     void fillRecord(int row);
     bool store(const SecurityCard& card);
     void datPrimaryRS_Reposition();
-    QList<qint32> readKeys();
+    // The archive read afresh into records_; nullopt when it cannot be read (readFailure_ says why),
+    // but right after a write records_ as written.
+    std::optional<QList<qint32>> readKeys();
+    // Says, when the archive could not be read after a write, that the write (`done`) stands.
+    void tellIfNotReadAfterWrite(const QString& done);
 
-    QSqlTableModel* model_ = nullptr;
-    QDataWidgetMapper* mapper_ = nullptr;
+    QList<ArchiveCard> records_; // the archive as read, in its order
+    bool written_ = false;       // records_ holds a write the file has and the next read must show
+    QString readFailure_;        // why the last read of the archive failed
+    QString notReadAfterWrite_;  // why the read after a write failed, until said
     SecurityCard shown_; // the card as shown, to tell whether the user changed it
 };

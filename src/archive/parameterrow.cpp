@@ -60,14 +60,19 @@ ParameterText ReadParameterText(const ParameterBinding& b, const QString& text, 
     return {b.whole ? QVariant(static_cast<int>(*n)) : QVariant(SingleValue(*n)), {}};
 }
 
-std::optional<QVariantMap> ReadParameterRow(QSqlDatabase db, qint32 rn) {
+std::optional<QVariantMap> ReadParameterRow(QSqlDatabase db, qint32 rn, QString* failure) {
     QStringList columns = {QStringLiteral("Nome"), QStringLiteral("Paniere")};
     for (const ParameterBinding& b : ParameterBindings())
         columns << QLatin1String(b.column);
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT %1 FROM Titoli WHERE RN = ?").arg(columns.join(QStringLiteral(", "))));
     q.addBindValue(rn);
-    if (!q.exec() || !q.next())
+    if (!q.exec()) {
+        if (failure)
+            *failure = StatementErrorText(q.lastError());
+        return std::nullopt;
+    }
+    if (!q.next())
         return std::nullopt;
     QVariantMap row;
     for (int i = 0; i < columns.size(); ++i)

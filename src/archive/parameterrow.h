@@ -32,8 +32,9 @@ struct ParameterText {
 };
 ParameterText ReadParameterText(const ParameterBinding& binding, const QString& text, const QVariant& stored);
 
-// The bound columns of the row with Nome and Paniere; nullopt when there is no such row.
-std::optional<QVariantMap> ReadParameterRow(QSqlDatabase db, qint32 rn);
+// The bound columns of the row with Nome and Paniere; nullopt when there is no such row, or when it
+// could not be read (`failure`, when given, then says why).
+std::optional<QVariantMap> ReadParameterRow(QSqlDatabase db, qint32 rn, QString* failure = nullptr);
 // Stores the bound columns (column to value) of the row.
 Result StoreParameterRow(QSqlDatabase db, qint32 rn, const QVariantMap& values);
 // MManager::SecurityParams from the row as stored, but for Ticker1 (a Null or unreadable column

@@ -36,11 +36,16 @@ std::optional<double> UnstorableCloseChange(QSqlDatabase db, qint32 securityRN, 
     return DailyPercentChangeExact(*previous, close);
 }
 
-std::optional<std::pair<QDate, QDate>> QuoteSpan(QSqlDatabase db, qint32 securityRN) {
+std::optional<std::pair<QDate, QDate>> QuoteSpan(QSqlDatabase db, qint32 securityRN, QString* failure) {
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT MIN(Data), MAX(Data) FROM Valori WHERE RNTitolo = ?"));
     q.addBindValue(securityRN);
-    if (!q.exec() || !q.next() || q.value(0).isNull())
+    if (!q.exec()) {
+        if (failure)
+            *failure = StatementErrorText(q.lastError());
+        return std::nullopt;
+    }
+    if (!q.next() || q.value(0).isNull())
         return std::nullopt;
     return std::make_pair(DateFromDb(q.value(0)), DateFromDb(q.value(1)));
 }

@@ -17,8 +17,9 @@ std::optional<double> QuoteChange(QSqlDatabase db, qint32 securityRN, const QDat
 // the archive cannot hold it; none when it can, or when there is no change to store.
 std::optional<double> UnstorableCloseChange(QSqlDatabase db, qint32 securityRN, const QDate& day, float close);
 
-// The first and last quote's days; nullopt when the security has none.
-std::optional<std::pair<QDate, QDate>> QuoteSpan(QSqlDatabase db, qint32 securityRN);
+// The first and last quote's days; nullopt when the security has none, or when they could not be
+// read (`failure`, when given, then says why).
+std::optional<std::pair<QDate, QDate>> QuoteSpan(QSqlDatabase db, qint32 securityRN, QString* failure = nullptr);
 
 // How the range adjustment scales the prices.
 enum class AdjustMode { DivideByEuro, Divide, Multiply };

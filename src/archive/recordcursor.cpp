@@ -13,13 +13,19 @@ int RecordCursor::rowOf(qint32 key) const {
     return static_cast<int>(keys_.indexOf(key));
 }
 
-void RecordCursor::start() {
-    reload();
+bool RecordCursor::start() {
+    if (!reload())
+        return false;
     show(count() > 0 ? 0 : -1);
+    return true;
 }
 
-void RecordCursor::reload() {
-    keys_ = hooks_.readKeys();
+bool RecordCursor::reload() {
+    std::optional<QList<qint32>> keys = hooks_.readKeys();
+    if (!keys)
+        return false;
+    keys_ = std::move(*keys);
+    return true;
 }
 
 void RecordCursor::show(int row) {
@@ -31,6 +37,7 @@ void RecordCursor::show(int row) {
 }
 
 void RecordCursor::showStored(qint32 key) {
+    // A window whose keys cannot be read after its write gives them as written.
     reload();
     show(rowOf(key));
 }
@@ -55,12 +62,12 @@ bool RecordCursor::moveTo(int row) {
     return at >= 0;
 }
 
-void RecordCursor::reread(qint32 key) {
-    if (!storeIfChanged())
-        return;
-    reload();
+bool RecordCursor::reread(qint32 key) {
+    if (!storeIfChanged() || !reload())
+        return false;
     const int row = rowOf(key);
     show(row >= 0 ? row : (count() > 0 ? 0 : -1));
+    return true;
 }
 
 bool RecordCursor::add() {
@@ -89,7 +96,7 @@ void RecordCursor::removeCurrent(const std::function<bool(qint32 key)>& erase) {
     if (key == 0 || !erase(key))
         return;
     const int row = row_;
-    reload();
+    reload(); // as written, when they cannot be read
     // The record that followed, or the new last one.
     show(std::min(row, count() - 1));
 }

@@ -7,12 +7,15 @@
 
 #include <QList>
 #include <functional>
+#include <optional>
 
 class RecordNavigator;
 
 struct RecordCursorHooks {
-    // The table's keys in the window's order, read afresh.
-    std::function<QList<qint32>()> readKeys;
+    // The table's keys in the window's order, read afresh; nullopt when they could not be read, the
+    // window keeping the records it had. Right after the window's own write (a store, a delete) it
+    // gives them as written instead, when it cannot read them.
+    std::function<std::optional<QList<qint32>>()> readKeys;
     // Puts the record of a row (-1: an empty card) into the controls and remembers them as shown.
     std::function<void(int row)> fill;
     // Whether the controls differ from the card as last shown.
@@ -38,10 +41,12 @@ public:
     // The row of a key, or -1.
     int rowOf(qint32 key) const;
 
-    // Reads the keys and shows the first record (none in an empty table).
-    void start();
-    // Reads the keys again; the window shows a record next.
-    void reload();
+    // Reads the keys and shows the first record (none in an empty table); false when they could not
+    // be read, and nothing is shown.
+    bool start();
+    // Reads the keys again; the window shows a record next. False, the keys as they were, when they
+    // could not be read.
+    bool reload();
     // Shows the record of a row (-1: an empty card).
     void show(int row);
     // After the window stored a record: the keys again, and the record of the key.
@@ -52,8 +57,9 @@ public:
     // Moves to a row; false when the row is not in the table, the store was refused, or the record
     // is gone after it.
     bool moveTo(int row);
-    // Reads the keys again, after the store, and shows the key (the first record when it is gone).
-    void reread(qint32 key);
+    // Reads the keys again, after the store, and shows the key (the first record when it is gone);
+    // false, the record on screen staying, when the store was refused or the keys could not be read.
+    bool reread(qint32 key);
     // An empty card past the last record; false when the store before it was refused.
     bool add();
     // Stores through `store`; in an empty table what is typed becomes its first record.

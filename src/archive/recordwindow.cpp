@@ -38,10 +38,10 @@ QHBoxLayout* RecordWindow::recordButtonRow(std::initializer_list<DialogButton> m
     return row;
 }
 
-void RecordWindow::startRecords(RecordNavigator* bar, RecordCursorHooks hooks) {
+bool RecordWindow::startRecords(RecordNavigator* bar, RecordCursorHooks hooks) {
     connect(bar, &RecordNavigator::moveRequested, this, &RecordWindow::moveTo);
     cursor_ = RecordCursor(bar, std::move(hooks));
-    cursor_.start();
+    return cursor_.start();
 }
 
 void RecordWindow::cmdAdd_Click() {

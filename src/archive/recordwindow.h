@@ -48,8 +48,9 @@ protected:
     RecordWindow(QLatin1String name, const QString& title, QWidget* parent);
     // The button row: the record buttons, wired, then the member's own.
     QHBoxLayout* recordButtonRow(std::initializer_list<DialogButton> more);
-    // Puts the record rules behind the navigation bar and shows the first record.
-    void startRecords(RecordNavigator* bar, RecordCursorHooks hooks);
+    // Puts the record rules behind the navigation bar and shows the first record; false when the
+    // keys could not be read.
+    bool startRecords(RecordNavigator* bar, RecordCursorHooks hooks);
 
     RecordCursor cursor_;
 };

@@ -69,6 +69,34 @@ SecurityCard CleanedSecurityCard(const SecurityCard& typed) {
     return out;
 }
 
+std::optional<QList<ArchiveCard>> ReadArchiveCards(QSqlDatabase db, QString* failure) {
+    QStringList fields;
+    for (const char* f : SecurityCardFields)
+        fields << QLatin1String(f);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT RN, %1 FROM Titoli ORDER BY %2")
+                    .arg(fields.join(QStringLiteral(", ")), QLatin1String(ArchiveOrder)))) {
+        if (failure)
+            *failure = StatementErrorText(q.lastError());
+        return std::nullopt;
+    }
+    QList<ArchiveCard> cards;
+    while (q.next()) {
+        ArchiveCard c;
+        c.rn = q.value(0).toInt();
+        for (size_t i = 0; i < SecurityCardFields.size(); ++i)
+            c.card[i] = q.value(static_cast<int>(i) + 1);
+        cards << c;
+    }
+    if (q.lastError().isValid()) { // a step that failed part way
+        if (failure)
+            *failure = StatementErrorText(q.lastError());
+        return std::nullopt;
+    }
+    return cards;
+}
+
 StoredSecurity StoreSecurityCard(QSqlDatabase db, std::optional<qint32> rn, const SecurityCard& card) {
     QStringList names, marks, sets;
     for (const char* f : SecurityCardFields) {

@@ -36,6 +36,15 @@ using SecurityCard = std::array<QVariant, SecurityCardFields.size()>;
 // Ticker3 as typed (empty: no value).
 SecurityCard CleanedSecurityCard(const SecurityCard& typed);
 
+// One security of the archive window: its key and its card as stored.
+struct ArchiveCard {
+    qint32 rn = 0;
+    SecurityCard card;
+};
+// Every security's card in the archive's order; nullopt when the table could not be read (`failure`,
+// when given, then says why).
+std::optional<QList<ArchiveCard>> ReadArchiveCards(QSqlDatabase db, QString* failure = nullptr);
+
 struct StoredSecurity {
     Result result;
     qint32 rn = 0;

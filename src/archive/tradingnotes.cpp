@@ -20,15 +20,22 @@ QStringList OperativityWords() {
             QStringLiteral(" ")};
 }
 
-std::optional<TradingNotes> LoadTradingNotes(QSqlDatabase db, qint32 securityRN) {
+LoadedTradingNotes LoadTradingNotes(QSqlDatabase db, qint32 securityRN) {
     QSqlQuery q(db);
     q.prepare(QStringLiteral(
-        "SELECT OperativitaBreve, NoteBreve, OperativitaLungo, NoteLungo FROM Titoli WHERE RN = ?"));
+        "SELECT OperativitaBreve, NoteBreve, OperativitaLungo, NoteLungo, Nome FROM Titoli WHERE RN = ?"));
     q.addBindValue(securityRN);
-    if (!q.exec() || !q.next())
-        return std::nullopt;
-    return TradingNotes{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                        q.value(3).toString()};
+    LoadedTradingNotes loaded;
+    if (!q.exec()) {
+        loaded.result = Result::failure(StatementErrorText(q.lastError()));
+        return loaded;
+    }
+    if (!q.next())
+        return loaded;
+    loaded.notes = TradingNotes{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                q.value(3).toString()};
+    loaded.nome = q.value(4).toString().trimmed();
+    return loaded;
 }
 
 Result StoreTradingNotes(QSqlDatabase db, qint32 securityRN, const TradingNotes& notes) {

@@ -17,7 +17,13 @@ QStringList OperativityWords();
 // At most this many characters per note.
 inline constexpr int TradingNoteLimit = 1024;
 
-// The notes of a security (an empty field reads as empty text); nullopt when it is not archived.
-std::optional<TradingNotes> LoadTradingNotes(QSqlDatabase db, qint32 securityRN);
+// What reading a security's notes gave: why they could not be read, or the notes (an empty field reads
+// as empty text) with the security's name; no notes when it is not archived.
+struct LoadedTradingNotes {
+    Result result;
+    std::optional<TradingNotes> notes;
+    QString nome;
+};
+LoadedTradingNotes LoadTradingNotes(QSqlDatabase db, qint32 securityRN);
 // Stores the four fields trimmed, an empty one as one blank.
 Result StoreTradingNotes(QSqlDatabase db, qint32 securityRN, const TradingNotes& notes);

@@ -27,6 +27,13 @@ qint32 ShowSecurityChooser(QWidget* parent) {
     if (!WindowRegistry::hasWindow(chooserName()))
         return 0;
     const QPointer<QWidget> chooser = LoadSecurityChooser();
+    if (!chooser) {
+        // Its tree could not be read, as already said: the caller sees a cancelled pick.
+        MManager::CurrentSecurityRN = 0;
+        MManager::ChooserCallerCode = 0;
+        MManager::ChooserListedRows = MManager::ChooserListedPortfolioRN = 0;
+        return 0;
+    }
     // The chooser stands over the window that asked for it for the pick, so that a window of its
     // own (the advanced chart) is the one in front when the pick ends, not the frame the kept
     // chooser belongs to; then it goes back to its owner, which outlives the asking window.

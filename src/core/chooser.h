@@ -17,10 +17,11 @@ class QObject;
 class QWidget;
 
 // Shows the chooser modally, loading it first when none is loaded; returns CurrentSecurityRN
-// (0 when cancelled, or when no chooser is registered).
+// (0 when cancelled, when no chooser is registered, or when its tree could not be read: then as
+// a cancel).
 qint32 ShowSecurityChooser(QWidget* parent = nullptr);
 // Loads the chooser with its tree without showing it (to step through its nodes); nullptr when
-// no chooser is registered.
+// no chooser is registered, or when its tree could not be read (the user is told).
 QWidget* LoadSecurityChooser();
 // Drops the loaded chooser and its published nodes.
 void DiscardSecurityChooser();

@@ -211,3 +211,15 @@ QString MoveRefusedText(const QString& target, const QString& reason) {
     return (reason.isEmpty() ? LockRefusalText() : reason) +
            QStringLiteral(": non è stato possibile leggere %1; la finestra resta sul record che mostrava.").arg(target);
 }
+
+QString StoreRefusedText(const QString& what, const QString& reason, bool kept) {
+    const bool lock = reason.isEmpty() || reason == LockRefusalText();
+    QString text = (lock ? LockRefusalText() : reason) +
+                   QStringLiteral(": non è stato possibile memorizzare %1.").arg(what);
+    if (kept)
+        text += QStringLiteral(" Quanto digitato resta nella finestra") +
+                (lock ? QStringLiteral(": riprovare al termine del suo lavoro.") : QStringLiteral("."));
+    else if (lock)
+        text += QStringLiteral(" Riprovare al termine del suo lavoro.");
+    return text;
+}

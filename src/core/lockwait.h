@@ -55,3 +55,6 @@ QString LoadRefusedText(const QString& what, const QString& reason = QString());
 // What a move whose read failed says: why (another copy's lock unless told), the record it could not
 // show, and that the window stayed on the record it showed.
 QString MoveRefusedText(const QString& target, const QString& reason = QString());
+// What a write that failed says: why (another copy's lock unless told) and what was not stored ("le
+// note di trading di ALFA"); `kept` when the window stays open with what was typed, for another try.
+QString StoreRefusedText(const QString& what, const QString& reason = QString(), bool kept = false);

@@ -187,8 +187,9 @@ QWidget* LoadKeptWindow(const QString& name) {
     if (WindowRegistry::showMode(name) != WindowRegistry::Show::Kept)
         return nullptr;
     QWidget* w = WindowRegistry::createWindow(name, MainWidget());
-    if (w)
-        instances().insert(name, w);
+    if (!w || RefuseOpening(w))
+        return nullptr;
+    instances().insert(name, w);
     return w;
 }
 

@@ -5,10 +5,13 @@
 #include "archive/registerarchive.h"
 #include "core/chooser.h"
 #include "core/database.h"
+#include "core/lockwait.h"
 #include "core/mmanager.h"
 #include "core/names.h"
 #include "core/windowregistry.h"
 #include "support/datarows.h"
+#include "support/gridcheck.h"
+#include "support/lockholder.h"
 #include "support/testsupport.h"
 
 #include <QDialog>
@@ -17,6 +20,7 @@
 #include <QSqlRecord>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 // Answers the date picker at once: the date set here, or a cancel when it is invalid.
 class DatePickerStandIn : public QDialog {
@@ -75,3 +79,41 @@ struct ArchiveFixture {
         WindowRegistry::clear();
     }
 };
+
+// A click on the widget, delivered by the window system to the window that holds it.
+inline void ClickThrough(QWidget* widget) {
+    QWidget* top = widget->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, widget->mapTo(top, widget->rect().center()));
+}
+
+// Shows the window active, for input through its window; false when it did not become active.
+inline bool ShowActive(QWidget& w) {
+    w.show();
+    w.activateWindow();
+    return QTest::qWaitForWindowActive(&w);
+}
+
+// The program's frame, standing as the main window while it lives: a child window opens in it as
+// the frame's commands open it (Ctrl+G the archive), and clicks reach it through the frame's window.
+struct ProgramFrame {
+    FrameMainForm main;
+    ProgramFrame() {
+        MManager::MainForm = &main;
+        main.frame.activateWindow();
+    }
+    ~ProgramFrame() {
+        WindowRegistry::clear();
+        MManager::MainForm = nullptr;
+    }
+};
+
+// The registered window opened while another copy holds the whole data file, with the busy time cut
+// to a second and its message answered: what ExecRegisteredWindow gave (-2: the lock was not taken).
+inline int OpenWhileFileHeld(TestHome& home, const QString& name) {
+    SetLockWaitTime(DataDatabase(), 1000);
+    LockHolder other(MManager::DataDatabasePath, 3000, "BEGIN EXCLUSIVE");
+    if (!other.tookTheLock())
+        return -2;
+    home.dialogs().expectMessage(QMessageBox::Ok);
+    return ExecRegisteredWindow(name);
+}

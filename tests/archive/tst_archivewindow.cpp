@@ -7,6 +7,8 @@
 #include "archive/frmtitoli.h"
 #include "archive/recordnavigator.h"
 #include "archivefixture.h"
+#include "core/lockwait.h"
+#include "support/lockholder.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -52,11 +54,22 @@ void addThree() {
     addSecurity(9, QStringLiteral("Gamma"), QStringLiteral("TITOLO"), QStringLiteral("Mib 30"));
     addSecurity(7, QStringLiteral("Alfa"), QStringLiteral("INDICE"), QStringLiteral("Indici"));
 }
+
+// The archive opened in the frame as Ctrl+G opens it, on Alfa (7) of addThree.
+frmTitoli* openArchive(ProgramFrame& frame) {
+    if (ExecRegisteredWindow(QLatin1String(Names::SecuritiesArchive)) != QDialog::Accepted)
+        return nullptr;
+    auto* w = qobject_cast<frmTitoli*>(OpenRegisteredWindow(QLatin1String(Names::SecuritiesArchive)));
+    if (w && !QTest::qWaitForWindowActive(&frame.main.frame))
+        return nullptr;
+    return w;
+}
 } // namespace
 
 class TestArchiveWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+
     void browse() {
         ArchiveFixture f;
         addThree();
@@ -151,7 +164,10 @@ private Q_SLOTS:
         w.txtFields[0]->setText(QStringLiteral("Altro"));
         f.home.dialogs().expectMessage(QMessageBox::Ok);
         w.cmdUpdate->click();
-        QCOMPARE(f.home.dialogs().shown.last().text, QStringLiteral("Data error event hit err:rifiutato"));
+        // The message names what was not stored; the card keeps what was typed.
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Data error event hit err:rifiutato: non è stato possibile memorizzare la scheda di "
+                                "Altro. Quanto digitato resta nella finestra."));
         QCOMPARE(w.txtFields[0]->text(), QStringLiteral("Altro"));
         // Moving on is refused too, and the record stays.
         f.home.dialogs().expectMessage(QMessageBox::Ok);
@@ -178,6 +194,7 @@ private Q_SLOTS:
         f.home.dialogs().expectMessage(QMessageBox::Yes);
         f.home.dialogs().expectMessage(QMessageBox::Ok);
         w.cmdDelete->click();
+        QCOMPARE(f.home.dialogs().shown.last().text, QStringLiteral("Errore: no: il titolo Alfa non è stato eliminato."));
         QCOMPARE(history(7), kFull);
         QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Titoli")).value(0).value(0).toInt(), 3);
         sql(QStringLiteral("DROP TRIGGER refuse"));
@@ -261,6 +278,79 @@ private Q_SLOTS:
         QCOMPARE(archive->txtFields[0]->text(), QStringLiteral(" Beta bis "));
         QCOMPARE(MManager::CurrentSecurityRN, 5);
         archive->close();
+    }
+
+    // Another copy holds the whole data file: the archive does not open as "Record: 0 di 0" but says what
+    // it could not read, and opens once the copy is done.
+    void anArchiveItCannotReadDoesNotOpen() {
+        ArchiveFixture f;
+        addThree();
+        ProgramFrame frame;
+        QCOMPARE(OpenWhileFileHeld(f.home, QLatin1String(Names::SecuritiesArchive)), int(QDialog::Rejected));
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Errore: ") + LoadRefusedText(QStringLiteral("l'archivio dei titoli")));
+        QVERIFY(!OpenRegisteredWindow(QLatin1String(Names::SecuritiesArchive)));
+        QTRY_VERIFY(frame.main.area->subWindowList().isEmpty());
+        frmTitoli* w = openArchive(frame);
+        QVERIFY(w);
+        QCOMPARE(w->navigator->text(), QStringLiteral("Record: 1 di 3"));
+        QCOMPARE(w->txtFields[0]->text(), QStringLiteral("Alfa"));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // The archive read again as the grid closes, and the chooser's pick, refused by another copy: the
+    // card, "Record: n di m" and the current security stay on the record shown, and the message says so.
+    void aReadItCannotDoLeavesTheRecord() {
+        ArchiveFixture f;
+        addThree();
+        ProgramFrame frame;
+        frmTitoli* w = openArchive(frame);
+        QVERIFY(w);
+        SetLockWaitTime(DataDatabase(), 1000);
+        const auto onAlfa = [w] {
+            QCOMPARE(w->txtFields[0]->text(), QStringLiteral("Alfa"));
+            QCOMPARE(w->navigator->text(), QStringLiteral("Record: 1 di 3"));
+            QCOMPARE(MManager::CurrentSecurityRN, 7);
+        };
+
+        ClickThrough(w->griglia);
+        QPointer<f_gridtit> g = qobject_cast<f_gridtit*>(OpenRegisteredWindow(QLatin1String(Names::SecuritiesGrid)));
+        QVERIFY(g);
+        g->grid->grdDataGrid->setCurrentIndex(g->grid->model()->index(2, 1)); // Gamma
+        MManager::CurrentSecurityRN = 5; // as another window may leave it
+        {
+            LockHolder other(MManager::DataDatabasePath, 3000, "BEGIN EXCLUSIVE");
+            QVERIFY(other.tookTheLock());
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+            g->parentWidget()->close(); // the grid's close box in the frame
+        }
+        QTRY_VERIFY(!g);
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Errore: ") + MoveRefusedText(QStringLiteral("l'archivio dei titoli")));
+        onAlfa();
+
+        // The pick of Gamma, whose read is refused, leaves the archive on Alfa too.
+        LoadSecurityChooser();
+        std::optional<LockHolder> other;
+        WhenModalShows([&other](QWidget* shown) {
+            auto* chooser = qobject_cast<f_scegli2*>(shown);
+            QVERIFY(chooser);
+            for (qsizetype i = 0; i < ChooserNodes().size(); ++i)
+                if (ChooserNodes()[i].tag == 9)
+                    chooser->tree->setCurrentItem(chooser->node(static_cast<qint32>(i + 1)));
+            other.emplace(MManager::DataDatabasePath, 3000, "BEGIN EXCLUSIVE");
+            QVERIFY(other->tookTheLock());
+            QTest::mouseClick(chooser->windowHandle(), Qt::LeftButton, {},
+                              chooser->ok->mapTo(chooser, chooser->ok->rect().center()));
+        });
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        ClickThrough(w->scegli);
+        other.reset();
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Errore: ") + LockRefusalText() +
+                     QStringLiteral(": non è stato possibile leggere il titolo scelto, e la scelta è stata annullata."));
+        onAlfa();
+        VERIFY_DIALOGS_DONE(f.home);
     }
 };
 

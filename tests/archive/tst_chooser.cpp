@@ -5,6 +5,8 @@
 #include "archive/choosertree.h"
 #include "archive/f_scegli2.h"
 #include "archivefixture.h"
+#include "core/lockwait.h"
+#include "support/lockholder.h"
 
 #include <QPushButton>
 #include <QTreeWidget>
@@ -222,6 +224,53 @@ private Q_SLOTS:
         QVERIFY(!same);
         QCOMPARE(eleventh, QStringLiteral("Aaa"));
         QVERIFY(MManager::ChooserLoaded);
+    }
+
+    // Another copy holds the whole file: the chooser does not show a tree its refused groups left empty.
+    // The load waits once, says what it could not read, and the caller gets a cancelled pick; once the
+    // copy is done the whole tree shows.
+    void aTreeItCannotReadIsNotShown() {
+        ArchiveFixture f;
+        fillArchive();
+        MManager::ActivePortfolioRN = 9;
+        MManager::CurrentSecurityRN = 4;
+        MManager::ChooserCallerCode = 20;
+        SetLockWaitTime(DataDatabase(), 1000);
+        // A chooser that showed anyway is cancelled, to be counted.
+        int shown = 0;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, &watch, [&shown] {
+            if (f_scegli2* c = loadedChooser(); c && c->isVisible()) {
+                ++shown;
+                c->abbandona->click();
+            }
+        });
+        watch.start(20);
+        QElapsedTimer took;
+        {
+            LockHolder other(MManager::DataDatabasePath, 3000, "BEGIN EXCLUSIVE");
+            QVERIFY(other.tookTheLock());
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+            took.start();
+            QCOMPARE(ShowSecurityChooser(), 0);
+            QVERIFY2(took.elapsed() < 1800, qPrintable(QString::number(took.elapsed())));
+        }
+        watch.stop();
+        QCOMPARE(shown, 0);
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Errore: ") + LoadRefusedText(QStringLiteral("l'elenco dei titoli")));
+        QCOMPARE(MManager::CurrentSecurityRN, 0);
+        QCOMPARE(MManager::ChooserCallerCode, 0);
+        QVERIFY(!MManager::ChooserLoaded);
+        QVERIFY(!loadedChooser());
+        QVERIFY(ChooserNodes().isEmpty());
+        QCOMPARE(showAnd([](f_scegli2* c) {
+                     select(c, 11);
+                     c->ok->click();
+                 }),
+                 4);
+        QCOMPARE(describe(ChooserNodes()), describe(expectedTree()));
+        VERIFY_DIALOGS_DONE(f.home);
     }
 
     void doubleClickPicks() {

@@ -3,6 +3,8 @@
 
 #include "archive/chooserreturn.h"
 #include "archivefixture.h"
+#include "core/lockwait.h"
+#include "support/lockholder.h"
 #include "core/leveloperator.h"
 #include "core/numbertext.h"
 
@@ -86,6 +88,65 @@ private Q_SLOTS:
         Ritorno();
         QVERIFY(purchases().isEmpty());
         QCOMPARE(MManager::ChooserCallerCode, 0);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // Another copy holds the file for writing: each row the return would store is refused by name, and
+    // nothing is stored.
+    void refusedWritesNameWhatWasNotStored_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("purchase") << 22 << QStringList{"12,5"}
+                                  << "l'acquisto di 12.5 quote di Mib30 del 02/03/2020" << "Operazioni";
+        QTest::newRow("level") << 21 << QStringList{"<=", "101.25", "rottura"}
+                               << "il nuovo SL o TP di Mib30 (<= 101.25)" << "SLeTP";
+        QTest::newRow("member") << 19 << QStringList{} << "l'aggiunta di Mib30 ai titoli del portafoglio"
+                                << "TitoliPortafoglio";
+    }
+    void refusedWritesNameWhatWasNotStored() {
+        QFETCH(int, code);
+        QFETCH(QStringList, answers);
+        QFETCH(QString, what);
+        QFETCH(QString, table);
+        ArchiveFixture f;
+        prepare(qint16(code));
+        MManager::ActivePortfolioRN = 8;
+        DatePickerStandIn::answer = kDay;
+        for (const QString& a : answers)
+            f.home.dialogs().expectInput(a);
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        SetLockWaitTime(DataDatabase(), 1000);
+        {
+            LockHolder other(MManager::DataDatabasePath, 3000);
+            QVERIFY(other.tookTheLock());
+            QVERIFY(Ritorno());
+        }
+        QCOMPARE(f.home.dialogs().shown.last().text, QStringLiteral("Errore: ") + StoreRefusedText(what));
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).value(0).value(0).toInt(), 0);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // Held whole, the picked security cannot be read: the pick is cancelled, with a message, before
+    // anything is asked or stored.
+    void aPickItCannotReadStoresNothing() {
+        ArchiveFixture f;
+        prepare(22);
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        SetLockWaitTime(DataDatabase(), 1000);
+        {
+            LockHolder other(MManager::DataDatabasePath, 3000, "BEGIN EXCLUSIVE");
+            QVERIFY(other.tookTheLock());
+            QVERIFY(!Ritorno());
+        }
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Errore: ") + LockRefusalText() +
+                     QStringLiteral(": non è stato possibile leggere il titolo scelto, e la scelta è stata annullata."));
+        QCOMPARE(DatePickerStandIn::shown, 0);
+        QCOMPARE(MManager::CurrentSecurityRN, 0);
+        QCOMPARE(MManager::ChooserCallerCode, 0);
+        QVERIFY(purchases().isEmpty());
         VERIFY_DIALOGS_DONE(f.home);
     }
 

@@ -1,7 +1,11 @@
 // The trading notes window.
 
 #include "archive/f_note.h"
+#include "archive/frmtitoli.h"
 #include "archivefixture.h"
+#include "core/lockwait.h"
+#include "support/lockholder.h"
+#include "support/typing.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>
@@ -85,6 +89,81 @@ private Q_SLOTS:
             w.cmdChiudi->click();
         }
         QCOMPARE(rows(QStringLiteral("SELECT * FROM Titoli")), before);
+    }
+    // Another copy holds the whole file as the archive's notes button is clicked: the notes window is
+    // not shown empty, the message names what could not be read, and nothing is stored over the notes
+    // (a notes window that showed anyway is typed into and closed with "&Chiudi", as a user would).
+    void notesItCannotReadAreNotOverwritten() {
+        ArchiveFixture f;
+        addSecurity(4, QStringLiteral("Mib30"), QStringLiteral("INDICE"), QVariant());
+        sql(QStringLiteral("UPDATE Titoli SET OperativitaBreve = 'Entrare', NoteBreve = 'da tenere' WHERE RN = 4"));
+        const QList<QVariantList> stored = notesOf(4);
+        ProgramFrame frame;
+        QCOMPARE(ExecRegisteredWindow(QLatin1String(Names::SecuritiesArchive)), int(QDialog::Accepted));
+        auto* archive = qobject_cast<frmTitoli*>(OpenRegisteredWindow(QLatin1String(Names::SecuritiesArchive)));
+        QVERIFY(archive);
+        QVERIFY(QTest::qWaitForWindowActive(&frame.main.frame));
+        int notesShown = 0;
+        QTimer typist;
+        QObject::connect(&typist, &QTimer::timeout, &typist, [&notesShown] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* notes = qobject_cast<f_note*>(top);
+                if (!notes || !notes->isVisible() || !notes->windowHandle())
+                    continue;
+                ++notesShown;
+                ClickThrough(notes->t_noteb);
+                TypeInWindow(notes->windowHandle(), u"sovrascritta");
+                ClickThrough(notes->cmdChiudi);
+            }
+        });
+        typist.start(20);
+        SetLockWaitTime(DataDatabase(), 1000);
+        {
+            LockHolder other(MManager::DataDatabasePath, 3000, "BEGIN EXCLUSIVE");
+            QVERIFY(other.tookTheLock());
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+            ClickThrough(archive->note);
+        }
+        QTest::qWait(100);
+        typist.stop();
+        QCOMPARE(notesShown, 0);
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Errore: ") + LoadRefusedText(QStringLiteral("le note di trading del titolo")));
+        QCOMPARE(notesOf(4), stored);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // "&Chiudi" while another copy holds the file for writing: the window stays open with what was typed
+    // and says which notes were not stored; the file keeps the old ones. Once the copy is done, a
+    // second "&Chiudi" stores them.
+    void aRefusedSaveKeepsWhatWasTyped() {
+        ArchiveFixture f;
+        addSecurity(4, QStringLiteral("Mib30"), QStringLiteral("INDICE"), QVariant());
+        sql(QStringLiteral("UPDATE Titoli SET NoteBreve = 'vecchia' WHERE RN = 4"));
+        const QList<QVariantList> stored = notesOf(4);
+        MManager::CurrentSecurityRN = 4;
+        f_note w;
+        QVERIFY(ShowActive(w));
+        ClickThrough(w.t_notel);
+        TypeInWindow(w.windowHandle(), u"nuova");
+        SetLockWaitTime(DataDatabase(), 1000);
+        {
+            LockHolder other(MManager::DataDatabasePath, 3000);
+            QVERIFY(other.tookTheLock());
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+            ClickThrough(w.cmdChiudi);
+            QVERIFY(w.isVisible());
+            QCOMPARE(notesOf(4), stored);
+        }
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Errore: ") +
+                     StoreRefusedText(QStringLiteral("le note di trading di Mib30"), QString(), true));
+        QCOMPARE(w.t_noteb->toPlainText(), QStringLiteral("vecchia"));
+        QCOMPARE(w.t_notel->toPlainText(), QStringLiteral("nuova"));
+        ClickThrough(w.cmdChiudi);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(notesOf(4), (QList<QVariantList>{{" ", "vecchia", " ", "nuova"}}));
+        VERIFY_DIALOGS_DONE(f.home);
     }
 };
 

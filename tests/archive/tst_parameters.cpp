@@ -5,6 +5,8 @@
 #include "archive/recordnavigator.h"
 #include "archivefixture.h"
 #include "core/frmttip.h"
+#include "core/lockwait.h"
+#include "support/lockholder.h"
 #include "support/typing.h"
 
 #include <QCheckBox>
@@ -318,6 +320,56 @@ private Q_SLOTS:
         QCOMPARE(MManager::CurrentSecurityRN, 3);
         MManager::HelpLevels.FlagLivello2 = false;
         w.cmdChiudi->click();
+    }
+
+    // Another copy holds the file. The editor does not open with boxes that would pass for the
+    // parameters; open, a move is refused in one wait and stays on its row with what was typed; a
+    // "&Chiudi" refused for writing keeps the window and what was typed, and names the parameters not
+    // stored, which a second "&Chiudi" stores once the copy is done.
+    void refusedLoadMoveAndSave() {
+        ArchiveFixture f;
+        addTwo();
+        MManager::CurrentSecurityRN = 3;
+        SetLockWaitTime(DataDatabase(), 1000);
+        const QString stored = QStringLiteral("Data error event hit err:") +
+                               StoreRefusedText(QStringLiteral("i parametri di Alfa"), QString(), true);
+        QCOMPARE(OpenWhileFileHeld(f.home, QLatin1String(Names::SecurityParamsEditor)), int(QDialog::Rejected));
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Errore: ") + LoadRefusedText(QStringLiteral("i parametri del titolo")));
+
+        frmParametriTitoli w;
+        QVERIFY(ShowActive(w));
+        QWindow* window = w.windowHandle();
+        ClickThrough(w.txtFields[0]);
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        TypeInWindow(window, u"44");
+        QElapsedTimer took;
+        {
+            LockHolder other(MManager::DataDatabasePath, 3000, "BEGIN EXCLUSIVE");
+            QVERIFY(other.tookTheLock());
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+            took.start();
+            ClickThrough(w.navigator->moveNext);
+            QVERIFY2(took.elapsed() < 1800, qPrintable(QString::number(took.elapsed())));
+        }
+        QCOMPARE(f.home.dialogs().shown.last().text, stored);
+        QCOMPARE(w.navigator->text(), QStringLiteral("Record: 1 di 2"));
+        QCOMPARE(w.shownRN(), 3);
+        QCOMPARE(w.txtFields[0]->text(), QStringLiteral("44"));
+        {
+            LockHolder other(MManager::DataDatabasePath, 3000);
+            QVERIFY(other.tookTheLock());
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+            ClickThrough(w.cmdChiudi);
+            QVERIFY(w.isVisible());
+        }
+        QCOMPARE(f.home.dialogs().shown.last().text, stored);
+        QCOMPARE(w.txtFields[0]->text(), QStringLiteral("44"));
+        QCOMPARE(ReadParameterRow(DataDatabase(), 3)->value(QStringLiteral("GGMediaM1")).toInt(), 20);
+        ClickThrough(w.cmdChiudi);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(ReadParameterRow(DataDatabase(), 3)->value(QStringLiteral("GGMediaM1")).toInt(), 44);
+        VERIFY_DIALOGS_DONE(f.home);
     }
 
     void securityNotArchived() {

@@ -10,6 +10,7 @@
 #include "core/database.h"
 #include "core/numbertext.h"
 #include "archivefixture.h"
+#include "core/lockwait.h"
 #include "core/quotechanges.h"
 
 #include <QLabel>
@@ -561,6 +562,52 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(quote(4, "2002-01-07")[3].toDouble(), 24.0);
         QCOMPARE(quote(4, "2002-01-02")[3].toDouble(), 20.0);
+    }
+
+    // Another copy holds the file: the adjustment does not open on today's dates as if the security had no
+    // quotes; held for writing as Ok is clicked, the window stays with the dates and the value typed,
+    // nothing changed, and the message names the adjustment not made. Once the copy is done, Ok makes it.
+    void aRefusedAdjustmentKeepsWhatWasTyped() {
+        ArchiveFixture f;
+        addSeries();
+        MManager::CurrentSecurityRN = 4;
+        MManager::ChosenSecurityText = QStringLiteral("Indici    Alfa    (INDICE)");
+        QCOMPARE(OpenWhileFileHeld(f.home, QStringLiteral("f_trasf")), int(QDialog::Rejected));
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Errore: ") + LoadRefusedText(QStringLiteral("le quotazioni di Indici Alfa (INDICE)")));
+
+        f_trasf w;
+        w.setWindowModality(Qt::ApplicationModal); // as the program shows it
+        QVERIFY(ShowActive(w));
+        QWindow* window = w.windowHandle();
+        ClickThrough(w.t_datai);
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        TypeInWindow(window, u"04/01/2002");
+        ClickThrough(w.k_valore);
+        TypeInWindow(window, u"2");
+        const QList<QVariantList> before = rows(QStringLiteral("SELECT * FROM Valori ORDER BY ID"));
+        {
+            LockHolder other(MManager::DataDatabasePath, 3000);
+            QVERIFY(other.tookTheLock());
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+            ClickThrough(w.salva);
+            QVERIFY(w.isVisible());
+            QCOMPARE(rows(QStringLiteral("SELECT * FROM Valori ORDER BY ID")), before);
+        }
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Errore: ") +
+                     StoreRefusedText(QStringLiteral("la trasformazione delle quotazioni di Indici Alfa (INDICE) dal "
+                                                     "04/01/2002 al 07/01/2002"),
+                                      QString(), true));
+        QCOMPARE(w.t_datai->text(), QStringLiteral("04/01/2002"));
+        QCOMPARE(w.t_dataf->text(), QStringLiteral("07/01/2002"));
+        QCOMPARE(w.k_valore->text(), QStringLiteral("2"));
+        ClickThrough(w.salva);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(quote(4, "2002-01-02")[3].toDouble(), 10.0);
+        QCOMPARE(quote(4, "2002-01-04")[3].toDouble(), 20.0);
+        QCOMPARE(quote(4, "2002-01-07")[3].toDouble(), 24.0);
+        VERIFY_DIALOGS_DONE(f.home);
     }
 
     void adjustWithoutQuotes() {
