@@ -225,3 +225,20 @@ void InstallScreenFit() {
 }
 
 void CentreOnScreen(QWidget* window) { window->setProperty(kCentre, 1); }
+
+void OpenMaximised(QWidget* window, const QSize& normal) {
+    // Made first, so that a move places the window itself, as at a showing, and not its frame.
+    (void)window->winId();
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QMargins decoration = ExpectedDecoration(window);
+        const QRect frame(QPoint(0, 0), normal.grownBy(decoration));
+        window->resize(FitFrameInArea(frame, screen->availableGeometry()).size().shrunkBy(decoration));
+        Centre(window, decoration);
+    }
+    // Qt tells the window system where a hidden window stands only at its showing, maximised by
+    // then: told now, the window system has the place to restore the window to.
+    if (QWindow* handle = window->windowHandle())
+        handle->setGeometry(window->geometry());
+    window->setWindowState(window->windowState() | Qt::WindowMaximized);
+}

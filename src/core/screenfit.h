@@ -6,6 +6,7 @@
 
 #include <QMargins>
 #include <QRect>
+#include <QSize>
 
 class QWidget;
 
@@ -26,3 +27,9 @@ void InstallScreenFit();
 // window manager has framed it, with the frame as it is. A later showing leaves it where the user
 // put it. Needs the filter of InstallScreenFit; without it the window opens where Qt puts it.
 void CentreOnScreen(QWidget* window);
+
+// Maximises `window` (a top-level window not shown yet) with a normal place to be restored to:
+// `normal`, cut down to its screen's available area with the frame the window manager is expected
+// to give it, and centred there. Maximised without one, a window is restored at whatever size Qt
+// gave it, down to 100 x 30 pixels in the screen's corner.
+void OpenMaximised(QWidget* window, const QSize& normal);

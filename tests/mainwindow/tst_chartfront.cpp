@@ -2,17 +2,10 @@
 // window manager: after another security is picked in the chooser it opened, the chart is the
 // window in front and the active one, not the frame.
 
-#include "../techchart/chartfixture.h"
-#include "app/program.h"
 #include "archive/f_scegli2.h"
-#include "core/mmanager.h"
-#include "core/names.h"
-#include "core/windowregistry.h"
-#include "mainwindow/frmmain.h"
-#include "techchart/window/f_grafse.h"
+#include "chartbesideframe.h"
 
 #include <QGuiApplication>
-#include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
@@ -79,17 +72,9 @@ private Q_SLOTS:
         QVERIFY(home.openDatabases());
         AddChartSecurity(1, QStringLiteral("Alfa"), QDate(2025, 1, 2), QDate(2026, 12, 11));
         AddChartSecurity(2, QStringLiteral("Beta"), QDate(2025, 1, 2), QDate(2026, 12, 11), 200);
-        RegisterProgram();
-        MManager::HelpLevels.FlagLivello2 = false;
-        MManager::HelpLevels.FlagLivello3 = false;
-        auto* frame = new frmMain;
-        MManager::MainForm = frame;
-        frame->show();
-        QVERIFY(QTest::qWaitForWindowExposed(frame));
-
-        UseSecurity(1);
-        ExecRegisteredWindow(QLatin1String(Names::AdvancedChart));
-        auto* chart = dynamic_cast<f_grafse*>(OpenRegisteredWindow(QLatin1String(Names::AdvancedChart)));
+        ChartBesideFrame opened(1);
+        frmMain* frame = opened.frame;
+        f_grafse* chart = opened.chart;
         QVERIFY(chart);
         QVERIFY(QTest::qWaitForWindowActive(chart));
         QTRY_VERIFY(above(chart, frame));
@@ -118,10 +103,7 @@ private Q_SLOTS:
             QCOMPARE(QGuiApplication::focusWindow(), chart->windowHandle());
         }
 
-        QPointer<frmMain> closing = frame;
-        QVERIFY(frame->close());
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        MManager::MainForm = nullptr;
+        QVERIFY(opened.close());
     }
 };
 

@@ -1,7 +1,10 @@
 // On a 1366 x 768 screen every window of the program opens within the screen's available area; a
-// window taller than the area scrolls its contents instead of hiding its bottom rows.
+// window taller than the area scrolls its contents instead of hiding its bottom rows; the advanced
+// chart, opened maximised, is restored centred in the area (also at scale 2 on a screen of twice
+// the pixels, and under a window manager that restores it in its own time).
 
 #include "app/program.h"
+#include "chartbesideframe.h"
 #include "core/database.h"
 #include "core/mmanager.h"
 #include "core/screenfit.h"
@@ -22,6 +25,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 void addRows() {
@@ -36,6 +40,56 @@ void addRows() {
 
 QString Where(const QRect& r) {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+bool UnderWindowManager() {
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+// What is wrong with the restored chart's place, measured as the window system tells it now;
+// empty when nothing is.
+QString MisplacedRestore(f_grafse* chart) {
+    QWindow* window = chart->windowHandle();
+    const QRect area = chart->screen()->availableGeometry(), frame = window->frameGeometry();
+    const QString at = Where(frame) + QStringLiteral(" in ") + Where(area);
+    if (window->windowStates() != Qt::WindowNoState)
+        return QStringLiteral("not restored: ") + at;
+    if (UnderWindowManager() && frame.top() >= window->geometry().top())
+        return QStringLiteral("not framed yet: ") + at;
+    if (frame == area)
+        return QStringLiteral("as large as the screen: ") + at;
+    if (!area.contains(frame))
+        return QStringLiteral("not whole on the screen: ") + at;
+    const QPoint off = frame.center() - area.center();
+    if (std::abs(off.x()) > 1 || std::abs(off.y()) > 1)
+        return QStringLiteral("not centred: ") + at;
+    const QSize least = chart->minimumSizeHint();
+    if (window->width() < least.width() || window->height() < least.height())
+        return QStringLiteral("smaller than %1x%2: ").arg(least.width()).arg(least.height()) + at;
+    if (frame.width() < area.width() / 2 || frame.height() < area.height() / 2)
+        return QStringLiteral("less than half the screen: ") + at;
+    return {};
+}
+
+// The strip's shown controls that stick out of it or overlap another one.
+QStringList Crowded(const QWidget* strip) {
+    QList<const QWidget*> shown;
+    for (const QWidget* w : strip->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!w->isHidden())
+            shown << w;
+    const auto name = [](const QWidget* w) {
+        return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                         : w->objectName();
+    };
+    QStringList crowded;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (!strip->rect().contains(shown[i]->geometry()))
+            crowded << name(shown[i]) + QStringLiteral(" out of ") + strip->objectName();
+        for (qsizetype j = i + 1; j < shown.size(); ++j)
+            if (shown[i]->geometry().intersects(shown[j]->geometry()))
+                crowded << name(shown[i]) + QStringLiteral(" over ") + name(shown[j]);
+    }
+    return crowded;
 }
 } // namespace
 
@@ -172,6 +226,40 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         delete main;
         MManager::MainForm = nullptr;
+    }
+
+    // The advanced chart, opened maximised beside the frame and restored through the window system
+    // as a double click on its title bar restores it: centred and whole in the area, no smaller
+    // than its strips need, its toolbar's buttons and its strips' controls apart.
+    void restoredChartStandsWholeAndCentred() {
+        TestHome home;
+        QVERIFY(home.openDatabases());
+        AddChartSecurity(1, QStringLiteral("Alfa"), QDate(2025, 1, 2), QDate(2026, 12, 11));
+        ChartBesideFrame opened(1);
+        f_grafse* chart = opened.chart;
+        QVERIFY(chart);
+        QVERIFY(QTest::qWaitForWindowExposed(chart));
+        QWindow* window = chart->windowHandle();
+        const QRect area = chart->screen()->availableGeometry();
+        // Maximised by the window system: its frame fills the area.
+        QTRY_COMPARE_WITH_TIMEOUT(window->frameGeometry(), area, 5000);
+
+        // Through the window system, as a double click on the title bar restores it. (QWindow's
+        // showNormal would show the widget again too, giving the window system back the maximised
+        // size before the widget has taken the normal one.)
+        window->setWindowStates(Qt::WindowNoState);
+        QTRY_VERIFY2_WITH_TIMEOUT(MisplacedRestore(chart).isEmpty(), qPrintable(MisplacedRestore(chart)),
+                                  3000);
+        // The strips laid out for the restored size (at its resize).
+        QTRY_COMPARE(chart->size(), window->size());
+        QStringList crowded;
+        for (const QWidget* strip : {chart->Picture4, chart->Picture1, chart->Picture3})
+            crowded << Crowded(strip);
+        QVERIFY2(crowded.isEmpty(), qPrintable(crowded.join(QStringLiteral("; "))));
+        QVERIFY(!chart->Picture1->geometry().intersects(chart->Picture3->geometry()));
+        QVERIFY(!chart->Picture4->geometry().intersects(chart->Picture1->geometry()));
+
+        QVERIFY(opened.close());
     }
 };
 

@@ -9,6 +9,7 @@
 #include "core/names.h"
 #include "core/pictures.h"
 #include "core/quotechanges.h"
+#include "core/screenfit.h"
 #include "core/seams.h"
 #include "core/securityparams.h"
 #include "core/typeddate.h"
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -226,7 +228,17 @@ f_grafse::f_grafse(QWidget* parent) : QWidget(parent, Qt::Window) {
     });
 
     Form_Load();
-    setWindowState(Qt::WindowMaximized);
+    // Restored from maximised, the chart takes three quarters of the screen, and never less than
+    // its strips need to keep their controls apart.
+    const QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QSize share = where ? where->availableGeometry().size() * 3 / 4 : QSize();
+    OpenMaximised(this, minimumSizeHint().expandedTo(share));
+}
+
+QSize f_grafse::minimumSizeHint() const {
+    // The toolbar's column at the left; the top and bottom strips beside it, each in one row.
+    const int strips = std::max(Picture1->minimumSizeHint().width(), Picture3->minimumSizeHint().width());
+    return {TechChart::AreaLeftInset + strips, Picture4->minimumSizeHint().height()};
 }
 
 f_grafse::~f_grafse() { MManager::AdvancedChartWindowOpen = 0; }

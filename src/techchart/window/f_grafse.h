@@ -1,8 +1,9 @@
 #pragma once
-// The advanced chart of one security: a maximised window of its own, outside the main frame, with
-// the picture `area`, the period boxes, the indicator and chart-type lists and the display
-// switches. The drawing itself is TechChart::DrawChart; this window keeps what a draw leaves, the
-// geometry, the colour scheme and the state of the drawing tools.
+// The advanced chart of one security: a maximised window of its own, outside the main frame
+// (restored, centred on the screen at a share of it), with the picture `area`, the period boxes,
+// the indicator and chart-type lists and the display switches. The drawing itself is
+// TechChart::DrawChart; this window keeps what a draw leaves, the geometry, the colour scheme and
+// the state of the drawing tools.
 
 #include "core/securityparams.h"
 #include "techchart/draw/chartframe.h"
@@ -31,6 +32,9 @@ class f_grafse : public QWidget {
 public:
     explicit f_grafse(QWidget* parent = nullptr);
     ~f_grafse() override;
+
+    // The least size at which the toolbar's buttons and the strips' controls stand apart.
+    QSize minimumSizeHint() const override;
 
     // Shows the chart of another security (the signals grid): its parameters, its caption, the
     // indicator of list index `indicator` (-1 leaves combo1 as it is; choosing one runs combo1's
