@@ -8,9 +8,11 @@
 #include "core/quotestore.h"
 #include "core/seams.h"
 #include "core/statement.h"
+#include "core/typeddate.h"
 #include "core/windowregistry.h"
 
 #include <QDialog>
+#include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -54,10 +56,16 @@ NumberAnswer askNumber(const QString& prompt, const QString& title, const QStrin
     }
 }
 
-void purchase() {
+// The picked security as a message names it ("Mib 30 Alfa (TITOLO)").
+QString chosenSecurity() {
+    return MManager::ChosenSecurityText.simplified();
+}
+
+// False when the purchase was refused (told, naming it); a cancel stores nothing and is no refusal.
+bool purchase() {
     const std::optional<QDate> day = askPurchaseDate();
     if (!day)
-        return;
+        return true;
     Purchase p;
     p.date = *day;
     p.portfolioRN = callersPortfolio();
@@ -69,9 +77,16 @@ void purchase() {
         QStringLiteral("Creazione nuova Operazione di Acquisto ..."),
         QStringLiteral("il numero delle Quote da acquistare, ad esempio 12.5 o 12,5"));
     if (units.kind == NumberAnswer::Cancelled)
-        return;
+        return true;
     p.units = units.value; // an empty answer buys 0 units
-    reportFailure(RecordPurchase(DataDatabase(), p));
+    if (const Result r = RecordPurchase(DataDatabase(), p); !r) {
+        // What was typed is in the message, so the purchase can be made again as it was meant.
+        ShowError(r.error() + QStringLiteral(": l'acquisto di %1 quote di %2 del %3 non è stato memorizzato")
+                                  .arg(QLocale().toString(p.units, 'g', 15), chosenSecurity(),
+                                       p.date.toString(DayMonthYearFormat)));
+        return false;
+    }
+    return true;
 }
 
 void level() {
@@ -106,10 +121,18 @@ void level() {
                            static_cast<float>(value.value), *note));
 }
 
-void addMember() {
+// False when the member was refused (told, naming it).
+bool addMember() {
     // One more than the rows the caller's list shows, as the list numbers them.
-    reportFailure(AddPortfolioMember(DataDatabase(), callersPortfolio(), MManager::CurrentSecurityRN,
-                                     MManager::ChooserListedRows + 1));
+    if (const Result r = AddPortfolioMember(DataDatabase(), callersPortfolio(), MManager::CurrentSecurityRN,
+                                            MManager::ChooserListedRows + 1);
+        !r) {
+        ShowError(
+            r.error() +
+            QStringLiteral(": %1 non è stato aggiunto alla lista del Portafoglio").arg(chosenSecurity()));
+        return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -174,13 +197,14 @@ void Ritorno() {
     if (const std::optional<QString> text =
             SecurityDisplayText(DataDatabase(), MManager::CurrentSecurityRN)) {
         MManager::ChosenSecurityText = *text;
+        bool stored = true;
         switch (code) {
         case 19:
-            addMember();
+            stored = addMember();
             break;
         case 20:
         case 22:
-            purchase();
+            stored = purchase();
             break;
         case 21:
             level();
@@ -188,10 +212,11 @@ void Ritorno() {
         default:
             break;
         }
-        // The caller's own part (filling its boxes, moving or refreshing its list).
-        if (code != 0)
+        // The caller's own part (filling its boxes, moving or refreshing its list); after a refused row
+        // there is nothing new to show, and reading the list again would only wait once more.
+        if (code != 0 && stored)
             WindowRegistry::runCommand(ChooserReturnCommand(code));
-        if (code == 19) {
+        if (code == 19 && stored) {
             // The new member belongs in the tree at once.
             DiscardSecurityChooser();
             LoadSecurityChooser();
