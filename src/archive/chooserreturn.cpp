@@ -23,10 +23,11 @@ QString storedDate(const QDate& d) {
     return d.toString(Qt::ISODate);
 }
 
-// A refused write names what it did not store; what was typed in the boxes is lost with it.
-void reportFailure(const Result& r, const QString& what) {
+// A refused write names what it did not store, so it can be made again as it was meant; false then.
+bool reportFailure(const Result& r, const QString& what) {
     if (!r)
         ShowError(StoreRefusedText(what, r.error()));
+    return r.ok();
 }
 
 QString purchaseOf(const QString& nome, const QDate& day, std::optional<double> units = std::nullopt) {
@@ -66,10 +67,11 @@ NumberAnswer askNumber(const QString& prompt, const QString& title, const QStrin
     }
 }
 
-void purchase(const QString& nome) {
+// False when the purchase was refused (told, naming it); a cancel stores nothing and is no refusal.
+bool purchase(const QString& nome) {
     const std::optional<QDate> day = askPurchaseDate();
     if (!day)
-        return;
+        return true;
     Purchase p;
     p.date = *day;
     p.portfolioRN = callersPortfolio();
@@ -80,7 +82,7 @@ void purchase(const QString& nome) {
         p.unitPrice = PurchaseUnitPrice(DataDatabase(), p.securityRN, p.date);
         if (price.refused()) {
             ShowError(StoreRefusedText(purchaseOf(nome, p.date)));
-            return;
+            return false;
         }
     }
     const NumberAnswer units = askNumber(
@@ -89,21 +91,22 @@ void purchase(const QString& nome) {
         QStringLiteral("Creazione nuova Operazione di Acquisto ..."),
         QStringLiteral("il numero delle Quote da acquistare, ad esempio 12.5 o 12,5"));
     if (units.kind == NumberAnswer::Cancelled)
-        return;
+        return true;
     p.units = units.value; // an empty answer buys 0 units
-    reportFailure(RecordPurchase(DataDatabase(), p), purchaseOf(nome, p.date, p.units));
+    return reportFailure(RecordPurchase(DataDatabase(), p), purchaseOf(nome, p.date, p.units));
 }
 
-void level(const QString& nome) {
+// False when the level was refused (told, naming it); a cancel stores nothing and is no refusal.
+bool level(const QString& nome) {
     const QString title = QStringLiteral("Creazione nuovo SL o TP ...");
     const std::optional<QString> typed = Seams::dialogs().inputBox(
         QStringLiteral("Digita il tipo di Segnale (<=, <, >=, >) :"), title, QStringLiteral("<="));
     if (!typed)
-        return;
+        return true;
     const std::optional<QString> op = LevelOperator(*typed);
     if (!op) {
         ShowRefusal(QLatin1String(LevelOperatorRefusal));
-        return;
+        return true;
     }
     NumberAnswer value;
     for (;;) {
@@ -112,7 +115,7 @@ void level(const QString& nome) {
                            "separatore decimale):"),
             title, QStringLiteral("il valore a cui deve intervenire il Segnale, ad esempio 1.25 o 1,25"));
         if (value.kind == NumberAnswer::Cancelled)
-            return;
+            return true;
         // The level is stored in single precision, as the level grids keep it.
         if (HeldInSingle(value.value))
             break;
@@ -121,15 +124,15 @@ void level(const QString& nome) {
     const std::optional<QString> note =
         Seams::dialogs().inputBox(QStringLiteral("Digita una annotazione al Segnale :"), title, QString());
     if (!note)
-        return;
+        return true;
     const auto stored = static_cast<float>(value.value);
-    reportFailure(AddLevel(DataDatabase(), MManager::CurrentSecurityRN, *op, stored, *note),
+    return reportFailure(AddLevel(DataDatabase(), MManager::CurrentSecurityRN, *op, stored, *note),
                   QStringLiteral("il nuovo SL o TP di %1 (%2 %3)").arg(nome, *op, SingleText(stored, QLocale::c())));
 }
 
-void addMember(const QString& nome) {
+bool addMember(const QString& nome) {
     // One more than the rows the caller's list shows, as the list numbers them.
-    reportFailure(AddPortfolioMember(DataDatabase(), callersPortfolio(), MManager::CurrentSecurityRN,
+    return reportFailure(AddPortfolioMember(DataDatabase(), callersPortfolio(), MManager::CurrentSecurityRN,
                                      MManager::ChooserListedRows + 1),
                   QStringLiteral("l'aggiunta di %1 ai titoli del portafoglio").arg(nome));
 }
@@ -217,24 +220,26 @@ bool Ritorno() {
         MManager::CurrentSecurityRN = 0;
     } else if (picked) {
         MManager::ChosenSecurityText = picked->text;
+        bool stored = true;
         switch (code) {
         case 19:
-            addMember(picked->nome);
+            stored = addMember(picked->nome);
             break;
         case 20:
         case 22:
-            purchase(picked->nome);
+            stored = purchase(picked->nome);
             break;
         case 21:
-            level(picked->nome);
+            stored = level(picked->nome);
             break;
         default:
             break;
         }
-        // The caller's own part (filling its boxes, moving or refreshing its list).
-        if (code != 0)
+        // The caller's own part (filling its boxes, moving or refreshing its list); after a refused row
+        // there is nothing new to show, and reading the list again would only wait once more.
+        if (code != 0 && stored)
             WindowRegistry::runCommand(ChooserReturnCommand(code));
-        if (code == 19) {
+        if (code == 19 && stored) {
             // The new member belongs in the tree at once.
             DiscardSecurityChooser();
             LoadSecurityChooser();

@@ -128,11 +128,13 @@ frmTitoli::frmTitoli(QWidget* parent)
     // The chooser's pick moves this window to the security.
     RegisterChooserReturn(14, this, [this] { moveToSecurity(MManager::CurrentSecurityRN); });
 
-    if (!startRecords(navigator, {[this] { return readKeys(); }, [this](int row) { fillRecord(row); },
-                                  [this] { return typedCard() != shown_; }, [this] { return store(typedCard()); },
-                                  [this] { datPrimaryRS_Reposition(); }})) {
+    RecordCursorHooks hooks{[this] { return readKeys(); }, [this](int row) { fillRecord(row); },
+                            [this] { return typedCard() != shown_; }, [this] { return store(typedCard()); },
+                            [this] { datPrimaryRS_Reposition(); }};
+    hooks.records = QStringLiteral("l'archivio dei titoli");
+    if (!startRecords(navigator, std::move(hooks))) {
         // "Record: 0 di 0" would pass for an empty archive.
-        RefuseWindowLoad(this, QStringLiteral("l'archivio dei titoli"), readFailure_);
+        RefuseWindowLoad(this, QStringLiteral("l'archivio dei titoli"), cursor_.loaded().error());
         return;
     }
     FitCaption(this);
@@ -140,7 +142,7 @@ frmTitoli::frmTitoli(QWidget* parent)
     txtFields[0]->setFocus();
 }
 
-std::optional<QList<qint32>> frmTitoli::readKeys() {
+RecordKeys frmTitoli::readKeys() {
     const bool written = std::exchange(written_, false);
     QString failure;
     if (std::optional<QList<ArchiveCard>> read = ReadArchiveCards(DataDatabase(), &failure)) {
@@ -148,8 +150,7 @@ std::optional<QList<qint32>> frmTitoli::readKeys() {
     } else if (written) {
         notReadAfterWrite_ = failure; // the write stands in records_ already
     } else {
-        readFailure_ = failure;
-        return std::nullopt;
+        return RecordKeys::failure(failure);
     }
     QList<qint32> keys;
     for (const ArchiveCard& r : records_)
@@ -231,13 +232,9 @@ bool frmTitoli::moveToSecurity(qint32 rn) {
 
 void frmTitoli::reread(qint32 rn) {
     const LockRefusalScope step; // one wait for the store and the read
-    readFailure_.clear();
-    if (cursor_.reread(rn) || readFailure_.isEmpty())
-        return;
-    // The card, the bar and the current security stay on the record shown.
-    if (currentRN() != 0)
+    // Refused, the card, the bar and the current security stay on the record shown, and it is said.
+    if (!cursor_.reread(rn) && currentRN() != 0)
         MManager::CurrentSecurityRN = currentRN();
-    ShowError(MoveRefusedText(QStringLiteral("l'archivio dei titoli"), readFailure_));
 }
 
 void frmTitoli::cmdUpdate_Click() {

@@ -53,15 +53,14 @@ private:
     void fillRecord(int row);
     bool store(const SecurityCard& card);
     void datPrimaryRS_Reposition();
-    // The archive read afresh into records_; nullopt when it cannot be read (readFailure_ says why),
+    // The archive read afresh into records_; a failure when it cannot be read,
     // but right after a write records_ as written.
-    std::optional<QList<qint32>> readKeys();
+    RecordKeys readKeys();
     // Says, when the archive could not be read after a write, that the write (`done`) stands.
     void tellIfNotReadAfterWrite(const QString& done);
 
     QList<ArchiveCard> records_; // the archive as read, in its order
     bool written_ = false;       // records_ holds a write the file has and the next read must show
-    QString readFailure_;        // why the last read of the archive failed
     QString notReadAfterWrite_;  // why the read after a write failed, until said
     SecurityCard shown_; // the card as shown, to tell whether the user changed it
 };

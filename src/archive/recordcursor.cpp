@@ -1,5 +1,7 @@
 #include "archive/recordcursor.h"
 #include "archive/recordnavigator.h"
+#include "core/helpers.h"
+#include "core/lockwait.h"
 
 #include <algorithm>
 
@@ -13,33 +15,54 @@ int RecordCursor::rowOf(qint32 key) const {
     return static_cast<int>(keys_.indexOf(key));
 }
 
-bool RecordCursor::start() {
-    if (!reload())
-        return false;
-    show(count() > 0 ? 0 : -1);
-    return true;
+Result RecordCursor::readAndShow(const std::function<int(const QList<qint32>&)>& choose) {
+    // One wait for the keys and the record together.
+    const LockRefusalScope step;
+    RecordKeys read = hooks_.readKeys();
+    if (!read.result)
+        return read.result;
+    const int row = choose(read.keys);
+    if (const Result r = readRecord(row >= 0 ? read.keys[row] : 0); !r)
+        return r;
+    keys_ = std::move(read.keys);
+    showRead(row);
+    return Result::success();
 }
 
-bool RecordCursor::reload() {
-    std::optional<QList<qint32>> keys = hooks_.readKeys();
-    if (!keys)
-        return false;
-    keys_ = std::move(*keys);
-    return true;
+Result RecordCursor::readRecord(qint32 key) const {
+    return hooks_.read ? hooks_.read(key) : Result::success();
 }
 
-void RecordCursor::show(int row) {
+void RecordCursor::showRead(int row) {
     adding_ = false;
     row_ = row;
     hooks_.fill(row);
+    showPlace();
+}
+
+void RecordCursor::showPlace() {
     hooks_.reposition();
-    bar_->showPosition(row_, count());
+    bar_->showPosition(adding_ ? count() : row_, count());
+}
+
+void RecordCursor::start() {
+    loaded_ = readAndShow([](const QList<qint32>& keys) { return keys.isEmpty() ? -1 : 0; });
 }
 
 void RecordCursor::showStored(qint32 key) {
-    // A window whose keys cannot be read after its write gives them as written.
-    reload();
-    show(rowOf(key));
+    const Result r =
+        readAndShow([key](const QList<qint32>& keys) { return static_cast<int>(keys.indexOf(key)); });
+    if (r)
+        return;
+    // Stored, but not read back: the controls hold what the record now holds.
+    if (!keys_.contains(key))
+        keys_.append(key);
+    adding_ = false;
+    row_ = rowOf(key);
+    showPlace();
+    ShowError(r.error() +
+              QStringLiteral(": la scheda è stata memorizzata, ma non è stato possibile rileggere "
+                             "l'archivio; la finestra la mostra come è stata memorizzata."));
 }
 
 bool RecordCursor::storeIfChanged() {
@@ -56,18 +79,28 @@ bool RecordCursor::moveTo(int row) {
     const qint32 target = keys_[row];
     if (!storeIfChanged())
         return false;
-    // A store reads the keys again; the record keeps its key.
+    // A store reads the keys again and shows the stored record; the target keeps its key.
     const int at = rowOf(target);
-    show(at >= 0 ? at : row_);
-    return at >= 0;
+    if (at < 0)
+        return false;
+    if (const Result r = readRecord(target); !r) {
+        ShowError(MoveRefusedText(QStringLiteral("il record %1 di %2").arg(at + 1).arg(count()), r.error()));
+        return false;
+    }
+    showRead(at);
+    return true;
 }
 
 bool RecordCursor::reread(qint32 key) {
-    if (!storeIfChanged() || !reload())
+    if (!storeIfChanged())
         return false;
-    const int row = rowOf(key);
-    show(row >= 0 ? row : (count() > 0 ? 0 : -1));
-    return true;
+    const Result r = readAndShow([key](const QList<qint32>& keys) {
+        const int row = static_cast<int>(keys.indexOf(key));
+        return row >= 0 ? row : (keys.isEmpty() ? -1 : 0);
+    });
+    if (!r)
+        ShowError(MoveRefusedText(hooks_.records, r.error()));
+    return r.ok();
 }
 
 bool RecordCursor::add() {
@@ -75,8 +108,7 @@ bool RecordCursor::add() {
         return false;
     adding_ = true;
     hooks_.fill(-1);
-    hooks_.reposition();
-    bar_->showPosition(count(), count());
+    showPlace();
     return true;
 }
 
@@ -88,15 +120,24 @@ bool RecordCursor::update(const std::function<bool()>& store) {
 
 void RecordCursor::removeCurrent(const std::function<bool(qint32 key)>& erase) {
     if (adding_) {
-        // The new record was never stored: dropping it is the whole delete.
-        show(row_ < count() ? row_ : count() - 1);
+        // The new record was never stored: dropping it is the whole delete, back to the record it was added
+        // from. That record was shown before, so nothing is read.
+        showRead(row_ < count() ? row_ : count() - 1);
         return;
     }
     const qint32 key = currentKey();
     if (key == 0 || !erase(key))
         return;
     const int row = row_;
-    reload(); // as written, when they cannot be read
     // The record that followed, or the new last one.
-    show(std::min(row, count() - 1));
+    const Result r = readAndShow(
+        [row](const QList<qint32>& keys) { return std::min(row, static_cast<int>(keys.size()) - 1); });
+    if (r)
+        return;
+    // The deleted record may not stay on screen, and the one after it could not be read: no record is shown.
+    keys_.removeAll(key);
+    showRead(-1);
+    ShowError(r.error() +
+              QStringLiteral(": la scheda è stata eliminata, ma non è stato possibile leggere quella che "
+                             "la seguiva; la finestra non mostra alcuna scheda."));
 }

@@ -4,18 +4,31 @@
 // and a refused store keeps the window where it is. A new record is an empty card past the last one;
 // a store reads the keys again and shows the stored record by its key; a delete shows the record
 // that followed, or the new last one. The window gives the parts that know its controls and table.
+// A step whose read fails (another copy holding the file) changes nothing on screen and says so: the
+// card, the key it belongs to and the bar's position always agree.
+
+#include "core/result.h"
 
 #include <QList>
 #include <functional>
-#include <optional>
 
 class RecordNavigator;
 
+// The table's keys as read, or why they could not be read (a reader that cannot fail gives its list).
+struct RecordKeys {
+    RecordKeys(QList<qint32> read = {}) : keys(std::move(read)) {}
+    static RecordKeys failure(const QString& why) {
+        RecordKeys k;
+        k.result = Result::failure(why);
+        return k;
+    }
+    QList<qint32> keys;
+    Result result;
+};
+
 struct RecordCursorHooks {
-    // The table's keys in the window's order, read afresh; nullopt when they could not be read, the
-    // window keeping the records it had. Right after the window's own write (a store, a delete) it
-    // gives them as written instead, when it cannot read them.
-    std::function<std::optional<QList<qint32>>()> readKeys;
+    // The table's keys in the window's order, read afresh.
+    std::function<RecordKeys()> readKeys;
     // Puts the record of a row (-1: an empty card) into the controls and remembers them as shown.
     std::function<void(int row)> fill;
     // Whether the controls differ from the card as last shown.
@@ -25,6 +38,11 @@ struct RecordCursorHooks {
     std::function<bool()> store;
     // The window's own part after every show (the key on screen, the buttons it enables).
     std::function<void()> reposition;
+    // For a window whose fill shows a record it reads: reads the record of a key (0: none) for the next
+    // fill, changing nothing on screen; why it could not. Without it, fill reads nothing that can fail.
+    std::function<Result(qint32 key)> read = nullptr;
+    // What the records are, as a message about a refused re-read names them.
+    QString records = QStringLiteral("l'archivio");
 };
 
 class RecordCursor {
@@ -41,24 +59,22 @@ public:
     // The row of a key, or -1.
     int rowOf(qint32 key) const;
 
-    // Reads the keys and shows the first record (none in an empty table); false when they could not
-    // be read, and nothing is shown.
-    bool start();
-    // Reads the keys again; the window shows a record next. False, the keys as they were, when they
-    // could not be read.
-    bool reload();
-    // Shows the record of a row (-1: an empty card).
-    void show(int row);
-    // After the window stored a record: the keys again, and the record of the key.
+    // Reads the keys and shows the first record (none in an empty table).
+    void start();
+    // Whether start read the keys and the first record, or why not (nothing is shown then).
+    const Result& loaded() const { return loaded_; }
+    // After the window stored a record: the keys again, and the record of the key. When they cannot
+    // be read the controls stay as stored, the record keeps its place (a new one goes last), and the
+    // user is told.
     void showStored(qint32 key);
 
     // Stores the record on screen when the user changed it; true when nothing was left to store.
     bool storeIfChanged();
-    // Moves to a row; false when the row is not in the table, the store was refused, or the record
-    // is gone after it.
+    // Moves to a row; false when the row is not in the table, the store was refused, the record
+    // is gone after it, or it could not be read (told; the window stays on its record).
     bool moveTo(int row);
     // Reads the keys again, after the store, and shows the key (the first record when it is gone);
-    // false, the record on screen staying, when the store was refused or the keys could not be read.
+    // when they cannot be read the window stays as it was, and says so. False when nothing was shown.
     bool reread(qint32 key);
     // An empty card past the last record; false when the store before it was refused.
     bool add();
@@ -69,9 +85,18 @@ public:
     void removeCurrent(const std::function<bool(qint32 key)>& erase);
 
 private:
+    // Reads the keys and the record of the row `choose` picks from them, then shows it; nothing
+    // changes when either read fails.
+    Result readAndShow(const std::function<int(const QList<qint32>&)>& choose);
+    Result readRecord(qint32 key) const;
+    // Shows a row whose record was read.
+    void showRead(int row);
+    void showPlace();
+
     RecordNavigator* bar_ = nullptr;
     RecordCursorHooks hooks_;
     QList<qint32> keys_;
     int row_ = -1;
     bool adding_ = false;
+    Result loaded_;
 };

@@ -41,7 +41,8 @@ QHBoxLayout* RecordWindow::recordButtonRow(std::initializer_list<DialogButton> m
 bool RecordWindow::startRecords(RecordNavigator* bar, RecordCursorHooks hooks) {
     connect(bar, &RecordNavigator::moveRequested, this, &RecordWindow::moveTo);
     cursor_ = RecordCursor(bar, std::move(hooks));
-    return cursor_.start();
+    cursor_.start();
+    return cursor_.loaded().ok();
 }
 
 void RecordWindow::cmdAdd_Click() {

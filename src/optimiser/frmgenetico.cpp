@@ -7,6 +7,7 @@
 #include "core/commandtip.h"
 #include "core/database.h"
 #include "core/helpers.h"
+#include "core/lockwait.h"
 #include "core/mmanager.h"
 #include "core/names.h"
 #include "core/numbertext.h"
@@ -57,6 +58,15 @@ QString capitalText(double v) {
 QPointer<frmGenetico>& loaded() {
     static QPointer<frmGenetico> window;
     return window;
+}
+
+// A run or a fitness whose quotes could not be read: no result is shown as if the period held none.
+QString ClosesNotReadText(const QString& reason, const QString& security, const QDate& start,
+                          const QDate& end) {
+    return reason +
+           QStringLiteral(": non è stato possibile leggere le quotazioni di %1 dal %2 al %3; l'elaborazione "
+                          "non è stata eseguita.")
+               .arg(security.trimmed(), start.toString(DayMonthYearFormat), end.toString(DayMonthYearFormat));
 }
 
 void warn(const QString& text) {
@@ -210,7 +220,13 @@ void frmGenetico::Form_Load() {
     MManager::GeneticWindowOpen = true;
     loaded() = this;
     state_ = State::Idle;
-    LoadSecurityParams();
+    {
+        // Parameters that cannot be read would leave another security's on show as this one's.
+        const LockRefusalScope read;
+        LoadSecurityParams();
+        if (read.refused())
+            RefuseWindowLoad(this, QStringLiteral("i parametri del titolo"));
+    }
     const SecurityParamsRecord& p = MManager::SecurityParams;
     setWindowTitle(QStringLiteral("Algoritmo Genetico per l'Ottimizzazione dei Parametri del Titolo ") + p.Nome +
                    QStringLiteral(" ..."));
@@ -452,6 +468,8 @@ void frmGenetico::runCommand() {
     setStatus(QStringLiteral("Fine Elaborazione ... "));
     state_ = State::Idle;
     unsetCursor();
+    if (!loaded.result)
+        ShowError(ClosesNotReadText(loaded.result.error(), params.Nome, start, end));
     if (!unstored.isEmpty())
         ShowError(unstored);
 }
@@ -529,6 +547,8 @@ void frmGenetico::calcCommand() {
     listLine(QStringLiteral("Fine elaborazione   [") + GeneticTimeStamp(Seams::clock().now()) + QLatin1Char(']'));
     state_ = State::Idle;
     unsetCursor();
+    if (!loaded.result)
+        ShowError(ClosesNotReadText(loaded.result.error(), MManager::SecurityParams.Nome, start, end));
 }
 
 void frmGenetico::applyCommand() {

@@ -3,7 +3,11 @@
 
 #include "core/childwindow.h"
 #include "core/database.h"
+#include "core/helpers.h"
+#include "core/lockwait.h"
 #include "core/mmanager.h"
+#include "core/statement.h"
+#include "core/windowregistry.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -14,6 +18,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStyle>
 #include <QVariant>
@@ -222,17 +227,52 @@ void SecurityFields::create(QWidget* frame, int fieldWidthTwips, int rowTwips)
     }
 }
 
-void SecurityFields::show(qint32 securityRN)
+SecurityNamesRead ReadSecurityNames(QSqlDatabase db, qint32 securityRN)
 {
-    QSqlQuery q(DataDatabase());
+    QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT Nome, Paniere, Tipo FROM Titoli WHERE RN = ?"));
     q.addBindValue(securityRN);
-    if (q.exec() && q.next()) {
-        nome->setText(q.value(0).toString());
-        paniere->setText(q.value(1).toString());
-        tipo->setText(q.value(2).toString());
-        // A name longer than its box reads from its start.
-        for (QLineEdit* box : {nome, paniere, tipo})
-            box->setCursorPosition(0);
+    if (!q.exec())
+        return {Result::failure(StatementErrorText(q.lastError())), std::nullopt};
+    if (!q.next())
+        return {};
+    return {Result::success(),
+            SecurityNames{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()}};
+}
+
+void RefuseSecurityAnalysis(QWidget* window, bool loading, qint32 shownSecurity, const QString& what,
+                            const QString& reason)
+{
+    if (loading) {
+        RefuseWindowLoad(window, what, reason);
+        return;
     }
+    if (shownSecurity != 0)
+        MManager::CurrentSecurityRN = shownSecurity;
+    ShowError(MoveRefusedText(what, reason));
+}
+
+QString ActivePortfolioWords()
+{
+    const QString name = MManager::ActivePortfolioName.trimmed();
+    return name.isEmpty() ? QStringLiteral("del Portafoglio attivo")
+                          : QStringLiteral("del Portafoglio ") + name;
+}
+
+QString SecurityNamesRead::words(const QString& shownName) const
+{
+    const QString name = names ? names->nome.trimmed() : shownName.trimmed();
+    return name.isEmpty() ? QStringLiteral("del titolo scelto") : QStringLiteral("di ") + name;
+}
+
+void SecurityFields::show(const std::optional<SecurityNames>& names)
+{
+    if (!names)
+        return;
+    nome->setText(names->nome);
+    paniere->setText(names->paniere);
+    tipo->setText(names->tipo);
+    // A name longer than its box reads from its start.
+    for (QLineEdit* box : {nome, paniere, tipo})
+        box->setCursorPosition(0);
 }

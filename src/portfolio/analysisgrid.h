@@ -2,8 +2,12 @@
 // The read-only grids of the analysis windows: cells with their own colours and alignment, and
 // the copy of the selection to the clipboard at every selection change.
 
+#include "core/result.h"
+
 #include <QColor>
+#include <QSqlDatabase>
 #include <QString>
+#include <optional>
 
 class QTableWidget;
 
@@ -55,6 +59,29 @@ QGroupBox* AnalysisFrame(QWidget* parent, const QString& title, const QColor& co
 QLineEdit* AnalysisField(QWidget* parent, const QRect& at);
 QLabel* AnalysisCaption(QWidget* parent, const QString& text, const QRect& at);
 
+// A security's Nome, Paniere and Tipo as its row holds them.
+struct SecurityNames {
+    QString nome, paniere, tipo;
+};
+struct SecurityNamesRead {
+    Result result;
+    std::optional<SecurityNames> names; // none: no such security
+    // "di Alfa", the security as a message names it: by the name read, else by `shownName` (the name the
+    // window shows for it), else "del titolo scelto".
+    QString words(const QString& shownName = QString()) const;
+};
+SecurityNamesRead ReadSecurityNames(QSqlDatabase db, qint32 securityRN);
+
+// A security analysis whose reads failed, naming what it could not read: one loading does not open
+// (RefuseWindowLoad); one open stays on the security it shows, current again (a pick made another
+// current already), and says so. `reason` empty: another copy's lock.
+void RefuseSecurityAnalysis(QWidget* window, bool loading, qint32 shownSecurity, const QString& what,
+                            const QString& reason);
+
+// "del Portafoglio Pensione", the active portfolio as a message names it ("del Portafoglio attivo"
+// without a name).
+QString ActivePortfolioWords();
+
 // The security's Nome, Paniere and Tipo, one field under the other beside their captions.
 struct SecurityFields {
     QLineEdit* nome = nullptr;
@@ -62,6 +89,6 @@ struct SecurityFields {
     QLineEdit* tipo = nullptr;
 
     void create(QWidget* frame, int fieldWidthTwips, int rowTwips);
-    // Fills the fields from the security's row; they keep their texts when there is none.
-    void show(qint32 securityRN);
+    // Fills the fields from a security's row; they keep their texts when there is none.
+    void show(const std::optional<SecurityNames>& names);
 };

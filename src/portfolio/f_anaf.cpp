@@ -7,15 +7,18 @@
 #include "core/childwindow.h"
 #include "core/chooser.h"
 #include "core/database.h"
+#include "core/lockwait.h"
 #include "core/mmanager.h"
 #include "core/openflag.h"
 #include "core/seams.h"
+#include "core/statement.h"
 #include "core/waitpointer.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTableWidget>
 
@@ -63,7 +66,11 @@ f_anaf::f_anaf(QWidget* parent) : QWidget(parent)
 void f_anaf::scegli_Click()
 {
     MManager::ChooserCallerCode = 0;
-    ShowSecurityChooser(this);
+    // Cancelled, or a pick whose security could not be read: the window stays on the security it shows.
+    if (ShowSecurityChooser(this) == 0) {
+        MManager::CurrentSecurityRN = shownSecurity_;
+        return;
+    }
     CalcQuoteFondo();
 }
 
@@ -72,22 +79,50 @@ void f_anaf::CalcQuoteFondo()
     const qint32 security = MManager::CurrentSecurityRN;
     if (security == 0)
         return;
-    const WaitPointer wait(Qt::BusyCursor);
+    std::optional<WaitPointer> wait;
+    wait.emplace(Qt::BusyCursor);
     QSqlDatabase db = DataDatabase();
+    // Everything is read first, in one wait: a read that fails leaves the window as it was.
+    const LockRefusalScope read;
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT Nome FROM Portafogli WHERE RN = ?"));
     q.addBindValue(MManager::ActivePortfolioRN);
-    if (q.exec() && q.next())
-        setWindowTitle(QStringLiteral("Analisi Statistica delle Quote del Titolo Selezionato ...   [Portafoglio: ") +
-                       q.value(0).toString() + QLatin1Char(']'));
-    fields_.show(security);
-    const auto last = ReadLastQuote(db, security);
-    if (!last)
+    Result failure;
+    std::optional<QString> portfolioName;
+    if (!q.exec())
+        failure = Result::failure(StatementErrorText(q.lastError()));
+    else if (q.next())
+        portfolioName = q.value(0).toString();
+    SecurityNamesRead names;
+    LastQuoteRead last;
+    OperationReturns operations;
+    if (failure)
+        failure = (names = ReadSecurityNames(db, security)).result;
+    if (failure)
+        failure = (last = ReadLastQuote(db, security)).result;
+    if (failure && last.quote)
+        failure = (operations = LoadOperationReturns(db, MManager::ActivePortfolioRN, security, *last.quote))
+                      .result;
+    if (!failure || read.refused()) {
+        wait.reset(); // the normal pointer over the message
+        const QString what = QStringLiteral("i rendimenti delle quote ") +
+                             names.words(security == shownSecurity_ ? fields_.nome->text() : QString());
+        RefuseSecurityAnalysis(this, shownSecurity_ == 0, shownSecurity_, what,
+                               read.refused() ? QString() : failure.error());
+        return;
+    }
+    shownSecurity_ = security;
+    if (portfolioName)
+        setWindowTitle(
+            QStringLiteral("Analisi Statistica delle Quote del Titolo Selezionato ...   [Portafoglio: ") +
+            *portfolioName + QLatin1Char(']'));
+    fields_.show(names.names);
+    if (!last.quote)
         return;  // the grid keeps the previous security's figures
-    l_ultdata_->setText(UserDateText(last->day, QLocale()));
-    l_ultquota_->setText(LastCloseText(last->close));
+    l_ultdata_->setText(UserDateText(last.quote->day, QLocale()));
+    l_ultquota_->setText(LastCloseText(last.quote->close));
 
-    const auto rows = LoadOperationReturns(db, MManager::ActivePortfolioRN, security, *last);
+    const QList<OperationReturnRow>& rows = operations.rows;
     filling_ = true;
     fgrid_->clearContents();
     const QStringList captions{"Data", "Descrizione", "Importo (€)", "N. Quote", "Valore", "", "", "Margine (€)",

@@ -14,7 +14,8 @@ public:
     explicit f_anaf(QWidget* parent = nullptr);
 
     QTableWidget* grid() const { return fgrid_; }
-    // Fills the caption, the labels and the grid for the current security.
+    // Fills the caption, the labels and the grid for the current security. When one of its reads fails
+    // the window stays on the security it showed (one just opening does not open), and says so.
     void CalcQuoteFondo();
 
 private:
@@ -25,4 +26,5 @@ private:
     QLineEdit* l_ultquota_ = nullptr;
     QTableWidget* fgrid_ = nullptr;
     bool filling_ = false;
+    qint32 shownSecurity_ = 0; // the security the window shows, 0 before its load
 };

@@ -5,6 +5,7 @@
 #include "core/database.h"
 #include "core/lastquote.h"
 #include "core/helpers.h"
+#include "core/lockwait.h"
 #include "core/mmanager.h"
 #include "core/names.h"
 #include "core/openflag.h"
@@ -177,6 +178,8 @@ void f_anafp::scegli_Click()
     MManager::ChooserCallerCode = 0;
     if (ShowSecurityChooser(this) != 0)
         CalcPerfTitolo();
+    else if (shownSecurity_ != 0)
+        MManager::CurrentSecurityRN = shownSecurity_; // cancelled or refused: the security shown stays current
 }
 
 void f_anafp::CalcPerfTitolo()
@@ -184,8 +187,33 @@ void f_anafp::CalcPerfTitolo()
     const qint32 security = MManager::CurrentSecurityRN;
     std::optional<WaitPointer> wait;
     wait.emplace(Qt::BusyCursor);
-    fields_.show(security);
-    const auto f = ComputePerformance(DataDatabase(), security, start_, end_);
+    // Everything is read first, in one wait: a read that fails leaves the window as it was.
+    std::optional<LockRefusalScope> read;
+    read.emplace();
+    const SecurityNamesRead names = ReadSecurityNames(DataDatabase(), security);
+    PerformanceRead performance;
+    QDate lastQuote;
+    Result failure = names.result;
+    if (failure)
+        failure = (performance = ComputePerformance(DataDatabase(), security, start_, end_)).result;
+    // A readable period that simply holds no quote also says which period would.
+    const bool periodRead = start_.isValid() && end_.isValid() && start_ <= end_;
+    if (failure && !performance.figures && periodRead)
+        lastQuote = LastQuoteDate(DataDatabase(), security);
+    const bool refused = read->refused();
+    read.reset();
+    if (!failure || refused) {
+        wait.reset();
+        const QString what =
+            QStringLiteral("le quotazioni ") +
+            names.words(shown_ && security == shownSecurity_ ? fields_.nome->text() : QString());
+        RefuseSecurityAnalysis(this, !shown_, shownSecurity_, what, refused ? QString() : failure.error());
+        return;
+    }
+    shown_ = true;
+    shownSecurity_ = security;
+    fields_.show(names.names);
+    const std::optional<PerformanceFigures>& f = performance.figures;
     if (!f) {
         ShowWholeText(lab1, QStringLiteral("0.0"));
         ShowWholeText(lab2, QStringLiteral("0.0"));
@@ -195,13 +223,11 @@ void f_anafp::CalcPerfTitolo()
             g->setCaption(3, PercentCaption(0));
         }
         vu1->setCaption(5, PercentCaption(0));
-        wait.reset();  // the normal pointer over the message
-        // A readable period that simply holds no quote also says which period would.
+        wait.reset(); // the normal pointer over the message
         QString text = QStringLiteral(
             "Valori non presenti per le Date selezionate, cambiare le Date del Periodo da analizzare ...");
-        if (start_.isValid() && end_.isValid() && start_ <= end_)
-            text += QLatin1Char('\n') + NoQuoteInPeriodText(fields_.nome->text().trimmed(),
-                                                          LastQuoteDate(DataDatabase(), security));
+        if (periodRead)
+            text += QLatin1Char('\n') + NoQuoteInPeriodText(fields_.nome->text().trimmed(), lastQuote);
         ShowRefusal(text);
         return;
     }

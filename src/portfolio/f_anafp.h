@@ -25,6 +25,8 @@ public:
     DialGauge* vu3 = nullptr;
 
     void calc_Click();
+    // Reads the current security's figures over the period and shows them. When one of its reads fails
+    // the window stays on what it showed (one just opening does not open), and says so.
     void CalcPerfTitolo();
 
 protected:
@@ -37,4 +39,6 @@ private:
 
     SecurityFields fields_;
     QDate start_, end_;
+    bool shown_ = false;       // the load showed its figures
+    qint32 shownSecurity_ = 0; // the security they belong to
 };

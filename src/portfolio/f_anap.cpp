@@ -8,9 +8,11 @@
 #include "core/childwindow.h"
 #include "core/commandtip.h"
 #include "core/database.h"
+#include "core/lockwait.h"
 #include "core/mmanager.h"
 #include "core/openflag.h"
 #include "core/seams.h"
+#include "core/statement.h"
 #include "core/waitpointer.h"
 #include "core/windowregistry.h"
 
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <cmath>
@@ -90,17 +93,32 @@ void f_anap::compute()
 {
     const WaitPointer wait(Qt::BusyCursor);
     const qint32 portfolio = MManager::ActivePortfolioRN;
+    // Everything is read first, in one wait; the grid is then filled in one go, so nothing meets it half
+    // filled. A load that fails opens no window: blank fields or a short grid would pass for the portfolio's.
+    const LockRefusalScope load;
     QSqlQuery q(DataDatabase());
     q.prepare(QStringLiteral("SELECT Gestore, Nome, Tipologia FROM Portafogli WHERE RN = ?"));
     q.addBindValue(portfolio);
-    if (q.exec() && q.next()) {
-        l_gestp_->setText(q.value(0).toString());
-        l_nomep_->setText(q.value(1).toString());
-        l_tipop_->setText(q.value(2).toString());
+    Result failure;
+    QStringList header(3);
+    if (!q.exec())
+        failure = Result::failure(StatementErrorText(q.lastError()));
+    else if (q.next())
+        header = {q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
+    PortfolioReturnsReport report;
+    if (failure)
+        report = LoadPortfolioReturns(DataDatabase(), portfolio);
+    if (failure)
+        failure = report.result;
+    if (!failure || load.refused()) {
+        RefuseWindowLoad(this, QStringLiteral("i rendimenti dei titoli ") + ActivePortfolioWords(),
+                         load.refused() ? QString() : failure.error());
+        return;
     }
+    l_gestp_->setText(header[0]);
+    l_nomep_->setText(header[1]);
+    l_tipop_->setText(header[2]);
 
-    // Everything is read first; the grid is then filled in one go, so nothing meets it half filled.
-    const PortfolioReturnsReport report = LoadPortfolioReturns(DataDatabase(), portfolio);
     filling_ = true;
     fgrid_->clearContents();
     fgrid_->setRowCount(1);

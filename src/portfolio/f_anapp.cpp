@@ -3,6 +3,7 @@
 
 #include "core/childwindow.h"
 #include "core/database.h"
+#include "core/lockwait.h"
 #include "core/mmanager.h"
 #include "core/openflag.h"
 #include "core/pictures.h"
@@ -19,6 +20,7 @@
 #include "widgets/dialgauge.h"
 #include "widgets/wholetext.h"
 
+#include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -35,14 +37,14 @@ const QList<int> kWidths{300, 3740, 1050, 930, 890, 830};
 const QColor kDarkRed(128, 0, 0);
 
 // The security rows of the returns window's grid (between its caption row and its totals row),
-// loading that window when it is not open.
-QList<CompositionSecurity> ReturnsGridSecurities() {
+// loading that window when it is not open; none when its load was refused (it said why).
+std::optional<QList<CompositionSecurity>> ReturnsGridSecurities() {
     const QString name = QLatin1String(PortfolioNames::ReturnsAnalysis);
-    if (!OpenRegisteredWindow(name))
-        ExecRegisteredWindow(name);
+    if (!OpenRegisteredWindow(name) && ExecRegisteredWindow(name) == QDialog::Rejected)
+        return std::nullopt;
     const auto* returns = qobject_cast<f_anap*>(OpenRegisteredWindow(name));
     if (!returns)
-        return {};
+        return QList<CompositionSecurity>{};
     const QTableWidget* g = returns->grid();
     QList<CompositionSecurity> out;
     for (int row = 1; row <= g->rowCount() - 2; ++row)
@@ -163,17 +165,31 @@ void f_anapp::Form_Load() {
                    MManager::ActivePortfolioName + QStringLiteral(" ..."));
     const WaitPointer wait;
 
-    // Everything is read and computed first; the grid is then filled in one go.
+    // Everything is read and computed first, in one wait; the grid is then filled in one go. Without the
+    // planned allocation or the returns the figures would be partial: the window does not open.
+    const LockRefusalScope load;
+    const QString what = QStringLiteral("la composizione ") + ActivePortfolioWords();
+    const PortfolioCardRead read = ReadPortfolioCard(DataDatabase(), MManager::ActivePortfolioRN);
+    if (!read.result) {
+        RefuseWindowLoad(this, what, read.result.error());
+        return;
+    }
     std::array<QString, 6> planned;
     QString typeWord;
-    if (const auto card = ReadPortfolioCard(DataDatabase(), MManager::ActivePortfolioRN)) {
+    if (const std::optional<PortfolioCard>& card = read.card) {
         for (size_t i = 0; i < planned.size(); ++i)
             if (!card->percentages[i].isNull())
                 planned[i] = PlainText2(card->percentages[i].toDouble());
         typeWord = card->Analisi.toString();
     }
+    const std::optional<QList<CompositionSecurity>> securities = ReturnsGridSecurities();
+    if (!securities) {
+        // The returns window said what it could not read; this one needs its figures.
+        RefuseWindowLoad(this, what + QStringLiteral(", che si calcola dai rendimenti dei titoli"));
+        return;
+    }
     l_tipop_->setText(typeWord);
-    const Composition c = ComputeComposition(ReturnsGridSecurities(), planned);
+    const Composition c = ComputeComposition(*securities, planned);
 
     filling_ = true;
     fgrid_->clearContents();

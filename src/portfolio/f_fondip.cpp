@@ -34,7 +34,10 @@ f_fondip::f_fondip(QWidget* parent)
 void f_fondip::newrec_Click() {
     if (!ConfirmDefaultYes(QStringLiteral("Aggiungere un altro Titolo alla Lista del Portafoglio Corrente ?")))
         return;
-    grid->commitPending();
+    // The list is read again once the member is stored: typed values a refused write kept are written
+    // first, or given up only when the user says so.
+    if (!grid->settleEdits(QStringLiteral("Aggiungere un titolo")))
+        return;
     // The new member goes to the portfolio listed here, one place after the rows shown.
     MManager::ChooserCallerCode = kAddMember;
     MManager::ChooserListedRows = model()->rowCount();

@@ -46,7 +46,10 @@ void f_oper::grdDataGrid_AfterColEdit(int row, int column) {
 void f_oper::newrec_Click() {
     if (ShowCommandTip(3, QStringLiteral("03.04.01.00")) != -1)
         return;
-    grid->commitPending();
+    // The list is read again once the purchase is stored: typed values a refused write kept are written
+    // first, or given up only when the user says so.
+    if (!grid->settleEdits(QStringLiteral("Aggiungere un'operazione")))
+        return;
     // The purchase goes to the portfolio listed here.
     MManager::ChooserCallerCode = kNewPurchase;
     MManager::ChooserListedPortfolioRN = portfolio_;

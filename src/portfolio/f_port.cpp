@@ -13,6 +13,7 @@
 #include "core/database.h"
 #include "core/dialogbuttons.h"
 #include "core/helpers.h"
+#include "core/lockwait.h"
 #include "core/mmanager.h"
 #include "core/pictures.h"
 #include "core/windowregistry.h"
@@ -129,10 +130,19 @@ f_port::f_port(QWidget* parent)
     connect(lista, &QPushButton::clicked, this, &f_port::lista_Click);
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
 
-    // Form_Load.
-    startRecords(datPrimaryRS, {[] { return ListPortfolioRNs(DataDatabase()); }, [this](int row) { fillRecord(row); },
-                                [this] { return typed() != shown_; }, [this] { return store(); },
-                                [this] { datPrimaryRS_Reposition(); }});
+    // Form_Load: one wait for the keys and the first card; an archive that cannot be read does not open,
+    // as "Record: 0 di 0" would pass for an empty one.
+    const LockRefusalScope load;
+    startRecords(datPrimaryRS, {[] {
+                                    const PortfolioRNs read = ListPortfolioRNs(DataDatabase());
+                                    return read.result ? RecordKeys(read.rns)
+                                                       : RecordKeys::failure(read.result.error());
+                                },
+                                [this](int row) { fillRecord(row); }, [this] { return typed() != shown_; },
+                                [this] { return store(); }, [this] { datPrimaryRS_Reposition(); },
+                                [this](qint32 rn) { return readCard(rn); }});
+    if (!cursor_.loaded())
+        RefuseWindowLoad(this, QStringLiteral("l'archivio dei portafogli"), cursor_.loaded().error());
     FitCaption(this);
 }
 
@@ -158,11 +168,28 @@ void f_port::showCard(const PortfolioCard& card) {
     mask_Change();
 }
 
+Result f_port::readCard(qint32 rn) {
+    if (rn == 0) {
+        read_ = PortfolioCard{};
+        return Result::success();
+    }
+    const PortfolioCardRead read = ReadPortfolioCard(DataDatabase(), rn);
+    if (!read.result)
+        return read.result; // the card on screen stays as it is
+    read_ = read.card.value_or(PortfolioCard{});
+    return Result::success();
+}
+
 void f_port::fillRecord(int row) {
-    const std::optional<PortfolioCard> card =
-        row >= 0 ? ReadPortfolioCard(DataDatabase(), cursor_.keyAt(row)) : std::nullopt;
-    showCard(card.value_or(PortfolioCard{}));
+    showCard(row >= 0 ? read_ : PortfolioCard{});
     shown_ = typed();
+}
+
+QString f_port::portfolioNamed(const QString& name) const {
+    const QString plain = name.trimmed();
+    if (plain.isEmpty())
+        return cursor_.adding() ? QStringLiteral("il nuovo Portafoglio") : QStringLiteral("il Portafoglio");
+    return QStringLiteral("il Portafoglio \"%1\"").arg(plain);
 }
 
 void f_port::datPrimaryRS_Reposition() {
@@ -202,9 +229,15 @@ bool f_port::store() {
     const StoredPortfolio stored =
         StorePortfolioCard(DataDatabase(), cursor_.adding() ? std::nullopt : std::optional<qint32>(currentRN()), card);
     if (!stored.result) {
-        DataGridWindow::ShowApplicationMessage(QStringLiteral("Data error event hit err:") + stored.result.error());
+        DataGridWindow::ShowApplicationMessage(
+            QStringLiteral("Data error event hit err:") + stored.result.error() +
+            QStringLiteral(
+                ": %1 non è stato memorizzato; i valori digitati restano nella scheda, per riprovare")
+                .arg(portfolioNamed(t.texts[0])));
         return false;
     }
+    // What is on screen is what the record holds now, even if it cannot be read back.
+    shown_ = typed();
     cursor_.showStored(stored.rn);
     return true;
 }
@@ -218,9 +251,10 @@ void f_port::cmdUpdate_Click() {
 void f_port::cmdDelete_Click() {
     if (!ConfirmDefaultNo(QStringLiteral("Il Portafoglio corrente sta per essere eliminato, Continuare ?")))
         return;
-    cursor_.removeCurrent([](qint32 rn) {
+    const QString named = portfolioNamed(txtFields[0]->text());
+    cursor_.removeCurrent([&named](qint32 rn) {
         if (const Result r = DeletePortfolioCascade(DataDatabase(), rn); !r) {
-            ShowError(r.error());
+            ShowError(r.error() + QStringLiteral(": %1 non è stato eliminato").arg(named));
             return false;
         }
         closeListOf<f_fondip>(PortfolioNames::SecuritiesList, rn);

@@ -46,10 +46,15 @@ private:
         bool operator==(const Typed&) const = default;
     };
     Typed typed() const;
+    // Reads the card of a portfolio (0: none) for the next fillRecord; the screen is not touched.
+    Result readCard(qint32 rn);
     void fillRecord(int row);
+    // "il Portafoglio "Alfa"", as a message names the record on screen.
+    QString portfolioNamed(const QString& name) const;
     void showCard(const PortfolioCard& card);
     bool store();
     void datPrimaryRS_Reposition();
 
     Typed shown_;
+    PortfolioCard read_;
 };

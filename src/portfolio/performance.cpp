@@ -3,16 +3,20 @@
 #include "core/database.h"
 #include "core/finitequotes.h"
 #include "core/percentchange.h"
+#include "core/statement.h"
 #include "core/typeddate.h"
 #include "portfolio/returns.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 #include <cmath>
 
 namespace {
 
-std::optional<double> MeanChange(QSqlDatabase db, qint32 rn, const QDate& a, const QDate& b, bool rises)
+// The mean, none when no day of the period rose (fell); the failure's text when it could not be read.
+std::optional<double> MeanChange(QSqlDatabase db, qint32 rn, const QDate& a, const QDate& b, bool rises,
+                                 Result& failure)
 {
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT AVG(Differenza) FROM Valori WHERE RNTitolo = ? AND Data >= ? AND Data <= ? "
@@ -22,18 +26,21 @@ std::optional<double> MeanChange(QSqlDatabase db, qint32 rn, const QDate& a, con
     q.addBindValue(rn);
     q.addBindValue(DbDate(a));
     q.addBindValue(DbDate(b));
-    if (!q.exec() || !q.next() || q.value(0).isNull())
+    if (!q.exec()) {
+        failure = Result::failure(StatementErrorText(q.lastError()));
+        return std::nullopt;
+    }
+    if (!q.next() || q.value(0).isNull())
         return std::nullopt;
     return q.value(0).toDouble();
 }
 
 } // namespace
 
-std::optional<PerformanceFigures> ComputePerformance(QSqlDatabase db, qint32 securityRN, const QDate& start,
-                                                     const QDate& end)
+PerformanceRead ComputePerformance(QSqlDatabase db, qint32 securityRN, const QDate& start, const QDate& end)
 {
     if (!start.isValid() || !end.isValid() || start > end)
-        return std::nullopt;
+        return {};
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT Data, Chiusura, Differenza FROM Valori WHERE RNTitolo = ? AND Data >= ? "
                              "AND Data <= ? AND ") +
@@ -41,8 +48,10 @@ std::optional<PerformanceFigures> ComputePerformance(QSqlDatabase db, qint32 sec
     q.addBindValue(securityRN);
     q.addBindValue(DbDate(start));
     q.addBindValue(DbDate(end));
-    if (!q.exec() || !q.next())
-        return std::nullopt;
+    if (!q.exec())
+        return {Result::failure(StatementErrorText(q.lastError())), std::nullopt};
+    if (!q.next())
+        return {};
     PerformanceFigures f;
     f.firstDay = DateFromDb(q.value(0));
     f.firstClose = q.value(1).toDouble();
@@ -62,9 +71,13 @@ std::optional<PerformanceFigures> ComputePerformance(QSqlDatabase db, qint32 sec
         if (f.days != 0)
             f.annual = AnnualisedReturn(*p, f.days, 361);
     }
-    f.meanRise = MeanChange(db, securityRN, f.firstDay, f.lastDay, true);
-    f.meanFall = MeanChange(db, securityRN, f.firstDay, f.lastDay, false);
-    return f;
+    Result failure;
+    f.meanRise = MeanChange(db, securityRN, f.firstDay, f.lastDay, true, failure);
+    if (failure)
+        f.meanFall = MeanChange(db, securityRN, f.firstDay, f.lastDay, false, failure);
+    if (!failure)
+        return {failure, std::nullopt};
+    return {Result::success(), f};
 }
 
 QString PerformanceCloseText(double firstClose, double value)

@@ -2,6 +2,8 @@
 // The performance of one security over a period: first and last close, days, total and
 // annualised performance, and the largest and mean daily changes.
 
+#include "core/result.h"
+
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
@@ -19,9 +21,12 @@ struct PerformanceFigures {
     std::optional<double> meanRise, meanFall;
 };
 
-// None when the security has no quote between the two days (or the start is after the end).
-std::optional<PerformanceFigures> ComputePerformance(QSqlDatabase db, qint32 securityRN, const QDate& start,
-                                                     const QDate& end);
+struct PerformanceRead {
+    Result result;
+    // None when the security has no quote between the two days (or the start is after the end).
+    std::optional<PerformanceFigures> figures;
+};
+PerformanceRead ComputePerformance(QSqlDatabase db, qint32 securityRN, const QDate& start, const QDate& end);
 
 // The first and last close in the format the first close chooses.
 QString PerformanceCloseText(double firstClose, double value);

@@ -24,23 +24,27 @@ QVariantList cardValues(const PortfolioCard& card) {
 }
 } // namespace
 
-QList<qint32> ListPortfolioRNs(QSqlDatabase db) {
-    QList<qint32> out;
+PortfolioRNs ListPortfolioRNs(QSqlDatabase db) {
+    PortfolioRNs out;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT RN FROM Portafogli ORDER BY Nome, RN")))
+    if (!q.exec(QStringLiteral("SELECT RN FROM Portafogli ORDER BY Nome, RN"))) {
+        out.result = Result::failure(StatementErrorText(q.lastError()));
         return out;
+    }
     while (q.next())
-        out << q.value(0).toInt();
+        out.rns << q.value(0).toInt();
     return out;
 }
 
-std::optional<PortfolioCard> ReadPortfolioCard(QSqlDatabase db, qint32 rn) {
+PortfolioCardRead ReadPortfolioCard(QSqlDatabase db, qint32 rn) {
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT %1 FROM Portafogli WHERE RN = ?").arg(cardFields().join(QStringLiteral(", "))));
     q.addBindValue(rn);
-    if (!q.exec() || !q.next())
-        return std::nullopt;
+    if (!q.exec())
+        return {Result::failure(StatementErrorText(q.lastError())), std::nullopt};
+    if (!q.next())
+        return {};
     PortfolioCard card;
     int at = 0;
     for (QVariant& v : card.texts)
@@ -48,7 +52,7 @@ std::optional<PortfolioCard> ReadPortfolioCard(QSqlDatabase db, qint32 rn) {
     for (QVariant& v : card.percentages)
         v = q.value(at++);
     card.Analisi = q.value(at);
-    return card;
+    return {Result::success(), card};
 }
 
 StoredPortfolio StorePortfolioCard(QSqlDatabase db, std::optional<qint32> rn, const PortfolioCard& card) {

@@ -20,8 +20,16 @@ struct PortfolioCard {
 inline constexpr std::array<const char*, 4> PortfolioTextFields = {"Nome", "Gestore", "Tipologia", "Commento"};
 
 // The keys of the archive in its order: by name (then key, so equal names keep one order).
-QList<qint32> ListPortfolioRNs(QSqlDatabase db);
-std::optional<PortfolioCard> ReadPortfolioCard(QSqlDatabase db, qint32 rn);
+struct PortfolioRNs {
+    Result result;
+    QList<qint32> rns;
+};
+PortfolioRNs ListPortfolioRNs(QSqlDatabase db);
+struct PortfolioCardRead {
+    Result result;
+    std::optional<PortfolioCard> card; // none: no such portfolio
+};
+PortfolioCardRead ReadPortfolioCard(QSqlDatabase db, qint32 rn);
 
 struct StoredPortfolio {
     Result result;

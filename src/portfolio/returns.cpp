@@ -7,8 +7,10 @@
 #include "core/helpers.h"
 #include "core/numbertext.h"
 #include "core/percentchange.h"
+#include "core/statement.h"
 
 #include <QLocale>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -132,15 +134,17 @@ OperationInput OperationOf(const QSqlQuery& ops)
 
 } // namespace
 
-std::optional<LastQuote> ReadLastQuote(QSqlDatabase db, qint32 securityRN)
+LastQuoteRead ReadLastQuote(QSqlDatabase db, qint32 securityRN)
 {
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT Data, Chiusura FROM Valori WHERE RNTitolo = ? AND ") +
               FiniteQuoteCondition() + QStringLiteral(" ORDER BY Data DESC LIMIT 1"));
     q.addBindValue(securityRN);
-    if (!q.exec() || !q.next())
-        return std::nullopt;
-    return LastQuote{DateFromDb(q.value(0)), q.value(1).toDouble()};
+    if (!q.exec())
+        return {Result::failure(StatementErrorText(q.lastError())), std::nullopt};
+    if (!q.next())
+        return {};
+    return {Result::success(), LastQuote{DateFromDb(q.value(0)), q.value(1).toDouble()}};
 }
 
 PortfolioReturnsReport LoadPortfolioReturns(QSqlDatabase db, qint32 portfolioRN)
@@ -152,20 +156,30 @@ PortfolioReturnsReport LoadPortfolioReturns(QSqlDatabase db, qint32 portfolioRN)
         "(SELECT RNTitolo FROM Operazioni WHERE RNPortafoglio = ? AND RNOperazione = 0 AND Tipo IN ('A', 'S')) "
         "ORDER BY Titoli.Tipo, Titoli.Paniere, Titoli.Nome"));
     securities.addBindValue(portfolioRN);
-    if (!securities.exec())
+    if (!securities.exec()) {
+        report.result = Result::failure(StatementErrorText(securities.lastError()));
         return report;
+    }
     QSqlQuery ops(db);
     PrepareOperations(ops);
+    // A read that fails stops the load: a security left out or without its quote would change the totals.
     while (securities.next()) {
         SecurityReturnRow row;
         row.securityRN = securities.value(0).toInt();
         row.title = securities.value(1).toString() + QStringLiteral("      (") + securities.value(2).toString() +
                     QLatin1Char(')');
-        const auto last = ReadLastQuote(db, row.securityRN);
+        const LastQuoteRead read = ReadLastQuote(db, row.securityRN);
+        if (!read.result) {
+            report.result = read.result;
+            return report;
+        }
+        const std::optional<LastQuote>& last = read.quote;
         ops.addBindValue(portfolioRN);
         ops.addBindValue(row.securityRN);
-        if (!ops.exec())
-            continue;
+        if (!ops.exec()) {
+            report.result = Result::failure(StatementErrorText(ops.lastError()));
+            return report;
+        }
         while (ops.next()) {
             if (!row.firstDay.isValid())
                 row.firstDay = DateFromDb(ops.value(0));
@@ -181,20 +195,22 @@ PortfolioReturnsReport LoadPortfolioReturns(QSqlDatabase db, qint32 portfolioRN)
     return report;
 }
 
-QList<OperationReturnRow> LoadOperationReturns(QSqlDatabase db, qint32 portfolioRN, qint32 securityRN,
-                                               const LastQuote& last)
+OperationReturns LoadOperationReturns(QSqlDatabase db, qint32 portfolioRN, qint32 securityRN,
+                                      const LastQuote& last)
 {
-    QList<OperationReturnRow> rows;
+    OperationReturns out;
     QSqlQuery ops(db);
     PrepareOperations(ops);
     ops.addBindValue(portfolioRN);
     ops.addBindValue(securityRN);
-    if (!ops.exec())
-        return rows;
+    if (!ops.exec()) {
+        out.result = Result::failure(StatementErrorText(ops.lastError()));
+        return out;
+    }
     while (ops.next()) {
         const OperationInput op = OperationOf(ops);
-        rows << OperationReturnRow{DateFromDb(ops.value(0)), ops.value(5).toString(), op,
-                                   ComputeOperationReturn(op, last.close, last.day)};
+        out.rows << OperationReturnRow{DateFromDb(ops.value(0)), ops.value(5).toString(), op,
+                                       ComputeOperationReturn(op, last.close, last.day)};
     }
-    return rows;
+    return out;
 }

@@ -90,12 +90,18 @@ double AnalysisGridNumber(const QString& text);
 #include <QList>
 #include <QSqlDatabase>
 
+#include "core/result.h"
+
 struct LastQuote {
     QDate day;
     double close = 0;
 };
-// The newest quote of a security; none when it has no quote.
-std::optional<LastQuote> ReadLastQuote(QSqlDatabase db, qint32 securityRN);
+struct LastQuoteRead {
+    Result result;
+    std::optional<LastQuote> quote; // none when it has no quote
+};
+// The newest quote of a security.
+LastQuoteRead ReadLastQuote(QSqlDatabase db, qint32 securityRN);
 
 // One row of the portfolio returns grid: a security with purchases ('A' or 'S', not sub-operations).
 struct SecurityReturnRow {
@@ -106,6 +112,7 @@ struct SecurityReturnRow {
 };
 
 struct PortfolioReturnsReport {
+    Result result;                  // the first failed read, where the load stopped
     QList<SecurityReturnRow> rows;  // by the security's Tipo, Paniere, Nome
     PortfolioReturns totals;
 };
@@ -120,7 +127,11 @@ struct OperationReturnRow {
     OperationReturn result;
 };
 
+struct OperationReturns {
+    Result result;
+    QList<OperationReturnRow> rows;
+};
 // The purchases ('A' or 'S', not sub-operations) of a security in a portfolio, by date, computed
 // at the given last quote.
-QList<OperationReturnRow> LoadOperationReturns(QSqlDatabase db, qint32 portfolioRN, qint32 securityRN,
-                                               const LastQuote& last);
+OperationReturns LoadOperationReturns(QSqlDatabase db, qint32 portfolioRN, qint32 securityRN,
+                                      const LastQuote& last);

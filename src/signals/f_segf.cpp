@@ -12,6 +12,7 @@
 #include "core/database.h"
 #include "core/helpers.h"
 #include "core/lastquote.h"
+#include "core/lockwait.h"
 #include "core/mmanager.h"
 #include "core/names.h"
 #include "core/openflag.h"
@@ -292,6 +293,7 @@ std::vector<SignalsExportRow> f_segf::exportRows() const {
     for (int r = 1; r < fgrid->rows(); ++r) {
         SignalsExportRow row;
         row.rnText = fgrid->text(r, ColRN);
+        row.title = fgrid->text(r, ColTitle).simplified();
         for (int i = 0; i < 5; ++i)
             row.imageSlots[i] = fgrid->slot(r, ColRsiSignal + i);
         rows.push_back(row);
@@ -321,31 +323,68 @@ void f_segf::LoadGrid() {
         return;
     setBuilding(true);
     QPointer<f_segf> self(this);
-    const WaitPointer pointer(Qt::BusyCursor); // the arrow with the hourglass
+    std::optional<WaitPointer> pointer;
+    pointer.emplace(Qt::BusyCursor); // the arrow with the hourglass
     QString firstError;
     const auto note = [&firstError](const Result& r) {
         if (!r && firstError.isEmpty())
             firstError = r.error();
     };
+    // A read refused for another copy's lock ends the build at once: a grid with holes would pass for
+    // the portfolio's signals. The security the build made current goes back with its parameters.
+    const qint32 securityBefore = MManager::CurrentSecurityRN;
+    const SecurityParamsRecord paramsBefore = MManager::SecurityParams;
+    const auto refused = [&](const QString& what) {
+        MManager::CurrentSecurityRN = securityBefore;
+        MManager::SecurityParams = paramsBefore;
+        pointer.reset();
+        refuseBuild(what);
+    };
 
-    l_nomep->setText(MManager::ActivePortfolioName);
+    const QString portfolioName = MManager::ActivePortfolioName;
+    l_nomep->setText(portfolioName);
     l_gestp->setText(MManager::ActivePortfolioManager);
     fgrid->clearGrid();
     placeHeadings();
-    const PortfolioMembers portfolio = LoadPortfolioMembers(DataDatabase(), MManager::ActivePortfolioRN);
+    PortfolioMembers portfolio;
+    {
+        const LockRefusalScope read;
+        portfolio = LoadPortfolioMembers(DataDatabase(), MManager::ActivePortfolioRN);
+        if (read.refused()) {
+            refused(portfolioName.trimmed().isEmpty()
+                        ? QStringLiteral("i titoli del Portafoglio")
+                        : QStringLiteral("i titoli del Portafoglio ") + portfolioName.trimmed());
+            return;
+        }
+    }
     note(portfolio.result);
     const int count = int(portfolio.members.size());
     fgrid->setDataRows(std::max(1, count));
+    std::vector<GridRow> built;
     QList<SecurityLastQuote> withoutQuotes; // the rows left empty, told in the status bar
     for (int i = 0; i < count; ++i) {
         const PortfolioMember& member = portfolio.members[size_t(i)];
         MManager::CurrentSecurityRN = member.rnTitolo;
-        const QuoteWindow quotes = LoadQuoteWindow(DataDatabase(), member.rnTitolo, Seams::clock().today());
+        QuoteWindow quotes;
+        {
+            // One wait for the security's reads.
+            const LockRefusalScope read;
+            quotes = LoadQuoteWindow(DataDatabase(), member.rnTitolo, Seams::clock().today());
+            if (!read.refused() && quotes.result.ok() && quotes.dates.empty())
+                withoutQuotes.append({member.nome.trimmed(), LastQuoteDate(DataDatabase(), member.rnTitolo)});
+            if (read.refused()) {
+                refused(QStringLiteral("le quotazioni di ") + member.nome.trimmed());
+                return;
+            }
+            LoadSecurityParams();
+            if (read.refused()) {
+                refused(QStringLiteral("i parametri di ") + member.nome.trimmed());
+                return;
+            }
+        }
         note(quotes.result);
-        if (quotes.result.ok() && quotes.dates.empty())
-            withoutQuotes.append({member.nome.trimmed(), LastQuoteDate(DataDatabase(), member.rnTitolo)});
-        LoadSecurityParams();
-        fgrid->writeRow(i + 1, BuildSecurityRow(member, quotes, MManager::SecurityParams, series_));
+        built.push_back(BuildSecurityRow(member, quotes, MManager::SecurityParams, series_));
+        fgrid->writeRow(i + 1, built.back());
         TurnEvents();
         // The window may have been closed meanwhile: the build ends with it.
         if (!self || self->closing_) {
@@ -354,12 +393,43 @@ void f_segf::LoadGrid() {
             return;
         }
     }
+    shownBuild_ = ShownBuild{MManager::ActivePortfolioRN, portfolioName, l_gestp->text(), std::move(built)};
     setBuilding(false);
     placeHeadings();
+    pointer.reset();
     if (!withoutQuotes.isEmpty())
         ShowStatus(NoQuoteInPeriodText(withoutQuotes));
     if (!firstError.isEmpty())
         ShowError(firstError);
+}
+
+void f_segf::refuseBuild(const QString& what) {
+    setBuilding(false);
+    if (loaded_ && shownBuild_ && shownBuild_->portfolio == MManager::ActivePortfolioRN) {
+        // A rebuild of the same portfolio: the grid shows again what the last build read.
+        l_nomep->setText(shownBuild_->name);
+        l_gestp->setText(shownBuild_->manager);
+        fgrid->clearGrid();
+        fgrid->setDataRows(std::max(1, int(shownBuild_->rows.size())));
+        for (size_t i = 0; i < shownBuild_->rows.size(); ++i)
+            fgrid->writeRow(int(i) + 1, shownBuild_->rows[i]);
+        placeHeadings();
+        Form_Activate();
+        ShowError(
+            LockRefusalText() +
+            QStringLiteral(": non è stato possibile leggere %1; la griglia mostra ancora i segnali letti in "
+                           "precedenza. Riaggiornare al termine del suo lavoro.")
+                .arg(what));
+        return;
+    }
+    // The first build, or another portfolio's: there is nothing true to show, and the window goes.
+    const QString text =
+        loaded_ ? LockRefusalText() + QStringLiteral(": non è stato possibile leggere %1, e la finestra "
+                                                     "è stata chiusa. Riprovare al termine del suo lavoro.")
+                                          .arg(what)
+                : LoadRefusedText(what);
+    close();
+    ShowError(text);
 }
 
 void f_segf::Form_Activate() {

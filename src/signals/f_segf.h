@@ -8,6 +8,7 @@
 
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 class DialGauge;
@@ -57,6 +58,10 @@ private:
     void placeHeadings();
     void fillGauges(int macdDecimals);
     void setBuilding(bool on);
+    // A build stopped at a read refused for another copy's lock, naming what it could not read: a
+    // rebuild of the same portfolio shows the last build's rows again, otherwise the window closes.
+    // Either way the user is told once.
+    void refuseBuild(const QString& what);
     bool isActiveChild() const;
 
     QLabel* l_gestp = nullptr;
@@ -74,6 +79,13 @@ private:
     QLabel* lbvma = nullptr;
 
     Signals::SignalSeries series_;
+    // The last whole build: its portfolio, the names it showed and its rows.
+    struct ShownBuild {
+        qint32 portfolio = 0;
+        QString name, manager;
+        std::vector<Signals::GridRow> rows;
+    };
+    std::optional<ShownBuild> shownBuild_;
     bool building_ = false;
     bool closing_ = false;
     bool loaded_ = false;

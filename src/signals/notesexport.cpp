@@ -311,11 +311,21 @@ Result TradingNotesExport(const std::vector<SignalsExportRow>& rows, QSqlDatabas
         return copy.result;
     };
 
+    // A note that cannot be read leaves every report as it was, and the message says whose it was.
+    const QString portfolio = MManager::ActivePortfolioName.trimmed();
+    const auto notRead = [&](const QSqlQuery& failed, const QString& whose) {
+        return Result::failure(
+            StatementErrorText(failed.lastError()) +
+            QStringLiteral(
+                ": non è stato possibile leggere le note %1; le note di trading del Portafoglio%2 non sono "
+                "state esportate e i file di esportazione restano come erano")
+                .arg(whose, portfolio.isEmpty() ? QString() : QLatin1Char(' ') + portfolio));
+    };
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(QStringLiteral("SELECT Tipo, Paniere, Nome, Ticker1, OperativitaBreve, NoteBreve, "
                                   "OperativitaLungo, NoteLungo FROM Titoli WHERE RN = ?")))
-        return Result::failure(StatementErrorText(q.lastError()));
+        return notRead(q, QStringLiteral("dei titoli"));
     QString previousType = QStringLiteral("XXXXX");
     for (const SignalsExportRow& row : rows) {
         if (row.rnText.isEmpty())
@@ -327,7 +337,8 @@ Result TradingNotesExport(const std::vector<SignalsExportRow>& rows, QSqlDatabas
         MManager::CurrentSecurityRN = rn;
         q.addBindValue(rn);
         if (!q.exec())
-            return Result::failure(StatementErrorText(q.lastError()));
+            return notRead(q, row.title.isEmpty() ? QStringLiteral("del titolo %1").arg(rn)
+                                                  : QStringLiteral("di ") + row.title);
         if (!q.next())
             continue;
         const ExportedSecurity s{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),

@@ -1,8 +1,11 @@
 // The record rules of the one-record windows over a table kept in memory: keys in the order of
-// their texts, so a store can move a record among the others.
+// their texts, so a store can move a record among the others; and a table whose reads can be refused,
+// as another copy holding the file refuses them.
 
 #include "archive/recordcursor.h"
 #include "archive/recordnavigator.h"
+#include "core/lockwait.h"
+#include "support/testsupport.h"
 
 #include <QMap>
 #include <QTest>
@@ -20,6 +23,23 @@ struct Table {
         cursor = RecordCursor(&bar, {[this] { return keys(); },
                                      [this](int row) { shown = screen = row >= 0 ? rows[cursor.keyAt(row)] : QString(); },
                                      [this] { return screen != shown; }, [this] { return store(); }, [] {}});
+        cursor.start();
+    }
+    bool refusing = false; // reads fail, as under another copy's lock
+    QString read;          // the record the last read gave
+
+    // The same rules with a record read as it is shown, which `refusing` makes fail.
+    void readAsShown() {
+        cursor = RecordCursor(
+            &bar, {[this] { return refusing ? RecordKeys::failure(LockRefusalText()) : RecordKeys(keys()); },
+                   [this](int row) { shown = screen = row >= 0 ? read : QString(); },
+                   [this] { return screen != shown; }, [this] { return store(); }, [] {},
+                   [this](qint32 key) {
+                       if (refusing)
+                           return Result::failure(LockRefusalText());
+                       read = rows.value(key);
+                       return Result::success();
+                   }});
         cursor.start();
     }
     QList<qint32> keys() const {
@@ -111,6 +131,54 @@ private Q_SLOTS:
         t.cursor.reread(2); // gone: the first record
         QCOMPARE(t.cursor.currentKey(), 1);
         QCOMPARE(t.bar.text(), QStringLiteral("Record: 1 di 1"));
+    }
+
+    // A step whose reads are refused changes nothing on screen: the card, its key and the bar agree,
+    // and the user is told what did not happen.
+    void refusedReads() {
+        TestHome home;
+        Table t({{1, QStringLiteral("a")}, {2, QStringLiteral("b")}, {3, QStringLiteral("c")}});
+        t.readAsShown();
+        QVERIFY(t.cursor.loaded());
+        const auto at = [&t](qint32 key, const char* screen, const char* bar) {
+            return t.cursor.currentKey() == key && t.screen == QLatin1String(screen) && t.shown == t.screen &&
+                   t.bar.text() == QLatin1String(bar);
+        };
+        QVERIFY(at(1, "a", "Record: 1 di 3"));
+        t.refusing = true;
+        home.dialogs().expectMessage(QMessageBox::Ok);
+        QVERIFY(!t.cursor.moveTo(2));
+        QCOMPARE(home.dialogs().shown.last().text,
+                 QStringLiteral("Errore: ") + MoveRefusedText(QStringLiteral("il record 3 di 3")));
+        QVERIFY(at(1, "a", "Record: 1 di 3"));
+        home.dialogs().expectMessage(QMessageBox::Ok);
+        t.cursor.reread(3);
+        QVERIFY(at(1, "a", "Record: 1 di 3"));
+
+        // Stored but not read back: the controls are the record, a new one counted last.
+        QVERIFY(t.cursor.add());
+        t.screen = QStringLiteral("0");
+        home.dialogs().expectMessage(QMessageBox::Ok);
+        QVERIFY(t.cursor.update([&] { return t.store(); }));
+        QVERIFY(home.dialogs().shown.last().text.contains(QStringLiteral("la scheda è stata memorizzata")));
+        QCOMPARE(t.rows[4], QStringLiteral("0"));
+        QVERIFY(!t.cursor.adding());
+        t.shown = t.screen; // as the window marks what it stored
+        QVERIFY(at(4, "0", "Record: 4 di 4"));
+        QVERIFY(t.cursor.storeIfChanged()); // nothing left to store: no second row
+        QCOMPARE(t.rows.size(), 4);
+
+        // Deleted, and what followed not read: no record on screen, the deleted one not counted.
+        home.dialogs().expectMessage(QMessageBox::Ok);
+        t.cursor.removeCurrent([&](qint32 key) { return t.rows.remove(key) == 1; });
+        QVERIFY(home.dialogs().shown.last().text.contains(QStringLiteral("la scheda è stata eliminata")));
+        QVERIFY(at(0, "", "Record: 0 di 3"));
+
+        // Once the file is free again, a move reads and shows.
+        t.refusing = false;
+        QVERIFY(t.cursor.moveTo(1));
+        QVERIFY(at(2, "b", "Record: 2 di 3"));
+        VERIFY_DIALOGS_DONE(home);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "archive/datagridview.h"
 #include "archive/parameterrow.h"
 #include "core/database.h"
+#include "core/lockwait.h"
 #include "core/mmanager.h"
 #include "core/windowregistry.h"
 #include "support/datarows.h"
@@ -289,6 +290,40 @@ private Q_SLOTS:
         QVERIFY(log.at(19).startsWith(QLatin1String("Fine Elaborazione   [")));
         QCOMPARE(w.listr->count(), 2);
         QVERIFY(rows(QStringLiteral("SELECT * FROM DatiGenetico")).isEmpty());
+    }
+
+    // A run or a fitness whose quotes another copy's lock refuses says so, rather than end as if the
+    // period held no quote; the optimiser that cannot read the security's parameters does not open.
+    void quotesUnderAnotherCopysLock() {
+        Fixture f;
+        f.quotes(100);
+        SetLockWaitTime(DataDatabase(), 300);
+        {
+            LockHolder other(MManager::DataDatabasePath, 3000, "BEGIN EXCLUSIVE");
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+            QCOMPARE(ExecRegisteredWindow(QStringLiteral("frmGenetico")), int(QDialog::Rejected));
+            QCOMPARE(f.home.dialogs().shown.last().text,
+                     QStringLiteral("Errore: ") + LoadRefusedText(QStringLiteral("i parametri del titolo")));
+        }
+        frmGenetico w;
+        w.t_ini->setText(QStringLiteral("01/01/2025"));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QString refused = QStringLiteral("Errore: ") + LockRefusalText() +
+                                QStringLiteral(": non è stato possibile leggere le quotazioni di ALFA dal 01/01/2025 al "
+                                               "11/12/2026; l'elaborazione non è stata eseguita.");
+        {
+            LockHolder other(MManager::DataDatabasePath, 3000, "BEGIN EXCLUSIVE");
+            for (const char* key : {"ricors", "calc"}) {
+                f.home.dialogs().expectMessage(QMessageBox::Ok);
+                const QWidget* button = w.tbToolBar->widgetForAction(w.button(QLatin1String(key)));
+                QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, button->mapTo(&w, button->rect().center()));
+                QCOMPARE(w.state(), frmGenetico::State::Idle);
+                QCOMPARE(f.home.dialogs().shown.last().text, refused);
+            }
+        }
+        QVERIFY(rows(QStringLiteral("SELECT * FROM DatiGenetico")).isEmpty());
+        VERIFY_DIALOGS_DONE(f.home);
     }
 
     void refusedSettings() {

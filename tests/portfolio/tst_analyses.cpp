@@ -1,5 +1,5 @@
-// The analysis windows over a small portfolio: what their grids and charts show, and the copy
-// of a grid selection.
+// The analysis windows over a small portfolio: what their grids and charts show, the copy of a
+// grid selection, and what they do while another copy of the program holds the data file.
 
 #include "portfoliofixture.h"
 #include "portfolio/analysisgrid.h"
@@ -14,7 +14,10 @@
 #include "support/gridcheck.h"
 #include "support/largeportfolio.h"
 #include "support/textcheck.h"
+#include "core/lockwait.h"
 #include "core/printing.h"
+#include "mainwindow/frmmain.h"
+#include "support/lockholder.h"
 #include "support/pdfpage.h"
 #include "support/recordingmainform.h"
 
@@ -25,9 +28,13 @@
 #include <QStyleOptionGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTableWidget>
+#include <QWindow>
 
 namespace {
 
@@ -67,6 +74,32 @@ void CheckLayout(QWidget* window, const QTableWidget* grid, const QList<int>& wi
         QVERIFY(grid->columnWidth(c) >= std::max(1, widthsTwips[c] / 15));
     }
     QVERIFY2(CutColumns(grid, false).isEmpty(), qPrintable(CutColumns(grid, false)));
+}
+
+// Pensione: Alfa bought once, quoted on 14/03/2002; Beta, never bought.
+void AddSmallPortfolio() {
+    addPortfolio(1, "Pensione");
+    addShare(10, "Alfa");
+    addShare(20, "Beta");
+    addQuote(10, QDate(2002, 3, 13), 11);
+    addQuote(10, QDate(2002, 3, 14), 12);
+    addPurchase(1, 1, 10, 10, 10, 100, QDate(2001, 3, 14));
+    MManager::ActivePortfolioRN = 1;
+    MManager::ActivePortfolioName = QStringLiteral("Pensione");
+}
+
+// Clicks a button through the frame's window, the pointer coming over it first as a person's does.
+void ClickThroughFrame(QWidget* frame, QWidget* button) {
+    const QPoint at = button->mapTo(frame, button->rect().center());
+    QTest::mouseMove(frame->windowHandle(), at);
+    QTest::mouseClick(frame->windowHandle(), Qt::LeftButton, {}, at);
+}
+
+QPushButton* ButtonNamed(QWidget* window, const QString& text) {
+    for (auto* b : window->findChildren<QPushButton*>())
+        if (b->text() == text)
+            return b;
+    return nullptr;
 }
 
 QStringList RowTexts(const QTableWidget* grid, int row)
@@ -340,8 +373,9 @@ private Q_SLOTS:
             {DbDate(d1), DbDate(d1.addDays(100)), DbDate(d1.addDays(200)), DbDate(d1.addDays(300)), DbDate(last)});
         sql(QStringLiteral("UPDATE Valori SET %1 = %2 WHERE Data = ?").arg(field, value), {DbDate(d1.addDays(day))});
         const auto figures = [&] {
-            const std::optional<PerformanceFigures> p = ComputePerformance(DataDatabase(), 10, d1, last);
-            const std::optional<LastQuote> q = ReadLastQuote(DataDatabase(), 10);
+            const std::optional<PerformanceFigures> p =
+                ComputePerformance(DataDatabase(), 10, d1, last).figures;
+            const std::optional<LastQuote> q = ReadLastQuote(DataDatabase(), 10).quote;
             if (!p || !q)
                 return QVariantList();
             return QVariantList{p->firstDay, p->lastDay, p->firstClose, p->lastClose, p->days,
@@ -353,6 +387,138 @@ private Q_SLOTS:
         sql(QStringLiteral("DELETE FROM Valori WHERE Data = ?"), {DbDate(d1.addDays(day))});
         QVERIFY(!with.isEmpty());
         QCOMPARE(with, figures());
+    }
+
+    // Another copy holds the whole file as F4 is pressed: after one wait the returns window does not
+    // open with blank fields as the portfolio's, and the message says that another copy is using the
+    // file and what could not be shown. Once the copy is done, F4 opens it with its figures.
+    void returnsUnderAnotherCopysLock() {
+        PortfolioFixture f;
+        f.home.clock().current = QDateTime(QDate(2002, 6, 1), QTime(12, 0));
+        AddSmallPortfolio();
+        auto frame = std::make_unique<frmMain>();
+        MManager::MainForm = frame.get();
+        frame->show();
+        frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frame.get()));
+        QWindow* window = frame->windowHandle();
+        SetLockWaitTime(DataDatabase(), 1000);
+        QElapsedTimer took;
+        {
+            LockHolder other(MManager::DataDatabasePath, 3000, "BEGIN EXCLUSIVE");
+            QVERIFY(other.tookTheLock());
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+            took.start();
+            QTest::keyClick(window, Qt::Key_F4);
+            QVERIFY2(took.elapsed() < 2000, qPrintable(QString::number(took.elapsed())));
+        }
+        QCOMPARE(f.home.dialogs().shown.size(), 1);
+        QCOMPARE(f.home.dialogs().shown[0].text,
+                 QStringLiteral("Errore: ") +
+                     LoadRefusedText(QStringLiteral("i rendimenti dei titoli del Portafoglio Pensione")));
+        QVERIFY(f.home.dialogs().shown[0].text.contains(
+            QStringLiteral("un'altra copia del programma sta usando il DataBase")));
+        QVERIFY(!OpenRegisteredWindow(QLatin1String(PortfolioNames::ReturnsAnalysis)));
+        QVERIFY(frame->mdiArea()->subWindowList().isEmpty());
+
+        QTest::keyClick(window, Qt::Key_F4);
+        auto* w = qobject_cast<f_anap*>(OpenRegisteredWindow(QLatin1String(PortfolioNames::ReturnsAnalysis)));
+        QVERIFY(w);
+        QCOMPARE(w->grid()->rowCount(), 3);
+        QCOMPARE(RowTexts(w->grid(), 1).mid(2, 2), QStringList({"Alfa      (Mib 30)", "100.000"}));
+        CloseRegisteredWindows();
+        frame.reset();
+        MManager::MainForm = nullptr;
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // The other analyses of a security, opened while another copy holds the file, do not open either.
+    void securityAnalysesUnderAnotherCopysLock_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("what");
+        QTest::newRow("F6") << QString::fromLatin1(PortfolioNames::SecurityReturnsAnalysis)
+                            << QStringLiteral("i rendimenti delle quote del titolo scelto");
+        QTest::newRow("F7") << QString::fromLatin1(PortfolioNames::PerformanceAnalysis)
+                            << QStringLiteral("le quotazioni del titolo scelto");
+    }
+    void securityAnalysesUnderAnotherCopysLock() {
+        QFETCH(QString, window);
+        QFETCH(QString, what);
+        PortfolioFixture f;
+        AddSmallPortfolio();
+        MManager::CurrentSecurityRN = 10;
+        SetLockWaitTime(DataDatabase(), 1000);
+        {
+            LockHolder other(MManager::DataDatabasePath, 3000, "BEGIN EXCLUSIVE");
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+            QCOMPARE(ExecRegisteredWindow(window), int(QDialog::Rejected));
+        }
+        QCOMPARE(f.home.dialogs().shown.size(), 1);
+        QCOMPARE(f.home.dialogs().shown[0].text, QStringLiteral("Errore: ") + LoadRefusedText(what));
+        QVERIFY(!OpenRegisteredWindow(window));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // A new pick or a new period whose reads are refused leaves the window on what it showed, the
+    // security it shows current again.
+    void recomputeUnderAnotherCopysLock() {
+        PortfolioFixture f;
+        f.home.clock().current = QDateTime(QDate(2002, 6, 1), QTime(12, 0));
+        AddSmallPortfolio();
+        addQuote(20, QDate(2002, 3, 14), 30);
+        FrameMainForm frame;
+        MManager::MainForm = &frame;
+        MManager::CurrentSecurityRN = 10;
+        QCOMPARE(ExecRegisteredWindow(QLatin1String(PortfolioNames::SecurityReturnsAnalysis)),
+                 int(QDialog::Accepted));
+        QCOMPARE(ExecRegisteredWindow(QLatin1String(PortfolioNames::PerformanceAnalysis)),
+                 int(QDialog::Accepted));
+        auto* returns = qobject_cast<f_anaf*>(
+            OpenRegisteredWindow(QLatin1String(PortfolioNames::SecurityReturnsAnalysis)));
+        auto* performance =
+            qobject_cast<f_anafp*>(OpenRegisteredWindow(QLatin1String(PortfolioNames::PerformanceAnalysis)));
+        QVERIFY(returns && performance);
+        frame.frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame.frame));
+        const auto shownTexts = [&] {
+            QStringList out = RowTexts(returns->grid(), 1);
+            for (auto* box : returns->findChildren<QLineEdit*>())
+                out << box->text();
+            for (auto* box : performance->findChildren<QLineEdit*>())
+                out << box->text();
+            out << performance->lab1->text() << performance->lab2->text() << performance->lab3->text();
+            return out;
+        };
+        const QStringList before = shownTexts();
+        QVERIFY(before.contains(QStringLiteral("Alfa")));
+        const QString firstDay = performance->t_dt1->text();
+        SetLockWaitTime(DataDatabase(), 500);
+        {
+            LockHolder other(MManager::DataDatabasePath, 4000, "BEGIN EXCLUSIVE");
+            frame.area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(performance->parentWidget()));
+            performance->t_dt1->setText(QStringLiteral("01/01/2002"));
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+            ClickThroughFrame(&frame.frame, ButtonNamed(performance, QStringLiteral("&Ricalcola")));
+            QCOMPARE(f.home.dialogs().shown.last().text,
+                     QStringLiteral("Errore: ") + MoveRefusedText(QStringLiteral("le quotazioni di Alfa")));
+            // The chooser picks Beta: the pick is refused by the same copy, and nothing of it happens.
+            frame.area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(returns->parentWidget()));
+            ChooserStandIn::pick = 20;
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+            ClickThroughFrame(&frame.frame, ButtonNamed(returns, QStringLiteral("&Scegli un altro Titolo")));
+            QCOMPARE(ChooserStandIn::shown, 1);
+            QCOMPARE(f.home.dialogs().shown.last().text,
+                     QStringLiteral("Errore: ") + LockRefusalText() +
+                         QStringLiteral(": non è stato possibile leggere il titolo scelto, e la scelta è stata "
+                                        "annullata."));
+        }
+        QCOMPARE(MManager::CurrentSecurityRN, 10);
+        QStringList typedBack = before;
+        typedBack[typedBack.indexOf(firstDay)] = QStringLiteral("01/01/2002"); // the typed day stays
+        QCOMPARE(shownTexts(), typedBack);
+        CloseRegisteredWindows();
+        MManager::MainForm = nullptr;
+        VERIFY_DIALOGS_DONE(f.home);
     }
 
     void clipLimit() {

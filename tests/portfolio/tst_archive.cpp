@@ -1,5 +1,6 @@
 // The portfolio archive window: its order and position, the percentage boxes and the type word,
-// saving and its refusals, the delete with its rows, and making a portfolio active.
+// saving and its refusals, the delete with its rows, making a portfolio active, and what it does
+// while another copy of the program holds the data file.
 
 #include "portfolio/f_port.h"
 #include "portfolio/f_fondip.h"
@@ -8,11 +9,17 @@
 #include "portfoliofixture.h"
 #include "archive/recordnavigator.h"
 #include "core/helpers.h"
+#include "core/lockwait.h"
+#include "support/gridcheck.h"
+#include "support/lockholder.h"
 #include "support/recordingmainform.h"
+#include "support/typing.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
+#include <QWindow>
 
 namespace {
 f_port* openArchive() {
@@ -189,6 +196,87 @@ private Q_SLOTS:
         w->close();
         MManager::MainForm = nullptr;
         VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // Another copy holds the file. The archive does not open as an empty one; a move whose read is
+    // refused leaves the card, its key and the bar on the record shown, after one wait; a store refused
+    // while the other copy writes names the portfolio and keeps what was typed for another try.
+    void anotherCopyHoldsTheFile() {
+        PortfolioFixture f;
+        FrameMainForm frame;
+        MManager::MainForm = &frame;
+        addTwoPortfolios();
+        SetLockWaitTime(DataDatabase(), 1000);
+        {
+            LockHolder other(MManager::DataDatabasePath, 3000, "BEGIN EXCLUSIVE");
+            QVERIFY(other.tookTheLock());
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+            QCOMPARE(ExecRegisteredWindow(QStringLiteral("f_port")), int(QDialog::Rejected));
+        }
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Errore: ") + LoadRefusedText(QStringLiteral("l'archivio dei portafogli")));
+        QVERIFY(!OpenRegisteredWindow(QStringLiteral("f_port")));
+        QVERIFY(frame.area->subWindowList().isEmpty());
+
+        f_port* w = openArchive(); // on "Alfa", RN 2
+        QVERIFY(w);
+        frame.frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame.frame));
+        QTRY_VERIFY(w->isVisible());
+        QWindow* window = frame.frame.windowHandle();
+        const auto click = [&](QWidget* button) {
+            // The pointer comes over the button first, as a person's does.
+            const QPoint at = button->mapTo(&frame.frame, button->rect().center());
+            QTest::mouseMove(window, at);
+            QTest::mouseClick(window, Qt::LeftButton, {}, at);
+        };
+        const auto onAlfa = [w] {
+            return w->txtFields[0]->text() == QLatin1String("Alfa") && w->currentRN() == 2 &&
+                   w->t_rn->text() == QLatin1String("2") &&
+                   w->datPrimaryRS->text() == QLatin1String("Record: 1 di 2");
+        };
+        QVERIFY(onAlfa());
+        QElapsedTimer took;
+        {
+            LockHolder other(MManager::DataDatabasePath, 3000, "BEGIN EXCLUSIVE");
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+            took.start();
+            click(w->datPrimaryRS->moveNext);
+            QVERIFY2(took.elapsed() < 2000, qPrintable(QString::number(took.elapsed())));
+        }
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Errore: ") + MoveRefusedText(QStringLiteral("il record 2 di 2")));
+        QVERIFY(onAlfa());
+        // Once the other copy is done the same click moves.
+        click(w->datPrimaryRS->moveNext);
+        QCOMPARE(w->txtFields[0]->text(), QStringLiteral("Zeta"));
+        QCOMPARE(w->datPrimaryRS->text(), QStringLiteral("Record: 2 di 2"));
+
+        w->txtFields[1]->setFocus();
+        QTRY_VERIFY(w->txtFields[1]->hasFocus());
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        TypeInWindow(window, u"Banca Nuova");
+        QCOMPARE(w->txtFields[1]->text(), QStringLiteral("Banca Nuova"));
+        {
+            LockHolder other(MManager::DataDatabasePath, 3000, "BEGIN IMMEDIATE");
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+            click(w->cmdUpdate);
+        }
+        QCOMPARE(
+            f.home.dialogs().shown.last().text,
+            QStringLiteral("Data error event hit err:") + LockRefusalText() +
+                QStringLiteral(": il Portafoglio \"Zeta\" non è stato memorizzato; i valori digitati restano "
+                               "nella scheda, per riprovare"));
+        QCOMPARE(w->txtFields[1]->text(), QStringLiteral("Banca Nuova"));
+        QCOMPARE(w->datPrimaryRS->text(), QStringLiteral("Record: 2 di 2"));
+        QCOMPARE(rows(QStringLiteral("SELECT Gestore FROM Portafogli WHERE RN = 1")),
+                 (QList<QVariantList>{{"Banca"}}));
+        click(w->cmdUpdate);
+        QCOMPARE(rows(QStringLiteral("SELECT Gestore FROM Portafogli WHERE RN = 1")),
+                 (QList<QVariantList>{{"Banca Nuova"}}));
+        VERIFY_DIALOGS_DONE(f.home);
+        w->close();
+        MManager::MainForm = nullptr;
     }
 
     void listOpensTheSecuritiesOfThePortfolioOnScreen() {

@@ -1,5 +1,5 @@
 // The composition by fund category and the advisor's pages: their rules, and the two windows
-// opened from the returns window as the user opens them.
+// opened from the returns window as the user opens them, also while another copy holds the file.
 
 #include "portfolio/advisor.h"
 #include "portfolio/analysisgrid.h"
@@ -10,6 +10,9 @@
 #include "portfolio/portfolionames.h"
 #include "portfolio/returns.h"
 #include "portfoliofixture.h"
+#include "core/lockwait.h"
+#include "support/gridcheck.h"
+#include "support/lockholder.h"
 #include "widgets/analysischart.h"
 #include "widgets/dialgauge.h"
 
@@ -17,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QWindow>
 
 namespace {
 
@@ -309,6 +313,45 @@ private Q_SLOTS:
         QTest::keyClick(w, Qt::Key_Return); // the help button is the window's default
         w->close();
         QCOMPARE(MManager::CompositionWindowOpen, qint16(0));
+    }
+
+    // Asked for from the returns window while another copy holds the file: after one wait the
+    // composition does not open with figures it could not read, and says so; the returns stay.
+    void underAnotherCopysLock() {
+        PortfolioFixture f;
+        AddExamplePortfolio();
+        FrameMainForm frame;
+        MManager::MainForm = &frame;
+        QCOMPARE(ExecRegisteredWindow(QLatin1String(PortfolioNames::ReturnsAnalysis)),
+                 int(QDialog::Accepted));
+        QWidget* returns = OpenRegisteredWindow(QLatin1String(PortfolioNames::ReturnsAnalysis));
+        frame.frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame.frame));
+        QPushButton* button = nullptr;
+        for (auto* b : returns->findChildren<QPushButton*>())
+            if (b->text() == "       &Analisi Composizione")
+                button = b;
+        QVERIFY(button);
+        const QPoint at = button->mapTo(&frame.frame, button->rect().center());
+        SetLockWaitTime(DataDatabase(), 1000);
+        QElapsedTimer took;
+        {
+            LockHolder other(MManager::DataDatabasePath, 3000, "BEGIN EXCLUSIVE");
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+            took.start();
+            QTest::mouseMove(frame.frame.windowHandle(), at);
+            QTest::mouseClick(frame.frame.windowHandle(), Qt::LeftButton, {}, at);
+            QVERIFY2(took.elapsed() < 2000, qPrintable(QString::number(took.elapsed())));
+        }
+        QCOMPARE(f.home.dialogs().shown.size(), 1);
+        QCOMPARE(f.home.dialogs().shown[0].text,
+                 QStringLiteral("Errore: ") +
+                     LoadRefusedText(QStringLiteral("la composizione del Portafoglio Pensione")));
+        QVERIFY(!OpenRegisteredWindow(QLatin1String(PortfolioNames::CompositionAnalysis)));
+        QCOMPARE(OpenRegisteredWindow(QLatin1String(PortfolioNames::ReturnsAnalysis)), returns);
+        CloseRegisteredWindows();
+        MManager::MainForm = nullptr;
+        VERIFY_DIALOGS_DONE(f.home);
     }
 
     // Opened without the returns window, it loads it; a portfolio without securities nor row.

@@ -1,15 +1,19 @@
 // The portfolio's lists on the data-grid window family: the operations list over its three-table
 // join (filters, sorting, edits reaching each table, deletes, the recalculation, new purchases) and
-// the securities list (positions of new members).
+// the securities list (positions of new members); a new row another copy's lock refuses.
 
 #include "portfolio/f_fondip.h"
 #include "portfolio/f_oper.h"
 #include "portfoliofixture.h"
 #include "archive/datagridview.h"
+#include "core/lockwait.h"
+#include "support/lockholder.h"
 #include "support/gridcheck.h"
 #include "support/typing.h"
 
+#include <QElapsedTimer>
 #include <QHeaderView>
+#include <QLocale>
 #include <QPushButton>
 #include <QTableView>
 #include <QWindow>
@@ -256,6 +260,61 @@ private Q_SLOTS:
         QCOMPARE(w->model()->rowCount(), 6);
         QCOMPARE(MManager::ChooserListedPortfolioRN, 0);
         VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // A purchase or a member that another copy's write lock refuses is named in the message with what
+    // was chosen and typed, so it can be made again; the list is not read again for nothing, so the
+    // user waits once.
+    void newRowUnderAnotherCopysLock_data() {
+        QTest::addColumn<bool>("purchase");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("purchase") << true << "l'acquisto di 12.5 quote di Titolo 3 del 04/05/2021";
+        QTest::newRow("member") << false << "l'aggiunta di Titolo 3 ai titoli del portafoglio";
+    }
+    void newRowUnderAnotherCopysLock() {
+        QFETCH(bool, purchase);
+        QFETCH(QString, named);
+        ListsFixture f;
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+        addOperations();
+        for (int i = 1; i <= 2; ++i)
+            addMember(1, i, i);
+        FrameMainForm frame;
+        MManager::MainForm = &frame;
+        DataGridWindow* w = purchase ? static_cast<DataGridWindow*>(openOperations()) : openSecurities();
+        QVERIFY(w);
+        frame.frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame.frame));
+        QWindow* window = frame.frame.windowHandle();
+        const QPoint at = w->newrec->mapTo(&frame.frame, w->newrec->rect().center());
+        const int shownRows = w->model()->rowCount();
+        const QString table = purchase ? QStringLiteral("Operazioni") : QStringLiteral("TitoliPortafoglio");
+        const qint64 stored = count(QStringLiteral("SELECT COUNT(*) FROM ") + table);
+        ChooserStandIn::pick = 3;
+        DatePickerStandIn::answer = QDate(2021, 5, 4);
+        if (purchase)
+            f.home.dialogs().expectInput(QStringLiteral("12,5"));
+        else
+            f.home.dialogs().expectMessage(QMessageBox::Yes);
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        SetLockWaitTime(DataDatabase(), 1000);
+        QElapsedTimer took;
+        {
+            LockHolder other(MManager::DataDatabasePath, 3000, "BEGIN IMMEDIATE");
+            took.start();
+            QTest::mouseMove(window, at);
+            QTest::mouseClick(window, Qt::LeftButton, {}, at);
+            QVERIFY2(took.elapsed() < 2000, qPrintable(QString::number(took.elapsed())));
+        }
+        QLocale::setDefault(before);
+        QCOMPARE(ChooserStandIn::shown, 1);
+        QCOMPARE(f.home.dialogs().shown.last().text, QStringLiteral("Errore: ") + StoreRefusedText(named));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ") + table), stored);
+        QCOMPARE(w->model()->rowCount(), shownRows);
+        VERIFY_DIALOGS_DONE(f.home);
+        w->close();
+        MManager::MainForm = nullptr;
     }
 
     void newMemberPosition_data() {

@@ -1,5 +1,6 @@
 // The signals window over one fixture portfolio: the rows a build writes, what a rebuild, another
-// portfolio or a close mid-build do, the gauges of a row and the chart opened from a row.
+// portfolio or a close mid-build do, the gauges of a row and the chart opened from a row, and a build
+// or an export while another copy of the program holds the data file.
 
 #include "signals/f_segf.h"
 #include "signals/gaugefill.h"
@@ -7,12 +8,14 @@
 #include "signals/signalsgrid.h"
 #include "widgets/dialgauge.h"
 #include "mainwindow/f_open.h"
+#include "mainwindow/frmmain.h"
 #include "mainwindow/pickers.h"
 #include "core/advancedchart.h"
 #include "core/childwindow.h"
 #include "core/database.h"
 #include "core/exportfolders.h"
 #include "core/helpers.h"
+#include "core/lockwait.h"
 #include "core/mmanager.h"
 #include "core/names.h"
 #include "core/printing.h"
@@ -20,11 +23,13 @@
 #include "support/datarows.h"
 #include "support/gridcheck.h"
 #include "support/largeportfolio.h"
+#include "support/lockholder.h"
 #include "support/pdfpage.h"
 #include "support/windowtexts.h"
 #include "support/recordingmainform.h"
 #include "support/testsupport.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLocale>
@@ -350,6 +355,83 @@ private Q_SLOTS:
         w->close();
     }
 
+    // F3 while another copy holds the whole file: the build stops at its first refused read, after one
+    // wait, and the window goes with a message naming what it could not read; no grid is left behind
+    // to pass for the portfolio's signals.
+    void firstBuildUnderAnotherCopysLock() {
+        SignalsFixture f;
+        auto frame = std::make_unique<frmMain>();
+        MManager::MainForm = frame.get();
+        frame->show();
+        frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frame.get()));
+        SetLockWaitTime(DataDatabase(), 1000);
+        const qint32 current = MManager::CurrentSecurityRN = 99;
+        QElapsedTimer took;
+        {
+            LockHolder other(MManager::DataDatabasePath, 3000, "BEGIN EXCLUSIVE");
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+            took.start();
+            QTest::keyClick(frame->windowHandle(), Qt::Key_F3);
+            QTRY_COMPARE(f.home.dialogs().shown.size(), 1);
+            QVERIFY2(took.elapsed() < 2000, qPrintable(QString::number(took.elapsed())));
+        }
+        QCOMPARE(f.home.dialogs().shown[0].text,
+                 QStringLiteral("Errore: ") +
+                     LoadRefusedText(QStringLiteral("i titoli del Portafoglio Crescita")));
+        QTRY_VERIFY(!OpenRegisteredWindow(QStringLiteral("f_segf")));
+        QTRY_VERIFY(frame->mdiArea()->subWindowList().isEmpty());
+        QCOMPARE(MManager::CurrentSecurityRN, current);
+        frame.reset();
+        MManager::MainForm = nullptr;
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // Riaggiorna while another copy takes the file after the first security: the build stops there
+    // rather than leave the other rows empty as if they had no quotes, the grid shows again what the
+    // last build read, the current security is the one before, and the message names what was not read.
+    void rebuildUnderAnotherCopysLock() {
+        SignalsFixture f;
+        f_segf* w = f.open();
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QStringList before;
+        for (int r = 1; r < w->grid()->rows(); ++r)
+            before += RowState(w->grid(), r);
+        const qint32 current = MManager::CurrentSecurityRN = 99;
+        SetLockWaitTime(DataDatabase(), 1000);
+        std::optional<LockHolder> other;
+        // The other copy takes the file as the first row is written.
+        connect(w->grid(), &QTableWidget::itemChanged, w, [&other](QTableWidgetItem* item) {
+            if (!other && item->row() == 0 && item->column() == ColTitle && !item->text().isEmpty())
+                other.emplace(MManager::DataDatabasePath, 3000, "BEGIN EXCLUSIVE");
+        });
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        QPushButton* aggiorna = w->button("aggiorna");
+        const QPoint at = aggiorna->mapTo(w, aggiorna->rect().center());
+        QTest::mouseMove(w->windowHandle(), at);
+        QElapsedTimer took;
+        took.start();
+        QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, at);
+        QVERIFY2(took.elapsed() < 2000, qPrintable(QString::number(took.elapsed())));
+        QVERIFY(other);
+        other.reset();
+        QCOMPARE(f.home.dialogs().shown.size(), 1);
+        QCOMPARE(f.home.dialogs().shown[0].text,
+                 QStringLiteral("Errore: ") + LockRefusalText() +
+                     QStringLiteral(
+                         ": non è stato possibile leggere le quotazioni di Beta; la griglia mostra ancora i "
+                         "segnali letti in precedenza. Riaggiornare al termine del suo lavoro."));
+        QStringList after;
+        for (int r = 1; r < w->grid()->rows(); ++r)
+            after += RowState(w->grid(), r);
+        QCOMPARE(after, before);
+        QCOMPARE(MManager::CurrentSecurityRN, current);
+        QVERIFY(!w->building() && aggiorna->isEnabled());
+        w->close();
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
     void menuCommandDoesNotRebuild() {
         SignalsFixture f;
         f_segf* w = f.open();
@@ -404,6 +486,41 @@ private Q_SLOTS:
         for (const char* html : {"Export/Html/Crescita_20261211.htm", "Export/Html/Crescita_20261211_N.htm"})
             QVERIFY(QFile::exists(f.home.path() + QLatin1String(html)));
         w->close();
+    }
+
+    // Esporta Note while another copy holds the whole file: the notes that could not be read are
+    // named, with the portfolio whose notes were not exported, and the earlier reports stay.
+    void exportUnderAnotherCopysLock() {
+        SignalsFixture f;
+        QVERIFY(InstallExportFolders(f.home.path()));
+        const QString txt = f.home.path() + QStringLiteral("Export/Txt/Crescita_20261211.txt");
+        QFile earlier(txt);
+        QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("earlier") == 7);
+        earlier.close();
+        f_segf* w = f.open();
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QPushButton* esporta = w->button("esporta");
+        const QPoint at = esporta->mapTo(w, esporta->rect().center());
+        SetLockWaitTime(DataDatabase(), 1000);
+        {
+            LockHolder other(MManager::DataDatabasePath, 3000, "BEGIN EXCLUSIVE");
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+            QTest::mouseMove(w->windowHandle(), at);
+            QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, at);
+        }
+        QCOMPARE(f.home.dialogs().shown.size(), 1);
+        QCOMPARE(f.home.dialogs().shown[0].text,
+                 QStringLiteral("Errore: ") + LockRefusalText() +
+                     QStringLiteral(
+                         ": non è stato possibile leggere le note di Alfa (Mib 30); le note di trading del "
+                         "Portafoglio Crescita non sono state esportate e i file di esportazione restano "
+                         "come erano"));
+        QFile kept(txt);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("earlier"));
+        w->close();
+        VERIFY_DIALOGS_DONE(f.home);
     }
 
     void aggiornaAndCloseMidBuild() {
