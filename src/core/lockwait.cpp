@@ -211,3 +211,10 @@ QString MoveRefusedText(const QString& target, const QString& reason) {
     return (reason.isEmpty() ? LockRefusalText() : reason) +
            QStringLiteral(": non è stato possibile leggere %1; la finestra resta sul record che mostrava.").arg(target);
 }
+
+QString RereadRefusedText(const QString& what, const QString& reason) {
+    return (reason.isEmpty() ? LockRefusalText() : reason) +
+           QStringLiteral(": non è stato possibile leggere di nuovo %1; la finestra mostra ancora quanto "
+                          "aveva letto prima.")
+               .arg(what);
+}

@@ -55,3 +55,6 @@ QString LoadRefusedText(const QString& what, const QString& reason = QString());
 // What a move whose read failed says: why (another copy's lock unless told), the record it could not
 // show, and that the window stayed on the record it showed.
 QString MoveRefusedText(const QString& target, const QString& reason = QString());
+// What a window that read its content again and could not says: why (another copy's lock unless
+// told), what it could not read again, and that it still shows what it had read before.
+QString RereadRefusedText(const QString& what, const QString& reason = QString());
