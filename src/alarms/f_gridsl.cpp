@@ -51,11 +51,11 @@ QList<GridColumn> columns() {
     return {tipo, rn, valore, column("Note", "Note:", 3800), attivo, scattato, key};
 }
 
-GridQuery query() {
+GridQuery query(qint32 securityRN) {
     GridQuery q;
     q.select = QStringLiteral("SELECT Tipo, RNTitolo, Valore, Note, Attivo, Scattato, ID FROM SLeTP");
     q.where = QStringLiteral("RNTitolo = ?");
-    q.whereValues = {MManager::CurrentSecurityRN};
+    q.whereValues = {securityRN};
     // Among levels of equal value: active first (-1 before 0), then fired.
     q.defaultOrder = QStringLiteral("Valore DESC, Attivo, Scattato");
     return q;
@@ -92,11 +92,14 @@ f_gridsl::f_gridsl(QWidget* parent) : QDialog(parent) {
     setModal(true);
     TrackWindowOpen(this, MManager::ChildWindowOpen);
 
-    auto* m = new DataGridModel(DataDatabase(), query(), columns());
+    // The security whose levels the grid shows: another window may make another one current while
+    // the grid is open, and a new level still belongs to the one shown.
+    const qint32 shown = MManager::CurrentSecurityRN;
+    auto* m = new DataGridModel(DataDatabase(), query(shown), columns());
     m->setDelete(QStringLiteral("SLeTP"), QStringLiteral("ID"), QStringLiteral("ID"));
-    // A new level belongs to the security open now and is armed, as one added from the list.
-    m->setInsert(QStringLiteral("SLeTP"), [] {
-        return QVariantMap{{QStringLiteral("RNTitolo"), MManager::CurrentSecurityRN},
+    // A new level belongs to the security shown and is armed, as one added from the list.
+    m->setInsert(QStringLiteral("SLeTP"), [shown] {
+        return QVariantMap{{QStringLiteral("RNTitolo"), shown},
                            {QStringLiteral("Attivo"), -1},
                            {QStringLiteral("Scattato"), 0}};
     });

@@ -223,3 +223,10 @@ QString StoreRefusedText(const QString& what, const QString& reason, bool kept) 
         text += QStringLiteral(" Riprovare al termine del suo lavoro.");
     return text;
 }
+
+QString RereadRefusedText(const QString& what, const QString& reason) {
+    return (reason.isEmpty() ? LockRefusalText() : reason) +
+           QStringLiteral(": non è stato possibile leggere di nuovo %1; la finestra mostra ancora quanto "
+                          "aveva letto prima.")
+               .arg(what);
+}

@@ -58,3 +58,6 @@ QString MoveRefusedText(const QString& target, const QString& reason = QString()
 // What a write that failed says: why (another copy's lock unless told) and what was not stored ("le
 // note di trading di ALFA"); `kept` when the window stays open with what was typed, for another try.
 QString StoreRefusedText(const QString& what, const QString& reason = QString(), bool kept = false);
+// What a window that read its content again and could not says: why (another copy's lock unless
+// told), what it could not read again, and that it still shows what it had read before.
+QString RereadRefusedText(const QString& what, const QString& reason = QString());

@@ -95,8 +95,10 @@ QWidget* MainWidget() {
     return MManager::MainForm ? MManager::MainForm->widget() : nullptr;
 }
 
-int ExecRegisteredWindow(const QString& name, QWidget* parent) {
+int ExecRegisteredWindow(const QString& name, QWidget* parent, bool* loadRefused) {
     using WindowRegistry::Show;
+    if (loadRefused)
+        *loadRefused = false;
     if (!WindowRegistry::hasWindow(name))
         return -1;
     const Show show = WindowRegistry::showMode(name);
@@ -107,8 +109,11 @@ int ExecRegisteredWindow(const QString& name, QWidget* parent) {
         QPointer<QWidget> w = WindowRegistry::createWindow(name, parent);
         if (!w)
             return -1;
-        if (RefuseOpening(w))
+        if (RefuseOpening(w)) {
+            if (loadRefused)
+                *loadRefused = true;
             return QDialog::Rejected;
+        }
         const int result = execModal(w);
         delete w.data();
         return result;
@@ -122,8 +127,11 @@ int ExecRegisteredWindow(const QString& name, QWidget* parent) {
     QWidget* w = WindowRegistry::createWindow(name, show == Show::Kept ? parent : nullptr);
     if (!w)
         return -1;
-    if (RefuseOpening(w))
+    if (RefuseOpening(w)) {
+        if (loadRefused)
+            *loadRefused = true;
         return QDialog::Rejected;
+    }
     instances().insert(name, w);
     if (show == Show::Kept)
         return execModal(w);

@@ -46,8 +46,9 @@ QWidget* MainWidget();
 // exec() result once closed (a window that is not a QDialog is shown application-modal and
 // gives Rejected); a child or top-level window is shown (or brought to the front) and gives
 // Accepted at once. -1 when nothing is registered under the name. `parent` defaults to the
-// main window.
-int ExecRegisteredWindow(const QString& name, QWidget* parent = nullptr);
+// main window. `loadRefused`, when given, tells whether the window did not open because its load
+// was refused (RefuseWindowLoad), so the caller does not go on as if it had been shown.
+int ExecRegisteredWindow(const QString& name, QWidget* parent = nullptr, bool* loadRefused = nullptr);
 
 // A window whose load was refused (another copy holds the data file, or the reason given) marks itself
 // while it is built, naming what it could not read: it is not shown, since empty boxes or lists would pass for the

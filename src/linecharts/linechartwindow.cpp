@@ -1,6 +1,8 @@
 #include "linecharts/linechartwindow.h"
 #include "core/childmenu.h"
 #include "core/childwindow.h"
+#include "core/helpers.h"
+#include "core/lockwait.h"
 #include "core/mmanager.h"
 #include "core/names.h"
 #include "core/openflag.h"
@@ -43,7 +45,9 @@ LineChartWindow::LineChartWindow(LineChartProfile profile, QWidget* parent)
     if (profile_.openFlag)
         TrackWindowOpen(this, *profile_.openFlag);
     TrackWindowOpen(this, MManager::ChildWindowOpen);
-    DrawGraph();
+    // Empty or in part, the chart would pass for what the file holds: it does not open.
+    if (drawRefused())
+        RefuseWindowLoad(this, unreadText());
 }
 
 QSize LineChartWindow::minimumWindowSize() {
@@ -51,8 +55,20 @@ QSize LineChartWindow::minimumWindowSize() {
 }
 
 void LineChartWindow::DrawGraph() {
-    if (profile_.draw)
-        profile_.draw(*this);
+    if (drawRefused())
+        ShowError(RereadRefusedText(unreadText()));
+}
+
+bool LineChartWindow::drawRefused() {
+    if (!profile_.draw)
+        return false;
+    const LockRefusalScope draw;
+    profile_.draw(*this);
+    return draw.refused();
+}
+
+QString LineChartWindow::unreadText() const {
+    return QStringLiteral("le quotazioni della finestra \"%1\"").arg(PlainCaption(profile_.caption));
 }
 
 void LineChartWindow::showEvent(QShowEvent* event) {

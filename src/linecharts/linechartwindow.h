@@ -23,10 +23,12 @@ struct LineChartProfile {
 class LineChartWindow : public QWidget {
     Q_OBJECT
 public:
-    // Builds the window and draws it.
+    // Builds the window and draws it; a drawing whose read another copy's lock refused leaves the
+    // window unopened (RefuseWindowLoad).
     explicit LineChartWindow(LineChartProfile profile, QWidget* parent = nullptr);
 
-    // Redraws the chart from the settings as they stand; does not bring the window forward.
+    // Redraws the chart from the settings as they stand; does not bring the window forward. Refused
+    // by another copy's lock, the chart stays as it was and the message says so.
     void DrawGraph();
 
     const LineChartProfile& profile() const { return profile_; }
@@ -45,6 +47,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The whole drawing with one wait for another copy's lock; true when it was refused.
+    bool drawRefused();
+    // What a refusal says the window could not read.
+    QString unreadText() const;
+
     LineChartProfile profile_;
     LineChart* gra1_;
     QMenu* m_pop_;

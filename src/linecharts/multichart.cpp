@@ -99,8 +99,8 @@ StudyDrawing DrawMultiChartSeries(ChartData& data, const MultiChartInput& in) {
 }
 
 void DrawMultiChartGraph(LineChartWindow& window, const MultiChartInput& in) {
-    DrawLineChartGraph(window, QStringLiteral("Elaborazione del Grafico Multiplo ..."), in.axis,
-                       [&in](ChartData& data) { return DrawMultiChartSeries(data, in); });
+    (void)DrawLineChartGraph(window, QStringLiteral("Elaborazione del Grafico Multiplo ..."), in.axis,
+                             [&in](ChartData& data) { return DrawMultiChartSeries(data, in); });
 }
 
 LineChartProfile MultiChartProfile() {

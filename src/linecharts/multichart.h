@@ -42,5 +42,6 @@ StudyDrawing DrawMultiChartSeries(ChartData& data, const MultiChartInput& in);
 
 LineChartProfile MultiChartProfile();
 // One drawing on the window: busy state, look, series; the not-found message after the busy state
-// has ended; CurrentSecurityRN becomes the last security looked up (0 when not found).
+// has ended; CurrentSecurityRN becomes the last security looked up (0 when not found). A read
+// refused by another copy's lock changes nothing.
 void DrawMultiChartGraph(LineChartWindow& window, const MultiChartInput& in);

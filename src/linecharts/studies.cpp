@@ -1,5 +1,6 @@
 #include "linecharts/studies.h"
 #include "core/helpers.h"
+#include "core/lockwait.h"
 #include "core/mmanager.h"
 #include "core/names.h"
 #include "core/windowregistry.h"
@@ -8,26 +9,41 @@
 #include "linecharts/lineengine.h"
 #include "linecharts/multichart.h"
 
-void DrawLineChartGraph(LineChartWindow& window, const QString& busyText, const ChartAxisSettings& axis,
+bool DrawLineChartGraph(LineChartWindow& window, const QString& busyText, const ChartAxisSettings& axis,
                         const std::function<StudyDrawing(ChartData&)>& series) {
     StudyDrawing drawing;
+    bool refused = false;
     {
         // Every way out ends the busy state, the early ones included.
         BusyScope busy(busyText);
+        // Drawn on a copy: a read refused by another copy's lock, which would pass for a security
+        // not found or without quotes, leaves the chart and the current security as they were.
         LineChartModel& model = window.chart()->model();
-        ApplyChartStyle(model.look, MManager::ChartSettings.ChartStyleSettings, axis);
-        drawing = series(model.data);
-        MManager::CurrentSecurityRN = drawing.securityRN;
-        window.chart()->refresh();
+        LineChartModel next = model;
+        ApplyChartStyle(next.look, MManager::ChartSettings.ChartStyleSettings, axis);
+        {
+            const LockRefusalScope read;
+            drawing = series(next.data);
+            refused = read.refused();
+        }
+        if (!refused) {
+            model = std::move(next);
+            MManager::CurrentSecurityRN = drawing.securityRN;
+            window.chart()->refresh();
+        }
     }
+    if (refused)
+        return false;
     if (drawing.outcome == StudyOutcome::NotFound)
         ShowRefusal(SecurityNotFoundText());
+    return true;
 }
 
 void DrawStudyGraph(LineChartWindow& window, const StudyInput& in) {
-    window.setWindowTitle(StudyCaption(in));
-    DrawLineChartGraph(window, QStringLiteral("Elaborazione dello Studio Grafico ..."), in.axis,
-                       [&in](ChartData& data) { return DrawStudySeries(data, in); });
+    const QString caption = StudyCaption(in);
+    if (DrawLineChartGraph(window, QStringLiteral("Elaborazione dello Studio Grafico ..."), in.axis,
+                           [&in](ChartData& data) { return DrawStudySeries(data, in); }))
+        window.setWindowTitle(caption);
 }
 
 LineChartProfile Study1Profile() {

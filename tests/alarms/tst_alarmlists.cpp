@@ -211,6 +211,8 @@ private Q_SLOTS:
         addQuote(1, QDate(2035, 1, 2), 20);
         MManager::CurrentSecurityRN = 1;
         auto* d = new f_gridsl;
+        // Another window makes BETA current while the grid shows ALFA: a new level is still ALFA's.
+        MManager::CurrentSecurityRN = 2;
         DataGridModel* m = d->model();
         QCOMPARE(m->rowCount(), 1); // the new-row line only
         d->grdDataGrid->setCurrentIndex(m->index(0, 0));
@@ -229,6 +231,7 @@ private Q_SLOTS:
         delete d;
 
         // A new row without an operator is dropped, with the refusal.
+        MManager::CurrentSecurityRN = 1;
         d = new f_gridsl;
         m = d->model();
         QCOMPARE(column(m, 3), QStringList{"mia"});

@@ -1,18 +1,23 @@
 // The line-chart window with each profile: opening and flags, the right-button menu, the
 // drawing's exits, redrawing from the chart options, printing, the clipboard, the chart's painting,
-// and the frame's menu bar while a chart is the active child.
+// the frame's menu bar while a chart is the active child, and a drawing whose read another copy of
+// the program refuses.
 
+#include "core/lockwait.h"
 #include "core/names.h"
 #include "core/printing.h"
 #include "core/windowregistry.h"
+#include "linecharts/f_prefer.h"
 #include "linecharts/linechart.h"
 #include "linecharts/lineengine.h"
 #include "linecharts/studies.h"
 #include "linechartsfixture.h"
+#include "support/lockholder.h"
 #include "support/pdfpage.h"
 #include "support/recordingmainform.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -20,10 +25,11 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainterPath>
 #include <QMessageBox>
 #include <QPaintEngine>
+#include <QPainterPath>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -154,6 +160,8 @@ private slots:
     void securityNotFound();
     void noQuotes();
     void redrawOrOpen();
+    void aRefusedReadShowsNoChart_data();
+    void aRefusedReadShowsNoChart();
     void printsOnPaperAndGivesColoursBack_data();
     void printsOnPaperAndGivesColoursBack();
     void copiesToClipboard();
@@ -311,6 +319,68 @@ void TestLineChartWindow::redrawOrOpen() {
     QCOMPARE(multiple->chart()->model().data.series[0].values.value(1), 10.0f);
     QCOMPARE(multiple->windowTitle(), QStringLiteral("Grafico Multiplo ..."));
     QCOMPARE(MManager::CurrentSecurityRN, 1);
+}
+
+// "Ok" in the chart options while another copy holds the whole file: a chart to open does not
+// open, one open keeps the chart, caption and current security it had, though its security was
+// changed to another; one wait, and the message names the window.
+void TestLineChartWindow::aRefusedReadShowsNoChart_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("open");
+    QTest::newRow("study 1 to open") << "f_graph" << 2 << false;
+    QTest::newRow("multiple chart to open") << "f_graph3" << 4 << false;
+    QTest::newRow("study 1 open") << "f_graph" << 2 << true;
+}
+
+void TestLineChartWindow::aRefusedReadShowsNoChart() {
+    QFETCH(QString, name);
+    QFETCH(int, mode);
+    QFETCH(bool, open);
+    Fixture f;
+    addSecurity(2, QStringLiteral("ACEA"));
+    addQuote(2, QDate(2024, 3, 4), 7);
+    LineChartWindow* w = open ? f.open(name) : nullptr;
+    const ChartData before = w ? w->chart()->model().data : ChartData{};
+    const QString caption = w ? w->windowTitle() : QString();
+    MManager::CurrentSecurityRN = 1;
+    MManager::ChartSettings.Study1Settings.NomeTitolo = QStringLiteral("ACEA");
+    MManager::ChartSettings.MultiChartSettings.NomeTitoloM1 = QStringLiteral("ACEA");
+    MManager::ChartDialogMode = qint16(mode);
+    WhenModalShows([](QWidget* modal) {
+        auto* options = qobject_cast<f_prefer*>(modal);
+        QVERIFY(options);
+        QVERIFY(QTest::qWaitForWindowExposed(options));
+        QTest::mouseClick(options->windowHandle(), Qt::LeftButton, {},
+                          options->ok->mapTo(options, options->ok->rect().center()));
+    });
+    f.home.dialogs().expectMessage(QMessageBox::Ok);
+    SetLockWaitTime(DataDatabase(), 1000);
+    {
+        LockHolder other(MManager::DataDatabasePath, 3000, "BEGIN EXCLUSIVE");
+        QElapsedTimer waited;
+        waited.start();
+        ExecRegisteredWindow(QLatin1String(Names::ChartOptions));
+        QVERIFY2(waited.elapsed() < 1900, qPrintable(QString::number(waited.elapsed())));
+    }
+    VERIFY_DIALOGS_DONE(f.home);
+    const QString unread = name == QLatin1String("f_graph")
+                               ? QStringLiteral("le quotazioni della finestra \"Studio Grafico 1\"")
+                               : QStringLiteral("le quotazioni della finestra \"Grafico Multiplo\"");
+    QCOMPARE(f.home.dialogs().shown[0].text,
+             QStringLiteral("Errore: ") + (open ? RereadRefusedText(unread) : LoadRefusedText(unread)));
+    QCOMPARE(MManager::CurrentSecurityRN, 1);
+    QVERIFY(!MManager::Busy);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(OpenRegisteredWindow(name), w);
+    if (!open) {
+        QCOMPARE(name == QLatin1String("f_graph") ? MManager::Study1WindowOpen
+                                                  : MManager::MultiChartWindowOpen,
+                 qint16(0));
+        return;
+    }
+    QCOMPARE(w->chart()->model().data, before);
+    QCOMPARE(w->windowTitle(), caption);
 }
 
 void TestLineChartWindow::printsOnPaperAndGivesColoursBack_data() {

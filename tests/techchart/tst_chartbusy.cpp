@@ -2,23 +2,34 @@
 // the chart's QWindow first): a press begun before the command ends in it without acting, an
 // activation during a deletion changes nothing until the deletion has ended, a deletion of the
 // chart's own security leaves the chart saying so and storing nothing for it, and a close asked
-// meanwhile is refused with a beep.
+// meanwhile is refused with a beep. And while another copy of the program holds the data file: a
+// load waits once and opens no chart, a refused step, redraw or store leaves the chart showing what
+// the file holds and says what did not happen.
 
 #include "chartwindowfixture.h"
 #include "core/cascades.h"
+#include "core/chooser.h"
 #include "core/helpers.h"
+#include "core/lockwait.h"
 #include "core/mmanager.h"
+#include "mainwindow/frmmain.h"
 #include "mainwindow/maintenance.h"
 #include "support/chooserstandin.h"
+#include "support/lockholder.h"
 #include "techchart/window/area.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QTest>
-#include <QtTest/qtestspontaneevent.h>
 #include <QTimer>
 #include <QToolButton>
+#include <QtTest/qtestspontaneevent.h>
 #include <QWindow>
 
 namespace {
@@ -31,6 +42,30 @@ QString Caption(const QString& nome, const QString& basket = QStringLiteral("Pro
 // A point of `w` in its window's coordinates, where the window system places a click.
 QPoint inWindow(const QWidget* w, QPoint local) { return w->mapTo(w->window(), local); }
 QPoint centreInWindow(const QWidget* w) { return inWindow(w, w->rect().center()); }
+
+// The middle of the price pane, 20 bars before the last: where a one-click tool is clicked.
+QPoint midPriceInWindow(const f_grafse* w) {
+    const TechChart::EntityChart chart = w->entityChart();
+    const QPoint at(qRound(chart.barX(chart.lastBar() - 20)),
+                    w->area->height() -
+                        qRound(w->geometry.PricePaneBottom + w->geometry.PricePaneHeight / 2));
+    return inWindow(w->area, at);
+}
+
+// Another copy holds the file for `holdMs`, with the busy time shortened to one second.
+constexpr int kBusyMs = 1000;
+LockHolder* HoldFile(int holdMs, const char* begin = "BEGIN EXCLUSIVE") {
+    SetLockWaitTime(DataDatabase(), kBusyMs);
+    return new LockHolder(MManager::DataDatabasePath, holdMs, begin);
+}
+
+// A window whose load is refused, where the chart opens the stop-loss grid.
+class RefusedGrid : public QDialog {
+public:
+    explicit RefusedGrid(QWidget* parent) : QDialog(parent) {
+        RefuseWindowLoad(this, QStringLiteral("gli Stop Loss e Take Profit del titolo"));
+    }
+};
 
 // Closes every modal window that opens while it lives and keeps their class names: a tip or a
 // box opened by a command's input would otherwise hold the test.
@@ -210,13 +245,7 @@ private slots:
         QWindow* window = w->windowHandle();
         // The one-click tool of the horizontal line, clicked in the middle of the price pane.
         const auto arm = [&] { QTest::mouseClick(window, Qt::LeftButton, {}, centreInWindow(w->butbar[4])); };
-        const auto click = [&] {
-            const TechChart::EntityChart chart = w->entityChart();
-            const QPoint at(qRound(chart.barX(chart.lastBar() - 20)),
-                            w->area->height() -
-                                qRound(w->geometry.PricePaneBottom + w->geometry.PricePaneHeight / 2));
-            QTest::mouseClick(window, Qt::LeftButton, {}, inWindow(w->area, at));
-        };
+        const auto click = [&] { QTest::mouseClick(window, Qt::LeftButton, {}, midPriceInWindow(w)); };
         arm();
         QVERIFY(w->DrawingToolMode != 0);
 
@@ -258,6 +287,264 @@ private slots:
         arm();
         click();
         QCOMPARE(rows(QStringLiteral("SELECT RNTitolo FROM ElementiGrafici")), (QList<QVariantList>{{2}}));
+    }
+
+    // F5 while another copy holds the whole file, or with the file taken just before the chart's
+    // first draw: the load waits one busy time, not one per read, no chart window stays, and the
+    // message says what could not be read.
+    void aRefusedLoadOpensNoChart_data() {
+        QTest::addColumn<bool>("heldBeforeTheKey");
+        QTest::addColumn<QString>("chart");
+        QTest::newRow("file held as F5 is pressed") << true << "il grafico del Titolo scelto";
+        QTest::newRow("file taken before the first draw") << false << "il grafico di Alfa";
+    }
+    void aRefusedLoadOpensNoChart() {
+        QFETCH(bool, heldBeforeTheKey);
+        QFETCH(QString, chart);
+        TestHome home;
+        QVERIFY(home.openDatabases());
+        AddSecurities();
+        RegisterTechChart();
+        RegisterAnsweringChooser(1);
+        auto frame = std::make_unique<frmMain>();
+        MManager::MainForm = frame.get();
+        frame->show();
+        QVERIFY(QTest::qWaitForWindowActive(frame.get()));
+        home.dialogs().expectMessage(QMessageBox::Ok);
+
+        std::unique_ptr<LockHolder> other;
+        if (heldBeforeTheKey)
+            other.reset(HoldFile(3000));
+        QElapsedTimer waited;
+        waited.start();
+        QTest::keyClick(frame->windowHandle(), Qt::Key_F5);
+        QPointer<f_grafse> w =
+            dynamic_cast<f_grafse*>(OpenRegisteredWindow(QLatin1String(Names::AdvancedChart)));
+        if (!heldBeforeTheKey) {
+            // Opened on Alfa, its first draw still to come: the other copy takes the file now.
+            QVERIFY(w);
+            QCOMPARE(w->drawCount(), 0);
+            other.reset(HoldFile(3000));
+            waited.restart();
+        }
+        QTRY_COMPARE(home.dialogs().shown.size(), 1);
+        const qint64 ms = waited.elapsed();
+        QVERIFY2(ms >= kBusyMs - 100 && ms < 2 * kBusyMs - 100, qPrintable(QString::number(ms)));
+        QCOMPARE(home.dialogs().shown[0].text, QStringLiteral("Errore: ") + LoadRefusedText(chart));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!w);
+        QVERIFY(!OpenRegisteredWindow(QLatin1String(Names::AdvancedChart)));
+        for (QWidget* top : QApplication::topLevelWidgets())
+            QVERIFY(top->objectName() != QLatin1String(Names::AdvancedChart));
+        QCOMPARE(MManager::AdvancedChartWindowOpen, 0);
+        other.reset();
+
+        // Once the other copy has ended, the menu's entry opens the chart and draws it.
+        frame->menuAction(QStringLiteral("m_antat"))->trigger();
+        w = dynamic_cast<f_grafse*>(OpenRegisteredWindow(QLatin1String(Names::AdvancedChart)));
+        QVERIFY(w);
+        QTRY_COMPARE(w->frame.ChartReady, -1);
+        QCOMPARE(w->windowTitle(), Caption(QStringLiteral("Alfa")));
+        VERIFY_DIALOGS_DONE(home);
+        delete w.data();
+    }
+
+    // The next-security arrow clicked while another copy holds the file, stepping through the
+    // active portfolio (its list cannot be read) or the chooser's tree (Beta's row cannot be read):
+    // one wait, and the chart, its caption, its picture, the current security and the chooser's
+    // node stay on Alfa, with the message that the step did not happen. Afterwards the step works.
+    void aRefusedStepStaysOnItsSecurity_data() {
+        QTest::addColumn<bool>("tree");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("active portfolio") << false << "il grafico del Titolo successivo";
+        QTest::newRow("chooser's tree") << true << "il grafico di Beta";
+    }
+    void aRefusedStepStaysOnItsSecurity() {
+        QFETCH(bool, tree);
+        QFETCH(QString, target);
+        TestHome home;
+        f_grafse* w = ChartOnAlfa(home);
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        if (tree) {
+            PublishChooserNodes({{QString(), QStringLiteral("K1"), QStringLiteral("Prova"), 0, 0},
+                                 {QStringLiteral("K1"), QString(), QStringLiteral("Alfa"), 0, 1},
+                                 {QStringLiteral("K1"), QString(), QStringLiteral("Beta"), 0, 2}});
+            MManager::ChooserLoaded = true;
+            MManager::ChosenNodeIndex = 2;
+        } else {
+            sql(QStringLiteral("INSERT INTO Portafogli (RN, Nome) VALUES (7, 'Prova')"));
+            sql(QStringLiteral(
+                "INSERT INTO TitoliPortafoglio (RNPortafoglio, RNTitolo, NP) VALUES (7, 1, 1), (7, 2, 2)"));
+            MManager::ActivePortfolioRN = 7;
+            MManager::ChosenNodeIndex = 0;
+        }
+        const qint32 node = MManager::ChosenNodeIndex;
+        const QImage picture = w->area->image();
+        const std::vector<float> closes = w->frame.BarClose;
+        const QString indicator = w->combo1->currentText();
+        home.dialogs().expectMessage(QMessageBox::Ok);
+        {
+            const std::unique_ptr<LockHolder> other(HoldFile(3000));
+            QElapsedTimer waited;
+            waited.start();
+            QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, centreInWindow(w->cmbtskip[1]));
+            QVERIFY2(waited.elapsed() < 2 * kBusyMs - 100, qPrintable(QString::number(waited.elapsed())));
+        }
+        QCOMPARE(home.dialogs().shown.size(), 1);
+        QCOMPARE(home.dialogs().shown[0].text, QStringLiteral("Errore: ") + MoveRefusedText(target));
+        QCOMPARE(MManager::CurrentSecurityRN, 1);
+        QCOMPARE(MManager::ChosenNodeIndex, node);
+        QCOMPARE(MManager::SecurityParams.Nome, QStringLiteral("Alfa"));
+        QCOMPARE(w->DrawnSecurityRN, 1);
+        QCOMPARE(w->windowTitle(), Caption(QStringLiteral("Alfa")));
+        QCOMPARE(w->combo1->currentText(), indicator);
+        QVERIFY(w->frame.BarClose == closes);
+        QVERIFY(w->area->image() == picture);
+
+        QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, centreInWindow(w->cmbtskip[1]));
+        QCOMPARE(MManager::CurrentSecurityRN, 2);
+        QCOMPARE(w->DrawnSecurityRN, 2);
+        QCOMPARE(w->windowTitle(), Caption(QStringLiteral("Beta")));
+        QCOMPARE(MManager::ChosenNodeIndex, tree ? 3 : 0);
+        QVERIFY(w->area->image() != picture);
+        VERIFY_DIALOGS_DONE(home);
+        DiscardSecurityChooser();
+    }
+
+    // A redraw refused by another copy: asked by a switch, the window keeps the chart it showed
+    // and says so; asked by a new size, whose picture was cleared, the picture says the chart is
+    // not read and takes no tool until "Rigenera il Grafico" draws it.
+    void aRefusedRedrawShowsNoPartialChart_data() {
+        QTest::addColumn<bool>("resized");
+        QTest::newRow("a switch") << false;
+        QTest::newRow("a new size") << true;
+    }
+    void aRefusedRedrawShowsNoPartialChart() {
+        QFETCH(bool, resized);
+        TestHome home;
+        f_grafse* w = ChartOnAlfa(home);
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QWindow* window = w->windowHandle();
+        if (resized) {
+            w->setWindowState(Qt::WindowNoState);
+            QTest::qWait(100);
+        }
+        const QImage picture = w->area->image();
+        const std::vector<float> bands = w->frame.UpperBand;
+        home.dialogs().expectMessage(QMessageBox::Ok);
+        {
+            const std::unique_ptr<LockHolder> other(HoldFile(3000));
+            if (resized) {
+                w->resize(700, 500);
+            } else {
+                QTest::mouseClick(window, Qt::LeftButton, {}, centreInWindow(w->check7)); // Bollinger Bands
+            }
+            QTRY_COMPARE(home.dialogs().shown.size(), 1);
+        }
+        const QString chart = QStringLiteral("il grafico di Alfa");
+        if (!resized) {
+            QCOMPARE(home.dialogs().shown[0].text, QStringLiteral("Errore: ") + RereadRefusedText(chart));
+            QVERIFY(w->area->image() == picture);
+            QVERIFY(w->frame.UpperBand == bands);
+            QCOMPARE(w->frame.ChartReady, -1);
+            QVERIFY(!w->ChartUnread);
+            VERIFY_DIALOGS_DONE(home);
+            return;
+        }
+        QCOMPARE(home.dialogs().shown[0].text,
+                 QStringLiteral("Errore: ") + LockRefusalText() +
+                     QStringLiteral(
+                         ": non è stato possibile leggere il grafico di Alfa, che la finestra non mostra: "
+                         "rigenerarlo al termine del suo lavoro."));
+        QVERIFY(w->ChartUnread);
+        QCOMPARE(w->EmptyPeriodLine,
+                 QStringLiteral("Il grafico non è stato letto: ") + LockRefusalText() + QLatin1Char('.'));
+        QCOMPARE(w->area->image().width(), 700 - 44);
+        // No tool acts on a picture without a chart.
+        QTest::mouseClick(window, Qt::LeftButton, {}, centreInWindow(w->butbar[4]));
+        QTest::mouseClick(window, Qt::LeftButton, {}, midPriceInWindow(w));
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM ElementiGrafici")), (QList<QVariantList>{{0}}));
+        QTest::mouseClick(window, Qt::LeftButton, {}, centreInWindow(w->butbar[0])); // "Rigenera il Grafico"
+        QVERIFY(!w->ChartUnread);
+        QVERIFY(w->EmptyPeriodLine.isEmpty());
+        QCOMPARE(w->frame.ChartReady, -1);
+        VERIFY_DIALOGS_DONE(home);
+    }
+
+    // A store the other copy's write lock refuses: a horizontal line drawn on the chart, a new
+    // level clicked on it. The question names what was not stored; "No" leaves the picture as the
+    // file holds it, "Sì" after the other copy has ended stores it.
+    void aRefusedStoreAsksAndKeepsTheFileTrue_data() {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<bool>("again");
+        QTest::newRow("line, given up") << 4 << "ElementiGrafici"
+                                        << "memorizzare la Linea Orizzontale Totale" << false;
+        QTest::newRow("line, tried again") << 4 << "ElementiGrafici"
+                                           << "memorizzare la Linea Orizzontale Totale" << true;
+        QTest::newRow("level, given up") << 41 << "SLeTP"
+                                         << "memorizzare il nuovo Stop Loss o Take Profit \"<" << false;
+    }
+    void aRefusedStoreAsksAndKeepsTheFileTrue() {
+        QFETCH(int, button);
+        QFETCH(QString, table);
+        QFETCH(QString, what);
+        QFETCH(bool, again);
+        TestHome home;
+        f_grafse* w = ChartOnAlfa(home);
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QWindow* window = w->windowHandle();
+        QTest::mouseClick(window, Qt::LeftButton, {}, centreInWindow(w->butbar[button]));
+        QVERIFY(w->DrawingToolMode != 0);
+        const QImage picture = w->area->image();
+        if (button == 41) {
+            home.dialogs().expectInput(QStringLiteral("<"));
+            home.dialogs().expectInput(QStringLiteral("supporto"));
+        }
+        home.dialogs().expectMessage(again ? QMessageBox::Yes : QMessageBox::No);
+        {
+            // A write hold: the chart still reads, its store waits.
+            const std::unique_ptr<LockHolder> other(
+                HoldFile(again ? kBusyMs + 500 : 3000, "BEGIN IMMEDIATE"));
+            QTest::mouseClick(window, Qt::LeftButton, {}, midPriceInWindow(w));
+        }
+        VERIFY_DIALOGS_DONE(home);
+        const QString question = home.dialogs().shown.last().text;
+        QVERIFY2(question.startsWith(LockRefusalText() + QStringLiteral(": non è stato possibile ") + what),
+                 qPrintable(question));
+        QVERIFY2(question.contains(QStringLiteral(" sul grafico di Alfa.\n\nRiprovare?")),
+                 qPrintable(question));
+        const int stored =
+            rows(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).value(0).value(0).toInt();
+        QCOMPARE(stored, again ? 1 : 0);
+        if (!again) {
+            QVERIFY(w->area->image() == picture);
+            QCOMPARE(w->DrawingToolMode, 0);
+        }
+    }
+
+    // The stop-loss grid opened from the chart: when it cannot read its rows it does not open, and
+    // the chart, which nothing changed, is not drawn again (no second wait for the other copy).
+    void aGridThatCannotOpenLeavesTheChartAsItIs() {
+        TestHome home;
+        f_grafse* w = ChartOnAlfa(home);
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        WindowRegistry::registerWindow(QLatin1String(Names::StopLossTakeProfitGrid),
+                                       [](QWidget* parent) { return new RefusedGrid(parent); });
+        w->butbar[3]->setEnabled(true);
+        const int draws = w->drawCount();
+        home.dialogs().expectMessage(QMessageBox::Ok);
+        QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, centreInWindow(w->butbar[3]));
+        VERIFY_DIALOGS_DONE(home);
+        QCOMPARE(home.dialogs().shown[0].text,
+                 QStringLiteral("Errore: ") +
+                     LoadRefusedText(QStringLiteral("gli Stop Loss e Take Profit del titolo")));
+        QCOMPARE(w->drawCount(), draws);
     }
 
     // Closing the chart (its title bar, Alt+F4) during a command is refused with a beep, like any

@@ -55,6 +55,22 @@ void f_grafse::eraseCrossHair() {
     CrossHairShown = 0;
 }
 
+void f_grafse::erasePreview() {
+    const TechChart::PendingPoints pending{PointX1, PointY1, PointX2, PointY2};
+    if (TechChart::ModeHasPreview(DrawingToolMode) && LastCursorX != 20000) {
+        if (const auto shape = TechChart::PreviewAt(DrawingToolMode, pending, geometry, LastCursorX,
+                                                    static_cast<float>(LastCursorY))) {
+            area->setXorMode(true);
+            area->setPenWidth(pict1->lineWidth);
+            drawXorShape(*shape, TechChart::PreviewPen(pict2->background, ChartPalette.PaletteKind));
+            area->setXorMode(false);
+            area->present();
+        }
+    }
+    LastCursorX = 20000;
+    LastCursorY = 20000;
+}
+
 void f_grafse::area_MouseMove(int Button, int, float X, float Y) {
     // Without the bars of a chart there is nothing to read.
     if (!TechChart::CursorReadable(frame))

@@ -4,6 +4,8 @@
 
 #include "core/commandtip.h"
 #include "core/database.h"
+#include "core/helpers.h"
+#include "core/lockwait.h"
 #include "core/mmanager.h"
 
 #include <QLineEdit>
@@ -51,22 +53,45 @@ void f_grafse::cmbtskip_MouseUp(int Index, int, int, float, float) {
         return;
     const qint32 before = MManager::CurrentSecurityRN;
     const bool forward = Index == 1;
-    if (MManager::ChosenNodeIndex == 0) {
-        // Not picked in the chooser: the active portfolio's list, when there is one.
-        if (MManager::ActivePortfolioRN != 0)
-            if (const qint32 rn = TechChart::PortfolioNeighbour(DataDatabase(), MManager::ActivePortfolioRN,
-                                                                before, forward))
-                MManager::CurrentSecurityRN = rn;
-    } else {
-        // The chooser's own tree, loaded hidden when it is not; a rebuilt tree takes the index as it is.
-        if (!MManager::ChooserLoaded)
-            LoadSecurityChooser();
-        if (const auto step = TechChart::TreeNeighbour(ChooserNodes(), MManager::ChosenNodeIndex, forward)) {
-            MManager::CurrentSecurityRN = step->rn;
-            MManager::ChosenNodeIndex = step->index;
+    qint32 rn = 0, node = MManager::ChosenNodeIndex;
+    // The steps go from the node current now, the chart's own when it shows the current security.
+    if (before == DrawnSecurityRN)
+        shownNode_ = node;
+    bool refused = false;
+    {
+        // The neighbour is read first, with one wait for another copy's lock; refused, the chart
+        // stays where it is.
+        const LockRefusalScope step;
+        if (node == 0) {
+            // Not picked in the chooser: the active portfolio's list, when there is one.
+            if (MManager::ActivePortfolioRN != 0)
+                rn = TechChart::PortfolioNeighbour(DataDatabase(), MManager::ActivePortfolioRN, before,
+                                                   forward);
+        } else {
+            // The chooser's own tree, loaded hidden when it is not; a rebuilt tree takes the index as it is.
+            const bool loading = !MManager::ChooserLoaded;
+            if (loading)
+                LoadSecurityChooser();
+            if (step.refused()) {
+                // A tree read in part would step through the wrong securities later.
+                if (loading)
+                    DiscardSecurityChooser();
+            } else if (const auto found = TechChart::TreeNeighbour(ChooserNodes(), node, forward)) {
+                rn = found->rn;
+                node = found->index;
+            }
         }
+        refused = step.refused();
     }
-    if (MManager::CurrentSecurityRN != 0 && MManager::CurrentSecurityRN != before)
-        showNewSecurity();
+    const QString otherwise = forward ? QStringLiteral("il grafico del Titolo successivo")
+                                      : QStringLiteral("il grafico del Titolo precedente");
+    if (refused) {
+        ShowError(MoveRefusedText(otherwise));
+    } else if (rn != 0 && rn != before) {
+        (void)showSecurity(rn, node, chartOf(rn, node, otherwise), [this] { choosePreferredIndicator(); });
+    } else if (rn != 0) {
+        // The same security at another node of the tree: the steps go on from there.
+        MManager::ChosenNodeIndex = shownNode_ = node;
+    }
     t_data1->setFocus();
 }

@@ -8,6 +8,7 @@
 #include "core/commandtip.h"
 #include "core/database.h"
 #include "core/helpers.h"
+#include "core/lockwait.h"
 #include "core/mmanager.h"
 #include "core/names.h"
 #include "core/pictures.h"
@@ -204,8 +205,10 @@ void f_grafse::buildToolbar(QWidget* strip) {
     };
     const auto opens = [this](const char* window, bool thenRedraw) {
         return [this, window, thenRedraw] {
-            ExecRegisteredWindow(QLatin1String(window), this);
-            if (thenRedraw)
+            // A window that could not read what it edits changed nothing: no second wait to draw.
+            bool refused = false;
+            ExecRegisteredWindow(QLatin1String(window), this, &refused);
+            if (thenRedraw && !refused)
                 Redraw();
             return true;
         };
@@ -276,7 +279,10 @@ void f_grafse::butbar_Click(int Index) {
     ClearVarGraph();
     if (Index < 0 || Index >= 42)
         return;
-    keepOwnSecurity();
+    if (!keepOwnSecurity()) {
+        tellCheckRefused(QStringLiteral("il comando non è stato eseguito"));
+        return;
+    }
     const ButtonRow& row = kButtons[Index];
     if (row.tipLevel != 0 && ShowCommandTip(row.tipLevel, QLatin1String(row.tipId)) != -1)
         return;
@@ -305,26 +311,104 @@ void f_grafse::butbar_Click(int Index) {
 bool f_grafse::cmdAnotherSecurity() {
     const qint32 before = MManager::CurrentSecurityRN;
     MManager::ChooserCallerCode = 0;
-    if (ShowSecurityChooser(this) == 0) {
+    const qint32 picked = ShowSecurityChooser(this);
+    if (picked == 0) {
         MManager::CurrentSecurityRN = before;
         return true;
     }
-    showNewSecurity();
+    const qint32 node = MManager::ChosenNodeIndex;
+    (void)showSecurity(picked, node, chartOf(picked, node, QStringLiteral("il grafico del Titolo scelto")),
+                       [this] { choosePreferredIndicator(); });
     return true;
 }
 
-void f_grafse::showNewSecurity() {
-    LoadSecurityParams();
-    setCaption();
-    const int drawsBefore = drawCount_;
-    // Exactly the preferred indicator's name, as the user would choose it; any other keeps the list.
-    const int preferred = combo1->findText(MManager::SecurityParams.PreferenzaTS, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (preferred >= 0) {
-        combo1->setCurrentIndex(preferred);
-        combo1_Click();
+bool f_grafse::showSecurity(qint32 rn, qint32 node, const QString& target,
+                            const std::function<void()>& choose) {
+    // What the move changes, put back whole when one of its reads is refused. The parameters are
+    // those the chart was drawn with when they are its security's.
+    const qint32 back = DrawnSecurityRN;
+    const SecurityParamsRecord params = shown_.drawn && back != 0 && shown_.request.securityRN == back
+                                            ? shown_.security
+                                            : MManager::SecurityParams;
+    const QString title = windowTitle(), caption = captionSecurity_, name = shownName_;
+    const bool gone = SecurityGone;
+    const int indicator = combo1->currentIndex();
+    bool refused = false;
+    {
+        // The security's row and its chart are read first, under one wait; the window changes only
+        // with what they gave.
+        const LockRefusalScope move;
+        MManager::CurrentSecurityRN = rn;
+        MManager::ChosenNodeIndex = node;
+        LoadSecurityParams();
+        if (!move.refused()) {
+            setCaption();
+            if (choose)
+                choose();
+            (void)drawChart();
+        }
+        refused = move.refused();
     }
-    if (drawCount_ == drawsBefore)
-        Redraw();
+    if (!refused) {
+        shownNode_ = node;
+        return true;
+    }
+    MManager::SecurityParams = params;
+    setWindowTitle(title);
+    captionSecurity_ = caption;
+    shownName_ = name;
+    SecurityGone = gone;
+    combo1->setCurrentIndex(indicator);
+    butbar[25]->setVisible(params.FlagTrading == 0);
+    butbar[28]->setVisible(params.FlagTrading != 0);
+    refuseMove(target);
+    return false;
+}
+
+void f_grafse::refuseMove(const QString& target) {
+    MManager::CurrentSecurityRN = DrawnSecurityRN;
+    MManager::ChosenNodeIndex = shownNode_;
+    ShowError(MoveRefusedText(target));
+}
+
+void f_grafse::chooseIndicator(int index) {
+    combo1->setCurrentIndex(index);
+    if (frame.ChartReady != 0)
+        (void)ShowCommandTip(3, QStringLiteral("06.03.03.00"));
+}
+
+void f_grafse::choosePreferredIndicator() {
+    const int preferred =
+        combo1->findText(MManager::SecurityParams.PreferenzaTS, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (preferred >= 0)
+        chooseIndicator(preferred);
+}
+
+QString f_grafse::knownName(qint32 rn, qint32 node) const {
+    if (rn == 0)
+        return {};
+    if (rn == DrawnSecurityRN && !shownName_.isEmpty())
+        return shownName_;
+    // The chooser's text of a security listed outside its group also gives its basket and kind.
+    const QList<ChooserNode>& nodes = ChooserNodes();
+    if (node >= 1 && node <= nodes.size() && nodes[node - 1].tag == rn)
+        return nodes[node - 1].text.simplified();
+    for (const ChooserNode& n : nodes)
+        if (n.tag == rn)
+            return n.text.simplified();
+    return {};
+}
+
+QString f_grafse::chartOf(qint32 rn, qint32 node, const QString& otherwise) const {
+    const QString name = knownName(rn, node);
+    return name.isEmpty() ? otherwise : QStringLiteral("il grafico di %1").arg(name);
+}
+
+void f_grafse::tellCheckRefused(const QString& what) {
+    ShowError(LockRefusalText() +
+              QStringLiteral(": non è stato possibile leggere il Titolo del grafico, e %1. "
+                             "Riprovare al termine del suo lavoro.")
+                  .arg(what));
 }
 
 bool f_grafse::cmdAutomaticRedraw(bool on) {
@@ -345,19 +429,23 @@ bool f_grafse::cmdDeleteAllEntities() {
     if (!ConfirmDefaultNo(
             QStringLiteral("Vuoi eliminare definitivamente tutte le Entit\u00e0 Grafiche dal Grafico corrente ?")))
         return true;
-    // A failing deletion leaves the entities, which the redraw then shows.
-    (void)TechChart::DeleteChartEntities(DataDatabase(), MManager::CurrentSecurityRN, ChartType);
-    Redraw();
+    // Not deleted, the entities stay as the picture shows them.
+    if (storeAsked(QStringLiteral("cancellare le Entit\u00e0 Grafiche"),
+                   QStringLiteral("le Entit\u00e0 restano memorizzate"), [this] {
+                       return TechChart::DeleteChartEntities(DataDatabase(), MManager::CurrentSecurityRN,
+                                                             ChartType);
+                   }))
+        Redraw();
     return true;
 }
 
 bool f_grafse::cmdTradingFlag(bool on) {
     // The buttons and the parameters follow only a flag that is stored.
-    const Result stored = TechChart::StoreTradingFlag(DataDatabase(), MManager::CurrentSecurityRN, on);
-    if (!stored) {
-        ShowError(stored.error());
+    if (!storeAsked(QStringLiteral("memorizzare la segnalazione per il Trading"),
+                    QStringLiteral("la segnalazione resta com'era"), [on] {
+                        return TechChart::StoreTradingFlag(DataDatabase(), MManager::CurrentSecurityRN, on);
+                    }))
         return true;
-    }
     MManager::SecurityParams.FlagTrading = on ? 1 : 0;
     butbar[25]->setVisible(!on);
     butbar[28]->setVisible(on);

@@ -1,7 +1,7 @@
 #pragma once
 // The drawing and editing tools of the chart: the button that arms each, the display switch that
-// must be on, its refusal, its prompts, how many clicks it takes and the button that arms it again
-// after its last click.
+// must be on, its refusal, its prompts, how many clicks it takes, the button that arms it again
+// after its last click and what that click stores.
 
 #include <QtGlobal>
 
@@ -40,6 +40,7 @@ struct DrawingTool {
     const char* second; // after the first click
     const char* third;  // after the second click
     int rearm;          // the button that arms it again after its last click; -1 none
+    const char* action; // what its last click stores, as a refused write names it ("memorizzare la Linea")
 };
 
 std::span<const DrawingTool> DrawingTools();

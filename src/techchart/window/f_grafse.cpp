@@ -5,6 +5,7 @@
 #include "core/database.h"
 #include "core/helpers.h"
 #include "core/lastquote.h"
+#include "core/lockwait.h"
 #include "core/mmanager.h"
 #include "core/names.h"
 #include "core/pictures.h"
@@ -244,6 +245,9 @@ QSize f_grafse::minimumSizeHint() const {
 f_grafse::~f_grafse() { MManager::AdvancedChartWindowOpen = 0; }
 
 void f_grafse::Form_Load() {
+    // One wait for another copy's lock for the whole load: a chart whose security cannot be read
+    // does not open, rather than stand under a caption the file may not hold.
+    const LockRefusalScope load;
     CrossHairShown = 0;
     ChartPalette = TechChart::PaletteOfKind(1);
     area->setBackground(ChartPalette.Background);
@@ -277,6 +281,12 @@ void f_grafse::Form_Load() {
     selectPreferredIndicator();
     combo1_Click();
     DrawnSecurityRN = MManager::CurrentSecurityRN;
+    shownNode_ = MManager::ChosenNodeIndex;
+    if (load.refused()) {
+        MManager::AdvancedChartWindowOpen = 0;
+        RefuseWindowLoad(
+            this, chartOf(DrawnSecurityRN, shownNode_, QStringLiteral("il grafico del Titolo scelto")));
+    }
 }
 
 void f_grafse::selectPreferredIndicator() {
@@ -288,6 +298,7 @@ void f_grafse::setCaption() {
     SecurityGone = false;
     captionSecurity_ = MManager::SecurityParams.Nome + QStringLiteral("  [") +
                        MManager::SecurityParams.Paniere + QLatin1Char(']');
+    shownName_ = MManager::SecurityParams.Nome.simplified();
     setWindowTitle(QStringLiteral("Analisi Tecnica Avanzata del Titolo  ") + captionSecurity_);
 }
 
@@ -327,6 +338,9 @@ void f_grafse::Form_Resize() {
     area->setGeometry(TechChart::AreaLeftInset, TechChart::AreaTopInset, static_cast<int>(geometry.AreaWidth),
                       static_cast<int>(geometry.AreaHeight));
     area->resizeImage(static_cast<int>(geometry.AreaWidth), static_cast<int>(geometry.AreaHeight));
+    // The picture is empty until the draw for its new size.
+    pictureStale_ = true;
+    shown_.drawn = false;
     resizeTimer_->start();
 }
 
@@ -357,50 +371,76 @@ bool f_grafse::event(QEvent* e) {
     return handled;
 }
 
-void f_grafse::keepOwnSecurity() {
+bool f_grafse::keepOwnSecurity() {
+    // One wait; a read refused tells nothing about either security, so nothing changes for it.
+    const LockRefusalScope check;
     // The chart's own security deleted (elsewhere, or by another copy of the program): the chart
     // says so and acts for it no more.
     if (DrawnSecurityRN != 0 && SecurityIsDeleted(DrawnSecurityRN))
         showSecurityGone();
+    if (check.refused())
+        return false;
     // A chooser cancelled elsewhere leaves no security, a deletion can leave one that is gone: the
     // chart's own is current again, so nothing is drawn or opened for them under its caption.
     const qint32 current = MManager::CurrentSecurityRN;
-    if (DrawnSecurityRN == 0 || current == DrawnSecurityRN || (current != 0 && SecurityIsStored(current)))
-        return;
+    if (DrawnSecurityRN == 0 || current == DrawnSecurityRN)
+        return true;
+    const bool stored = current != 0 && SecurityIsStored(current);
+    if (check.refused())
+        return false;
+    if (stored)
+        return true;
     MManager::CurrentSecurityRN = DrawnSecurityRN;
     LoadSecurityParams();
+    return !check.refused();
 }
 
 void f_grafse::Form_Activate() {
-    keepOwnSecurity();
+    // Until its first chart the window has nothing to bring up to date: that draw reads it all.
+    if (!chartShown_)
+        return;
+    const qint32 picked = MManager::CurrentSecurityRN;
+    const QString target =
+        chartOf(picked, MManager::ChosenNodeIndex, QStringLiteral("il grafico del Titolo scelto"));
+    if (!keepOwnSecurity()) {
+        // Refused by another copy's lock: a security picked elsewhere is not shown.
+        if (picked != 0 && picked != DrawnSecurityRN)
+            refuseMove(target);
+        return;
+    }
     // With no security current, the chart of a deleted one goes on saying so.
     if (SecurityGone && MManager::CurrentSecurityRN == 0)
         return;
-    LoadSecurityParams();
-    setCaption();
     // Another window picked a security while the chart was open: show that one, so whatever is
     // set on the chart from now on belongs to the security it shows.
-    if (MManager::CurrentSecurityRN != 0 && MManager::CurrentSecurityRN != DrawnSecurityRN) {
-        DrawnSecurityRN = MManager::CurrentSecurityRN;
-        selectPreferredIndicator();
-        Redraw();
+    const qint32 current = MManager::CurrentSecurityRN;
+    if (current != 0 && current != DrawnSecurityRN) {
+        (void)showSecurity(current, MManager::ChosenNodeIndex, target,
+                           [this] { selectPreferredIndicator(); });
+        return;
     }
+    // Its own security picked again, maybe at another node of the chooser; its parameters as
+    // stored now; refused, it keeps those it has.
+    shownNode_ = MManager::ChosenNodeIndex;
+    const LockRefusalScope read;
+    LoadSecurityParams();
+    if (!read.refused())
+        setCaption();
 }
 
 void f_grafse::openOnSecurity(qint32 rn, int indicator) {
-    MManager::CurrentSecurityRN = rn;
-    MManager::ChosenNodeIndex = 0;
-    LoadSecurityParams();
-    setCaption();
-    DrawnSecurityRN = rn;
-    if (indicator >= 0 && indicator < combo1->count()) {
-        combo1->setCurrentIndex(indicator);
-        const int before = drawCount_;
-        combo1_Click();
-        if (drawCount_ != before)
-            return;
+    const bool choosing = indicator >= 0 && indicator < combo1->count();
+    // Just opened on this security, its first draw still to come: that draw shows the indicator.
+    if (!chartShown_ && rn == DrawnSecurityRN && rn == MManager::CurrentSecurityRN) {
+        if (choosing)
+            combo1->setCurrentIndex(indicator);
+        return;
     }
-    Redraw();
+    (void)showSecurity(rn, 0, chartOf(rn, 0, QStringLiteral("il grafico del Titolo scelto")),
+                       [this, choosing, indicator] {
+                           if (choosing)
+                               chooseIndicator(indicator);
+                       });
 }
 
 void f_grafse::closeEvent(QCloseEvent* e) {
@@ -416,10 +456,75 @@ void f_grafse::Form_Unload() {
 void f_grafse::timer1_Timer() { Redraw(); }
 
 void f_grafse::Redraw() {
+    if (drawChart())
+        return;
+    if (!chartShown_) {
+        // The first chart could not be read: the window does not stay open empty.
+        Form_Unload();
+        RefuseWindowLoad(
+            this, chartOf(DrawnSecurityRN, shownNode_, QStringLiteral("il grafico del Titolo scelto")));
+        (void)RefuseOpening(this);
+        return;
+    }
+    // The automatic redraw may come again meanwhile: one message at a time.
+    if (tellingRefusal_)
+        return;
+    tellingRefusal_ = true;
+    const QString chart = chartOf(DrawnSecurityRN, shownNode_, QStringLiteral("il grafico"));
+    ShowError(ChartUnread
+                  ? LockRefusalText() +
+                        QStringLiteral(": non è stato possibile leggere %1, che la finestra non mostra: "
+                                       "rigenerarlo al termine del suo lavoro.")
+                            .arg(chart)
+                  : RereadRefusedText(chart));
+    tellingRefusal_ = false;
+}
+
+bool f_grafse::drawChart() {
     resizeTimer_->stop();
-    area->clear();
-    shown_.drawn = false;
-    DrawGraph();
+    // What the window shows now and what its last draw left, put back whole when a read is refused.
+    const QImage picture = area->image();
+    const TechChart::ChartFrame frameBefore = frame;
+    const TechChart::ChartGeometry geometryBefore = geometry;
+    const ShownDraw shownBefore = shown_;
+    const QString lineBefore = EmptyPeriodLine;
+    const qint32 drawnBefore = DrawnSecurityRN;
+    const TechChart::Rgb colourBefore = area->foreColour();
+    const int widthBefore = area->penWidth();
+    {
+        const LockRefusalScope draw;
+        area->clear();
+        shown_.drawn = false;
+        DrawGraph();
+        if (!draw.refused()) {
+            chartShown_ = true;
+            pictureStale_ = false;
+            ChartUnread = false;
+            return true;
+        }
+    }
+    frame = frameBefore;
+    geometry = geometryBefore;
+    shown_ = shownBefore;
+    DrawnSecurityRN = drawnBefore;
+    area->setForeColour(colourBefore);
+    area->setPenWidth(widthBefore);
+    if (!pictureStale_) {
+        area->restoreImage(picture);
+        EmptyPeriodLine = lineBefore;
+    } else {
+        // Cleared for its new size, the picture has nothing to show again: it says so, and its
+        // tools wait for a chart.
+        ChartUnread = true;
+        ClearVarGraph();
+        CrossHairShown = 0;
+        area->clear();
+        shown_.drawn = false;
+        showEmptyLine(QStringLiteral("Il grafico non è stato letto: ") + LockRefusalText() +
+                      QLatin1Char('.'));
+    }
+    area->present();
+    return false;
 }
 
 void f_grafse::drawOnPaper(QPainter& painter) {
@@ -585,10 +690,17 @@ bool f_grafse::eventFilter(QObject* watched, QEvent* e) {
     }
     if (watched == area && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease ||
                             e->type() == QEvent::MouseMove)) {
+        // A picture that could not be read takes no tool.
+        if (ChartUnread)
+            return true;
         // A click finds a deletion of the chart's security that it was not told of before a tool
-        // acts for it; the picture of a deleted security reads nothing and takes no tool.
-        if (e->type() == QEvent::MouseButtonRelease && !SecurityGone)
-            keepOwnSecurity();
+        // acts for it; the picture of a deleted security reads nothing and takes no tool. A check
+        // refused by another copy's lock ends the click: a tool keeps the points it had.
+        if (e->type() == QEvent::MouseButtonRelease && !SecurityGone && !keepOwnSecurity()) {
+            eraseCrossHair();
+            tellCheckRefused(QStringLiteral("il clic sul grafico non ha avuto effetto"));
+            return true;
+        }
         if (SecurityGone)
             return true;
         // Qt's rows grow downward; the chart's y grows upward from the bottom edge.

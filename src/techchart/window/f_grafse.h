@@ -5,6 +5,7 @@
 // TechChart::DrawChart; this window keeps what a draw leaves, the geometry, the colour scheme and
 // the state of the drawing tools.
 
+#include "core/result.h"
 #include "core/securityparams.h"
 #include "techchart/draw/chartframe.h"
 #include "techchart/draw/drawgraph.h"
@@ -37,11 +38,14 @@ public:
     QSize minimumSizeHint() const override;
 
     // Shows the chart of another security (the signals grid): its parameters, its caption, the
-    // indicator of list index `indicator` (-1 leaves combo1 as it is; choosing one runs combo1's
-    // handler, as any code that sets it) and one redraw.
+    // indicator of list index `indicator` (-1 leaves combo1 as it is; choosing one passes combo1's
+    // tip, as the user's choice would) and one draw; a refused read leaves the chart where it was
+    // and says so. A chart whose first draw is still to come only takes the indicator.
     void openOnSecurity(qint32 rn, int indicator);
 
-    // Clears the picture and draws the chart of CurrentSecurityRN.
+    // Clears the picture and draws the chart of CurrentSecurityRN, with one wait for another copy's
+    // lock. Refused, the window keeps the picture it showed and says so; a chart that never showed
+    // one does not stay open.
     void Redraw();
     // How many draws ran since the window was made.
     int drawCount() const { return drawCount_; }
@@ -64,8 +68,9 @@ public:
     void Form_Resize();
     void Form_Activate();
     // Makes the chart's security current again when the current one is none or no longer stored;
-    // when the chart's own is no longer stored, shows that it is gone (showSecurityGone).
-    void keepOwnSecurity();
+    // when the chart's own is no longer stored, shows that it is gone (showSecurityGone). False,
+    // with nothing changed, when another copy's lock refused the reads.
+    bool keepOwnSecurity();
     void Form_Unload();
     void timer1_Timer();
 
@@ -140,8 +145,11 @@ public:
     // until another security is shown.
     bool SecurityGone = false;
     // The line the picture shows in place of a chart when the period holds no quote or a date box
-    // holds no date; else empty.
+    // holds no date, or the chart could not be read; else empty.
     QString EmptyPeriodLine;
+    // A draw for a new size of the picture was refused by another copy's lock: the picture says the
+    // chart is not read and takes no tool click until a draw completes.
+    bool ChartUnread = false;
 
     // The drawing tools' state (reset by ClearVarGraph).
     qint16 DrawingToolMode = 0;
@@ -181,9 +189,34 @@ private:
     void eraseCrossHair();
     // Draws a feedback shape in exclusive-or mode; drawn again, it is gone.
     void drawXorShape(const TechChart::CursorShape& shape, TechChart::Rgb pen);
-    // The chart of the security now current: its parameters, caption, preferred indicator through
-    // combo1's own handler, and a draw when that handler drew none.
-    void showNewSecurity();
+    // Takes the armed tool's preview away from the picture, which then holds the chart alone.
+    void erasePreview();
+    // One draw under one wait for another copy's lock. Refused, the picture and all the last draw
+    // left are put back (a picture cleared for a new size says instead that the chart is not read,
+    // ChartUnread); false then, and nothing is told.
+    bool drawChart();
+    // Shows the chart of `rn`, picked at the chooser's node `node` (0: none): its parameters,
+    // caption, indicator (`choose`, run once they are read) and one draw, with one wait for another
+    // copy's lock. Refused, the chart, its caption, the current security and the node stay as they
+    // were and the message names `target` ("il grafico di Beta"); false then.
+    bool showSecurity(qint32 rn, qint32 node, const QString& target, const std::function<void()>& choose);
+    // After a move that could not read its security: the chart's own security and node current again.
+    void refuseMove(const QString& target);
+    // combo1 set to `index` as the user's choice is: its tip once a chart stands, but not its draw.
+    void chooseIndicator(int index);
+    // Exactly the preferred indicator's name, as the user would choose it; any other keeps the list.
+    void choosePreferredIndicator();
+    // The name of security `rn` as the chart knows it without reading it: its own, or the chooser's
+    // node (`node`, or any node of it); empty when unknown.
+    QString knownName(qint32 rn, qint32 node) const;
+    // "il grafico di Beta", or `otherwise` when the name is not known.
+    QString chartOf(qint32 rn, qint32 node, const QString& otherwise) const;
+    // A write the user asked for (`action`, "memorizzare la Linea", on the chart's security), with one
+    // wait for another copy's lock. Refused by the lock, asks whether to try again and, if not, says
+    // `otherwise` (what becomes of it); another failure is told the same way. True once stored.
+    bool storeAsked(const QString& action, const QString& otherwise, const std::function<Result()>& write);
+    // The chart's own security could not be checked: `what` did not happen.
+    void tellCheckRefused(const QString& what);
     void entityToolClick(float X, float Y);
     void editingToolClick(float X, float Y);
     void levelFromPoint(float Y);
@@ -228,8 +261,16 @@ private:
         qint16 chartType = 0;
     } shown_;
     QTimer* resizeTimer_ = nullptr;
-    // The security the caption names, "Nome  [Paniere]".
+    // The security the caption names, "Nome  [Paniere]", and its name alone.
     QString captionSecurity_;
+    QString shownName_;
+    // The chooser's node of the security shown (ChosenNodeIndex when it was shown).
+    qint32 shownNode_ = 0;
+    // Whether a draw has completed since the window opened, and since the picture was last cleared
+    // for a new size; whether a redraw's refusal is being told.
+    bool chartShown_ = false;
+    bool pictureStale_ = true;
+    bool tellingRefusal_ = false;
     int drawCount_ = 0;
     bool wasMinimized_ = false;
 };

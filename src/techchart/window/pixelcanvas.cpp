@@ -121,6 +121,15 @@ const QImage& PainterCanvas::image() {
     return image_;
 }
 
+void PainterCanvas::restoreImage(const QImage& picture) {
+    endPainting();
+    if (picture.size() != image_.size() || picture.format() != image_.format())
+        return;
+    image_ = picture;
+    surfaceValid_ = false;
+    wholeChanged_ = true;
+}
+
 bool PainterCanvas::takeChanges(std::vector<QRect>& xorStrips) {
     endPainting();
     const bool whole = wholeChanged_;

@@ -42,6 +42,9 @@ public:
     TechChart::Rgb background() const { return background_; }
     // The picture as drawn, in device pixels (for showing, the bitmap export and the tests).
     const QImage& image();
+    // Puts back a picture image() gave earlier at the present size and scale (a draw that could not
+    // be completed leaves the one before); a picture of another size changes nothing.
+    void restoreImage(const QImage& picture);
     // The face text is printed in, TechChart::ChartTextFont().
     const QFont& textFont() const { return font_; }
     // Whether the whole picture changed (drawn plainly or cleared) since the last call; the
