@@ -357,16 +357,6 @@ Result DataGridModel::commitRow(int row) {
     return r;
 }
 
-Result DataGridModel::commitAll() {
-    Result first = Result::success();
-    for (const int row : editedRows()) {
-        const Result r = commitRow(row);
-        if (!r && first)
-            first = r;
-    }
-    return first;
-}
-
 QList<int> DataGridModel::editedRows() const {
     QList<int> rows = edits_.keys();
     for (auto it = heldHooks_.constBegin(); it != heldHooks_.constEnd(); ++it)

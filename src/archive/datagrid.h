@@ -102,9 +102,6 @@ public:
     // puts the stored values back in the row.
     Result commitRow(int row);
     bool rowChanged(int row) const { return edits_.contains(row); }
-    // Writes every row that holds typed values, the rows a refused write kept included; the first
-    // failure, each row's failure having done what commitRow does.
-    Result commitAll();
     // The rows whose typed values are not stored yet, in their order.
     QList<int> editedRows() const;
     // Gives up the typed values not stored yet: the cells show what the file holds.

@@ -147,10 +147,15 @@ bool DataGridView::settleEdits(const QString& step) {
     const QList<int> before = model_->editedRows();
     QString reason;
     for (const int row : before) {
-        const Result r = model_->commitRow(row);
+        Result r = model_->commitRow(row);
+        const auto edited = [this, row] { return model_->rowChanged(row) || row == model_->pendingNewRow(); };
+        // A value typed during other work that its check now refused was told and went; the row's
+        // other values are tried now.
+        if (!r && r.error().isEmpty() && edited())
+            r = model_->commitRow(row);
         if (r || r.error().isEmpty())
             continue;
-        if (!model_->rowChanged(row) && row != model_->pendingNewRow()) {
+        if (!edited()) {
             report(r, Failure::Write); // refused for the row itself: told as when the row is left
             continue;
         }
@@ -166,9 +171,9 @@ bool DataGridView::settleEdits(const QString& step) {
     const QString where = kept.size() == 1 ? QStringLiteral("nella riga %1").arg(numbers.first())
                                            : QStringLiteral("nelle righe %1").arg(numbers.join(QStringLiteral(", ")));
     Dialogs::Message m;
-    m.text = QStringLiteral("Errore:%1: ci sono valori non memorizzati: quelli digitati %2 restano nella griglia.\n\n"
+    m.text = QStringLiteral("Errore:%1ci sono valori non memorizzati: quelli digitati %2 restano nella griglia.\n\n"
                             "%3 li farebbe perdere. Perdere i valori digitati e continuare?")
-                 .arg(reason.isEmpty() ? LockRefusalText() : reason, where, step);
+                 .arg(reason.isEmpty() ? QString() : reason + QStringLiteral(": "), where, step);
     m.title = MManager::MainCaption;
     m.icon = Dialogs::Icon::Question;
     m.buttons = QMessageBox::Yes | QMessageBox::No;

@@ -230,7 +230,8 @@ void f_grid::rereadQuotes() {
         return;
     DataGridModel* model = grid->model();
     if (const Result r = model->requery(); !r)
-        DataGridView::ShowGridError(r.error());
+        DataGridView::ShowGridError(
+            RereadRefusedText(QStringLiteral("le quotazioni di %1").arg(fields[0]->text().trimmed()), r.error()));
     if (current.isValid() && current.row() < model->rowCount())
         grid->grdDataGrid->setCurrentIndex(model->index(current.row(), current.column()));
 }
@@ -249,6 +250,9 @@ bool f_grid::moveToSecurity(qint32 rn) {
 void f_grid::scegli_Click() {
     MManager::ChooserCallerCode = 11;
     ShowSecurityChooser(this);
+    // A pick that was cancelled, could not be read or did not move the window leaves it on its security.
+    if (currentRN() != 0)
+        MManager::CurrentSecurityRN = currentRN();
     grid->grdDataGrid->setFocus();
 }
 

@@ -107,13 +107,21 @@ void f_note::Form_Load() {
     t_notel->setPlainText(loaded.notes->NoteLungo);
     combo1->setEditText(loaded.notes->OperativitaBreve);
     combo2->setEditText(loaded.notes->OperativitaLungo);
+    shown_ = typedNotes();
+}
+
+TradingNotes f_note::typedNotes() const {
+    return {combo1->currentText(), t_noteb->toPlainText(), combo2->currentText(), t_notel->toPlainText()};
 }
 
 void f_note::cmdChiudi_Click() {
-    if (rn_) {
-        const Result r = StoreTradingNotes(
-            DataDatabase(), *rn_,
-            {combo1->currentText(), t_noteb->toPlainText(), combo2->currentText(), t_notel->toPlainText()});
+    // Notes left as they were read need no write: another copy's lock must not keep a window that
+    // was only looked at from closing.
+    const TradingNotes typed = typedNotes();
+    const bool changed = typed.OperativitaBreve != shown_.OperativitaBreve || typed.NoteBreve != shown_.NoteBreve ||
+                         typed.OperativitaLungo != shown_.OperativitaLungo || typed.NoteLungo != shown_.NoteLungo;
+    if (rn_ && changed) {
+        const Result r = StoreTradingNotes(DataDatabase(), *rn_, typed);
         if (!r) {
             // What was typed stays, for another try once the file is free, or to be copied.
             const QString what = nome_.isEmpty() ? QStringLiteral("le note di trading del titolo")

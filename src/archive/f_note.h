@@ -1,10 +1,11 @@
 #pragma once
 // The trading notes of the security MManager::CurrentSecurityRN. "&Chiudi" is the only way out
-// and stores the four fields; a refused store keeps the window open with what was typed. A security
+// and stores the four fields when they changed; a refused store keeps the window open with what was typed. A security
 // that is not archived opens empty and stores nothing; notes that cannot be read do not open.
 
 #include <optional>
 #include <QDialog>
+#include "archive/tradingnotes.h"
 
 class QComboBox;
 class QPlainTextEdit;
@@ -28,6 +29,8 @@ public Q_SLOTS:
 
 private:
     void Form_Load();
+    TradingNotes typedNotes() const;
     std::optional<qint32> rn_; // the security's row, when found
+    TradingNotes shown_;       // the notes as read, to tell whether the user changed them
     QString nome_;             // its name, for the messages
 };

@@ -301,12 +301,33 @@ bool frmParametriTitoli::showRow(int row, QString* failure) {
     }
     setSides();
     navigator->showPosition(row_, static_cast<int>(rows_.size()));
+    shownControls_ = controlTexts();
     return true;
+}
+
+QStringList frmParametriTitoli::controlTexts() const {
+    QStringList out;
+    for (const ParameterBinding& b : ParameterBindings()) {
+        switch (b.kind) {
+        case ParameterBinding::Check:
+            out << QString::number(chkFields[b.index]->isChecked());
+            break;
+        case ParameterBinding::Combo:
+            out << combo1->currentText();
+            break;
+        case ParameterBinding::Text:
+            out << txtFields[b.index]->text();
+            break;
+        }
+    }
+    return out;
 }
 
 bool frmParametriTitoli::saveRow() {
     const qint32 rn = shownRN();
-    if (rn == 0)
+    // A row left as it was read needs no write: another copy's lock must not keep an editor that was
+    // only looked at from moving or closing.
+    if (rn == 0 || controlTexts() == shownControls_)
         return true;
     // The row as stored judges an emptied box; a row that cannot be read is not written either.
     QString failure;
@@ -345,6 +366,7 @@ bool frmParametriTitoli::saveRow() {
     }
     ReloadSecurityParamsFrom(rn);
     setSides();
+    shownControls_ = controlTexts();
     return true;
 }
 

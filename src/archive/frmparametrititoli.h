@@ -60,4 +60,6 @@ private:
     QStringList names_; // the names of rows_, for the messages
     int row_ = -1;
     std::optional<QVariantMap> shown_; // the row as last read
+    QStringList shownControls_;        // the controls as that row filled them
+    QStringList controlTexts() const;
 };

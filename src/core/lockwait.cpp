@@ -115,8 +115,15 @@ QList<LockRefusalScope*>& openScopes() {
     static QList<LockRefusalScope*> scopes;
     return scopes;
 }
+// A message box shown inside a step runs an event loop of its own: what runs there (a timer's work,
+// another window's step) is not part of the step, and meets neither its refusal nor marks it.
+int loopLevel() {
+    return QThread::currentThread()->loopLevel();
+}
 bool scopeRefused() {
-    return std::any_of(openScopes().cbegin(), openScopes().cend(), [](const LockRefusalScope* s) { return s->refused(); });
+    const int level = loopLevel();
+    return std::any_of(openScopes().cbegin(), openScopes().cend(),
+                       [level](const LockRefusalScope* s) { return s->refused() && s->loopLevel() == level; });
 }
 
 int onBusy(void* arg, int count) {
@@ -171,7 +178,7 @@ void RemoveLockWait(const QSqlDatabase& db) {
     registry().erase(handle);
 }
 
-LockRefusalScope::LockRefusalScope() : counted_(onWindowThread()) {
+LockRefusalScope::LockRefusalScope() : counted_(onWindowThread()), loopLevel_(::loopLevel()) {
     if (counted_)
         openScopes().append(this);
 }
@@ -184,8 +191,10 @@ LockRefusalScope::~LockRefusalScope() {
 void LockRefusalScope::noteRefusal() {
     if (!onWindowThread())
         return;
+    const int level = ::loopLevel();
     for (LockRefusalScope* s : openScopes())
-        s->refused_ = true;
+        if (s->loopLevel_ == level)
+            s->refused_ = true;
 }
 
 bool IsLockRefusal(int code) {

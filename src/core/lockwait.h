@@ -36,10 +36,14 @@ public:
     bool refused() const { return refused_; }
     // Counts a refusal the engine gave without waiting (a failure whose code IsLockRefusal).
     static void noteRefusal();
+    // The event loop the step runs in: a box shown inside it runs one of its own, whose statements
+    // belong to no step of this loop.
+    int loopLevel() const { return loopLevel_; }
 
 private:
     bool refused_ = false;
     bool counted_ = false;
+    int loopLevel_ = 0;
 };
 
 // True for an engine code that says another connection held the lock.

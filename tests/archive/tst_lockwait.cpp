@@ -18,11 +18,13 @@
 
 #include <QHeaderView>
 #include <QDialog>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 #include <thread>
@@ -298,8 +300,38 @@ private Q_SLOTS:
         QVERIFY(!OpenRegisteredWindow(QStringLiteral("f_grid")));
         // Free again, it opens.
         QCOMPARE(ExecRegisteredWindow(QStringLiteral("f_grid")), int(QDialog::Accepted));
-        QVERIFY(OpenRegisteredWindow(QStringLiteral("f_grid")));
+        QWidget* opened = OpenRegisteredWindow(QStringLiteral("f_grid"));
+        QVERIFY(opened);
+        opened->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // Inside a step another copy refused, the rest of the step is refused at once; a message box shown
+    // meanwhile runs a loop of its own, where a statement (a timer's work) waits as any other does.
+    void aRefusedStepEndsAtOnceButNotInsideItsBox() {
+        ArchiveFixture f;
+        SetLockWaitTime(DataDatabase(), 400);
+        const auto countSecurities = [] { return QSqlQuery(DataDatabase()).exec(QStringLiteral("SELECT COUNT(*) FROM Titoli")); };
+        const LockRefusalScope step;
+        {
+            LockHolder other(MManager::DataDatabasePath, 2000, "BEGIN EXCLUSIVE");
+            QVERIFY(!countSecurities());
+            QVERIFY(step.refused());
+            QElapsedTimer took;
+            took.start();
+            QVERIFY(!countSecurities());
+            QVERIFY2(took.elapsed() < 150, qPrintable(QString::number(took.elapsed())));
+        }
+        QEventLoop box;
+        bool read = false;
+        QTimer::singleShot(0, &box, [&] {
+            LockHolder other(MManager::DataDatabasePath, 150, "BEGIN EXCLUSIVE");
+            read = countSecurities();
+            box.quit();
+        });
+        box.exec();
+        QVERIFY(read);
     }
 
     // Given up when asked, the typed values go and the cell shows what the file holds.

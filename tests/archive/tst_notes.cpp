@@ -165,6 +165,30 @@ private Q_SLOTS:
         QCOMPARE(notesOf(4), (QList<QVariantList>{{" ", "vecchia", " ", "nuova"}}));
         VERIFY_DIALOGS_DONE(f.home);
     }
+
+    // Notes only looked at close at once while another copy writes: nothing changed, nothing to store,
+    // no wait and no word.
+    void notesLookedAtCloseDuringAnotherCopysWrite() {
+        ArchiveFixture f;
+        addSecurity(4, QStringLiteral("Mib30"), QStringLiteral("INDICE"), QVariant());
+        sql(QStringLiteral("UPDATE Titoli SET NoteBreve = 'vecchia' WHERE RN = 4"));
+        const QList<QVariantList> stored = notesOf(4);
+        MManager::CurrentSecurityRN = 4;
+        f_note w;
+        QVERIFY(ShowActive(w));
+        SetLockWaitTime(DataDatabase(), 1000);
+        QElapsedTimer took;
+        {
+            LockHolder other(MManager::DataDatabasePath, 3000);
+            QVERIFY(other.tookTheLock());
+            took.start();
+            ClickThrough(w.cmdChiudi);
+            QVERIFY(!w.isVisible());
+        }
+        QVERIFY2(took.elapsed() < 800, qPrintable(QString::number(took.elapsed())));
+        QCOMPARE(notesOf(4), stored);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
 };
 
 QTEST_MAIN(TestNotes)

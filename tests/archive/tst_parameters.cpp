@@ -372,6 +372,29 @@ private Q_SLOTS:
         VERIFY_DIALOGS_DONE(f.home);
     }
 
+    // An editor only looked at moves and closes while another copy writes: nothing changed, nothing to
+    // store, no wait and no word.
+    void untouchedEditorMovesAndClosesDuringAnotherCopysWrite() {
+        ArchiveFixture f;
+        addTwo();
+        MManager::CurrentSecurityRN = 3;
+        frmParametriTitoli w;
+        QVERIFY(ShowActive(w));
+        SetLockWaitTime(DataDatabase(), 1000);
+        QElapsedTimer took;
+        {
+            LockHolder other(MManager::DataDatabasePath, 3000);
+            QVERIFY(other.tookTheLock());
+            took.start();
+            ClickThrough(w.navigator->moveNext);
+            QCOMPARE(w.navigator->text(), QStringLiteral("Record: 2 di 2"));
+            ClickThrough(w.cmdChiudi);
+            QVERIFY(!w.isVisible());
+        }
+        QVERIFY2(took.elapsed() < 800, qPrintable(QString::number(took.elapsed())));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
     void securityNotArchived() {
         ArchiveFixture f;
         addTwo();
