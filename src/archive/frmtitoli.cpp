@@ -294,7 +294,7 @@ void frmTitoli::scegli_Click() {
 
 void frmTitoli::closeEvent(QCloseEvent* event) {
     unsetCursor();
-    if (!cursor_.storeIfChanged()) {
+    if (!settleOnClose()) {
         event->ignore();
         return;
     }

@@ -1,4 +1,5 @@
 #include "archive/recordwindow.h"
+#include "core/helpers.h"
 #include "core/childwindow.h"
 #include "archive/recordnavigator.h"
 #include "core/mmanager.h"
@@ -49,4 +50,11 @@ void RecordWindow::cmdAdd_Click() {
     // The window's focus proxy is its first field.
     if (cursor_.add())
         setFocus();
+}
+
+bool RecordWindow::settleOnClose() {
+    if (cursor_.storeIfChanged())
+        return true;
+    return ConfirmDefaultNo(QStringLiteral("I valori digitati nella scheda non sono stati memorizzati e restano nella "
+                                           "finestra: chiudendola andranno persi. Chiudere comunque?"));
 }

@@ -48,6 +48,9 @@ protected:
     RecordWindow(QLatin1String name, const QString& title, QWidget* parent);
     // The button row: the record buttons, wired, then the member's own.
     QHBoxLayout* recordButtonRow(std::initializer_list<DialogButton> more);
+    // As the window closes: the record on screen stored when changed; when the store is refused, whether
+    // the user gives up what was typed (else the window stays open with it).
+    bool settleOnClose();
     // Puts the record rules behind the navigation bar and shows the first record; false when the
     // keys could not be read.
     bool startRecords(RecordNavigator* bar, RecordCursorHooks hooks);

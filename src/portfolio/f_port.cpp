@@ -292,7 +292,7 @@ void f_port::lista_Click() {
 
 void f_port::closeEvent(QCloseEvent* event) {
     unsetCursor();
-    if (!cursor_.storeIfChanged()) {
+    if (!settleOnClose()) {
         event->ignore();
         return;
     }

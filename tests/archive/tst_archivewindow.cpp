@@ -20,6 +20,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWindow>
 
 namespace {
 const char* const kHistoryTables[] = {"ElementiGrafici", "DatiGenetico", "SLeTP", "Allarmi",
@@ -282,6 +283,40 @@ private Q_SLOTS:
 
     // Another copy holds the whole data file: the archive does not open as "Record: 0 di 0" but says what
     // it could not read, and opens once the copy is done.
+    // A card typed and closed while another copy writes: the refused store is told, then the close asks;
+    // kept, the window stays with what was typed; given up, it closes and the file is as it was.
+    void typedCardKeptOrGivenUpAtTheClose() {
+        ArchiveFixture f;
+        addThree();
+        ProgramFrame frame;
+        frmTitoli* w = openArchive(frame);
+        QVERIFY(w);
+        QPointer<frmTitoli> archive = w;
+        QWindow* window = frame.main.frame.windowHandle();
+        w->txtFields[0]->setFocus();
+        QTRY_VERIFY(w->txtFields[0]->hasFocus());
+        QTest::keyClick(window, Qt::Key_End);
+        QTest::keyClick(window, Qt::Key_X);
+        const QList<QVariantList> before = rows(QStringLiteral("SELECT Nome FROM Titoli ORDER BY RN"));
+        SetLockWaitTime(DataDatabase(), 500);
+        {
+            LockHolder other(MManager::DataDatabasePath, 4000);
+            QVERIFY(other.tookTheLock());
+            for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+                f.home.dialogs().expectMessage(QMessageBox::Ok);
+                f.home.dialogs().expectMessage(answer);
+                QTest::keyClick(window, Qt::Key_F4, Qt::ControlModifier);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                QCOMPARE(bool(archive), answer == QMessageBox::No);
+                QVERIFY(f.home.dialogs().shown.last().text.startsWith(QStringLiteral("I valori digitati nella scheda")));
+                if (archive)
+                    QCOMPARE(archive->txtFields[0]->text(), QStringLiteral("Alfax"));
+            }
+        }
+        QCOMPARE(rows(QStringLiteral("SELECT Nome FROM Titoli ORDER BY RN")), before);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
     void anArchiveItCannotReadDoesNotOpen() {
         ArchiveFixture f;
         addThree();
