@@ -1,4 +1,5 @@
 #include "mainwindow/f_open.h"
+#include "core/windowregistry.h"
 #include "core/chooser.h"
 #include "core/dialogbuttons.h"
 #include "core/helpers.h"
@@ -42,7 +43,13 @@ f_open::f_open(QWidget* parent) : QDialog(parent) {
 }
 
 void f_open::Form_Load() {
-    entries_ = ListPortfolios();
+    QString failure;
+    entries_ = ListPortfolios(&failure);
+    if (!failure.isEmpty()) {
+        // An empty list would pass for a file without portfolios.
+        RefuseWindowLoad(this, QStringLiteral("l'elenco dei portafogli"), failure);
+        return;
+    }
     int selected = -1;
     for (int i = 0; i < entries_.size(); ++i) {
         const PortfolioEntry& e = entries_[i];

@@ -10,5 +10,6 @@ struct PortfolioEntry {
     QString Nome;
     QString Gestore;
 };
-// The stored portfolios by name; rows without a name are left out.
-QList<PortfolioEntry> ListPortfolios();
+// The stored portfolios by name; rows without a name are left out. When they cannot be read, `failure`
+// (if given) says why and the list is empty.
+QList<PortfolioEntry> ListPortfolios(QString* failure = nullptr);

@@ -10,7 +10,10 @@
 #include "mainwindow/frmmain.h"
 #include "mainwindow/pickers.h"
 #include "mainwindow/quotelookup.h"
+#include "support/lockholder.h"
 #include "support/testsupport.h"
+#include "core/lockwait.h"
+#include "core/names.h"
 
 #include <QCalendarWidget>
 #include <QSqlError>
@@ -429,6 +432,28 @@ private Q_SLOTS:
         QVERIFY(!opener.isVisible());
         QCOMPARE(MManager::ActivePortfolioRN, 9);
         QCOMPARE(MManager::ActivePortfolioManager, QStringLiteral("Gialli"));
+    }
+
+    // A list another copy keeps from being read is not shown as a file without portfolios.
+    void openerWhoseListIsRefusedDoesNotOpen() {
+        TestHome home;
+        QVERIFY(home.openDatabases());
+        RegisterPickers();
+        addPortfolio(1, QStringLiteral("Pensione"), QStringLiteral("Rossi"));
+        MManager::ActivePortfolioRN = 0;
+        SetLockWaitTime(DataDatabase(), 500);
+        home.dialogs().expectMessage(QMessageBox::Ok);
+        int result = 0;
+        {
+            LockHolder other(MManager::DataDatabasePath, 2000, "BEGIN EXCLUSIVE");
+            QVERIFY(other.tookTheLock());
+            result = ExecRegisteredWindow(QLatin1String(Names::PortfolioOpener));
+        }
+        QCOMPARE(result, int(QDialog::Rejected));
+        QCOMPARE(home.dialogs().shown.last().text,
+                 QStringLiteral("Errore: ") + LoadRefusedText(QStringLiteral("l'elenco dei portafogli")));
+        QCOMPARE(MManager::ActivePortfolioRN, 0);
+        VERIFY_DIALOGS_DONE(home);
     }
 
     // User preferences ----------------------------------------------------------
