@@ -1,4 +1,5 @@
 #include "mainwindow/f_setpr.h"
+#include "core/lockwait.h"
 #include "core/screenfit.h"
 #include "core/mmanager.h"
 #include "core/windowregistry.h"
@@ -107,7 +108,13 @@ f_setpr::f_setpr(QWidget* parent) : QDialog(parent) {
 }
 
 void f_setpr::Form_Load() {
+    const LockRefusalScope read;
     const std::optional<HelpLevelsRow> row = ReadHelpLevels();
+    if (read.refused()) {
+        // Boxes left clear would pass for the stored flags, and Ok would put them in force.
+        RefuseWindowLoad(this, QStringLiteral("le preferenze"));
+        return;
+    }
     if (!row)
         return;
     rowRN_ = row->RN;

@@ -458,6 +458,29 @@ private Q_SLOTS:
 
     // User preferences ----------------------------------------------------------
 
+    // Flags another copy keeps from being read are not shown clear, nor put in force by Ok.
+    void preferencesWhoseFlagsAreRefusedDoNotOpen() {
+        TestHome home;
+        QVERIFY(home.openDatabases());
+        RegisterPickers();
+        QSqlQuery(ConfigDatabase()).exec(QStringLiteral("UPDATE Preferenze SET FlagLivello1 = -1"));
+        MManager::HelpLevels.FlagLivello1 = true;
+        SetLockWaitTime(ConfigDatabase(), 500);
+        home.dialogs().expectMessage(QMessageBox::Ok);
+        int result = 0;
+        {
+            LockHolder other(MManager::ConfigDatabasePath, 2000, "BEGIN EXCLUSIVE");
+            QVERIFY(other.tookTheLock());
+            result = ExecRegisteredWindow(QStringLiteral("f_setpr"));
+        }
+        QCOMPARE(result, int(QDialog::Rejected));
+        QCOMPARE(home.dialogs().shown.last().text,
+                 QStringLiteral("Errore: ") + LoadRefusedText(QStringLiteral("le preferenze")));
+        QVERIFY(MManager::HelpLevels.FlagLivello1);
+        MManager::HelpLevels.FlagLivello1 = false;
+        VERIFY_DIALOGS_DONE(home);
+    }
+
     void preferencesStoreTheHelpFlags() {
         TestHome home;
         QVERIFY(home.openDatabases());
