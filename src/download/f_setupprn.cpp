@@ -1,4 +1,6 @@
 #include "download/f_setupprn.h"
+#include "core/windowregistry.h"
+#include "core/lockwait.h"
 #include "core/screenfit.h"
 #include "core/commandtip.h"
 #include "core/dialogbuttons.h"
@@ -164,7 +166,16 @@ void f_setupprn::Form_Load() {
         combo[k]->addItems(FundCompanyItems(k + 1));
     // The row, not the memory: an earlier opening's unsaved ticks never show again. A row that
     // cannot be read leaves the values in memory.
-    const std::optional<DownloadOptions> row = ReloadDownloadOptions();
+    std::optional<DownloadOptions> row;
+    {
+        const LockRefusalScope read;
+        row = ReloadDownloadOptions();
+        if (read.refused()) {
+            // The values in memory could differ from the file's, and Ok would store them over it.
+            RefuseWindowLoad(this, QStringLiteral("le opzioni dei download"));
+            return;
+        }
+    }
     const DownloadOptions& o = MManager::Download;
     t_min->setText(QString::number(o.MinutiIntAgg));
     for (int i = 0; i < kDownloadFlagCount; ++i)

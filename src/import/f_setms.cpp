@@ -1,4 +1,5 @@
 #include "import/f_setms.h"
+#include "core/lockwait.h"
 #include "core/helpers.h"
 #include "core/mmanager.h"
 #include "core/names.h"
@@ -111,7 +112,15 @@ void f_setms::Form_Load() {
     combo1->addItems({QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("5"), QStringLiteral("10"),
                       QStringLiteral("20"), QStringLiteral("50"), QStringLiteral("100"),
                       QStringLiteral("200"), QStringLiteral("500")});
-    LoadMetaStockOptions();
+    {
+        const LockRefusalScope read;
+        LoadMetaStockOptions();
+        if (read.refused()) {
+            // The options in memory could differ from the file's, and Ok would store them over it.
+            RefuseWindowLoad(this, QStringLiteral("le opzioni di importazione MetaStock"));
+            return;
+        }
+    }
     const MetaStockOptions& o = MManager::MetaStock;
     t_dirms->setText(o.DirMs);
     ch_window->setChecked(o.FlagWindowMS);

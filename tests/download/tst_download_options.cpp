@@ -10,10 +10,13 @@
 #include "download/downloadoptions.h"
 #include "download/f_setupprn.h"
 #include "download/registerdownload.h"
+#include "support/lockholder.h"
 #include "support/testsupport.h"
+#include "core/lockwait.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -143,6 +146,24 @@ private slots:
             QVERIFY(!w->ch_flag[18]->isChecked());
             QTest::mouseClick(w->annulla, Qt::LeftButton);
         });
+    }
+
+    // Options another copy keeps from being read are not shown from memory, where Ok would store them
+    // over the file's.
+    void optionsItCannotReadDoNotOpen() {
+        OptionsHome h;
+        SetLockWaitTime(ConfigDatabase(), 500);
+        h.home.dialogs().expectMessage(QMessageBox::Ok);
+        int result = 0;
+        {
+            LockHolder other(MManager::ConfigDatabasePath, 2000, "BEGIN EXCLUSIVE");
+            QVERIFY(other.tookTheLock());
+            result = ExecRegisteredWindow(QLatin1String(Names::DownloadOptionsWindow));
+        }
+        QCOMPARE(result, int(QDialog::Rejected)); // never shown: a modal window would wait for an answer
+        QCOMPARE(h.home.dialogs().shown.last().text,
+                 QStringLiteral("Errore: ") + LoadRefusedText(QStringLiteral("le opzioni dei download")));
+        VERIFY_DIALOGS_DONE(h.home);
     }
 
     // Opening a list passes its tip; Annulla in the tip does not keep the list shut.
