@@ -1,6 +1,7 @@
 #include "core/qtseams.h"
 #include "core/dialogbuttons.h"
 #include "core/screenfit.h"
+#include "core/windowregistry.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -13,6 +14,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -35,11 +37,13 @@ QMessageBox::StandardButton QtDialogs::messageBox(const Message& m) {
     case Icon::Question: icon = QMessageBox::Question; break;
     case Icon::None: break;
     }
-    QMessageBox box(icon, m.title, m.text, m.buttons, dialogParent());
+    const QPointer<QWidget> over = dialogParent();
+    QMessageBox box(icon, m.title, m.text, m.buttons, over);
     CentreOnScreen(&box); // as the desktop's own message boxes open, whatever window asks
     if (m.defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(m.defaultButton);
     const int answer = box.exec();
+    ActivateAgain(over);
     return static_cast<QMessageBox::StandardButton>(answer);
 }
 

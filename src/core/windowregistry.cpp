@@ -3,6 +3,7 @@
 #include "core/helpers.h"
 #include "core/mmanager.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QHash>
@@ -29,7 +30,7 @@ QHash<QString, QPointer<QWidget>>& instances() {
     return map;
 }
 
-int execModal(QWidget* w) {
+int runModal(QWidget* w) {
     QPointer<QWidget> guard(w);
     if (auto* dialog = qobject_cast<QDialog*>(w))
         return dialog->exec();
@@ -38,6 +39,14 @@ int execModal(QWidget* w) {
     while (guard && guard->isVisible())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return QDialog::Rejected;
+}
+
+// Once it ends, the window it stood over is active again, also when it is only hidden (kept).
+int execModal(QWidget* w) {
+    const QPointer<QWidget> over = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+    const int result = runModal(w);
+    ActivateAgain(over);
+    return result;
 }
 
 } // namespace
@@ -50,6 +59,14 @@ void BringToFront(QWidget* w) {
         w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
     w->show();
     w->raise();
+    w->activateWindow();
+}
+
+void ActivateAgain(QWidget* w) {
+    if (!w || !w->isVisible() || w->isMinimized())
+        return;
+    if (const QWidget* active = QApplication::activeWindow(); active && active->isVisible())
+        return;
     w->activateWindow();
 }
 
@@ -167,8 +184,13 @@ bool RefuseOpening(QWidget* window) {
     if (!WindowLoadRefused(window))
         return false;
     const QString text = window->property(kLoadRefused).toString();
+    const bool wasActive = window->isActiveWindow();
     window->hide();
     window->deleteLater();
+    // One of the frame's windows, shown before it was refused: the frame is active again, so its
+    // keys act at once.
+    if (wasActive)
+        ActivateAgain(MainWidget());
     ShowError(text);
     return true;
 }

@@ -65,6 +65,13 @@ bool RefuseOpening(QWidget* window);
 // others and with the focus; a child of the frame becomes the active child.
 void BringToFront(QWidget* window);
 
+// A window went away while it was the active one (a modal window ended, the kept chooser was
+// hidden, a window refused after it was shown): `window`, the one it stood over, is active again
+// unless a visible window already is. A window manager does so in its own time, and not every
+// platform has one; until then the application's active window is the hidden one, or none, and
+// the frame's menu keys, which act only in the active window, do nothing.
+void ActivateAgain(QWidget* window);
+
 // The open instance of a child, top-level or kept window, or nullptr.
 QWidget* OpenRegisteredWindow(const QString& name);
 // Closes the open child and top-level windows (the frame closes them before the databases);

@@ -16,6 +16,7 @@
 #include "mainwindow/maintenance.h"
 #include "support/chooserstandin.h"
 #include "support/lockholder.h"
+#include "techchart/draw/charttools.h"
 #include "techchart/window/area.h"
 
 #include <QAction>
@@ -24,7 +25,11 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -291,7 +296,8 @@ private slots:
 
     // F5 while another copy holds the whole file, or with the file taken just before the chart's
     // first draw: the load waits one busy time, not one per read, no chart window stays, and the
-    // message says what could not be read.
+    // message says what could not be read. The frame is the active window again (the kept chooser
+    // went hidden, the chart went away), so the next F5 opens the chart.
     void aRefusedLoadOpensNoChart_data() {
         QTest::addColumn<bool>("heldBeforeTheKey");
         QTest::addColumn<QString>("chart");
@@ -339,8 +345,9 @@ private slots:
         QCOMPARE(MManager::AdvancedChartWindowOpen, 0);
         other.reset();
 
-        // Once the other copy has ended, the menu's entry opens the chart and draws it.
-        frame->menuAction(QStringLiteral("m_antat"))->trigger();
+        // Once the other copy has ended, the first F5 opens the chart and draws it.
+        QTRY_VERIFY(frame->isActiveWindow());
+        QTest::keyClick(frame->windowHandle(), Qt::Key_F5);
         w = dynamic_cast<f_grafse*>(OpenRegisteredWindow(QLatin1String(Names::AdvancedChart)));
         QVERIFY(w);
         QTRY_COMPARE(w->frame.ChartReady, -1);
@@ -471,6 +478,138 @@ private slots:
         QVERIFY(w->EmptyPeriodLine.isEmpty());
         QCOMPARE(w->frame.ChartReady, -1);
         VERIFY_DIALOGS_DONE(home);
+    }
+
+    // A switch or list changed while another copy holds the file: its redraw is refused, and what
+    // the input changed goes back (the switch, the list's entry, the chart type new entities are
+    // stored for, the dates a period or a shift wrote, a template's colours), so the controls say
+    // what the picture shows: once the other copy has ended, "Rigenera il Grafico" draws the same.
+    void aRefusedSwitchGoesBackToThePicture_data() {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("Bollinger Bands") << "check7";
+        QTest::newRow("indicator") << "combo1";
+        QTest::newRow("period") << "combo2";
+        QTest::newRow("chart type") << "combo3";
+        QTest::newRow("template") << "combo4";
+        QTest::newRow("shift back") << "Shift0";
+    }
+    void aRefusedSwitchGoesBackToThePicture() {
+        QFETCH(QString, control);
+        TestHome home;
+        f_grafse* w = ChartOnAlfa(home);
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QWindow* window = w->windowHandle();
+        if (control == QLatin1String("combo4")) {
+            // A year of bars on the funds' colours, every switch on, a red background.
+            QVERIFY(QDir().mkpath(home.path() + QStringLiteral("Modelli")));
+            QFile file(home.path() + QStringLiteral("Modelli/scuro.mgr"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("1 Anno\r\nBarre\r\n0\r\n1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n255\r\n");
+            file.close();
+            w->combo4->addItem(QStringLiteral("scuro"), QStringLiteral("scuro.mgr"));
+        }
+        const auto settings = [w] {
+            QStringList now;
+            for (const QCheckBox* box : {w->check1, w->check2, w->check3, w->check4, w->check5, w->check6, w->check7})
+                now << QString::number(box->isChecked());
+            for (const QComboBox* list : {w->combo1, w->combo2, w->combo3, w->combo4})
+                now << list->currentText();
+            return now << w->t_data1->text() << w->t_data2->text() << QString::number(w->ChartType)
+                       << QString::number(w->ChartPalette.PaletteKind)
+                       << QString::number(TechChart::PackedColour(w->butbarFace[31]))
+                       << QString::number(TechChart::PackedColour(w->area->background()));
+        };
+        const QStringList before = settings();
+        const QImage picture = w->area->image();
+        auto* input = w->findChild<QWidget*>(control);
+        QVERIFY(input);
+        home.dialogs().expectMessage(QMessageBox::Ok);
+        {
+            const std::unique_ptr<LockHolder> other(HoldFile(3000));
+            SetLockWaitTime(DataDatabase(), 300);
+            if (qobject_cast<QComboBox*>(input)) {
+                // The next entry, as the arrow key picks it in the list that has the cursor.
+                input->setFocus();
+                QTest::keyClick(window, Qt::Key_Down);
+            } else {
+                QTest::mouseClick(window, Qt::LeftButton, {}, centreInWindow(input));
+            }
+            QTRY_COMPARE(home.dialogs().shown.size(), 1);
+        }
+        QCOMPARE(home.dialogs().shown[0].text,
+                 QStringLiteral("Errore: ") + RereadRefusedText(QStringLiteral("il grafico di Alfa")));
+        QCOMPARE(settings(), before);
+        QVERIFY(w->area->image() == picture);
+        QTest::mouseClick(window, Qt::LeftButton, {}, centreInWindow(w->butbar[0])); // "Rigenera il Grafico"
+        QCOMPARE(w->frame.ChartReady, -1);
+        QVERIFY(w->area->image() == picture);
+        VERIFY_DIALOGS_DONE(home);
+    }
+
+    // A refusal's message closed while the other copy still holds the file: the chart, active
+    // again, does not read by itself, which would only wait again for the same lock; a security
+    // picked elsewhere meanwhile it still reads on activation. Once a read passes again, its
+    // activation reads again: a name changed elsewhere shows in its caption.
+    void theActivationAfterARefusalDoesNotWaitAgain() {
+        TestHome home;
+        f_grafse* w = ChartOnAlfa(home);
+        QVERIFY(w);
+        QWindow* window = w->windowHandle();
+        QWidget elsewhere;
+        elsewhere.show();
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        // Another window made active and the chart again, as the user clicks them.
+        const auto comeBack = [&] {
+            elsewhere.windowHandle()->requestActivate();
+            QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+            window->requestActivate();
+            QVERIFY(QTest::qWaitForWindowActive(w));
+        };
+        // The messages are the program's own boxes, closed with Return as the user does.
+        home.dialogs().showProgramDialogs();
+        const auto answerBox = [] {
+            WhenModalShows([](QWidget* box) {
+                QVERIFY(QTest::qWaitForWindowExposed(box));
+                QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+            });
+        };
+        std::unique_ptr<LockHolder> other(HoldFile(5000));
+        answerBox();
+        QTest::mouseClick(window, Qt::LeftButton, {}, centreInWindow(w->check7));
+        QCOMPARE(home.dialogs().shown.size(), 1);
+        QElapsedTimer since;
+        since.start();
+        QTRY_VERIFY(w->isActiveWindow()); // the box gone, as a window manager gives it back
+        QTest::qWait(100);
+        comeBack();
+        QVERIFY2(since.elapsed() < kBusyMs - 100, qPrintable(QString::number(since.elapsed())));
+        QCOMPARE(home.dialogs().shown.size(), 1);
+
+        // Beta picked elsewhere: the activation tries to show it, and says it could not.
+        MManager::CurrentSecurityRN = 2;
+        answerBox();
+        since.restart();
+        comeBack();
+        QTRY_COMPARE(home.dialogs().shown.size(), 2);
+        QVERIFY2(since.elapsed() >= kBusyMs - 100, qPrintable(QString::number(since.elapsed())));
+        QCOMPARE(home.dialogs().shown[1].text,
+                 QStringLiteral("Errore: ") + MoveRefusedText(QStringLiteral("il grafico del Titolo scelto")));
+        QCOMPARE(MManager::CurrentSecurityRN, 1);
+        QCOMPARE(w->DrawnSecurityRN, 1);
+        since.restart();
+        QTRY_VERIFY(w->isActiveWindow());
+        QTest::qWait(100);
+        QVERIFY2(since.elapsed() < kBusyMs - 100, qPrintable(QString::number(since.elapsed())));
+        QCOMPARE(home.dialogs().shown.size(), 2);
+        other.reset();
+
+        QTest::mouseClick(window, Qt::LeftButton, {}, centreInWindow(w->butbar[0])); // "Rigenera il Grafico"
+        sql(QStringLiteral("UPDATE Titoli SET Nome = 'Alfa Due' WHERE RN = 1"));
+        comeBack();
+        QCOMPARE(w->windowTitle(), Caption(QStringLiteral("Alfa Due")));
+        QCOMPARE(home.dialogs().shown.size(), 2);
     }
 
     // A store the other copy's write lock refuses: a horizontal line drawn on the chart, a new

@@ -345,6 +345,9 @@ private slots:
         QCOMPARE(MManager::CurrentSecurityRN, 1);
         QCOMPARE(c.w->drawCount(), draws);
 
+        // The chooser gone, the chart is the active window again before the next click.
+        QTRY_VERIFY(c.w->isActiveWindow());
+
         ChooserStandIn::pick = 2;
         c.press(8);
         QCOMPARE(c.w->windowTitle(), QStringLiteral("Analisi Tecnica Avanzata del Titolo  Beta  [Prova]"));

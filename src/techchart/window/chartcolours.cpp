@@ -71,10 +71,14 @@ bool f_grafse::cmdBackground() {
     const TechChart::Rgb colour = PickColour(butbarFace[31]);
     setButtonFace(31, colour);
     area->setBackground(colour);
-    area->clear();
-    area->present();
-    if (frame.ChartReady != 0)
+    // A chart is drawn again on the new colour, or kept in the old one when its draw is refused;
+    // without one the picture takes the colour at once.
+    if (frame.ChartReady != 0) {
         Redraw();
+    } else {
+        area->clear();
+        area->present();
+    }
     return true;
 }
 
@@ -82,17 +86,20 @@ void f_grafse::applyScheme(qint16 kind) {
     ChartPalette = TechChart::PaletteOfKind(kind);
     setButtonFace(31, ChartPalette.Background);
     area->setBackground(ChartPalette.Background);
-    area->clear();
-    area->present();
 }
 
 bool f_grafse::cmdSchemeSwitch() {
     const qint16 kind = ChartPalette.PaletteKind;
     if (kind == 0 || kind == 1) {
         applyScheme(kind == 0 ? 1 : 0);
-        // As the user's choice of the entry would, also when it is already selected.
+        // As the user's choice of the entry would, also when it is already selected. Its redraw
+        // shows the new colours, or keeps the old ones when refused; without one the picture
+        // takes them at once.
         combo3->setCurrentIndex(kind == 0 ? 0 : 1);
-        combo3_Click();
+        if (!chartTypeClicked()) {
+            area->clear();
+            area->present();
+        }
     }
     combo4->setCurrentIndex(0);
     combo4_Click();

@@ -183,6 +183,7 @@ void f_grafse::combo4_Click() {
         return lines.isEmpty() ? QString() : lines.at(std::min<qsizetype>(n, lines.size() - 1));
     };
 
+    const QString from = t_data1->text(), to = t_data2->text();
     frame.ChartReady = 0;
     if (auto* periods = findChild<QComboBox*>(QStringLiteral("combo2")))
         SelectByText(periods, line(0), [periods](int i) { emit periods->activated(i); });
@@ -199,5 +200,5 @@ void f_grafse::combo4_Click() {
     }
     area->setBackground(butbarFace[31]);
     frame.ChartReady = -1;
-    Redraw();
+    redrawFromDates(from, to);
 }

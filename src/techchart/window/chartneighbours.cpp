@@ -86,6 +86,7 @@ void f_grafse::cmbtskip_MouseUp(int Index, int, int, float, float) {
     const QString otherwise = forward ? QStringLiteral("il grafico del Titolo successivo")
                                       : QStringLiteral("il grafico del Titolo precedente");
     if (refused) {
+        readRefused_ = true;
         ShowError(MoveRefusedText(otherwise));
     } else if (rn != 0 && rn != before) {
         (void)showSecurity(rn, node, chartOf(rn, node, otherwise), [this] { choosePreferredIndicator(); });

@@ -77,14 +77,16 @@ QString BoxText(const QDate& date) {
 void f_grafse::combo2_click() {
     if (frame.ChartReady != 0 && ShowCommandTip(3, QStringLiteral("06.03.01.00")) != -1)
         return;
+    const QString from = t_data1->text(), to = t_data2->text();
     if (const auto start = TechChart::PeriodStart(combo2->currentText(), TechChart::ChartDate(t_data2->text())))
         t_data1->setText(BoxText(*start));
     if (frame.ChartReady != 0)
-        Redraw();
+        redrawFromDates(from, to);
 }
 
 void f_grafse::Shift_Click(int Index) {
     const QString period = combo2->currentText();
+    const QString from = t_data1->text(), to = t_data2->text();
     // An end date that cannot be read leaves both dates; the tip and the redraw still follow.
     if (const auto end = TechChart::ShiftedEnd(period, TechChart::ChartDate(t_data2->text()), Index == 1)) {
         t_data2->setText(BoxText(*end));
@@ -96,5 +98,5 @@ void f_grafse::Shift_Click(int Index) {
         return;
     if (ShowCommandTip(3, QStringLiteral("06.03.24.00")) != -1)
         return;
-    Redraw();
+    redrawFromDates(from, to);
 }

@@ -353,6 +353,7 @@ bool f_grafse::showSecurity(qint32 rn, qint32 node, const QString& target,
         shownNode_ = node;
         return true;
     }
+    readRefused_ = true;
     MManager::SecurityParams = params;
     setWindowTitle(title);
     captionSecurity_ = caption;

@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -376,8 +377,11 @@ bool f_grafse::keepOwnSecurity() {
     const LockRefusalScope check;
     // The chart's own security deleted (elsewhere, or by another copy of the program): the chart
     // says so and acts for it no more.
-    if (DrawnSecurityRN != 0 && SecurityIsDeleted(DrawnSecurityRN))
-        showSecurityGone();
+    if (DrawnSecurityRN != 0) {
+        if (SecurityIsDeleted(DrawnSecurityRN))
+            showSecurityGone();
+        readRefused_ = check.refused();
+    }
     if (check.refused())
         return false;
     // A chooser cancelled elsewhere leaves no security, a deletion can leave one that is gone: the
@@ -386,12 +390,12 @@ bool f_grafse::keepOwnSecurity() {
     if (DrawnSecurityRN == 0 || current == DrawnSecurityRN)
         return true;
     const bool stored = current != 0 && SecurityIsStored(current);
+    if (!check.refused() && !stored) {
+        MManager::CurrentSecurityRN = DrawnSecurityRN;
+        LoadSecurityParams();
+    }
     if (check.refused())
-        return false;
-    if (stored)
-        return true;
-    MManager::CurrentSecurityRN = DrawnSecurityRN;
-    LoadSecurityParams();
+        readRefused_ = true;
     return !check.refused();
 }
 
@@ -400,6 +404,10 @@ void f_grafse::Form_Activate() {
     if (!chartShown_)
         return;
     const qint32 picked = MManager::CurrentSecurityRN;
+    // After a refused read (the activation comes as its message closes) a read of its own would only
+    // wait again for the same lock: only a security picked elsewhere meanwhile is read.
+    if (readRefused_ && picked == DrawnSecurityRN && MManager::ChosenNodeIndex == shownNode_)
+        return;
     const QString target =
         chartOf(picked, MManager::ChosenNodeIndex, QStringLiteral("il grafico del Titolo scelto"));
     if (!keepOwnSecurity()) {
@@ -424,6 +432,7 @@ void f_grafse::Form_Activate() {
     shownNode_ = MManager::ChosenNodeIndex;
     const LockRefusalScope read;
     LoadSecurityParams();
+    readRefused_ = read.refused();
     if (!read.refused())
         setCaption();
 }
@@ -456,8 +465,19 @@ void f_grafse::Form_Unload() {
 void f_grafse::timer1_Timer() { Redraw(); }
 
 void f_grafse::Redraw() {
+    if (!drawChart())
+        tellRedrawRefused();
+}
+
+void f_grafse::redrawFromDates(const QString& from, const QString& to) {
     if (drawChart())
         return;
+    t_data1->setText(from);
+    t_data2->setText(to);
+    tellRedrawRefused();
+}
+
+void f_grafse::tellRedrawRefused() {
     if (!chartShown_) {
         // The first chart could not be read: the window does not stay open empty.
         Form_Unload();
@@ -496,13 +516,18 @@ bool f_grafse::drawChart() {
         area->clear();
         shown_.drawn = false;
         DrawGraph();
+        readRefused_ = draw.refused();
         if (!draw.refused()) {
             chartShown_ = true;
             pictureStale_ = false;
             ChartUnread = false;
+            drawnSettings_ = settings();
             return true;
         }
     }
+    // The switch or list the user changed for this draw shows again what the picture shows.
+    if (chartShown_)
+        putBack(drawnSettings_);
     frame = frameBefore;
     geometry = geometryBefore;
     shown_ = shownBefore;
@@ -525,6 +550,39 @@ bool f_grafse::drawChart() {
     }
     area->present();
     return false;
+}
+
+f_grafse::ChartSettings f_grafse::settings() const {
+    ChartSettings now;
+    const QCheckBox* const boxes[] = {check1, check2, check3, check4, check5, check6, check7};
+    for (std::size_t i = 0; i < now.switches.size(); ++i)
+        now.switches[i] = boxes[i]->isChecked();
+    now.indicator = combo1->currentIndex();
+    now.period = combo2->currentIndex();
+    now.style = combo3->currentIndex();
+    now.chartTemplate = combo4->currentText();
+    now.chartType = ChartType;
+    now.palette = ChartPalette;
+    now.background = area->background();
+    now.backgroundFace = butbarFace[31];
+    return now;
+}
+
+void f_grafse::putBack(const ChartSettings& was) {
+    QCheckBox* const boxes[] = {check1, check2, check3, check4, check5, check6, check7};
+    for (std::size_t i = 0; i < was.switches.size(); ++i) {
+        // Put back, not clicked: no draw for it.
+        const QSignalBlocker quiet(boxes[i]);
+        boxes[i]->setChecked(was.switches[i]);
+    }
+    combo1->setCurrentIndex(was.indicator);
+    combo2->setCurrentIndex(was.period);
+    combo3->setCurrentIndex(was.style);
+    combo4->setCurrentIndex(std::max(0, combo4->findText(was.chartTemplate)));
+    ChartType = was.chartType;
+    ChartPalette = was.palette;
+    area->setBackground(was.background);
+    setButtonFace(31, was.backgroundFace);
 }
 
 void f_grafse::drawOnPaper(QPainter& painter) {
@@ -655,12 +713,13 @@ void f_grafse::ClearVarGraph() {
     area->setToolTip(QString());
 }
 
-void f_grafse::switchClicked(const char* tipId) {
+bool f_grafse::switchClicked(const char* tipId) {
     if (frame.ChartReady == 0)
-        return;
+        return false;
     if (ShowCommandTip(3, QLatin1String(tipId)) != -1)
-        return;
+        return false;
     Redraw();
+    return true;
 }
 
 void f_grafse::check1_Click() { switchClicked("06.03.04.00"); }
@@ -672,10 +731,12 @@ void f_grafse::check6_Click() { switchClicked("06.03.05.00"); }
 void f_grafse::check7_Click() { switchClicked("06.03.25.00"); }
 void f_grafse::combo1_Click() { switchClicked("06.03.03.00"); }
 
-void f_grafse::combo3_Click() {
+void f_grafse::combo3_Click() { (void)chartTypeClicked(); }
+
+bool f_grafse::chartTypeClicked() {
     // New entities are stored for the chart type shown, even before the first chart.
     ChartType = static_cast<qint16>(combo3->currentIndex());
-    switchClicked("06.03.02.00");
+    return switchClicked("06.03.02.00");
 }
 
 bool f_grafse::eventFilter(QObject* watched, QEvent* e) {

@@ -44,8 +44,8 @@ public:
     void openOnSecurity(qint32 rn, int indicator);
 
     // Clears the picture and draws the chart of CurrentSecurityRN, with one wait for another copy's
-    // lock. Refused, the window keeps the picture it showed and says so; a chart that never showed
-    // one does not stay open.
+    // lock. Refused, the window keeps the picture it showed, with the settings it was drawn with,
+    // and says so; a chart that never showed one does not stay open.
     void Redraw();
     // How many draws ran since the window was made.
     int drawCount() const { return drawCount_; }
@@ -192,9 +192,26 @@ private:
     // Takes the armed tool's preview away from the picture, which then holds the chart alone.
     void erasePreview();
     // One draw under one wait for another copy's lock. Refused, the picture and all the last draw
-    // left are put back (a picture cleared for a new size says instead that the chart is not read,
-    // ChartUnread); false then, and nothing is told.
+    // left are put back, the settings it was drawn with too (a picture cleared for a new size says
+    // instead that the chart is not read, ChartUnread); false then, and nothing is told.
     bool drawChart();
+    // What a picture is drawn with, as the controls and the window hold it: the switches, the
+    // lists, the chart type entities are stored for, the colours. The date boxes are not in it:
+    // they keep what was typed, and a click that wrote them puts them back itself.
+    struct ChartSettings {
+        std::array<bool, 7> switches{};
+        int indicator = -1, period = -1, style = -1;
+        QString chartTemplate; // by name: saving a template fills the list anew
+        qint16 chartType = 0;
+        TechChart::ChartPalette palette;
+        TechChart::Rgb background, backgroundFace;
+    };
+    ChartSettings settings() const;
+    void putBack(const ChartSettings& settings);
+    // A redraw asked by a click that wrote the date boxes: refused, they hold again `from` and `to`.
+    void redrawFromDates(const QString& from, const QString& to);
+    // After a refused draw: says so, or closes a chart that never showed one.
+    void tellRedrawRefused();
     // Shows the chart of `rn`, picked at the chooser's node `node` (0: none): its parameters,
     // caption, indicator (`choose`, run once they are read) and one draw, with one wait for another
     // copy's lock. Refused, the chart, its caption, the current security and the node stay as they
@@ -245,8 +262,10 @@ private:
     void setCaption();
     // Selects combo1's entry named by the security's preferred indicator, or none.
     void selectPreferredIndicator();
-    // A switch's or list's click: nothing before the first chart, then the tip, then a redraw.
-    void switchClicked(const char* tipId);
+    // A switch's or list's click: nothing before the first chart, then the tip, then a redraw;
+    // false when no redraw was asked.
+    bool switchClicked(const char* tipId);
+    bool chartTypeClicked();
     void openCalendar(qint16 code, QLineEdit* box);
     void layoutStrips();
     // The chart as the last draw made it, drawn again onto a painter that records it for paper.
@@ -271,6 +290,12 @@ private:
     bool chartShown_ = false;
     bool pictureStale_ = true;
     bool tellingRefusal_ = false;
+    // The settings of the picture shown, taken by each draw that completes.
+    ChartSettings drawnSettings_;
+    // The chart's last read was refused by another copy's lock (a draw, a move, a check of its
+    // security): the activation does not read again by itself, which would only wait for the same
+    // lock again, unless a security was picked elsewhere; the next read that passes ends it.
+    bool readRefused_ = false;
     int drawCount_ = 0;
     bool wasMinimized_ = false;
 };
