@@ -26,7 +26,15 @@
 
 #include <algorithm>
 
-static QWidget* dialogParent() { return QApplication::activeWindow(); }
+// The window a box stands over: the active one, unless it was just hidden (a window refused as it
+// opened, the kept chooser), when the frame takes its place and is active again after the box.
+static QWidget* dialogParent() {
+    QWidget* active = QApplication::activeWindow();
+    if (active && active->isVisible())
+        return active;
+    QWidget* frame = MainWidget();
+    return frame && frame->isVisible() ? frame : active;
+}
 
 QMessageBox::StandardButton QtDialogs::messageBox(const Message& m) {
     QMessageBox::Icon icon = QMessageBox::NoIcon;

@@ -544,10 +544,13 @@ void frmMain::Click(const QString& entry) {
 bool frmMain::portfolioGuard(const Entry& e) {
     if (e.guard == MainMenu::Guard::None)
         return true;
+    bool listRefused = false;
     if (MManager::ActivePortfolioRN == 0)
-        ExecRegisteredWindow(QLatin1String(Names::PortfolioOpener), this);
+        ExecRegisteredWindow(QLatin1String(Names::PortfolioOpener), this, &listRefused);
     if (MManager::ActivePortfolioRN != 0)
         return true;
+    if (listRefused)
+        return false; // why was said already: the list could not be read
     if (e.guard == MainMenu::Guard::PortfolioRefuse)
         ShowRefusal(QStringLiteral("Accesso non consentito, Prima è necessario aprire un Portafoglio."));
     return false;

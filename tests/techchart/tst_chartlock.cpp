@@ -30,7 +30,13 @@ private slots:
         MManager::MainForm = frame.get();
         frame->show();
         QVERIFY(QTest::qWaitForWindowActive(frame.get()));
-        home.dialogs().expectMessage(QMessageBox::Ok);
+        // The program's own box, whose loop runs the chart's timers while it stands, closed with Return.
+        home.dialogs().showProgramDialogs();
+        WhenModalShows([](QWidget* box) {
+            QVERIFY(QTest::qWaitForWindowExposed(box));
+            QTest::qWait(300);
+            QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+        });
 
         std::unique_ptr<LockHolder> other;
         if (heldBeforeTheKey)
@@ -51,6 +57,9 @@ private slots:
         const qint64 ms = waited.elapsed();
         QVERIFY2(ms >= kBusyMs - 100 && ms < 2 * kBusyMs - 100, qPrintable(QString::number(ms)));
         QCOMPARE(home.dialogs().shown[0].text, QStringLiteral("Errore: ") + LoadRefusedText(chart));
+        // Said once: a timer of the refused chart that fired meanwhile neither waits nor says it again.
+        QTest::qWait(heldBeforeTheKey ? 0 : kBusyMs + 200);
+        QCOMPARE(home.dialogs().shown.size(), 1);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!w);
         QVERIFY(!OpenRegisteredWindow(QLatin1String(Names::AdvancedChart)));

@@ -77,9 +77,9 @@ private slots:
     }
 
     // A refusal's message closed while the other copy still holds the file: the chart, active
-    // again, does not read by itself, which would only wait again for the same lock; a security
-    // picked elsewhere meanwhile it still reads on activation. Once a read passes again, its
-    // activation reads again: a name changed elsewhere shows in its caption.
+    // again, does not wait again for the same lock (its own read tries without a wait); a security
+    // picked elsewhere meanwhile it still reads on activation. Once the file is free, its activation
+    // reads again by itself: a name changed elsewhere shows in its caption.
     void theActivationAfterARefusalDoesNotWaitAgain() {
         TestHome home;
         f_grafse* w = ChartOnAlfa(home);
@@ -134,7 +134,8 @@ private slots:
         QCOMPARE(home.dialogs().shown.size(), 2);
         other.reset();
 
-        QTest::mouseClick(window, Qt::LeftButton, {}, centreInWindow(w->butbar[0])); // "Rigenera il Grafico"
+        // The other copy done, the next activation catches up by itself: a name changed elsewhere
+        // shows in the caption without a redraw first.
         sql(QStringLiteral("UPDATE Titoli SET Nome = 'Alfa Due' WHERE RN = 1"));
         comeBack();
         QCOMPARE(w->windowTitle(), Caption(QStringLiteral("Alfa Due")));

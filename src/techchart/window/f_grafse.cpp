@@ -33,6 +33,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -405,9 +406,16 @@ void f_grafse::Form_Activate() {
         return;
     const qint32 picked = MManager::CurrentSecurityRN;
     // After a refused read (the activation comes as its message closes) a read of its own would only
-    // wait again for the same lock: only a security picked elsewhere meanwhile is read.
-    if (readRefused_ && picked == DrawnSecurityRN && MManager::ChosenNodeIndex == shownNode_)
-        return;
+    // wait again for the same lock: it reads without waiting, silent when refused again, and catches
+    // up once the file is free. A security picked elsewhere meanwhile is read as always.
+    const bool sameRead = readRefused_ && picked == DrawnSecurityRN && MManager::ChosenNodeIndex == shownNode_;
+    const int busyMs = LockWaitTime(DataDatabase());
+    if (sameRead)
+        SetLockWaitTime(DataDatabase(), 0);
+    const auto waitAgain = qScopeGuard([sameRead, busyMs] {
+        if (sameRead)
+            SetLockWaitTime(DataDatabase(), busyMs);
+    });
     const QString target =
         chartOf(picked, MManager::ChosenNodeIndex, QStringLiteral("il grafico del Titolo scelto"));
     if (!keepOwnSecurity()) {
@@ -465,6 +473,9 @@ void f_grafse::Form_Unload() {
 void f_grafse::timer1_Timer() { Redraw(); }
 
 void f_grafse::Redraw() {
+    // A chart whose first draw was refused is on its way out: a timer that still fires draws nothing.
+    if (WindowLoadRefused(this))
+        return;
     if (!drawChart())
         tellRedrawRefused();
 }
@@ -478,8 +489,11 @@ void f_grafse::redrawFromDates(const QString& from, const QString& to) {
 }
 
 void f_grafse::tellRedrawRefused() {
+    if (WindowLoadRefused(this))
+        return; // said once already
     if (!chartShown_) {
         // The first chart could not be read: the window does not stay open empty.
+        resizeTimer_->stop();
         Form_Unload();
         RefuseWindowLoad(
             this, chartOf(DrawnSecurityRN, shownNode_, QStringLiteral("il grafico del Titolo scelto")));
