@@ -407,8 +407,10 @@ void f_grafse::Form_Activate() {
     const qint32 picked = MManager::CurrentSecurityRN;
     // After a refused read (the activation comes as its message closes) a read of its own would only
     // wait again for the same lock: it reads without waiting, silent when refused again, and catches
-    // up once the file is free. A security picked elsewhere meanwhile is read as always.
-    const bool sameRead = readRefused_ && picked == DrawnSecurityRN && MManager::ChosenNodeIndex == shownNode_;
+    // up once the file is free (a pick cancelled elsewhere is no pick). A security picked elsewhere
+    // meanwhile is read as always.
+    const bool sameRead = readRefused_ && (picked == DrawnSecurityRN || picked == 0) &&
+                          MManager::ChosenNodeIndex == shownNode_;
     const int busyMs = LockWaitTime(DataDatabase());
     if (sameRead)
         SetLockWaitTime(DataDatabase(), 0);
