@@ -1,4 +1,5 @@
 #include "archive/chooserreturn.h"
+#include "archive/securitycard.h"
 #include "core/chooser.h"
 #include "core/database.h"
 #include "core/helpers.h"
@@ -126,15 +127,16 @@ bool level(const QString& nome) {
     if (!note)
         return true;
     const auto stored = static_cast<float>(value.value);
-    return reportFailure(AddLevel(DataDatabase(), MManager::CurrentSecurityRN, *op, stored, *note),
-                  QStringLiteral("il nuovo SL o TP di %1 (%2 %3)").arg(nome, *op, SingleText(stored, QLocale::c())));
+    return reportFailure(
+        AddLevel(DataDatabase(), MManager::CurrentSecurityRN, *op, stored, *note),
+        QStringLiteral("il nuovo SL o TP di %1 (%2 %3)").arg(nome, *op, SingleText(stored, QLocale::c())));
 }
 
 bool addMember(const QString& nome) {
     // One more than the rows the caller's list shows, as the list numbers them.
     return reportFailure(AddPortfolioMember(DataDatabase(), callersPortfolio(), MManager::CurrentSecurityRN,
-                                     MManager::ChooserListedRows + 1),
-                  QStringLiteral("l'aggiunta di %1 ai titoli del portafoglio").arg(nome));
+                                            MManager::ChooserListedRows + 1),
+                         QStringLiteral("l'aggiunta di %1 ai titoli del portafoglio").arg(nome));
 }
 
 // What a pick whose security could not be read says.
@@ -144,23 +146,14 @@ QString pickRefusedText(const QString& failure) {
 } // namespace
 
 std::optional<PickedSecurity> ReadPickedSecurity(QSqlDatabase db, qint32 securityRN, QString* failure) {
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT Paniere, Nome, Tipo FROM Titoli WHERE RN = ?"));
-    q.addBindValue(securityRN);
-    if (!q.exec()) {
-        if (failure)
-            *failure = StatementErrorText(q.lastError());
+    const std::optional<ArchiveSecurity> row = ReadArchiveSecurity(db, securityRN, failure);
+    if (!row)
         return std::nullopt;
-    }
-    if (!q.next())
-        return std::nullopt;
-    const auto shown = [&](int i) {
-        return q.value(i).isNull() ? QStringLiteral(" ") : q.value(i).toString();
-    };
+    const auto shown = [](const QString& field) { return field.isNull() ? QStringLiteral(" ") : field; };
     PickedSecurity picked;
-    picked.text = shown(0) + QStringLiteral("    ") + shown(1) + QStringLiteral("    (") + shown(2) +
-                  QStringLiteral(")");
-    picked.nome = q.value(1).toString().trimmed();
+    picked.text = shown(row->paniere) + QStringLiteral("    ") + shown(row->nome) + QStringLiteral("    (") +
+                  shown(row->tipo) + QStringLiteral(")");
+    picked.nome = row->nome.trimmed();
     if (picked.nome.isEmpty())
         picked.nome = picked.text.simplified();
     return picked;

@@ -118,9 +118,7 @@ void f_note::cmdChiudi_Click() {
     // Notes left as they were read need no write: another copy's lock must not keep a window that
     // was only looked at from closing.
     const TradingNotes typed = typedNotes();
-    const bool changed = typed.OperativitaBreve != shown_.OperativitaBreve || typed.NoteBreve != shown_.NoteBreve ||
-                         typed.OperativitaLungo != shown_.OperativitaLungo || typed.NoteLungo != shown_.NoteLungo;
-    if (rn_ && changed) {
+    if (rn_ && typed != shown_) {
         const Result r = StoreTradingNotes(DataDatabase(), *rn_, typed);
         if (!r) {
             // What was typed stays, for another try once the file is free, or to be copied.

@@ -141,11 +141,22 @@ QList<GridColumn> SecuritiesGridColumns(QSqlDatabase db) {
 
 QList<ArchiveSecurity> ListArchiveSecurities(QSqlDatabase db) {
     QList<ArchiveSecurity> out;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT RN, Nome, Paniere, Tipo FROM Titoli ORDER BY ") + QLatin1String(ArchiveOrder)))
-        return out;
-    while (q.next())
-        out.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
+    if (const std::optional<QList<ArchiveCard>> cards = ReadArchiveCards(db))
+        for (const ArchiveCard& c : *cards)
+            out.append({c.rn, c.card[0].toString(), c.card[1].toString(), c.card[2].toString()});
     return out;
+}
+
+std::optional<ArchiveSecurity> ReadArchiveSecurity(QSqlDatabase db, qint32 rn, QString* failure) {
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT Nome, Paniere, Tipo FROM Titoli WHERE RN = ?"));
+    q.addBindValue(rn);
+    if (!q.exec()) {
+        if (failure)
+            *failure = StatementErrorText(q.lastError());
+        return std::nullopt;
+    }
+    if (!q.next())
+        return std::nullopt;
+    return ArchiveSecurity{rn, q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
 }

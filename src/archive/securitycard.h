@@ -21,6 +21,9 @@ struct ArchiveSecurity {
 };
 // Every security in the archive's order; empty when the table cannot be read.
 QList<ArchiveSecurity> ListArchiveSecurities(QSqlDatabase db);
+// One security as the archive lists it (a Null field stays a null text); nullopt when there is no such
+// security, or when it could not be read (`failure`, when given, says why).
+std::optional<ArchiveSecurity> ReadArchiveSecurity(QSqlDatabase db, qint32 rn, QString* failure = nullptr);
 
 const QStringList& SecurityKinds();   // the four kinds, "TITOLO" first
 const QStringList& SecurityBaskets(); // the 39 baskets offered, "Mib 30" first

@@ -10,6 +10,7 @@
 
 struct TradingNotes {
     QString OperativitaBreve, NoteBreve, OperativitaLungo, NoteLungo;
+    bool operator==(const TradingNotes&) const = default;
 };
 
 // The words both operativity lists offer, the blank (no word) last.

@@ -229,15 +229,12 @@ void SecurityFields::create(QWidget* frame, int fieldWidthTwips, int rowTwips)
 
 SecurityNamesRead ReadSecurityNames(QSqlDatabase db, qint32 securityRN)
 {
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT Nome, Paniere, Tipo FROM Titoli WHERE RN = ?"));
-    q.addBindValue(securityRN);
-    if (!q.exec())
-        return {Result::failure(StatementErrorText(q.lastError())), std::nullopt};
-    if (!q.next())
-        return {};
-    return {Result::success(),
-            SecurityNames{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()}};
+    QString failure;
+    SecurityNamesRead read;
+    read.names = ReadArchiveSecurity(db, securityRN, &failure);
+    if (!failure.isEmpty())
+        read.result = Result::failure(failure);
+    return read;
 }
 
 void RefuseSecurityAnalysis(QWidget* window, bool loading, qint32 shownSecurity, const QString& what,
@@ -265,7 +262,7 @@ QString SecurityNamesRead::words(const QString& shownName) const
     return name.isEmpty() ? QStringLiteral("del titolo scelto") : QStringLiteral("di ") + name;
 }
 
-void SecurityFields::show(const std::optional<SecurityNames>& names)
+void SecurityFields::show(const std::optional<ArchiveSecurity>& names)
 {
     if (!names)
         return;

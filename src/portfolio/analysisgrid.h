@@ -2,6 +2,7 @@
 // The read-only grids of the analysis windows: cells with their own colours and alignment, and
 // the copy of the selection to the clipboard at every selection change.
 
+#include "archive/securitycard.h"
 #include "core/result.h"
 
 #include <QColor>
@@ -59,13 +60,9 @@ QGroupBox* AnalysisFrame(QWidget* parent, const QString& title, const QColor& co
 QLineEdit* AnalysisField(QWidget* parent, const QRect& at);
 QLabel* AnalysisCaption(QWidget* parent, const QString& text, const QRect& at);
 
-// A security's Nome, Paniere and Tipo as its row holds them.
-struct SecurityNames {
-    QString nome, paniere, tipo;
-};
 struct SecurityNamesRead {
     Result result;
-    std::optional<SecurityNames> names; // none: no such security
+    std::optional<ArchiveSecurity> names; // none: no such security
     // "di Alfa", the security as a message names it: by the name read, else by `shownName` (the name the
     // window shows for it), else "del titolo scelto".
     QString words(const QString& shownName = QString()) const;
@@ -90,5 +87,5 @@ struct SecurityFields {
 
     void create(QWidget* frame, int fieldWidthTwips, int rowTwips);
     // Fills the fields from a security's row; they keep their texts when there is none.
-    void show(const std::optional<SecurityNames>& names);
+    void show(const std::optional<ArchiveSecurity>& names);
 };
