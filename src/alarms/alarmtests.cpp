@@ -12,6 +12,7 @@
 #include "techchart/draw/graphicentities.h"
 
 #include <QCoreApplication>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
 #include <map>
@@ -115,6 +116,24 @@ void reportUnstored(const QString& test, const StoredAlarm& failed, const QStrin
         ShowError(text);
 }
 
+// The one message of a test stopped by a read it could not make: a level or line that could not be
+// read is not taken for one that has not fired, and nothing more is written. What was not tested
+// stays armed for the next test.
+void reportUnread(const QString& test, const QString& failure, const LockRefusalScope& read,
+                  const QString& untested) {
+    QString text = QStringLiteral("il ") + test + QStringLiteral(" si è fermato");
+    text = read.refused() ? LockRefusalText() + QStringLiteral(": ") + text + QLatin1Char('.')
+                          : text + QStringLiteral(": ") + failure;
+    text += QLatin1Char('\n') + untested;
+    if (!HandAlarmTestStop(text))
+        ShowError(text);
+}
+
+const char kStopLossTest[] = "test degli Stop Loss e Take Profit";
+const char kStopLossUntested[] = "Gli Stop Loss e Take Profit non ancora provati lo saranno al prossimo test.";
+const char kTrendlineTest[] = "test delle perforazioni Trendline";
+const char kTrendlineUntested[] = "Le Trendline non ancora provate lo saranno al prossimo test.";
+
 bool stopLossRunning = false;
 bool trendlineRunning = false;
 } // namespace
@@ -166,14 +185,21 @@ void TestStopLossTakeProfit() {
         QVariant tipo, valore, note;
         qint32 security;
     };
+    // One wait for another copy's lock for the whole test.
+    const LockRefusalScope read;
+    const auto unread = [&read](const QString& failure) {
+        reportUnread(QLatin1String(kStopLossTest), failure, read, QLatin1String(kStopLossUntested));
+    };
     std::vector<Level> levels;
     {
         QSqlQuery q = prepared("SELECT ID, Tipo, Valore, Note, RNTitolo FROM SLeTP "
                                "WHERE Attivo = -1 AND Scattato = 0 ORDER BY RNTitolo, Valore DESC");
         if (!q.exec())
-            return;
+            return unread(StatementErrorText(q.lastError()));
         while (q.next())
             levels.push_back({q.value(0).toLongLong(), q.value(1), q.value(2), q.value(3), q.value(4).toInt()});
+        if (q.lastError().isValid())
+            return unread(StatementErrorText(q.lastError()));
     }
 
     QSqlQuery security = prepared("SELECT Nome, AllarmeSL, AllarmeTP FROM Titoli WHERE RN = ?");
@@ -182,13 +208,17 @@ void TestStopLossTakeProfit() {
     QSqlQuery fire = prepared("UPDATE SLeTP SET Scattato = -1 WHERE ID = ?");
     for (const Level& level : levels) {
         ProcessEventsThrottled();
-        if (!RunStatement(security, {level.security}) || !security.next())
-            continue;
+        if (const Result r = RunStatement(security, {level.security}); !r)
+            return unread(r.error());
+        if (!security.next())
+            continue; // a level left by a deleted security
         const QString nome = security.value(0).toString();
         const QVariant sl = security.value(1), tp = security.value(2);
         security.finish();
         // The newest quote is read anew for each level.
-        if (!RunStatement(newest, {level.security}) || !newest.next())
+        if (const Result r = RunStatement(newest, {level.security}); !r)
+            return unread(r.error());
+        if (!newest.next())
             continue;
         const QVariant close = newest.value(0);
         newest.finish();
@@ -206,7 +236,7 @@ void TestStopLossTakeProfit() {
                        {Seams::clock().today(), QLatin1String(stopLoss ? "Stop Loss" : "Take Profit"),
                         level.security, c, level.note});
         if (!stored.stored) {
-            reportUnstored(QStringLiteral("test degli Stop Loss e Take Profit"), stored, text);
+            reportUnstored(QLatin1String(kStopLossTest), stored, text);
             return;
         }
         raise(text, *kind);
@@ -244,13 +274,17 @@ public:
               "(SELECT Chiusura FROM Valori WHERE RNTitolo = ? AND Data <= ? AND %1 "
               "ORDER BY Data DESC LIMIT 1 OFFSET 1)")) {}
 
-    std::optional<QuoteFacts> facts(const ElementoGrafico& e, const QString& today) {
+    std::optional<QuoteFacts> facts(const ElementoGrafico& e, const QString& today, QString& failure) {
         const qint32 rn = e.RNTitolo;
         const QString p1 = DbDate(e.DataP1), p2 = DbDate(e.DataP2);
         const bool p2InQ = e.DataP2 >= e.DataP1;
-        if (!RunStatement(
-                facts_, {rn, p1, p2, rn, p2InQ ? p2 : p1, today, rn, p2, rn, today, rn, today, rn, today}) ||
-            !facts_.next())
+        if (const Result r = RunStatement(
+                facts_, {rn, p1, p2, rn, p2InQ ? p2 : p1, today, rn, p2, rn, today, rn, today, rn, today});
+            !r) {
+            failure = r.error();
+            return std::nullopt;
+        }
+        if (!facts_.next())
             return std::nullopt;
         QuoteFacts f;
         f.k = facts_.value(0).toInt() + facts_.value(1).toInt();
@@ -276,8 +310,11 @@ public:
               "SELECT Data, Chiusura FROM Valori WHERE RNTitolo = ? AND Data >= ? AND Data <= ? AND %1 "
               "ORDER BY Data")) {}
 
-    std::optional<QuoteFacts> facts(const ElementoGrafico& e, const QString& today) {
-        const Series& s = series(e.RNTitolo, DbDate(e.DataP1));
+    std::optional<QuoteFacts> facts(const ElementoGrafico& e, const QString& today, QString& failure) {
+        const Series* read = series(e.RNTitolo, DbDate(e.DataP1), failure);
+        if (!read)
+            return std::nullopt;
+        const Series& s = *read;
         const auto begin = std::lower_bound(s.days.begin(), s.days.end(), DbDate(e.DataP1));
         const auto end = std::upper_bound(begin, s.days.end(), today);
         QuoteFacts f;
@@ -304,21 +341,31 @@ private:
         QStringList days;
         QVariantList closes;
     };
-    const Series& series(qint32 security, const QString& from) {
+    // None when the quotes could not be read whole (`failure` says why): a short series would
+    // count the line's quotes wrong, and is not kept for the following days.
+    const Series* series(qint32 security, const QString& from, QString& failure) {
         auto it = kept_.find(security);
         if (it != kept_.end() && it->second.from <= from)
-            return it->second;
+            return &it->second;
         if (it != kept_.end())
             kept_.erase(it); // a line of the security that starts earlier: read from its start
         Series s;
         s.from = from;
-        if (RunStatement(read_, {security, from, lastDay_}))
-            while (read_.next()) {
-                s.days.append(read_.value(0).toString());
-                s.closes.append(read_.value(1));
-            }
+        if (const Result r = RunStatement(read_, {security, from, lastDay_}); !r) {
+            failure = r.error();
+            return nullptr;
+        }
+        while (read_.next()) {
+            s.days.append(read_.value(0).toString());
+            s.closes.append(read_.value(1));
+        }
+        if (read_.lastError().isValid()) {
+            failure = StatementErrorText(read_.lastError());
+            read_.finish();
+            return nullptr;
+        }
         read_.finish();
-        return kept_.emplace(security, std::move(s)).first->second;
+        return &kept_.emplace(security, std::move(s)).first->second;
     }
     QString lastDay_;
     QSqlQuery read_;
@@ -329,6 +376,12 @@ private:
 template <class Quotes>
 bool runTrendlineTest(const QDate& today, Quotes& quotes) {
     const QString todayText = DbDate(today);
+    // One wait for another copy's lock for the day's test.
+    const LockRefusalScope read;
+    const auto unread = [&read](const QString& failure) {
+        reportUnread(QLatin1String(kTrendlineTest), failure, read, QLatin1String(kTrendlineUntested));
+        return false;
+    };
     std::vector<Line> lines;
     {
         QSqlQuery q = prepared(
@@ -338,8 +391,8 @@ bool runTrendlineTest(const QDate& today, Quotes& quotes) {
             "WHERE ElementiGrafici.DataP2 <= ? AND ElementiGrafici.Testo = ? "
             "AND (Titoli.AllarmePerfUp <> 0 OR Titoli.AllarmePerfDown <> 0) "
             "ORDER BY Titoli.Tipo, Titoli.Paniere, Titoli.Nome");
-        if (!RunStatement(q, {todayText, QLatin1String(TrendlineText::Armed)}))
-            return true;
+        if (const Result r = RunStatement(q, {todayText, QLatin1String(TrendlineText::Armed)}); !r)
+            return unread(r.error());
         while (q.next()) {
             Line l;
             l.nome = q.value(0).toString();
@@ -354,6 +407,8 @@ bool runTrendlineTest(const QDate& today, Quotes& quotes) {
             l.entity.Testo = QLatin1String(TrendlineText::Armed);
             lines.push_back(l);
         }
+        if (q.lastError().isValid())
+            return unread(StatementErrorText(q.lastError()));
     }
 
     QSqlQuery mark = prepared("UPDATE ElementiGrafici SET Testo = ? WHERE RN = ?");
@@ -362,7 +417,10 @@ bool runTrendlineTest(const QDate& today, Quotes& quotes) {
         const ElementoGrafico& e = line.entity;
         if (!e.DataP1.isValid())
             continue;
-        const std::optional<QuoteFacts> q = quotes.facts(e, todayText);
+        QString failure;
+        const std::optional<QuoteFacts> q = quotes.facts(e, todayText, failure);
+        if (!failure.isEmpty())
+            return unread(failure);
         // Fewer than two quotes, or a line without slope (both points on one quote): nothing to
         // test, and the line stays armed.
         if (!q || q->k < 2 || q->n == 0 || q->newestClose.isNull() || q->previousClose.isNull())
@@ -382,7 +440,7 @@ bool runTrendlineTest(const QDate& today, Quotes& quotes) {
                 {today, QLatin1String(upward ? "Cross-Up" : "Cross-Down"), e.RNTitolo, cN,
                  QLatin1String(upward ? "Perforazione Trendline al Rialzo" : "Perforazione Trendline al Ribasso")});
             if (!stored.stored) {
-                reportUnstored(QStringLiteral("test delle perforazioni Trendline"), stored, text);
+                reportUnstored(QLatin1String(kTrendlineTest), stored, text);
                 return false;
             }
             raise(text, upward ? CrossUpAlarm : CrossDownAlarm);

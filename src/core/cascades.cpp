@@ -77,6 +77,11 @@ Result DeleteBasketCascade(QSqlDatabase db, const QString& basket,
         QList<QPair<qint32, QString>> securities;
         while (q.next())
             securities.append({q.value(0).toInt(), q.value(1).toString()});
+        // A list cut short would delete the basket's securities and leave the rest's rows behind.
+        if (q.lastError().isValid()) {
+            *error = StatementErrorText(q.lastError());
+            return false;
+        }
         sqlite3* h = SqliteHandle(db);
         int done = 0;
         for (const auto& [rn, nome] : securities) {

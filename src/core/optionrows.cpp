@@ -8,10 +8,16 @@
 #include <QVariant>
 
 namespace {
-// The first row of a one-row table; empty when it cannot be read.
-std::optional<QSqlRecord> firstRow(const QString& sql) {
+// The first row of a one-row table; empty when there is none or it cannot be read (`failure`, when
+// given, then says why).
+std::optional<QSqlRecord> firstRow(const QString& sql, QString* failure) {
     QSqlQuery q(ConfigDatabase());
-    if (!q.exec(sql) || !q.next())
+    if (!q.exec(sql)) {
+        if (failure)
+            *failure = StatementErrorText(q.lastError());
+        return std::nullopt;
+    }
+    if (!q.next())
         return std::nullopt;
     return q.record();
 }
@@ -21,8 +27,8 @@ QString text(const QSqlRecord& r, const char* field) { return r.value(QLatin1Str
 
 } // namespace
 
-std::optional<TradingSystemsRow> ReadTradingSystemsRow() {
-    const auto r = firstRow(QStringLiteral("SELECT * FROM TradingSystems ORDER BY RN LIMIT 1"));
+std::optional<TradingSystemsRow> ReadTradingSystemsRow(QString* failure) {
+    const auto r = firstRow(QStringLiteral("SELECT * FROM TradingSystems ORDER BY RN LIMIT 1"), failure);
     if (!r)
         return std::nullopt;
     TradingSystemsRow row;
@@ -77,9 +83,10 @@ Result WriteDownloadOptions(const DownloadOptions& d) {
     return RunStatement(q);
 }
 
-std::optional<HelpLevelsRow> ReadHelpLevels() {
+std::optional<HelpLevelsRow> ReadHelpLevels(QString* failure) {
     const auto r = firstRow(QStringLiteral("SELECT RN, FlagIntro, FlagLivello1, FlagLivello2, FlagLivello3 "
-                                           "FROM Preferenze ORDER BY RN LIMIT 1"));
+                                           "FROM Preferenze ORDER BY RN LIMIT 1"),
+                            failure);
     if (!r)
         return std::nullopt;
     HelpLevelsRow row;
@@ -101,9 +108,10 @@ Result WriteHelpLevels(qint64 rn, const HelpLevelFlags& f) {
     return RunStatement(q);
 }
 
-std::optional<MetaStockOptions> ReadMetaStockOptions() {
+std::optional<MetaStockOptions> ReadMetaStockOptions(QString* failure) {
     const auto r = firstRow(QStringLiteral("SELECT DirMs, FlagWindowMS, FlagImportAll, NumPeriodiAgg, "
-                                           "FlagVerSplit, FlagCreaNuovi FROM Preferenze ORDER BY RN LIMIT 1"));
+                                           "FlagVerSplit, FlagCreaNuovi FROM Preferenze ORDER BY RN LIMIT 1"),
+                            failure);
     if (!r)
         return std::nullopt;
     MetaStockOptions o;

@@ -2,7 +2,8 @@
 // The one-row option tables of the configuration database: TradingSystems (the download options
 // and the stored hash of the access password) and Preferenze (the help levels and the MetaStock
 // update options). Start-up copies them into MManager; the option windows read and write them
-// through these functions only. Each reader gives nothing when the row cannot be read.
+// through these functions only. Each reader gives nothing when the row cannot be read, and then
+// `failure`, when given, says why; nothing without a failure is a table without a row.
 
 #include "core/result.h"
 
@@ -40,7 +41,7 @@ struct TradingSystemsRow {
     DownloadOptions download;
     QString accessPasswordHash;
 };
-std::optional<TradingSystemsRow> ReadTradingSystemsRow();
+std::optional<TradingSystemsRow> ReadTradingSystemsRow(QString* failure = nullptr);
 // Only the download columns of the first row, each bound; "Default" is left as it is.
 Result WriteDownloadOptions(const DownloadOptions& options);
 
@@ -50,11 +51,11 @@ struct HelpLevelsRow {
     qint64 RN = 0;
     HelpLevelFlags flags;
 };
-std::optional<HelpLevelsRow> ReadHelpLevels();
+std::optional<HelpLevelsRow> ReadHelpLevels(QString* failure = nullptr);
 // Only the four help flags of row `rn`; the MetaStock fields of the row are left as they are.
 Result WriteHelpLevels(qint64 rn, const HelpLevelFlags& flags);
 
 // Preferenze's MetaStock fields (the first row).
-std::optional<MetaStockOptions> ReadMetaStockOptions();
+std::optional<MetaStockOptions> ReadMetaStockOptions(QString* failure = nullptr);
 // Only the MetaStock fields of the first row; the help flags are left as they are.
 Result WriteMetaStockOptions(const MetaStockOptions& options);

@@ -1,8 +1,10 @@
 #include "core/quotestore.h"
 #include "core/database.h"
+#include "core/statement.h"
 
 #include <algorithm>
 #include <cmath>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 #include <sqlite3.h>
@@ -194,15 +196,23 @@ bool QuoteStore::store(qint32 rnTitolo, const QDate& day, const QuoteValues& v) 
     return rc == SQLITE_DONE || fail();
 }
 
-qint32 QuoteStore::findSecurity(int tickerIndex, const QString& ticker) {
+std::optional<qint32> QuoteStore::findSecurity(int tickerIndex, const QString& ticker) {
     if (tickerIndex < 1 || tickerIndex > 6)
         return 0;
     sqlite3_stmt* s = prepared(db_, find_[tickerIndex - 1], kFindByTicker[tickerIndex - 1]);
-    if (!s)
-        return 0;
+    if (!s) {
+        fail();
+        return std::nullopt;
+    }
     bindText(s, 1, ticker);
-    const qint32 rn = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : 0;
+    const int rc = sqlite3_step(s);
+    const qint32 rn = rc == SQLITE_ROW ? sqlite3_column_int(s, 0) : 0;
     sqlite3_reset(s);
+    // A look-up that failed is no answer: taken for "none", it would create the security again.
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        fail();
+        return std::nullopt;
+    }
     return rn;
 }
 
@@ -228,13 +238,18 @@ qint32 QuoteStore::addSecurity(const QString& nome, const QString& tipo, const Q
     return qint32(sqlite3_last_insert_rowid(db_));
 }
 
-std::optional<StoredQuote> FindQuote(QSqlDatabase db, qint32 rnTitolo, const QDate& day) {
+std::optional<StoredQuote> FindQuote(QSqlDatabase db, qint32 rnTitolo, const QDate& day, QString* failure) {
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT Apertura, Minimo, Massimo, Chiusura, Volume, Differenza FROM Valori "
                              "WHERE Data = ? AND RNTitolo = ?"));
     q.addBindValue(DbDate(day));
     q.addBindValue(rnTitolo);
-    if (!q.exec() || !q.next())
+    if (!q.exec()) {
+        if (failure)
+            *failure = StatementErrorText(q.lastError());
+        return std::nullopt;
+    }
+    if (!q.next())
         return std::nullopt;
     StoredQuote s;
     s.Apertura = q.value(0).toDouble();
@@ -246,7 +261,7 @@ std::optional<StoredQuote> FindQuote(QSqlDatabase db, qint32 rnTitolo, const QDa
     return s;
 }
 
-qint32 FindSecurityByTicker(QSqlDatabase db, int tickerIndex, const QString& ticker) {
+std::optional<qint32> FindSecurityByTicker(QSqlDatabase db, int tickerIndex, const QString& ticker) {
     return QuoteStore(db).findSecurity(tickerIndex, ticker);
 }
 

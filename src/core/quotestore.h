@@ -39,8 +39,9 @@ public:
     // in key order, not one search per row. Holds until the next call or forget().
     bool preload(qint32 rnTitolo);
     void forget();
-    // The security whose Ticker<n> (1 to 6) equals `ticker`, or 0.
-    qint32 findSecurity(int tickerIndex, const QString& ticker);
+    // The security whose Ticker<n> (1 to 6) equals `ticker`, or 0 when there is none; none when
+    // the look-up failed (lastError() says why).
+    std::optional<qint32> findSecurity(int tickerIndex, const QString& ticker);
     // Adds a security as an importer does (name, kind, basket and one ticker; every other field
     // takes the database default) and returns its RN, or 0 on failure.
     qint32 addSecurity(const QString& nome, const QString& tipo, const QString& paniere, int tickerIndex,
@@ -68,10 +69,11 @@ private:
 struct StoredQuote {
     double Apertura = 0, Minimo = 0, Massimo = 0, Chiusura = 0, Volume = 0, Differenza = 0;
 };
-// The stored quote of a security on a day, if any.
-std::optional<StoredQuote> FindQuote(QSqlDatabase db, qint32 rnTitolo, const QDate& day);
+// The stored quote of a security on a day, if any; none also when it could not be read, and then
+// `failure`, when given, says why.
+std::optional<StoredQuote> FindQuote(QSqlDatabase db, qint32 rnTitolo, const QDate& day, QString* failure = nullptr);
 
 // One look-up or creation, as QuoteStore does it.
-qint32 FindSecurityByTicker(QSqlDatabase db, int tickerIndex, const QString& ticker);
+std::optional<qint32> FindSecurityByTicker(QSqlDatabase db, int tickerIndex, const QString& ticker);
 qint32 AddImportedSecurity(QSqlDatabase db, const QString& nome, const QString& tipo, const QString& paniere,
                            int tickerIndex, const QString& ticker);

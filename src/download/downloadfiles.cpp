@@ -15,10 +15,13 @@ QString DownloadFilePath(const QString& folder, const QString& name) {
     return folder + name;
 }
 
-std::optional<QStringList> ReadPageLines(const QString& path) {
+std::optional<QStringList> ReadPageLines(const QString& path, QString* failure) {
     const RegularFileRead file = ReadRegularFile(path, kMaxPageFileBytes);
-    if (!file.result)
+    if (!file.result) {
+        if (failure)
+            *failure = file.reason.isEmpty() ? file.result.error() : file.reason;
         return std::nullopt;
+    }
     // A Yahoo answer keeps the line ends its server sent; the converted pages end in CR LF.
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
     QStringList lines = FromWindows1252(file.bytes).split(lineEnd);

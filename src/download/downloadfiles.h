@@ -15,8 +15,9 @@ QString DownloadFilePath(const QString& folder, const QString& name);
 inline constexpr qint64 kMaxPageFileBytes = 32ll * 1024 * 1024;
 
 // The lines of a page or quote file (Windows-1252; lines ending in CR LF, LF or CR, the ends
-// removed); nullopt when it is no regular file, is too large or cannot be read.
-std::optional<QStringList> ReadPageLines(const QString& path);
+// removed); nullopt when it is no regular file, is too large or cannot be read (`failure`, when
+// given, then says why).
+std::optional<QStringList> ReadPageLines(const QString& path, QString* failure = nullptr);
 
 // The files of `folder` itself (sub-folders aside) whose names match `pattern` ("*" and "?")
 // without regard to case, in name order.

@@ -51,8 +51,8 @@ QStringList FundCompanyItems(int combo) {
     return items;
 }
 
-std::optional<DownloadOptions> ReloadDownloadOptions() {
-    const auto row = ReadTradingSystemsRow();
+std::optional<DownloadOptions> ReloadDownloadOptions(QString* failure) {
+    const auto row = ReadTradingSystemsRow(failure);
     if (!row)
         return std::nullopt;
     DownloadOptions& memory = MManager::Download;

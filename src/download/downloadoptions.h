@@ -20,8 +20,9 @@ extern const std::array<DownloadFlag, kDownloadFlagCount> kDownloadFlags;
 QStringList FundCompanyItems(int combo);
 
 // Rereads the minutes and the flags of the row into MManager::Download (the companies in memory
-// stay as they are) and gives the whole row; nothing when it cannot be read.
-std::optional<DownloadOptions> ReloadDownloadOptions();
+// stay as they are) and gives the whole row; nothing when there is none or it cannot be read
+// (`failure`, when given, then says why).
+std::optional<DownloadOptions> ReloadDownloadOptions(QString* failure = nullptr);
 
 // What the window's controls hold.
 struct DownloadOptionsForm {

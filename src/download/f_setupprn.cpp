@@ -169,10 +169,11 @@ void f_setupprn::Form_Load() {
     std::optional<DownloadOptions> row;
     {
         const LockRefusalScope read;
-        row = ReloadDownloadOptions();
-        if (read.refused()) {
+        QString failure;
+        row = ReloadDownloadOptions(&failure);
+        if (read.refused() || !failure.isEmpty()) {
             // The values in memory could differ from the file's, and Ok would store them over it.
-            RefuseWindowLoad(this, QStringLiteral("le opzioni dei download"));
+            RefuseWindowLoad(this, QStringLiteral("le opzioni dei download"), read.refused() ? QString() : failure);
             return;
         }
     }

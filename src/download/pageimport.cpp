@@ -30,6 +30,7 @@ PageImportOutcome importPages(const QString& folder, const QList<PagePosition>& 
     if (!transaction.begun())
         return {transaction.begun(), transaction.lockRefused()};
     QStringList refusedLines;
+    QString readFailure;
     {
         PageImportContext context(db);
         const FolderFiles files(folder);
@@ -40,10 +41,16 @@ PageImportOutcome importPages(const QString& folder, const QList<PagePosition>& 
                 position.parser(path, context);
             if (progress)
                 progress(advance);
+            if (!context.failure().isEmpty())
+                break;
             ProcessEventsThrottled();
         }
         refusedLines = context.refusedLines();
+        readFailure = context.failure();
     }
+    // A page read against an archive that could not be read is not stored in part: rolled back whole.
+    if (!readFailure.isEmpty())
+        return {Result::failure(readFailure)};
     Result committed = transaction.commit();
     if (!committed)
         return {std::move(committed), transaction.lockRefused()};

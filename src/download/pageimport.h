@@ -12,8 +12,8 @@
 // Told after each file position, parsed or skipped, by how much the progress bar moves on.
 using PageImportProgress = std::function<void(int advance)>;
 
-// What an import stored: a failure when its transaction could not begin or commit, and then
-// nothing at all; `lockRefused` when that was another copy holding the data file. The import says
+// What an import stored: a failure when its transaction could not begin or commit, or a read of
+// the archive failed, and then nothing at all; `lockRefused` when that was another copy holding the data file. The import says
 // nothing of such a failure itself (its caller says what else it did not do); it says the lines
 // it refused.
 struct PageImportOutcome {

@@ -33,9 +33,10 @@ struct ColumnLayout {
 using NewspaperRow = std::function<void(qint32 rn, const ParsedFields& values, QDate& quoteDate)>;
 void ReadNewspaperPage(const QString& nomePage, const ColumnLayout& layout, PageImportContext& context,
                        const NewspaperRow& row) {
-    const std::optional<QStringList> read = ReadPageLines(nomePage);
+    QString unread;
+    const std::optional<QStringList> read = ReadPageLines(nomePage, &unread);
     if (!read)
-        return;
+        return context.refusePage(QFileInfo(nomePage).fileName(), unread);
     const QStringList& lines = *read;
     const QString pageName = QFileInfo(nomePage).fileName();
     QDate quoteDate = Seams::clock().today();
@@ -139,7 +140,18 @@ void takeDate(const QString& field, QDate& quoteDate) {
 
 PageImportContext::PageImportContext(QSqlDatabase db) : db_(db), store_(db) {}
 
+qint32 PageImportContext::securityBy(int tickerIndex, const QString& ticker) {
+    if (!failure_.isEmpty())
+        return 0;
+    const std::optional<qint32> rn = store_.findSecurity(tickerIndex, ticker);
+    if (!rn)
+        failure_ = store_.lastError();
+    return rn.value_or(0);
+}
+
 bool PageImportContext::write(qint32 rnTitolo, const QDate& day, const QuoteValues& values) {
+    if (!failure_.isEmpty())
+        return false;
     if (const QString notHeld = QuoteNotHeldInSingle(values); !notHeld.isEmpty()) {
         refuseLine(notHeld);
         return false;
@@ -151,8 +163,14 @@ void PageImportContext::refuseLine(const QString& reason) {
     refused_.append(page_ + QStringLiteral(", riga %1: ").arg(line_) + reason);
 }
 
-std::optional<StoredQuote> PageImportContext::storedQuote(qint32 rnTitolo, const QDate& day) const {
-    return FindQuote(db_, rnTitolo, day);
+void PageImportContext::refusePage(const QString& pageName, const QString& reason) {
+    refused_.append(pageName + QStringLiteral(": file non leggibile (") + reason + QLatin1Char(')'));
+}
+
+std::optional<StoredQuote> PageImportContext::storedQuote(qint32 rnTitolo, const QDate& day) {
+    if (!failure_.isEmpty())
+        return std::nullopt;
+    return FindQuote(db_, rnTitolo, day, &failure_);
 }
 
 void PageTitoliS24O(const QString& nomePage, PageImportContext& context) {
@@ -211,6 +229,9 @@ void PageIndiciS24O(const QString& nomePage, PageImportContext& context) {
         v.Chiusura = value;
         v.Differenza = change;
         const std::optional<StoredQuote> stored = context.storedQuote(rn, quoteDate);
+        // A day that could not be read is not a new day: its open, low, high and volume would go.
+        if (!context.failure().isEmpty())
+            return;
         if (!stored) {
             v.Apertura = v.Minimo = v.Massimo = value;
             v.Volume = 0;
@@ -255,9 +276,10 @@ void PageFondiS24O(const QString& nomePage, PageImportContext& context) {
 }
 
 void PageTitoliYahoo(const QString& nomePage, PageImportContext& context) {
-    const std::optional<QStringList> lines = ReadPageLines(nomePage);
+    QString unread;
+    const std::optional<QStringList> lines = ReadPageLines(nomePage, &unread);
     if (!lines)
-        return;
+        return context.refusePage(QFileInfo(nomePage).fileName(), unread);
     const QString pageName = QFileInfo(nomePage).fileName();
     QDate quoteDate = Seams::clock().today();
     for (qsizetype i = 0; i < lines->size(); ++i) {

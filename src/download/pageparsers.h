@@ -24,24 +24,36 @@ public:
         line_ = lineNumber;
     }
     // The security whose Ticker2 (newspaper pages) or Ticker3 (Yahoo files) equals `ticker`
-    // without regard to case, or 0.
-    qint32 securityByTicker2(const QString& ticker) { return store_.findSecurity(2, ticker); }
-    qint32 securityByTicker3(const QString& ticker) { return store_.findSecurity(3, ticker); }
+    // without regard to case, or 0; 0 also once a read failed (failure()).
+    qint32 securityByTicker2(const QString& ticker) { return securityBy(2, ticker); }
+    qint32 securityByTicker3(const QString& ticker) { return securityBy(3, ticker); }
     // False when the database refuses the row or a value is one single precision cannot hold
-    // (the line is then added to refusedLines()); the parsers go on with the next line.
+    // (the line is then added to refusedLines()); the parsers go on with the next line. Once a read
+    // failed, nothing is written.
     bool write(qint32 rnTitolo, const QDate& day, const QuoteValues& values);
     // Refuses the line being read for a value that cannot be stored.
     void refuseLine(const QString& reason);
+    // Names a page that could not be read at all among the refused lines: its quotes are not in
+    // the archive, and the user hears of it before the page may be deleted.
+    void refusePage(const QString& pageName, const QString& reason);
     // "<page>, riga <n>: <reason>" of each line refused for its values, in reading order.
     const QStringList& refusedLines() const { return refused_; }
-    std::optional<StoredQuote> storedQuote(qint32 rnTitolo, const QDate& day) const;
+    // The quote stored for the day, if any; none also when it could not be read (failure()).
+    std::optional<StoredQuote> storedQuote(qint32 rnTitolo, const QDate& day);
+    // Why a read of the archive failed, or empty. A failed read is no "none": the import that
+    // made it stores nothing.
+    const QString& failure() const { return failure_; }
 
 private:
+    qint32 securityBy(int tickerIndex, const QString& ticker);
+
+
     QSqlDatabase db_;
     QuoteStore store_;
     QString page_;
     qsizetype line_ = 0;
     QStringList refused_;
+    QString failure_;
 };
 
 // A newspaper page of share prices: the columns fixed by its header, one quote per line of a

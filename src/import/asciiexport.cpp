@@ -19,8 +19,8 @@ using namespace WizardAscii;
 
 QString number4(double v) { return QString::number(v, 'f', 4); }
 
-// The quotes of the scope, basket and security bound as values.
-bool runQuotes(QSqlQuery& q, const AsciiExportScope& scope) {
+// The quotes of the scope, basket and security bound as values; false with `failure` saying why.
+bool runQuotes(QSqlQuery& q, const AsciiExportScope& scope, QString& failure) {
     static const QString select =
         QStringLiteral("SELECT Titoli.Nome, Titoli.Ticker1, Titoli.Ticker2, Titoli.Ticker3, Titoli.Ticker4, "
                        "Titoli.Ticker5, Titoli.Ticker6, Valori.Data, Valori.Apertura, Valori.Chiusura, Valori.Minimo, "
@@ -28,13 +28,19 @@ bool runQuotes(QSqlQuery& q, const AsciiExportScope& scope) {
         FiniteQuoteCondition(QStringLiteral("Valori")) + QLatin1Char(' ');
     q.setForwardOnly(true);
     if (scope.wholeBasket) {
+        const std::optional<QString> basket = BasketOfSecurity(scope.rnTitolo, &failure);
+        if (!basket)
+            return false;
         q.prepare(select + QStringLiteral("AND Titoli.Paniere = ? ORDER BY Titoli.Nome, Titoli.RN, Valori.Data"));
-        q.addBindValue(BasketOfSecurity(scope.rnTitolo));
+        q.addBindValue(*basket);
     } else {
         q.prepare(select + QStringLiteral("AND Valori.RNTitolo = ? ORDER BY Valori.Data"));
         q.addBindValue(scope.rnTitolo);
     }
-    return q.exec();
+    if (q.exec())
+        return true;
+    failure = StatementErrorText(q.lastError());
+    return false;
 }
 
 AsciiExportRow rowOf(const QSqlQuery& q, int tickerIndex) {
@@ -88,30 +94,44 @@ QString AsciiExportLine(const WizardAsciiSettings& s, const AsciiExportRow& row)
     return out.join(QLatin1Char(','));
 }
 
-QString BasketOfSecurity(qint32 rnTitolo) {
+std::optional<QString> BasketOfSecurity(qint32 rnTitolo, QString* failure) {
     QSqlQuery q(DataDatabase());
     q.prepare(QStringLiteral("SELECT Paniere FROM Titoli WHERE RN = ?"));
     q.addBindValue(rnTitolo);
-    return q.exec() && q.next() ? q.value(0).toString().trimmed() : QString();
+    QString why;
+    if (!q.exec())
+        why = StatementErrorText(q.lastError());
+    else if (!q.next())
+        why = QStringLiteral("il titolo scelto non è più nell'archivio.");
+    else
+        return q.value(0).toString().trimmed();
+    if (failure)
+        *failure = why;
+    return std::nullopt;
 }
 
-QString ProposedExportName(const WizardAsciiSettings& s, const AsciiExportScope& scope, bool* hasRows) {
+QString ProposedExportName(const WizardAsciiSettings& s, const AsciiExportScope& scope, bool* hasRows,
+                           QString* failure) {
     QSqlQuery q(DataDatabase());
-    const bool any = runQuotes(q, scope) && q.next();
+    QString why;
+    const bool any = runQuotes(q, scope, why) && q.next();
     if (hasRows)
         *hasRows = any;
+    if (failure)
+        *failure = why;
     if (!any)
         return {};
-    const QString name = PlainFileName(scope.wholeBasket ? BasketOfSecurity(scope.rnTitolo)
-                                                         : rowOf(q, s.tickerIndex).ticker);
+    const QString name =
+        PlainFileName(scope.wholeBasket ? BasketOfSecurity(scope.rnTitolo).value_or(QString())
+                                        : rowOf(q, s.tickerIndex).ticker);
     return name.isEmpty() ? QString() : name + QStringLiteral(".prn");
 }
 
 Result WriteAsciiExport(const QString& path, const WizardAsciiSettings& s, const AsciiExportScope& scope,
                         const std::function<void(const QString&)>& showStatus) {
     QSqlQuery q(DataDatabase());
-    if (!runQuotes(q, scope))
-        return Result::failure(StatementErrorText(q.lastError()));
+    if (QString failure; !runQuotes(q, scope, failure))
+        return Result::failure(failure);
     ReplacedFile file(path);
     if (const Result r = file.open(); !r)
         return r;
@@ -155,7 +175,13 @@ void ExportAscii(const WizardAsciiSettings& s, bool wholeBasket, QWidget* parent
         return;
     const AsciiExportScope scope{rn, wholeBasket};
     bool hasRows = false;
-    const QString proposed = ProposedExportName(s, scope, &hasRows);
+    QString failure;
+    const QString proposed = ProposedExportName(s, scope, &hasRows, &failure);
+    if (!failure.isEmpty()) {
+        // Not the silence of a security without quotes: the export was asked for and did not happen.
+        ShowError(failure);
+        return;
+    }
     if (!hasRows)
         return;
     const QString folder = MManager::AppFolder + QStringLiteral("Export/Ascii/");

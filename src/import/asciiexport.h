@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -29,12 +30,15 @@ struct AsciiExportScope {
     qint32 rnTitolo = 0;
     bool wholeBasket = false;
 };
-// The basket of the security (trimmed; empty when not found).
-QString BasketOfSecurity(qint32 rnTitolo);
+// The basket of the security (trimmed); none when it could not be read or the security is no
+// longer stored, and `failure`, when given, says which.
+std::optional<QString> BasketOfSecurity(qint32 rnTitolo, QString* failure = nullptr);
 // The file name proposed for the export: the basket, or the first quote's reference ticker, as
 // one plain file name followed by ".prn"; empty when the scope has no quote or no usable name.
-// `hasRows` says whether there is anything to export.
-QString ProposedExportName(const WizardAsciiSettings& s, const AsciiExportScope& scope, bool* hasRows);
+// `hasRows` says whether there is anything to export; `failure`, when given, why the quotes could
+// not be read (empty when they were).
+QString ProposedExportName(const WizardAsciiSettings& s, const AsciiExportScope& scope, bool* hasRows,
+                           QString* failure = nullptr);
 
 // Writes the file (Windows-1252, CRLF; the header once, before the first quote): the basket's
 // securities in name order, each in date order. An old file is replaced only when the new one is

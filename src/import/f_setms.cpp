@@ -114,10 +114,12 @@ void f_setms::Form_Load() {
                       QStringLiteral("200"), QStringLiteral("500")});
     {
         const LockRefusalScope read;
-        LoadMetaStockOptions();
-        if (read.refused()) {
+        QString failure;
+        LoadMetaStockOptions(&failure);
+        if (read.refused() || !failure.isEmpty()) {
             // The options in memory could differ from the file's, and Ok would store them over it.
-            RefuseWindowLoad(this, QStringLiteral("le opzioni di importazione MetaStock"));
+            RefuseWindowLoad(this, QStringLiteral("le opzioni di importazione MetaStock"),
+                             read.refused() ? QString() : failure);
             return;
         }
     }

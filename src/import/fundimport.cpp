@@ -89,7 +89,10 @@ Result ImportFundsListFile(QuoteStore& store, const QString& path, QStringList& 
         for (const auto& pair : pairs)
             anyQuoteLine = anyQuoteLine || (ReadFieldNumber(pair.value).kind == FieldNumber::Kind::Number &&
                                             ReadDayFirstDate(pair.date).isValid());
-        const qint32 rn = store.findSecurity(kTextImportTicker, code);
+        const std::optional<qint32> found = store.findSecurity(kTextImportTicker, code);
+        if (!found)
+            return Result::failure(QStringLiteral("riga %1: ").arg(i + 1) + store.lastError());
+        const qint32 rn = *found;
         if (rn == 0)
             continue; // only funds already in the archive are updated
         LineNumbers numbers;

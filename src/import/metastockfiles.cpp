@@ -85,8 +85,11 @@ MetaStockMaster ReadMetaStockMaster(const QString& folder) {
         return master;
     // Never more than its 16-bit header can address, so a large file under the name costs no more.
     const RegularFileRead file = ReadRegularFileStart(path, (qint64(0x7FFF) + 1) * kMasterRecordSize);
-    if (!file.result)
+    if (!file.result) {
+        // Not a folder without a Master: its securities would be passed over without a word.
+        master.unreadable = path + QStringLiteral(": ") + (file.reason.isEmpty() ? file.result.error() : file.reason);
         return master;
+    }
     const QByteArray& bytes = file.bytes;
     master.exists = true;
     if (bytes.size() < kMasterRecordSize)

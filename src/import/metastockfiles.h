@@ -27,6 +27,7 @@ struct MetaStockMasterRecord {
 
 struct MetaStockMaster {
     bool exists = false;
+    QString unreadable; // why a Master that is there could not be read; empty when it was
     qint16 headerCount = 0; // the count the header claims
     std::vector<MetaStockMasterRecord> entries;
 };

@@ -105,7 +105,10 @@ void importEntry(const FolderRun& run, const MetaStockMasterRecord& e, qsizetype
         run.skippedEntries.append(run.masterPath + QStringLiteral(", voce %1").arg(number));
         return;
     }
-    qint32 rn = run.store.findSecurity(o.tickerIndex, symbol);
+    const std::optional<qint32> known = run.store.findSecurity(o.tickerIndex, symbol);
+    if (!known)
+        throw FolderError{run.store.lastError()};
+    qint32 rn = *known;
     if (rn == 0 && !o.createNew)
         return;
     run.takenFiles.insert(e.fileNumber);
@@ -166,7 +169,11 @@ void writeEntryQuotes(const FolderRun& run, const MetaStockDataFileRead& read, q
     const qint64 r = static_cast<qint64>(q.size());
     qint64 first = 1;
     if (r > 0 && o.recentOnly) {
-        const auto stored = FindQuote(db, rn, q[0].Data);
+        QString failure;
+        const auto stored = FindQuote(db, rn, q[0].Data, &failure);
+        // Taken for a changed file, a quote that could not be read would have the whole file written.
+        if (!failure.isEmpty())
+            throw FolderError{failure};
         const bool differs = !stored || static_cast<float>(stored->Chiusura) != q[0].Chiusura;
         if (!differs) {
             const auto n = recentPeriods(o.NumPeriodiAgg);
@@ -210,6 +217,10 @@ MetaStockFolderImport ImportMetaStockFolder(const QString& folder, const MetaSto
     MetaStockFolderImport outcome;
     const QString dir = QDir::cleanPath(folder.trimmed());
     const MetaStockMaster master = ReadMetaStockMaster(dir);
+    if (!master.unreadable.isEmpty()) {
+        outcome.result = Result::failure(master.unreadable);
+        return outcome;
+    }
     if (!master.exists || master.headerCount == 0)
         return outcome;
     outcome.listed = master.headerCount;

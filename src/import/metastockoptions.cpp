@@ -2,8 +2,8 @@
 #include "core/mmanager.h"
 #include "core/optionrows.h"
 
-bool LoadMetaStockOptions() {
-    const std::optional<MetaStockOptions> row = ReadMetaStockOptions();
+bool LoadMetaStockOptions(QString* failure) {
+    const std::optional<MetaStockOptions> row = ReadMetaStockOptions(failure);
     if (row)
         MManager::MetaStock = *row;
     return row.has_value();

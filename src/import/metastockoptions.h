@@ -4,8 +4,9 @@
 
 #include <QString>
 
-// Copies the options row into MManager::MetaStock; false when the row cannot be read.
-bool LoadMetaStockOptions();
+// Copies the options row into MManager::MetaStock; false when there is none or it cannot be read
+// (`failure`, when given, then says why).
+bool LoadMetaStockOptions(QString* failure = nullptr);
 // Writes MManager::MetaStock into the options row.
 bool SaveMetaStockOptions();
 // The number of recent periods must be a whole number greater than 1.

@@ -56,7 +56,10 @@ double ChangeFrom(float previous, double value) {
 }
 
 Result OpenImportedSecurity(QuoteStore& store, const ImportedSecurity& security, qint32* rn) {
-    *rn = store.findSecurity(kTextImportTicker, security.ticker);
+    const std::optional<qint32> found = store.findSecurity(kTextImportTicker, security.ticker);
+    if (!found)
+        return Result::failure(store.lastError());
+    *rn = *found;
     if (*rn == 0) {
         DiscardSecurityChooser();
         *rn = store.addSecurity(security.nome, security.tipo, security.paniere, kTextImportTicker, security.ticker);

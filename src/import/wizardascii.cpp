@@ -124,12 +124,18 @@ struct AsciiBlockSecurity {
 };
 
 // Securities are found by their trimmed ticker, as they are created, so a ticker written with
-// blanks around it finds the security its first line made.
+// blanks around it finds the security its first line made. `failure` says why the security could
+// be neither found nor created.
 AsciiBlockSecurity findOrCreate(QuoteStore& store, const WizardAsciiSettings& s, const QString& ticker,
-                                const QString& description, bool& failed) {
+                                const QString& description, QString& failure) {
     const QString t = ticker.trimmed();
     AsciiBlockSecurity found;
-    found.rn = store.findSecurity(s.tickerIndex, t);
+    const std::optional<qint32> stored = store.findSecurity(s.tickerIndex, t);
+    if (!stored) {
+        failure = QStringLiteral("impossibile cercare il titolo ") + t + QStringLiteral(": ") + store.lastError();
+        return found;
+    }
+    found.rn = *stored;
     if (found.rn != 0) {
         QSqlQuery q(DataDatabase());
         q.prepare(QStringLiteral("SELECT Nome FROM Titoli WHERE RN = ?"));
@@ -147,7 +153,8 @@ AsciiBlockSecurity findOrCreate(QuoteStore& store, const WizardAsciiSettings& s,
     found.nome = ValueOrSpace(d.isEmpty() ? t : d).toString();
     found.rn = store.addSecurity(found.nome, QStringLiteral("TITOLO"),
                                  QString::fromLatin1(WizardAscii::kImportedBasket), s.tickerIndex, t);
-    failed = found.rn == 0;
+    if (found.rn == 0)
+        failure = QStringLiteral("impossibile creare il titolo ") + t + QStringLiteral(": ") + store.lastError();
     return found;
 }
 } // namespace
@@ -322,13 +329,9 @@ AsciiFileImport ImportAsciiFile(const QString& path, const WizardAsciiSettings& 
                 block.reset();
                 break;
             }
-            bool failed = false;
-            security = findOrCreate(store, s, blockTicker, fieldOf(f, Descrizione).toString(), failed);
-            if (failed) {
-                failure = QStringLiteral("impossibile creare il titolo ") + blockTicker.trimmed() +
-                          QStringLiteral(": ") + store.lastError();
+            security = findOrCreate(store, s, blockTicker, fieldOf(f, Descrizione).toString(), failure);
+            if (!failure.isEmpty())
                 break;
-            }
             if (security.rn != 0 && showStatus)
                 showStatus(QStringLiteral("Importazione da File ASCII in corso.  Titolo: ") + security.nome);
             if (security.rn != 0 && !preloaded.contains(security.rn)) {

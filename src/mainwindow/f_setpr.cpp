@@ -109,10 +109,11 @@ f_setpr::f_setpr(QWidget* parent) : QDialog(parent) {
 
 void f_setpr::Form_Load() {
     const LockRefusalScope read;
-    const std::optional<HelpLevelsRow> row = ReadHelpLevels();
-    if (read.refused()) {
+    QString failure;
+    const std::optional<HelpLevelsRow> row = ReadHelpLevels(&failure);
+    if (read.refused() || !failure.isEmpty()) {
         // Boxes left clear would pass for the stored flags, and Ok would put them in force.
-        RefuseWindowLoad(this, QStringLiteral("le preferenze"));
+        RefuseWindowLoad(this, QStringLiteral("le preferenze"), read.refused() ? QString() : failure);
         return;
     }
     if (!row)

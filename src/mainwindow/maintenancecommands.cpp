@@ -12,6 +12,7 @@
 #include "core/seams.h"
 #include "core/securityparams.h"
 #include "core/sqlitestore.h"
+#include "core/statement.h"
 #include "core/windowregistry.h"
 #include "mainwindow/frmmain.h"
 #include "mainwindow/maintenance.h"
@@ -21,6 +22,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 #include <atomic>
@@ -389,13 +391,21 @@ void m_delval() {
         compactAsFromMenu();
 }
 
-// The basket of a security; a missing row or a Null basket is the empty text.
-QString basketOf(qint32 rn) {
+// The basket of a security; a Null basket is the empty text. None when the security could not be
+// read or is no longer stored (`failure` says which): the empty basket in its place would delete
+// every security without a basket.
+std::optional<QString> basketOf(qint32 rn, QString& failure) {
     QSqlQuery q(DataDatabase());
     q.prepare(QStringLiteral("SELECT Paniere FROM Titoli WHERE RN = ?"));
     q.addBindValue(rn);
-    if (!q.exec() || !q.next())
-        return {};
+    if (!q.exec()) {
+        failure = StatementErrorText(q.lastError());
+        return std::nullopt;
+    }
+    if (!q.next()) {
+        failure = QStringLiteral("il titolo scelto non è più nell'archivio.");
+        return std::nullopt;
+    }
     return q.value(0).toString();
 }
 
@@ -409,10 +419,14 @@ void m_elimp() {
         return;
     const bool deleted = runDeletion(QStringLiteral("Eliminazione Titoli dal DataBase di Velantis in corso ..."),
                 [rn](KeepAlive& alive) {
+                    QString failure;
+                    const std::optional<QString> basket = basketOf(rn, failure);
+                    if (!basket)
+                        return Result::failure(failure);
                     // Each security's statements run on a worker: the first of them, at a large
                     // archive, would hold the window for a second.
                     return DeleteBasketCascade(
-                        DataDatabase(), basketOf(rn),
+                        DataDatabase(), *basket,
                         [&alive](const QString& nome, int done, int of) {
                             ShowStatus(QStringLiteral("Eliminazione in corso.  Titolo: ") + nome);
                             alive.yield(999 * done / qMax(of, 1));

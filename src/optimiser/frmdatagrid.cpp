@@ -8,9 +8,12 @@
 #include "archive/parameterrow.h"
 #include "core/database.h"
 #include "core/helpers.h"
+#include "core/lockwait.h"
 #include "core/mmanager.h"
 #include "core/openflag.h"
 #include "core/seams.h"
+#include "core/securityparams.h"
+#include "core/windowregistry.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,6 +26,9 @@
 frmDataGrid::frmDataGrid(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     TrackWindowOpen(this, MManager::ChildWindowOpen);
+    // The parameters and the results in one wait: parameters that could not be read would leave
+    // another system's kind in force, and "Elimina Tutti" would delete that kind's results.
+    const LockRefusalScope read;
     LoadSecurityParams();
     rn_ = MManager::CurrentSecurityRN;
     tipo_ = MManager::SecurityParams.TipoTSPr;
@@ -61,7 +67,15 @@ frmDataGrid::frmDataGrid(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Griglia di tutte le Elaborazioni dell'Algoritmo Genetico ..."));
     resize(14000 / 15, 9500 / 15);
     OpenWideEnoughForColumns(this, grid->grdDataGrid);
+    if (read.refused()) {
+        RefuseWindowLoad(this, QStringLiteral("i risultati dell'algoritmo genetico del titolo"));
+        return;
+    }
     if (const Result r = model->select(); !r) {
+        if (read.refused()) {
+            RefuseWindowLoad(this, QStringLiteral("i risultati dell'algoritmo genetico del titolo"));
+            return;
+        }
         // Results that cannot be read leave nothing to choose: told, and the window goes.
         Dialogs::Message m;
         m.text = QStringLiteral("Error:") + r.error();

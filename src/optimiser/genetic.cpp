@@ -70,6 +70,12 @@ LoadedCloses LoadCloses(QSqlDatabase db, qint32 rn, const QDate& start, const QD
         lastDate = q.value(0).toString();
         out.closes.push_back(static_cast<float>(q.value(1).toDouble()));
     }
+    // A series cut short would be optimised, and its results stored, as the whole period's.
+    if (q.lastError().isValid()) {
+        out.result = Result::failure(StatementErrorText(q.lastError()));
+        out.closes.assign(1, 0.0f);
+        return out;
+    }
     out.count = static_cast<int>(out.closes.size());
     out.closes.push_back(0.0f);
     if (out.count > 0) {

@@ -2,6 +2,7 @@
 
 #include "alarmsfixture.h"
 #include "core/helpers.h"
+#include "core/lockwait.h"
 #include "support/lockholder.h"
 
 #include <QMessageBox>
@@ -32,6 +33,8 @@ private Q_SLOTS:
 
     void alarmStoredWholeOrNotAtAll_data();
     void alarmStoredWholeOrNotAtAll();
+    void unreadIsNotUnfired_data();
+    void unreadIsNotUnfired();
 };
 
 void TestAlarmTests::levelFires_data() {
@@ -391,6 +394,35 @@ void TestAlarmTests::overDaysMatchesSingleRuns() {
 // or a log row the file refuses, nothing of the alarm is stored or raised, the test stops (a run
 // over several days tests no later day) and one message names the alarm; the next test fires it
 // once.
+namespace {
+// ENI's closes over ten days, with a take-profit level and a rising trendline that both fire on the
+// eighth; the test of one `run`: 0 the levels, 1 the trendlines, 2 the trendlines over three days.
+struct DueAlarms {
+    int run;
+    QDate d0{2026, 12, 1};
+    qint32 line = 0;
+    QList<int> daysDone;
+    explicit DueAlarms(int r) : run(r) {
+        addSecurity(1, QStringLiteral("ENI"));
+        addCloses(1, d0, {10, 11, 12, 13, 14, 15, 15.5, 17.2, 17.3, 17.4});
+        addLevel(1, QStringLiteral(">"), 16, QStringLiteral("vendere"));
+        line = addTrendline(1, d0, 10, d0.addDays(5), 15);
+    }
+    void test() {
+        if (run == 0)
+            TestStopLossTakeProfit();
+        else if (run == 1)
+            TestTrendlineBreaks(d0.addDays(7));
+        else
+            TestTrendlineBreaksOverDays(d0.addDays(7), 3, [this](int done) { daysDone << done; });
+    }
+    bool fired() const {
+        return run == 0 ? rows(QStringLiteral("SELECT Scattato FROM SLeTP")).value(0).value(0).toInt() != 0
+                        : testoOf(line) != QLatin1String("TRENDLINE");
+    }
+};
+} // namespace
+
 void TestAlarmTests::alarmStoredWholeOrNotAtAll_data() {
     QTest::addColumn<int>("run"); // 0 the levels, 1 the trendlines, 2 the trendlines over three days
     QTest::addColumn<QByteArray>("hold"); // how the other copy holds the file; empty: the log row refused
@@ -406,24 +438,10 @@ void TestAlarmTests::alarmStoredWholeOrNotAtAll() {
     QFETCH(int, run);
     QFETCH(QByteArray, hold);
     AlarmsFixture f;
-    addSecurity(1, QStringLiteral("ENI"));
-    const QDate d0(2026, 12, 1);
-    addCloses(1, d0, {10, 11, 12, 13, 14, 15, 15.5, 17.2, 17.3, 17.4});
-    addLevel(1, QStringLiteral(">"), 16, QStringLiteral("vendere"));
-    const qint32 line = addTrendline(1, d0, 10, d0.addDays(5), 15);
-    QList<int> daysDone;
-    const auto test = [&] {
-        if (run == 0)
-            TestStopLossTakeProfit();
-        else if (run == 1)
-            TestTrendlineBreaks(d0.addDays(7));
-        else
-            TestTrendlineBreaksOverDays(d0.addDays(7), 3, [&](int done) { daysDone << done; });
-    };
-    const auto fired = [&] {
-        return run == 0 ? rows(QStringLiteral("SELECT Scattato FROM SLeTP")).value(0).value(0).toInt() != 0
-                        : testoOf(line) != QLatin1String("TRENDLINE");
-    };
+    DueAlarms due(run);
+    QList<int>& daysDone = due.daysDone;
+    const auto test = [&] { due.test(); };
+    const auto fired = [&] { return due.fired(); };
     QVERIFY(QSqlQuery(DataDatabase()).exec(QStringLiteral("PRAGMA busy_timeout = 200")));
     if (hold.isEmpty())
         sql(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Allarmi BEGIN SELECT RAISE(ABORT, 'no'); END"));
@@ -454,6 +472,47 @@ void TestAlarmTests::alarmStoredWholeOrNotAtAll() {
     QVERIFY(fired());
     QCOMPARE(f.raised.size(), 1);
     QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Allarmi")).value(0).value(0).toInt(), 1);
+}
+
+// A read that another copy's lock refuses is no level or line that did not fire: the test stops
+// with one message instead of passing it over in silence (a trendline broken between the last two
+// quotes would never be reported once a later quote came), and the next test fires the alarm.
+void TestAlarmTests::unreadIsNotUnfired_data() {
+    QTest::addColumn<int>("run"); // as above
+    QTest::newRow("level") << 0;
+    QTest::newRow("trendline") << 1;
+    QTest::newRow("trendline over days") << 2;
+}
+
+void TestAlarmTests::unreadIsNotUnfired() {
+    QFETCH(int, run);
+    AlarmsFixture f;
+    DueAlarms due(run);
+    QList<int>& daysDone = due.daysDone;
+    const auto test = [&] { due.test(); };
+    const auto fired = [&] { return due.fired(); };
+    SetLockWaitTime(DataDatabase(), 200);
+    f.home.dialogs().expectMessage(QMessageBox::Ok);
+    {
+        const LockHolder other(MManager::DataDatabasePath, 8000, "BEGIN EXCLUSIVE");
+        QVERIFY(other.tookTheLock());
+        test();
+    }
+    QVERIFY(!fired());
+    QVERIFY(f.raised.isEmpty());
+    QVERIFY(daysDone.isEmpty());
+    VERIFY_DIALOGS_DONE(f.home);
+    QCOMPARE(f.home.dialogs().shown.size(), 1);
+    const QString message = f.home.dialogs().shown[0].text;
+    QVERIFY2(message.contains(QStringLiteral("un'altra copia del programma")) &&
+                 message.contains(run == 0 ? QStringLiteral("il test degli Stop Loss e Take Profit si è fermato")
+                                           : QStringLiteral("il test delle perforazioni Trendline si è fermato")),
+             qPrintable(message));
+    QVERIFY(rows(QStringLiteral("SELECT * FROM Allarmi")).isEmpty());
+
+    test();
+    QVERIFY(fired());
+    QCOMPARE(f.raised.size(), 1);
 }
 
 QTEST_MAIN(TestAlarmTests)

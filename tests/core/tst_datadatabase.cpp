@@ -139,9 +139,9 @@ private Q_SLOTS:
         QVERIFY(q.value(2).toDouble() > 0);
         QCOMPARE(q.value(3).toString(), QStringLiteral("ALFA"));
         // Tickers are compared without regard to case, as the importers expect.
-        QCOMPARE(FindSecurityByTicker(DataDatabase(), 1, QStringLiteral("alfa")), rn);
-        QCOMPARE(FindSecurityByTicker(DataDatabase(), 2, QStringLiteral("ALFA")), 0);
-        QCOMPARE(FindSecurityByTicker(DataDatabase(), 7, QStringLiteral("ALFA")), 0);
+        QCOMPARE(FindSecurityByTicker(DataDatabase(), 1, QStringLiteral("alfa")), std::optional<qint32>(rn));
+        QCOMPARE(FindSecurityByTicker(DataDatabase(), 2, QStringLiteral("ALFA")), std::optional<qint32>(0));
+        QCOMPARE(FindSecurityByTicker(DataDatabase(), 7, QStringLiteral("ALFA")), std::optional<qint32>(0));
     }
 
     void oneQuotePerSecurityAndDay() {

@@ -6,6 +6,7 @@
 #include "download/pageimport.h"
 #include "downloadfixture.h"
 #include "support/filesizelimit.h"
+#include "support/refusedreads.h"
 
 #include <QTest>
 
@@ -151,6 +152,36 @@ private slots:
         PageImportF(f.dir(), [&](int step) { steps.append(step); });
         QCOMPARE(steps, QList<int>(5, 15));
         QCOMPARE(closeOf(fondo, QDate(2002, 3, 15)), std::optional<float>(12.345f));
+    }
+
+    // An index page's stored day that cannot be read is no new day: taken for one, the page's value
+    // would replace the day's open, low and high and its volume would become 0. The import stores
+    // nothing and gives the reason.
+    void unreadStoredDayIsNoNewDay() {
+        DownloadFixture f;
+        const qint32 uno = f.addSecurity(QStringLiteral("INDICE UNO"));
+        const QDate july11(2002, 7, 11);
+        sql(QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Apertura, Minimo, Massimo, Chiusura, Volume, Differenza) "
+                           "VALUES (?, '2002-07-11', 21000, 20000, 22000, 21400, 55, 0)"),
+            {uno});
+        f.converted(QStringLiteral("B_24OIIT.htm"));
+        PageImportOutcome imported;
+        {
+            const RefusedReads failing(DataDatabase(), "Valori");
+            imported = PageImport(f.dir(), {}, {});
+            QVERIFY(failing.refused() > 0);
+        }
+        QVERIFY(!imported.stored);
+        QVERIFY(!imported.stored.error().isEmpty());
+        QVERIFY(!imported.lockRefused);
+        const auto q = f.quote(uno, july11);
+        QVERIFY(q);
+        QCOMPARE(q->Apertura, 21000.0);
+        QCOMPARE(q->Minimo, 20000.0);
+        QCOMPARE(q->Massimo, 22000.0);
+        QCOMPARE(q->Chiusura, 21400.0);
+        QCOMPARE(q->Volume, 55.0);
+        QCOMPARE(f.quoteCount(), 1);
     }
 
     // Names that differ only in case are one page: today's text replaces an earlier run's, so

@@ -11,6 +11,7 @@
 #include "download/f_setupprn.h"
 #include "download/registerdownload.h"
 #include "support/lockholder.h"
+#include "support/refusedreads.h"
 #include "support/testsupport.h"
 #include "core/lockwait.h"
 
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
+#include <optional>
 
 namespace {
 QString storedPassword() {
@@ -148,21 +150,37 @@ private slots:
         });
     }
 
-    // Options another copy keeps from being read are not shown from memory, where Ok would store them
-    // over the file's.
+    // Options another copy keeps from being read, or that a failing read does not give, are not
+    // shown from memory, where Ok would store them over the file's.
+    void optionsItCannotReadDoNotOpen_data() {
+        QTest::addColumn<bool>("locked"); // else the row's read fails
+        QTest::newRow("another copy's lock") << true;
+        QTest::newRow("a failed read") << false;
+    }
     void optionsItCannotReadDoNotOpen() {
+        QFETCH(bool, locked);
         OptionsHome h;
         SetLockWaitTime(ConfigDatabase(), 500);
         h.home.dialogs().expectMessage(QMessageBox::Ok);
         int result = 0;
         {
-            LockHolder other(MManager::ConfigDatabasePath, 2000, "BEGIN EXCLUSIVE");
-            QVERIFY(other.tookTheLock());
+            std::optional<LockHolder> other;
+            std::optional<RefusedReads> failing;
+            if (locked)
+                other.emplace(MManager::ConfigDatabasePath, 2000, "BEGIN EXCLUSIVE");
+            else
+                failing.emplace(ConfigDatabase(), "TradingSystems");
+            QVERIFY(!other || other->tookTheLock());
             result = ExecRegisteredWindow(QLatin1String(Names::DownloadOptionsWindow));
         }
         QCOMPARE(result, int(QDialog::Rejected)); // never shown: a modal window would wait for an answer
-        QCOMPARE(h.home.dialogs().shown.last().text,
-                 QStringLiteral("Errore: ") + LoadRefusedText(QStringLiteral("le opzioni dei download")));
+        const QString text = h.home.dialogs().shown.last().text;
+        if (locked)
+            QCOMPARE(text, QStringLiteral("Errore: ") + LoadRefusedText(QStringLiteral("le opzioni dei download")));
+        else
+            QVERIFY2(text.contains(QStringLiteral("le opzioni dei download")) &&
+                         !text.contains(QStringLiteral("un'altra copia")),
+                     qPrintable(text));
         VERIFY_DIALOGS_DONE(h.home);
     }
 

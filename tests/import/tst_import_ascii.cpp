@@ -319,6 +319,30 @@ private Q_SLOTS:
         for (int i = 0; i < after.size(); ++i) // the differences are the file's own chain
             QCOMPARE(after[i].section(QLatin1Char(' '), 0, 6), before[i].section(QLatin1Char(' '), 0, 6));
     }
+
+    // The basket of a security that is no longer stored (deleted by another copy after the pick)
+    // is unknown, not the empty one: the securities without a basket are not exported in its place,
+    // and the chosen file keeps what it held.
+    void basketOfASecurityNoLongerStored() {
+        TestHome home;
+        QVERIFY(home.openDatabases());
+        const qint32 none = addSecurity(QStringLiteral("Senza"), QString(), QStringLiteral("SS"));
+        QVERIFY(QuoteStore(DataDatabase()).store(none, QDate(2001, 2, 3), {1, 1, 1, 1, 0, 0}));
+        const QString path = home.path() + QStringLiteral("out.prn");
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("kept\r\n") == 6);
+        old.close();
+        WizardAsciiSettings s;
+        s.dateFormat = 3;
+        bool hasRows = true;
+        QString failure;
+        QCOMPARE(ProposedExportName(s, {none + 1, true}, &hasRows, &failure), QString());
+        QVERIFY(!hasRows);
+        QVERIFY2(failure.contains(QStringLiteral("non è più nell'archivio")), qPrintable(failure));
+        QVERIFY(!WriteAsciiExport(path, s, {none + 1, true}).ok());
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("kept\r\n"));
+    }
 };
 
 QTEST_MAIN(TestImportAscii)

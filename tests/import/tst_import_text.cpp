@@ -15,6 +15,7 @@
 #include "import/wizardrun.h"
 #include "metastockwriter.h"
 #include "support/lockholder.h"
+#include "support/refusedreads.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -604,6 +605,32 @@ private Q_SLOTS:
         QVERIFY(f.form.texts.isEmpty());
         QCOMPARE(MManager::ChosenFolder, f.home.path());
         VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // A look-up of the file's security that fails is no "not in the archive": the import neither
+    // creates the security a second time nor passes its lines over in silence. It stops, says so,
+    // and stores nothing of the file.
+    void failedLookUpIsNoMissingSecurity_data() {
+        QTest::addColumn<QString>("import");
+        for (const char* import : {"wizard", "m_omegats", "m_import4", "m_import5"})
+            QTest::newRow(import) << QString::fromLatin1(import);
+    }
+    void failedLookUpIsNoMissingSecurity() {
+        QFETCH(QString, import);
+        Fixture f;
+        const ThreeDays file = threeDays(import, "12", "100");
+        if (import != QLatin1String("m_import5")) // its command adds the fund itself
+            QVERIFY(AddImportedSecurity(DataDatabase(), QStringLiteral("Nuovo"), QStringLiteral("TITOLO"),
+                                        QStringLiteral("P"), 4, file.ticker) > 0);
+        const RefusedReads failing(DataDatabase(), "Titoli", "Ticker4");
+        runImport(f, import, file, true);
+        QVERIFY(failing.refused() > 0);
+        VERIFY_DIALOGS_DONE(f.home);
+        QCOMPARE(f.home.dialogs().shown.size(), 1);
+        const QString text = f.home.dialogs().shown.first().text;
+        QVERIFY2(text.contains(file.name) || text.contains(file.ticker), qPrintable(text));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Titoli")), 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Valori")), 0);
     }
 
     void tooManyFiles_data() {

@@ -171,6 +171,22 @@ private Q_SLOTS:
         QCOMPARE(MManager::CurrentSecurityRN, after);
     }
 
+    // The pick names a security that another copy deleted meanwhile: its basket cannot be told, and
+    // the empty basket in its place would take every security without one. Nothing is deleted.
+    void basketOfASecurityNoLongerStored() {
+        RegisterAnsweringChooser(99);
+        QVERIFY(LoadSecurityChooser());
+        home_->dialogs().expectMessage(QMessageBox::Yes);
+        home_->dialogs().expectMessage(QMessageBox::Ok);
+        main_->Click(QStringLiteral("m_elimp"));
+        VERIFY_DIALOGS_DONE(*home_);
+        const QString text = home_->dialogs().shown.last().text;
+        QVERIFY2(text.contains(QStringLiteral("il titolo scelto non è più nell'archivio")), qPrintable(text));
+        QVERIFY2(text.endsWith(QStringLiteral("\nNessuna modifica è stata apportata al DataBase.")), qPrintable(text));
+        QCOMPARE(snapshot(), kFull);
+        QCOMPARE(MManager::Busy, false);
+    }
+
     void basketCascadeNamesEachSecurity() {
         // The basket is bound: its apostrophe is part of the name, and "Dell'Ortolano" stays.
         QStringList named;
