@@ -156,7 +156,11 @@ bool PageImportContext::write(qint32 rnTitolo, const QDate& day, const QuoteValu
         refuseLine(notHeld);
         return false;
     }
-    return store_.store(rnTitolo, day, values);
+    if (store_.store(rnTitolo, day, values))
+        return true;
+    // A row the engine refused is not in the archive: the user hears of it with the import.
+    refuseLine(store_.lastError());
+    return false;
 }
 
 void PageImportContext::refuseLine(const QString& reason) {

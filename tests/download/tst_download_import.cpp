@@ -135,6 +135,19 @@ private slots:
         f.write(QStringLiteral("B_24OM30.TXT"), stockTextPage(7000, "15,2"));
         PageImport(f.dir(), {}, {});
         QCOMPARE(closeOf(alfa), std::optional<float>(15.2f));
+        // A row the engine refuses is no quote stored either: it is named with the others.
+        const qint32 beta = f.addSecurity(QStringLiteral("BETA"), QStringLiteral("BET.MI"));
+        sql(QStringLiteral("CREATE TEMP TRIGGER refuse_beta BEFORE INSERT ON main.Valori WHEN NEW.RNTitolo = %1 "
+                           "BEGIN SELECT RAISE(ABORT, 'riga rifiutata'); END").arg(beta));
+        f.write(QStringLiteral("Y_M30.csv"), yahooFile(2000, "20").replace("ABC.MI", "BET.MI"));
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        PageImport(f.dir(), yahooSlot(QStringLiteral("Y_M30.csv")), {});
+        sql(QStringLiteral("DROP TRIGGER temp.refuse_beta"));
+        QVERIFY(!closeOf(beta));
+        QCOMPARE(f.home.dialogs().shown.size(), 2);
+        QVERIFY2(f.home.dialogs().shown.last().text.startsWith(QStringLiteral("Errore: righe non importate:\nY_M30.csv, riga 1: ")),
+                 qPrintable(f.home.dialogs().shown.last().text));
+        QVERIFY(f.home.dialogs().shown.last().text.contains(QStringLiteral("riga rifiutata")));
         VERIFY_DIALOGS_DONE(f.home);
     }
 
