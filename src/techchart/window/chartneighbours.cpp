@@ -58,6 +58,8 @@ void f_grafse::cmbtskip_MouseUp(int Index, int, int, float, float) {
     if (before == DrawnSecurityRN)
         shownNode_ = node;
     bool refused = false;
+    // A tree that could not be read for another reason than the lock: what its load says.
+    QString treeUnread;
     {
         // The neighbour is read first, with one wait for another copy's lock; refused, the chart
         // stays where it is.
@@ -68,11 +70,13 @@ void f_grafse::cmbtskip_MouseUp(int Index, int, int, float, float) {
                 rn = TechChart::PortfolioNeighbour(DataDatabase(), MManager::ActivePortfolioRN, before,
                                                    forward);
         } else {
-            // The chooser's own tree, loaded hidden when it is not; a rebuilt tree takes the index as it is.
+            // The chooser's own tree, loaded hidden when it is not; a rebuilt tree takes the index as it
+            // is. The user asked for a step, not for the chooser: a refused tree is said as the step's.
             const bool loading = !MManager::ChooserLoaded;
-            if (loading)
-                LoadSecurityChooser();
-            if (step.refused()) {
+            QString refusal;
+            if (loading && !LoadSecurityChooser(&refusal) && !step.refused())
+                treeUnread = refusal;
+            if (step.refused() || !treeUnread.isEmpty()) {
                 // A tree read in part would step through the wrong securities later.
                 if (loading)
                     DiscardSecurityChooser();
@@ -88,6 +92,8 @@ void f_grafse::cmbtskip_MouseUp(int Index, int, int, float, float) {
     if (refused) {
         readRefused_ = true;
         ShowError(MoveRefusedText(otherwise));
+    } else if (!treeUnread.isEmpty()) {
+        ShowError(treeUnread);
     } else if (rn != 0 && rn != before) {
         (void)showSecurity(rn, node, chartOf(rn, node, otherwise), [this] { choosePreferredIndicator(); });
     } else if (rn != 0) {
