@@ -28,6 +28,11 @@
 namespace {
 
 // Records how the date picker was asked for, and cancels.
+// The indicator an opener asks for whatever the security prefers.
+ChartIndicatorChoice Indicator(int index) {
+    return [index](const SecurityParamsRecord&) { return index; };
+}
+
 class PickerStandIn : public QDialog {
 public:
     static inline qint16 code = 0;
@@ -65,7 +70,8 @@ private slots:
         QCOMPARE(w->combo1->currentText(), QStringLiteral("RSI"));
         QVERIFY(w->check1->isChecked() && w->check5->isChecked() && w->check6->isChecked());
         QVERIFY(!w->check2->isChecked() && !w->check3->isChecked() && !w->check7->isChecked());
-        QTRY_COMPARE(w->frame.ChartReady, -1);
+        QTRY_VERIFY(w->drawnAtItsSize());
+        QCOMPARE(w->frame.ChartReady, -1);
 
         // The area fills the window less its strips, and the panes are drawn in it.
         QCOMPARE(w->area->geometry(), QRect(44, 20, w->width() - 44, w->height() - 41));
@@ -200,10 +206,10 @@ private slots:
         TestHome home;
         QVERIFY(home.openDatabases());
         AddSecurities();
-        QVERIFY(!OpenAdvancedChart(2, 4)); // nothing registered yet
+        QVERIFY(!OpenAdvancedChart(2, QString(), Indicator(4))); // nothing registered yet
         RegisterTechChart();
         MManager::ChosenNodeIndex = 9;
-        QVERIFY(OpenAdvancedChart(2, 4));
+        QVERIFY(OpenAdvancedChart(2, QString(), Indicator(4)));
         auto* w = dynamic_cast<f_grafse*>(OpenRegisteredWindow(QLatin1String(Names::AdvancedChart)));
         QVERIFY(w);
         QCOMPARE(MManager::CurrentSecurityRN, 2);
@@ -211,13 +217,13 @@ private slots:
         QCOMPARE(w->combo1->currentText(), QStringLiteral("Stocastico"));
         QTRY_COMPARE(w->frame.IndicatorKind, 5);
         // -1 keeps the chart's indicator.
-        QVERIFY(OpenAdvancedChart(1, -1));
+        QVERIFY(OpenAdvancedChart(1, QString(), Indicator(-1)));
         QCOMPARE(w->combo1->currentText(), QStringLiteral("Stocastico"));
         QCOMPARE(w->windowTitle(), QStringLiteral("Analisi Tecnica Avanzata del Titolo  Alfa  [Prova]"));
         // Choosing the indicator runs combo1's handler, whose redraw is the only one.
         MManager::HelpLevels.FlagLivello3 = false;
         const int before = w->drawCount();
-        QVERIFY(OpenAdvancedChart(1, 2));
+        QVERIFY(OpenAdvancedChart(1, QString(), Indicator(2)));
         QCOMPARE(w->drawCount(), before + 1);
         QCOMPARE(w->frame.IndicatorKind, 3);
     }

@@ -405,6 +405,11 @@ QString f_grafse::chartOf(qint32 rn, qint32 node, const QString& otherwise) cons
     return name.isEmpty() ? otherwise : QStringLiteral("il grafico di %1").arg(name);
 }
 
+QString f_grafse::chartNamed(qint32 rn, qint32 node, const QString& name) const {
+    return name.isEmpty() ? chartOf(rn, node, QStringLiteral("il grafico del Titolo scelto"))
+                          : QStringLiteral("il grafico di %1").arg(name);
+}
+
 void f_grafse::tellCheckRefused(const QString& what) {
     ShowError(LockRefusalText() +
               QStringLiteral(": non è stato possibile leggere il Titolo del grafico, e %1. "
