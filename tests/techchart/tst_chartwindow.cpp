@@ -5,6 +5,7 @@
 #include "core/advancedchart.h"
 #include "core/cascades.h"
 #include "core/database.h"
+#include "core/lockwait.h"
 #include "core/names.h"
 #include "core/printing.h"
 #include "core/windowregistry.h"
@@ -19,6 +20,7 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QSqlQuery>
 #include <QTest>
@@ -226,6 +228,39 @@ private slots:
         QVERIFY(OpenAdvancedChart(1, QString(), Indicator(2)));
         QCOMPARE(w->drawCount(), before + 1);
         QCOMPARE(w->frame.IndicatorKind, 3);
+    }
+
+    // The quotes cannot be read for another reason than a lock (their table gone): a redraw keeps
+    // the chart it showed and says why, never a blank picture passed for a period without quotes;
+    // a chart to open does not open.
+    void aDrawThatCannotReadIsAFailure() {
+        TestHome home;
+        f_grafse* w = ChartOnAlfa(home);
+        QVERIFY(w);
+        const QImage picture = w->area->image();
+        const std::vector<float> closes = w->frame.BarClose;
+        sql(QStringLiteral("ALTER TABLE Valori RENAME TO ValoriAltrove"));
+        home.dialogs().expectMessage(QMessageBox::Ok);
+        w->Redraw();
+        QCOMPARE(home.dialogs().shown.size(), 1);
+        QVERIFY2(home.dialogs().shown[0].text.endsWith(QStringLiteral(
+                     ": non è stato possibile leggere di nuovo il grafico di Alfa; la finestra mostra ancora "
+                     "quanto aveva letto prima.")),
+                 qPrintable(home.dialogs().shown[0].text));
+        QVERIFY(!home.dialogs().shown[0].text.contains(LockRefusalText()));
+        QVERIFY(w->area->image() == picture);
+        QVERIFY(w->frame.BarClose == closes);
+        QVERIFY(w->EmptyPeriodLine.isEmpty());
+        delete w;
+
+        home.dialogs().expectMessage(QMessageBox::Ok);
+        QVERIFY(!OpenChart());
+        QCOMPARE(home.dialogs().shown.size(), 2);
+        QVERIFY2(home.dialogs().shown[1].text.endsWith(
+                     QStringLiteral(": non è stato possibile leggere il grafico di Alfa, e la finestra non è stata aperta.")),
+                 qPrintable(home.dialogs().shown[1].text));
+        QCOMPARE(MManager::AdvancedChartWindowOpen, 0);
+        VERIFY_DIALOGS_DONE(home);
     }
 
     void aBurstOfResizesDrawsOnce() {

@@ -334,6 +334,7 @@ bool f_grafse::showSecurity(qint32 rn, qint32 node, const QString& target,
     const bool gone = SecurityGone;
     const int indicator = combo1->currentIndex();
     bool refused = false;
+    drawFailure_.clear();
     {
         // The security's row and its chart are read first, under one wait; the window changes only
         // with what they gave.
@@ -347,7 +348,7 @@ bool f_grafse::showSecurity(qint32 rn, qint32 node, const QString& target,
                 choose();
             (void)drawChart();
         }
-        refused = move.refused();
+        refused = move.refused() || !drawFailure_.isEmpty();
     }
     if (!refused) {
         shownNode_ = node;
@@ -362,14 +363,14 @@ bool f_grafse::showSecurity(qint32 rn, qint32 node, const QString& target,
     combo1->setCurrentIndex(indicator);
     butbar[25]->setVisible(params.FlagTrading == 0);
     butbar[28]->setVisible(params.FlagTrading != 0);
-    refuseMove(target);
+    refuseMove(target, drawFailure_);
     return false;
 }
 
-void f_grafse::refuseMove(const QString& target) {
+void f_grafse::refuseMove(const QString& target, const QString& reason) {
     MManager::CurrentSecurityRN = DrawnSecurityRN;
     MManager::ChosenNodeIndex = shownNode_;
-    ShowError(MoveRefusedText(target));
+    ShowError(MoveRefusedText(target, reason));
 }
 
 void f_grafse::chooseIndicator(int index) {

@@ -249,14 +249,14 @@ void f_grafse::openOn(qint32 rn, const QString& name, const ChartIndicatorChoice
     ExecRegisteredWindow(QLatin1String(Names::AdvancedChart));
 }
 
-void f_grafse::refuseLoad(qint32 rn, qint32 node) {
+void f_grafse::refuseLoad(qint32 rn, qint32 node, const QString& reason) {
     Form_Unload();
     // Opened on a security from elsewhere, the chart leaves nothing of it current.
     if (opening_) {
         MManager::CurrentSecurityRN = opening_->securityBefore;
         MManager::ChosenNodeIndex = opening_->nodeBefore;
     }
-    RefuseWindowLoad(this, chartNamed(rn, node, opening_ ? opening_->name : QString()));
+    RefuseWindowLoad(this, chartNamed(rn, node, opening_ ? opening_->name : QString()), reason);
 }
 
 void f_grafse::drawFirstChart() {
@@ -267,7 +267,7 @@ void f_grafse::drawFirstChart() {
         loadFresh_ = true;
         return;
     }
-    refuseLoad(DrawnSecurityRN, shownNode_);
+    refuseLoad(DrawnSecurityRN, shownNode_, drawFailure_);
 }
 
 QSize f_grafse::minimumSizeHint() const {
@@ -545,7 +545,7 @@ void f_grafse::tellRedrawRefused() {
     if (!chartShown_) {
         // The first chart could not be read: the window does not stay open empty.
         resizeTimer_->stop();
-        refuseLoad(DrawnSecurityRN, shownNode_);
+        refuseLoad(DrawnSecurityRN, shownNode_, drawFailure_);
         (void)RefuseOpening(this);
         return;
     }
@@ -554,17 +554,21 @@ void f_grafse::tellRedrawRefused() {
         return;
     tellingRefusal_ = true;
     const QString chart = chartOf(DrawnSecurityRN, shownNode_, QStringLiteral("il grafico"));
-    ShowError(ChartUnread
-                  ? LockRefusalText() +
-                        QStringLiteral(": non è stato possibile leggere %1, che la finestra non mostra: "
-                                       "rigenerarlo al termine del suo lavoro.")
-                            .arg(chart)
-                  : RereadRefusedText(chart));
+    ShowError(ChartUnread ? unreadReason() +
+                                QStringLiteral(": non è stato possibile leggere %1, che la finestra non mostra: "
+                                               "rigenerarlo al termine del suo lavoro.")
+                                    .arg(chart)
+                          : RereadRefusedText(chart, drawFailure_));
     tellingRefusal_ = false;
+}
+
+QString f_grafse::unreadReason() const {
+    return drawFailure_.isEmpty() ? LockRefusalText() : drawFailure_;
 }
 
 bool f_grafse::drawChart() {
     resizeTimer_->stop();
+    drawFailure_.clear();
     // What the window shows now and what its last draw left, put back whole when a read is refused.
     const QImage picture = area->image();
     const TechChart::ChartFrame frameBefore = frame;
@@ -580,7 +584,7 @@ bool f_grafse::drawChart() {
         shown_.drawn = false;
         DrawGraph();
         readRefused_ = draw.refused();
-        if (!draw.refused()) {
+        if (!draw.refused() && drawFailure_.isEmpty()) {
             chartShown_ = true;
             pictureStale_ = false;
             ChartUnread = false;
@@ -608,8 +612,7 @@ bool f_grafse::drawChart() {
         CrossHairShown = 0;
         area->clear();
         shown_.drawn = false;
-        showEmptyLine(QStringLiteral("Il grafico non è stato letto: ") + LockRefusalText() +
-                      QLatin1Char('.'));
+        showEmptyLine(QStringLiteral("Il grafico non è stato letto: ") + unreadReason() + QLatin1Char('.'));
     }
     area->present();
     return false;
@@ -705,8 +708,8 @@ void f_grafse::DrawGraph() {
     s.Bollinger = check7->isChecked();
     request.activeColour = pict2->background;
     request.activeWidth = pict1->lineWidth;
-    const TechChart::DrawEnd end =
-        TechChart::DrawChart(frame, geometry, ChartPalette, request, *area, [this] { RenderEntities(); });
+    const TechChart::DrawEnd end = TechChart::DrawChart(frame, geometry, ChartPalette, request, *area,
+                                                        [this] { RenderEntities(); }, &drawFailure_);
     shown_.drawn = true;
     shown_.request = request;
     shown_.security = security;

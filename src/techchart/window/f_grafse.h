@@ -204,6 +204,10 @@ private:
     // left are put back, the settings it was drawn with too (a picture cleared for a new size says
     // instead that the chart is not read, ChartUnread); false then, and nothing is told.
     bool drawChart();
+    // Why the last draw could not read the file when not for another copy's lock; else empty.
+    QString drawFailure_;
+    // What the last draw's failure says: the lock's words unless another reason was given.
+    QString unreadReason() const;
     // What a picture is drawn with, as the controls and the window hold it: the switches, the
     // lists, the chart type entities are stored for, the colours. The date boxes are not in it:
     // they keep what was typed, and a click that wrote them puts them back itself.
@@ -227,7 +231,7 @@ private:
     // were and the message names `target` ("il grafico di Beta"); false then.
     bool showSecurity(qint32 rn, qint32 node, const QString& target, const std::function<void()>& choose);
     // After a move that could not read its security: the chart's own security and node current again.
-    void refuseMove(const QString& target);
+    void refuseMove(const QString& target, const QString& reason = QString());
     // combo1 set to `index` as the user's choice is: its tip once a chart stands, but not its draw.
     void chooseIndicator(int index);
     // Exactly the preferred indicator's name, as the user would choose it; any other keeps the list.
@@ -243,7 +247,7 @@ private:
     // does not open.
     void drawFirstChart();
     // The load of the chart of `rn` at the chooser's node `node` was refused: the window does not open.
-    void refuseLoad(qint32 rn, qint32 node);
+    void refuseLoad(qint32 rn, qint32 node, const QString& reason = QString());
     // The picture and the geometry laid out for the window's size; false when there is no room.
     bool sizePicture();
     // What openOn asks of the chart it loads.
