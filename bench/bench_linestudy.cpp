@@ -99,7 +99,7 @@ int main(int argc, char* argv[]) {
                                    "AND Data < ?3 ORDER BY Data");
     if (!select)
         return 1;
-    const std::optional<qint32> rn = FindSecurityByName(s1.NomeTitolo);
+    const std::optional<qint32> rn = FindSecurityByName(s1.NomeTitolo).rn;
     if (!rn)
         return 1;
     const QByteArray from = DbDate(first).toUtf8();

@@ -12,9 +12,9 @@ AdvancedChartOpener& opener() {
 
 void InstallAdvancedChartOpener(AdvancedChartOpener o) { opener() = std::move(o); }
 
-bool OpenAdvancedChart(qint32 rn, int indicator) {
+bool OpenAdvancedChart(qint32 rn, const QString& name, const ChartIndicatorChoice& indicator) {
     if (!opener() || !WindowRegistry::hasWindow(QLatin1String(Names::AdvancedChart)))
         return false;
-    opener()(rn, indicator);
+    opener()(rn, name, indicator);
     return true;
 }

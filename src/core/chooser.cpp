@@ -16,8 +16,8 @@ QString chooserName() {
 }
 } // namespace
 
-QWidget* LoadSecurityChooser() {
-    QWidget* w = LoadKeptWindow(chooserName());
+QWidget* LoadSecurityChooser(QString* refusal) {
+    QWidget* w = LoadKeptWindow(chooserName(), refusal);
     if (w)
         MManager::ChooserLoaded = true;
     return w;

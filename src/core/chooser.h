@@ -21,8 +21,9 @@ class QWidget;
 // a cancel).
 qint32 ShowSecurityChooser(QWidget* parent = nullptr);
 // Loads the chooser with its tree without showing it (to step through its nodes); nullptr when
-// no chooser is registered, or when its tree could not be read (the user is told).
-QWidget* LoadSecurityChooser();
+// no chooser is registered, or when its tree could not be read (the user is told, unless
+// `refusal` is given: then what the refusal says is put there).
+QWidget* LoadSecurityChooser(QString* refusal = nullptr);
 // Drops the loaded chooser and its published nodes.
 void DiscardSecurityChooser();
 

@@ -180,9 +180,9 @@ QString PlainCaption(const QString& title) {
     return out.trimmed();
 }
 
-bool RefuseOpening(QWidget* window) {
-    if (!WindowLoadRefused(window))
-        return false;
+namespace {
+// Hides and destroys a window whose load was refused; gives what its refusal says.
+QString DropRefusedWindow(QWidget* window) {
     const QString text = window->property(kLoadRefused).toString();
     const bool wasActive = window->isActiveWindow();
     window->hide();
@@ -191,7 +191,14 @@ bool RefuseOpening(QWidget* window) {
     // keys act at once.
     if (wasActive)
         ActivateAgain(MainWidget());
-    ShowError(text);
+    return text;
+}
+} // namespace
+
+bool RefuseOpening(QWidget* window) {
+    if (!WindowLoadRefused(window))
+        return false;
+    ShowError(DropRefusedWindow(window));
     return true;
 }
 
@@ -211,13 +218,19 @@ bool CloseRegisteredWindows() {
     return all;
 }
 
-QWidget* LoadKeptWindow(const QString& name) {
+QWidget* LoadKeptWindow(const QString& name, QString* refusal) {
     if (QWidget* open = instances().value(name))
         return open;
     if (WindowRegistry::showMode(name) != WindowRegistry::Show::Kept)
         return nullptr;
     QWidget* w = WindowRegistry::createWindow(name, MainWidget());
-    if (!w || RefuseOpening(w))
+    if (!w)
+        return nullptr;
+    if (refusal && WindowLoadRefused(w)) {
+        *refusal = DropRefusedWindow(w);
+        return nullptr;
+    }
+    if (RefuseOpening(w))
         return nullptr;
     instances().insert(name, w);
     return w;

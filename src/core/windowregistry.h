@@ -78,8 +78,9 @@ QWidget* OpenRegisteredWindow(const QString& name);
 // false when one of them refused to close.
 bool CloseRegisteredWindows();
 // Creates a kept window without showing it, unless it exists; gives the instance, or nullptr
-// when nothing is registered under the name or its load was refused (said as RefuseOpening does).
-// It is owned by the main window, whoever loads it.
-QWidget* LoadKeptWindow(const QString& name);
+// when nothing is registered under the name or its load was refused (said as RefuseOpening does;
+// with `refusal` given, its message is put there instead, for a caller that says itself what did
+// not happen). It is owned by the main window, whoever loads it.
+QWidget* LoadKeptWindow(const QString& name, QString* refusal = nullptr);
 // Destroys a kept window, so its next use builds it afresh.
 void DiscardKeptWindow(const QString& name);

@@ -46,8 +46,8 @@ LineChartWindow::LineChartWindow(LineChartProfile profile, QWidget* parent)
         TrackWindowOpen(this, *profile_.openFlag);
     TrackWindowOpen(this, MManager::ChildWindowOpen);
     // Empty or in part, the chart would pass for what the file holds: it does not open.
-    if (drawRefused())
-        RefuseWindowLoad(this, unreadText());
+    if (const Result drawn = draw(); !drawn)
+        RefuseWindowLoad(this, unreadText(), drawn.error());
 }
 
 QSize LineChartWindow::minimumWindowSize() {
@@ -55,16 +55,14 @@ QSize LineChartWindow::minimumWindowSize() {
 }
 
 void LineChartWindow::DrawGraph() {
-    if (drawRefused())
-        ShowError(RereadRefusedText(unreadText()));
+    if (const Result drawn = draw(); !drawn)
+        ShowError(RereadRefusedText(unreadText(), drawn.error()));
 }
 
-bool LineChartWindow::drawRefused() {
+Result LineChartWindow::draw() {
     if (!profile_.draw)
-        return false;
-    const LockRefusalScope draw;
-    profile_.draw(*this);
-    return draw.refused();
+        return Result::success();
+    return profile_.draw(*this);
 }
 
 QString LineChartWindow::unreadText() const {

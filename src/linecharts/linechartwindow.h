@@ -4,6 +4,8 @@
 // button and stands in the frame's menu bar while the window is the active child. The studies and
 // the multiple chart are this class with different profiles.
 
+#include "core/result.h"
+
 #include <QWidget>
 #include <functional>
 
@@ -17,18 +19,18 @@ struct LineChartProfile {
     QString printCaption; // the print command of "Comandi"
     qint16* openFlag = nullptr; // 1 while the window is open
     qint16 mode = 0;            // the ChartDialogMode that opens the window
-    std::function<void(LineChartWindow&)> draw; // the whole drawing
+    std::function<Result(LineChartWindow&)> draw; // the whole drawing; a read that failed is its failure
 };
 
 class LineChartWindow : public QWidget {
     Q_OBJECT
 public:
-    // Builds the window and draws it; a drawing whose read another copy's lock refused leaves the
-    // window unopened (RefuseWindowLoad).
+    // Builds the window and draws it; a drawing whose read failed (another copy's lock among others)
+    // leaves the window unopened (RefuseWindowLoad).
     explicit LineChartWindow(LineChartProfile profile, QWidget* parent = nullptr);
 
-    // Redraws the chart from the settings as they stand; does not bring the window forward. Refused
-    // by another copy's lock, the chart stays as it was and the message says so.
+    // Redraws the chart from the settings as they stand; does not bring the window forward. A read
+    // that failed leaves the chart as it was, and the message says so.
     void DrawGraph();
 
     const LineChartProfile& profile() const { return profile_; }
@@ -47,8 +49,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // The whole drawing with one wait for another copy's lock; true when it was refused.
-    bool drawRefused();
+    // The whole drawing with one wait for another copy's lock; a failure when a read failed.
+    Result draw();
     // What a refusal says the window could not read.
     QString unreadText() const;
 

@@ -4,7 +4,9 @@
 #include "core/percentchange.h"
 #include "core/settingsfile.h"
 #include "core/sqlitestore.h"
+#include "core/statement.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <cmath>
 #include <sqlite3.h>
@@ -132,13 +134,15 @@ MissingRule MissingRuleFromWord(const QString& word) {
     return MissingRule::None;
 }
 
-std::optional<qint32> FindSecurityByName(const QString& name) {
+SecurityByName FindSecurityByName(const QString& name) {
     QSqlQuery q(DataDatabase());
     q.prepare(QStringLiteral("SELECT RN FROM Titoli WHERE Nome = ? ORDER BY Nome, RN LIMIT 1"));
-    q.addBindValue(name);
-    if (!q.exec() || !q.next())
-        return std::nullopt;
-    return q.value(0).toInt();
+    if (const Result run = RunStatement(q, {name}); !run)
+        return {run, std::nullopt};
+    if (!q.next())
+        return {q.lastError().isValid() ? Result::failure(StatementErrorText(q.lastError())) : Result::success(),
+                std::nullopt};
+    return {Result::success(), q.value(0).toInt()};
 }
 
 namespace {
@@ -153,10 +157,11 @@ QDate storedDate(const unsigned char* text, int size) {
 
 } // namespace
 
-std::vector<QuoteRow> LoadQuotes(qint32 securityRN, const QDate& from, const QDate& to) {
-    std::vector<QuoteRow> rows;
+QuoteRows LoadQuotes(qint32 securityRN, const QDate& from, const QDate& to) {
+    QuoteRows read;
+    std::vector<QuoteRow>& rows = read.rows;
     if (!from.isValid() || !to.isValid() || from > to)
-        return rows;
+        return read;
     // Read through SQLite's own interface on the data connection: a study reads thousands of rows
     // at every drawing, and a QVariant per field would cost more than the engine's own work.
     sqlite3* db = SqliteHandle(DataDatabase());
@@ -168,7 +173,7 @@ std::vector<QuoteRow> LoadQuotes(qint32 securityRN, const QDate& from, const QDa
             .toUtf8();
     SqliteStatement q(db, select.constData());
     if (!q)
-        return rows;
+        return {Result::failure(SqliteError(db)), {}};
     const QByteArray first = DbDate(from).toUtf8();
     const QByteArray afterLast = DbDate(to.addDays(1)).toUtf8();
     sqlite3_stmt* st = q.get();
@@ -180,7 +185,8 @@ std::vector<QuoteRow> LoadQuotes(qint32 securityRN, const QDate& from, const QDa
             return std::nullopt;
         return float(sqlite3_column_double(st, column));
     };
-    while (sqlite3_step(st) == SQLITE_ROW) {
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(st)) == SQLITE_ROW) {
         if (sqlite3_column_type(st, 0) == SQLITE_NULL)
             continue;
         const unsigned char* text = sqlite3_column_text(st, 0);
@@ -188,7 +194,9 @@ std::vector<QuoteRow> LoadQuotes(qint32 securityRN, const QDate& from, const QDa
         if (r.date.isValid())
             rows.push_back(r);
     }
-    return rows;
+    if (step != SQLITE_DONE)
+        return {Result::failure(SqliteError(db)), {}};
+    return read;
 }
 
 DayGrid FillMissingDays(const std::vector<QuoteRow>& quotes, DataKind kind, MissingRule rule,
@@ -507,13 +515,26 @@ QString SecurityNotFoundText() {
         "Titolo o Indice non trovato in Archivio !!!   Riselezionare nelle Impostazioni dei Grafici ...");
 }
 
+StudyDrawing UnreadDrawing(const Result& read) {
+    StudyDrawing drawing;
+    drawing.outcome = StudyOutcome::Unread;
+    drawing.failure = read.error();
+    return drawing;
+}
+
 StudyDrawing DrawStudySeries(ChartData& data, const StudyInput& in) {
     StudyDrawing drawing;
-    const std::optional<qint32> rn = FindSecurityByName(in.name);
-    if (!rn)
+    const SecurityByName found = FindSecurityByName(in.name);
+    if (!found.result)
+        return UnreadDrawing(found.result);
+    if (!found.rn)
         return drawing;
-    drawing.securityRN = *rn;
-    const std::vector<QuoteRow> quotes = LoadQuotes(*rn, in.start, in.end);
+    const qint32 rn = *found.rn;
+    drawing.securityRN = rn;
+    const QuoteRows read = LoadQuotes(rn, in.start, in.end);
+    if (!read.result)
+        return UnreadDrawing(read.result);
+    const std::vector<QuoteRow>& quotes = read.rows;
     if (quotes.empty()) {
         drawing.outcome = StudyOutcome::NoQuotes;
         return drawing;

@@ -5,6 +5,7 @@
 // The two studies differ only by the values of a StudyInput; the multiple chart shares the look,
 // the grid types, the quotes and the sampling.
 
+#include "core/result.h"
 #include "linecharts/linechartmodel.h"
 
 #include <QDate>
@@ -51,16 +52,26 @@ enum class MissingRule { Zero, Carry, Interpolate, None };
 MissingRule MissingRuleFromWord(const QString& word);
 
 // The security of that name that comes first in name order (the name compared without regard to
-// case, as the archive's index does), or none.
-std::optional<qint32> FindSecurityByName(const QString& name);
+// case, as the archive's index does), or none; a read that failed (another copy's lock among
+// others) is a failure, never "none".
+struct SecurityByName {
+    Result result;
+    std::optional<qint32> rn;
+};
+SecurityByName FindSecurityByName(const QString& name);
 
 struct QuoteRow {
     QDate date;
     std::optional<float> close;      // Chiusura; none when Null
     std::optional<float> difference; // Differenza; none when Null
 };
-// The security's quotes from `from` to `to`, both whole days included, in date order.
-std::vector<QuoteRow> LoadQuotes(qint32 securityRN, const QDate& from, const QDate& to);
+// The security's quotes from `from` to `to`, both whole days included, in date order; a read that
+// failed, even part way, is a failure, never fewer quotes.
+struct QuoteRows {
+    Result result;
+    std::vector<QuoteRow> rows;
+};
+QuoteRows LoadQuotes(qint32 securityRN, const QDate& from, const QDate& to);
 
 // One value and one optional date per calendar day; day i is the grid's first day plus i days.
 struct DayGrid {
@@ -159,13 +170,17 @@ QString StudyCaption(const StudyInput& in);
 // "<basket> <name>  [<Dato>]", the words as stored.
 QString StudyLegendText(const QString& basket, const QString& name, const QString& dataWord);
 
-enum class StudyOutcome { Drawn, NotFound, NoQuotes };
+// Unread: a read failed (`failure` says why), and nothing of it may be shown.
+enum class StudyOutcome { Drawn, NotFound, NoQuotes, Unread };
 struct StudyDrawing {
     StudyOutcome outcome = StudyOutcome::NotFound;
     qint32 securityRN = 0; // the security found, 0 when none
+    QString failure;
 };
+// What a drawing whose read failed gives.
+StudyDrawing UnreadDrawing(const Result& read);
 // Finds the security, reads its quotes and replaces `data` with the security's series and its
-// moving averages on the sampled rows. On NotFound and NoQuotes `data` is left as it was.
+// moving averages on the sampled rows. On NotFound, NoQuotes and Unread `data` is left as it was.
 StudyDrawing DrawStudySeries(ChartData& data, const StudyInput& in);
 
 // The not-found message of the line charts.

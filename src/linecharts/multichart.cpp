@@ -69,12 +69,19 @@ StudyDrawing DrawMultiChartSeries(ChartData& data, const MultiChartInput& in) {
     for (const MultiChartSlot& slot : in.securities) {
         if (slot.name.trimmed().isEmpty())
             continue;
-        const std::optional<qint32> rn = FindSecurityByName(slot.name);
-        if (!rn)
-            return StudyDrawing{}; // what was computed so far is dropped
-        drawing.securityRN = *rn;
-        const std::vector<QuoteRow> quotes = anyDay ? LoadQuotes(*rn, in.start, in.end) : std::vector<QuoteRow>{};
-        columns.push_back({&slot, FillMissingDays(quotes, kind, rule, range)});
+        // What was computed so far is dropped when a security is missing or a read failed.
+        const SecurityByName found = FindSecurityByName(slot.name);
+        if (!found.result)
+            return UnreadDrawing(found.result);
+        if (!found.rn)
+            return StudyDrawing{};
+        drawing.securityRN = *found.rn;
+        QuoteRows quotes;
+        if (anyDay)
+            quotes = LoadQuotes(*found.rn, in.start, in.end);
+        if (!quotes.result)
+            return UnreadDrawing(quotes.result);
+        columns.push_back({&slot, FillMissingDays(quotes.rows, kind, rule, range)});
     }
 
     ChartData out;
@@ -98,13 +105,13 @@ StudyDrawing DrawMultiChartSeries(ChartData& data, const MultiChartInput& in) {
     return drawing;
 }
 
-void DrawMultiChartGraph(LineChartWindow& window, const MultiChartInput& in) {
-    (void)DrawLineChartGraph(window, QStringLiteral("Elaborazione del Grafico Multiplo ..."), in.axis,
+Result DrawMultiChartGraph(LineChartWindow& window, const MultiChartInput& in) {
+    return DrawLineChartGraph(window, QStringLiteral("Elaborazione del Grafico Multiplo ..."), in.axis,
                              [&in](ChartData& data) { return DrawMultiChartSeries(data, in); });
 }
 
 LineChartProfile MultiChartProfile() {
     return {QLatin1String(Names::MultiChartWindow), QStringLiteral("Grafico Multiplo ..."),
             QStringLiteral("Stampa Grafico Multiplo"), &MManager::MultiChartWindowOpen, 4,
-            [](LineChartWindow& w) { DrawMultiChartGraph(w, MultiChartInputOf(MManager::ChartSettings)); }};
+            [](LineChartWindow& w) { return DrawMultiChartGraph(w, MultiChartInputOf(MManager::ChartSettings)); }};
 }

@@ -43,5 +43,5 @@ StudyDrawing DrawMultiChartSeries(ChartData& data, const MultiChartInput& in);
 LineChartProfile MultiChartProfile();
 // One drawing on the window: busy state, look, series; the not-found message after the busy state
 // has ended; CurrentSecurityRN becomes the last security looked up (0 when not found). A read
-// refused by another copy's lock changes nothing.
-void DrawMultiChartGraph(LineChartWindow& window, const MultiChartInput& in);
+// that failed (another copy's lock among others) changes nothing and is the failure.
+Result DrawMultiChartGraph(LineChartWindow& window, const MultiChartInput& in);

@@ -9,53 +9,57 @@
 #include "linecharts/lineengine.h"
 #include "linecharts/multichart.h"
 
-bool DrawLineChartGraph(LineChartWindow& window, const QString& busyText, const ChartAxisSettings& axis,
-                        const std::function<StudyDrawing(ChartData&)>& series) {
+Result DrawLineChartGraph(LineChartWindow& window, const QString& busyText, const ChartAxisSettings& axis,
+                          const std::function<StudyDrawing(ChartData&)>& series) {
     StudyDrawing drawing;
-    bool refused = false;
+    Result read;
     {
         // Every way out ends the busy state, the early ones included.
         BusyScope busy(busyText);
-        // Drawn on a copy: a read refused by another copy's lock, which would pass for a security
-        // not found or without quotes, leaves the chart and the current security as they were.
+        // Drawn on a copy: a read that failed (another copy's lock among others), which would pass
+        // for a security not found or without quotes, leaves the chart and the current security as
+        // they were.
         LineChartModel& model = window.chart()->model();
         LineChartModel next = model;
         ApplyChartStyle(next.look, MManager::ChartSettings.ChartStyleSettings, axis);
         {
-            const LockRefusalScope read;
+            const LockRefusalScope step;
             drawing = series(next.data);
-            refused = read.refused();
+            if (step.refused())
+                read = Result::failure(LockRefusalText());
+            else if (drawing.outcome == StudyOutcome::Unread)
+                read = Result::failure(drawing.failure);
         }
-        if (!refused) {
+        if (read) {
             model = std::move(next);
             MManager::CurrentSecurityRN = drawing.securityRN;
             window.chart()->refresh();
         }
     }
-    if (refused)
-        return false;
-    if (drawing.outcome == StudyOutcome::NotFound)
+    if (read && drawing.outcome == StudyOutcome::NotFound)
         ShowRefusal(SecurityNotFoundText());
-    return true;
+    return read;
 }
 
-void DrawStudyGraph(LineChartWindow& window, const StudyInput& in) {
+Result DrawStudyGraph(LineChartWindow& window, const StudyInput& in) {
     const QString caption = StudyCaption(in);
-    if (DrawLineChartGraph(window, QStringLiteral("Elaborazione dello Studio Grafico ..."), in.axis,
-                           [&in](ChartData& data) { return DrawStudySeries(data, in); }))
+    Result drawn = DrawLineChartGraph(window, QStringLiteral("Elaborazione dello Studio Grafico ..."), in.axis,
+                                      [&in](ChartData& data) { return DrawStudySeries(data, in); });
+    if (drawn)
         window.setWindowTitle(caption);
+    return drawn;
 }
 
 LineChartProfile Study1Profile() {
     return {QLatin1String(Names::Study1Window), QStringLiteral("Studio Grafico 1 ..."),
             QStringLiteral("Stampa Studio Grafico 1"), &MManager::Study1WindowOpen, 2,
-            [](LineChartWindow& w) { DrawStudyGraph(w, Study1Input(MManager::ChartSettings)); }};
+            [](LineChartWindow& w) { return DrawStudyGraph(w, Study1Input(MManager::ChartSettings)); }};
 }
 
 LineChartProfile Study2Profile() {
     return {QLatin1String(Names::Study2Window), QStringLiteral("Studio Grafico 2 ..."),
             QStringLiteral("Stampa Studio Grafico 2"), &MManager::Study2WindowOpen, 3,
-            [](LineChartWindow& w) { DrawStudyGraph(w, Study2Input(MManager::ChartSettings)); }};
+            [](LineChartWindow& w) { return DrawStudyGraph(w, Study2Input(MManager::ChartSettings)); }};
 }
 
 void RegisterLineCharts() {

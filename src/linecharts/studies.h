@@ -14,14 +14,14 @@ LineChartProfile Study2Profile();
 
 // One drawing of a line chart: under the busy state, the look, then `series` on the chart's data;
 // CurrentSecurityRN becomes the security it reports, and the not-found message follows the end of
-// the busy state. False, with the chart and CurrentSecurityRN as they were and nothing told, when
-// another copy's lock refused a read.
-bool DrawLineChartGraph(LineChartWindow& window, const QString& busyText, const ChartAxisSettings& axis,
-                        const std::function<StudyDrawing(ChartData&)>& series);
+// the busy state. A failure, with the chart and CurrentSecurityRN as they were and nothing told,
+// when a read failed: refused by another copy's lock (LockRefusalText) or for another reason.
+Result DrawLineChartGraph(LineChartWindow& window, const QString& busyText, const ChartAxisSettings& axis,
+                          const std::function<StudyDrawing(ChartData&)>& series);
 
 // One study drawing on the window: caption, busy state, look, series; the not-found message after
 // the busy state has ended; CurrentSecurityRN becomes the security drawn (0 when not found). A read
-// refused by another copy's lock changes nothing, the caption included.
-void DrawStudyGraph(LineChartWindow& window, const StudyInput& in);
+// that failed changes nothing, the caption included, and is the failure.
+Result DrawStudyGraph(LineChartWindow& window, const StudyInput& in);
 
 void RegisterLineCharts();

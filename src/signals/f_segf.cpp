@@ -471,10 +471,12 @@ void f_segf::fgrid_DblClick() {
     // The empty row of a portfolio without securities holds no security: nothing opens.
     const qint32 rn = fgrid->text(row, ColRN).trimmed().toInt();
     if (rn != 0) {
-        MManager::CurrentSecurityRN = rn;
-        MManager::ChosenNodeIndex = 0;
-        LoadSecurityParams();
-        (void)OpenAdvancedChart(rn, ChartIndicatorOf(MManager::SecurityParams.PreferenzaTS));
+        // The chart reads the security itself, with one wait for another copy's lock, and makes it
+        // current once read; its indicator comes from the parameters it read.
+        const QString title = fgrid->text(row, ColTitle);
+        const qsizetype basket = title.lastIndexOf(QStringLiteral("   ("));
+        (void)OpenAdvancedChart(rn, (basket < 0 ? title : title.left(basket)).simplified(),
+                                [](const SecurityParamsRecord& p) { return ChartIndicatorOf(p.PreferenzaTS); });
     }
     if (fgrid->rows() >= 2)
         fgrid->setGridCell(std::max(1, fgrid->gridRow()), ColChart);

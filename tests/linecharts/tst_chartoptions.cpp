@@ -319,8 +319,8 @@ private Q_SLOTS:
         const ChartSettingsRecord& c = MManager::ChartSettings;
         QCOMPARE(c.Study1Settings.NomeTitolo, name);
         QCOMPARE(c.Study2Settings.NomeTitolo2, name);
-        QCOMPARE(FindSecurityByName(Study1Input(c).name), std::optional<qint32>(9));
-        QCOMPARE(FindSecurityByName(Study2Input(c).name), std::optional<qint32>(9));
+        QCOMPARE(FindSecurityByName(Study1Input(c).name).rn, std::optional<qint32>(9));
+        QCOMPARE(FindSecurityByName(Study2Input(c).name).rn, std::optional<qint32>(9));
     }
 
     void listModelFormat() {

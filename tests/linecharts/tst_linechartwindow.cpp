@@ -12,6 +12,8 @@
 #include "linecharts/lineengine.h"
 #include "linecharts/studies.h"
 #include "linechartsfixture.h"
+#include "mainwindow/frmmain.h"
+#include "support/lockatstatement.h"
 #include "support/lockholder.h"
 #include "support/pdfpage.h"
 #include "support/recordingmainform.h"
@@ -49,6 +51,17 @@ protected:
 private:
     LineChart* chart_;
 };
+
+// The chart options, once they show, closed with a click on Ok.
+void WhenOptionsShowPressOk() {
+    WhenModalShows([](QWidget* modal) {
+        auto* options = qobject_cast<f_prefer*>(modal);
+        QVERIFY(options);
+        QVERIFY(QTest::qWaitForWindowExposed(options));
+        QTest::mouseClick(options->windowHandle(), Qt::LeftButton, {},
+                          options->ok->mapTo(options, options->ok->rect().center()));
+    });
+}
 
 struct Fixture {
     TestHome home;
@@ -162,6 +175,8 @@ private slots:
     void redrawOrOpen();
     void aRefusedReadShowsNoChart_data();
     void aRefusedReadShowsNoChart();
+    void aFailedReadOpensNoStudy_data();
+    void aFailedReadOpensNoStudy();
     void printsOnPaperAndGivesColoursBack_data();
     void printsOnPaperAndGivesColoursBack();
     void copiesToClipboard();
@@ -347,13 +362,7 @@ void TestLineChartWindow::aRefusedReadShowsNoChart() {
     MManager::ChartSettings.Study1Settings.NomeTitolo = QStringLiteral("ACEA");
     MManager::ChartSettings.MultiChartSettings.NomeTitoloM1 = QStringLiteral("ACEA");
     MManager::ChartDialogMode = qint16(mode);
-    WhenModalShows([](QWidget* modal) {
-        auto* options = qobject_cast<f_prefer*>(modal);
-        QVERIFY(options);
-        QVERIFY(QTest::qWaitForWindowExposed(options));
-        QTest::mouseClick(options->windowHandle(), Qt::LeftButton, {},
-                          options->ok->mapTo(options, options->ok->rect().center()));
-    });
+    WhenOptionsShowPressOk();
     f.home.dialogs().expectMessage(QMessageBox::Ok);
     SetLockWaitTime(DataDatabase(), 1000);
     {
@@ -381,6 +390,69 @@ void TestLineChartWindow::aRefusedReadShowsNoChart() {
     }
     QCOMPARE(w->chart()->model().data, before);
     QCOMPARE(w->windowTitle(), caption);
+}
+
+// F8 then Ok in the chart options, in the program's frame, while the study cannot read: another copy
+// holds the file from before F8, or takes it as the study reads its quotes, for longer than the busy
+// time; or the quotes cannot be read for another reason. One message, after one wait at most, and no
+// chart opens, empty or otherwise; the current security stays as it was.
+void TestLineChartWindow::aFailedReadOpensNoStudy_data() {
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("file held before F8") << "held";
+    QTest::newRow("file taken at the quotes") << "quotes";
+    QTest::newRow("quotes unreadable") << "unreadable";
+}
+
+void TestLineChartWindow::aFailedReadOpensNoStudy() {
+    QFETCH(QString, failure);
+    TestHome home;
+    QVERIFY(home.openDatabases());
+    RegisterLineCharts();
+    MManager::HelpLevels.FlagLivello3 = false;
+    addSecurity(1, QStringLiteral("ENI"));
+    for (int i = 0; i < 40; ++i)
+        addQuote(1, QDate(2024, 3, 1).addDays(i * 2), 10.0 + (i % 7));
+    setStudies(QStringLiteral("ENI"));
+    MManager::CurrentSecurityRN = 7;
+    auto frame = std::make_unique<frmMain>();
+    MManager::MainForm = frame.get();
+    frame->show();
+    QVERIFY(QTest::qWaitForWindowActive(frame.get()));
+    WhenOptionsShowPressOk();
+    home.dialogs().expectMessage(QMessageBox::Ok);
+    SetLockWaitTime(DataDatabase(), 1000);
+    std::optional<LockHolder> held;
+    std::optional<LockAtStatement> atQuotes;
+    if (failure == QLatin1String("held"))
+        held.emplace(MManager::DataDatabasePath, 3000, "BEGIN EXCLUSIVE");
+    else if (failure == QLatin1String("quotes"))
+        atQuotes.emplace(DataDatabase(), MManager::DataDatabasePath, "Chiusura, Differenza FROM Valori", 3000);
+    else
+        sql(QStringLiteral("ALTER TABLE Valori RENAME TO ValoriAltrove"));
+    QElapsedTimer waited;
+    waited.start();
+    QTest::keyClick(frame->windowHandle(), Qt::Key_F8);
+    QTRY_COMPARE(home.dialogs().shown.size(), 1);
+    QVERIFY2(waited.elapsed() < 1900, qPrintable(QString::number(waited.elapsed())));
+    QVERIFY(!atQuotes || atQuotes->taken());
+    const QString unread = QStringLiteral("le quotazioni della finestra \"Studio Grafico 1\"");
+    if (failure == QLatin1String("unreadable"))
+        QVERIFY2(home.dialogs().shown[0].text.endsWith(
+                     QStringLiteral(": non è stato possibile leggere %1, e la finestra non è stata aperta.").arg(unread)),
+                 qPrintable(home.dialogs().shown[0].text));
+    else
+        QCOMPARE(home.dialogs().shown[0].text, QStringLiteral("Errore: ") + LoadRefusedText(unread));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!OpenRegisteredWindow(QLatin1String(Names::Study1Window)));
+    QVERIFY(frame->mdiArea()->subWindowList().isEmpty());
+    QCOMPARE(MManager::Study1WindowOpen, qint16(0));
+    QCOMPARE(MManager::CurrentSecurityRN, 7);
+    VERIFY_DIALOGS_DONE(home);
+    held.reset();
+    atQuotes.reset();
+    frame.reset();
+    MManager::MainForm = nullptr;
+    WindowRegistry::clear();
 }
 
 void TestLineChartWindow::printsOnPaperAndGivesColoursBack_data() {

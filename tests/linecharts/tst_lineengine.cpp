@@ -277,10 +277,10 @@ void TestLineEngine::lookupBindsAndTakesFirstInNameOrder() {
     addSecurity(5, QStringLiteral("L'OREAL"));
     addSecurity(9, QStringLiteral("ENI"));
     addSecurity(3, QStringLiteral("eni"));
-    QCOMPARE(FindSecurityByName(QStringLiteral("L'OREAL")), std::optional<qint32>(5));
-    QCOMPARE(FindSecurityByName(QStringLiteral("Eni")), std::optional<qint32>(3));
-    QCOMPARE(FindSecurityByName(QStringLiteral("x' OR '1'='1")), std::nullopt);
-    QCOMPARE(FindSecurityByName(QString()), std::nullopt);
+    QCOMPARE(FindSecurityByName(QStringLiteral("L'OREAL")).rn, std::optional<qint32>(5));
+    QCOMPARE(FindSecurityByName(QStringLiteral("Eni")).rn, std::optional<qint32>(3));
+    QCOMPARE(FindSecurityByName(QStringLiteral("x' OR '1'='1")).rn, std::nullopt);
+    QCOMPARE(FindSecurityByName(QString()).rn, std::nullopt);
 }
 
 void TestLineEngine::studySeries() {

@@ -122,11 +122,11 @@ void TestMultiChart::fillFollowsTheRulesAroundTheQuotes() {
     QFETCH(QVector<float>, gamma);
     Folder f;
     const DayRange range{day0, day0.addDays(9)};
-    const DayGrid g = FillMissingDays(LoadQuotes(3, range.start, range.end), DataKind::Value, rule, range);
+    const DayGrid g = FillMissingDays(LoadQuotes(3, range.start, range.end).rows, DataKind::Value, rule, range);
     compareValues(g.DayValues, gamma);
     QCOMPARE(datedDays(g), 10);
     // BETA ends on the last day; ALFA's last quote is on day 8 and day 9 carries it.
-    const DayGrid alfa = FillMissingDays(LoadQuotes(1, range.start, range.end), DataKind::Value, rule, range);
+    const DayGrid alfa = FillMissingDays(LoadQuotes(1, range.start, range.end).rows, DataKind::Value, rule, range);
     QCOMPARE(alfa.DayValues[9], 18.0f);
     QCOMPARE(alfa.DayValues[0], 10.0f);
 }

@@ -19,6 +19,7 @@
 #include "core/mmanager.h"
 #include "core/names.h"
 #include "core/printing.h"
+#include "core/securityparams.h"
 #include "core/windowregistry.h"
 #include "support/datarows.h"
 #include "support/gridcheck.h"
@@ -26,6 +27,8 @@
 #include "support/lockholder.h"
 #include "support/pdfpage.h"
 #include "support/windowtexts.h"
+#include "techchart/window/f_grafse.h"
+#include "techchart/window/registertechchart.h"
 #include "support/recordingmainform.h"
 #include "support/testsupport.h"
 
@@ -71,7 +74,8 @@ class ChartStandIn : public QWidget {};
 
 struct Opened {
     qint32 rn;
-    int indicator;
+    QString name;
+    int indicator; // as the chart would choose it from the security's stored preference
 };
 QList<Opened> opened;
 
@@ -91,7 +95,14 @@ struct SignalsFixture {
         WindowRegistry::registerWindow(QLatin1String(Names::AdvancedChart), [](QWidget*) { return new ChartStandIn; },
                                        WindowRegistry::Show::TopLevel);
         opened.clear();
-        InstallAdvancedChartOpener([](qint32 rn, int indicator) { opened.append({rn, indicator}); });
+        InstallAdvancedChartOpener([](qint32 rn, const QString& name, const ChartIndicatorChoice& indicator) {
+            SecurityParamsRecord stored;
+            stored.PreferenzaTS = rows(QStringLiteral("SELECT PreferenzaTS FROM Titoli WHERE RN = %1").arg(rn))
+                                      .value(0)
+                                      .value(0)
+                                      .toString();
+            opened.append({rn, name, indicator ? indicator(stored) : -1});
+        });
 
         sql(QStringLiteral("INSERT INTO Portafogli (RN, Nome, Gestore) VALUES (1, 'Crescita', 'Banca Uno'), "
                            "(2, 'Vuoto', 'Banca Due')"));
@@ -387,6 +398,49 @@ private Q_SLOTS:
         VERIFY_DIALOGS_DONE(f.home);
     }
 
+    // A double-click on a row's chart cell while another copy holds the whole file, the chart of
+    // another security shown last and closed since: one wait, no chart window, and the message
+    // names the chart of the security clicked; the current security stays the one before.
+    void chartFromARowUnderAnotherCopysLock() {
+        SignalsFixture f;
+        f_segf* w = f.open();
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        RegisterTechChart(); // the real chart in place of the stand-in
+        MManager::CurrentSecurityRN = 13;
+        LoadSecurityParams();
+        QCOMPARE(MManager::SecurityParams.Nome.trimmed(), QStringLiteral("Gamma"));
+        QTableWidget* grid = w->grid();
+        const QPoint at = grid->viewport()->mapTo(w, grid->visualItemRect(grid->item(0, ColChart)).center());
+        SetLockWaitTime(DataDatabase(), 1000);
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        QElapsedTimer took;
+        {
+            LockHolder other(MManager::DataDatabasePath, 4000, "BEGIN EXCLUSIVE");
+            took.start();
+            QTest::mouseDClick(w->windowHandle(), Qt::LeftButton, {}, at);
+            QTRY_COMPARE(f.home.dialogs().shown.size(), 1);
+            QVERIFY2(took.elapsed() < 1900, qPrintable(QString::number(took.elapsed())));
+        }
+        QCOMPARE(f.home.dialogs().shown[0].text,
+                 QStringLiteral("Errore: ") + LoadRefusedText(QStringLiteral("il grafico di Alfa")));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!OpenRegisteredWindow(QLatin1String(Names::AdvancedChart)));
+        QCOMPARE(MManager::AdvancedChartWindowOpen, 0);
+        QCOMPARE(MManager::CurrentSecurityRN, 13);
+        VERIFY_DIALOGS_DONE(f.home);
+
+        // The file free again, the same double-click opens the chart on Alfa with its indicator.
+        QTest::mouseDClick(w->windowHandle(), Qt::LeftButton, {}, at);
+        auto* chart = dynamic_cast<f_grafse*>(OpenRegisteredWindow(QLatin1String(Names::AdvancedChart)));
+        QVERIFY(chart);
+        QCOMPARE(MManager::CurrentSecurityRN, 11);
+        QCOMPARE(chart->windowTitle(), QStringLiteral("Analisi Tecnica Avanzata del Titolo  Alfa  [Mib 30]"));
+        QCOMPARE(chart->combo1->currentText(), QStringLiteral("MACD"));
+        delete chart;
+        w->close();
+    }
+
     // Riaggiorna while another copy takes the file after the first security: the build stops there
     // rather than leave the other rows empty as if they had no quotes, the grid shows again what the
     // last build read, the current security is the one before, and the message names what was not read.
@@ -667,9 +721,10 @@ private Q_SLOTS:
         w->fgrid_DblClick();
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened[0].rn, 11);
+        QCOMPARE(opened[0].name, QStringLiteral("Alfa"));
         QCOMPARE(opened[0].indicator, 2); // "MACD"
-        QCOMPARE(MManager::CurrentSecurityRN, 11);
-        QCOMPARE(MManager::ChosenNodeIndex, 0);
+        // The chart makes the security current once it has read it, not the grid before.
+        QCOMPARE(MManager::ChosenNodeIndex, 4);
         QCOMPARE(w->grid()->gridCol(), int(ColChart));
         // The double-click rounds the MACD dial to two decimals.
         QCOMPARE(w->dial(3)->minimum(), RoundHalfAwayOf(Cell(w, 1, ColMacdMin), 2));
@@ -678,6 +733,7 @@ private Q_SLOTS:
         w->fgrid_DblClick();
         QCOMPARE(opened.size(), 2);
         QCOMPARE(opened[1].rn, 13);
+        QCOMPARE(opened[1].name, QStringLiteral("Gamma"));
         QCOMPARE(opened[1].indicator, -1); // "Stocastico": the chart keeps its own choice
         w->close();
     }

@@ -28,7 +28,7 @@ inline f_grafse* ChartOnAlfa(TestHome& home) {
     AddSecurities();
     UseSecurity(1);
     f_grafse* w = OpenChart();
-    if (!w || !QTest::qWaitFor([w] { return w->frame.ChartReady == -1; }))
+    if (!w || !QTest::qWaitFor([w] { return w->isVisible() && w->drawnAtItsSize(); }))
         return nullptr;
     return w;
 }

@@ -2,21 +2,43 @@
 // window system delivers it: a load waits once and opens no chart, a refused step or redraw leaves
 // the chart showing what the file holds and says what did not happen.
 
+#include "archive/choosertree.h"
+#include "archive/registerarchive.h"
 #include "chartbusyfixture.h"
+#include "support/lockatstatement.h"
+
+#include <optional>
+
+namespace {
+// Counts the showings of the top-level windows of one name.
+struct ShowWatch : QObject {
+    explicit ShowWatch(QString name) : name_(std::move(name)) { qApp->installEventFilter(this); }
+    int count = 0;
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow() &&
+            watched->objectName() == name_)
+            ++count;
+        return false;
+    }
+
+private:
+    QString name_;
+};
+} // namespace
 
 class TestChartLock : public QObject {
     Q_OBJECT
 
 private slots:
-    // F5 while another copy holds the whole file, or with the file taken just before the chart's
-    // first draw: the load waits one busy time, not one per read, no chart window stays, and the
-    // message says what could not be read. The frame is the active window again (the kept chooser
-    // went hidden, the chart went away), so the next F5 opens the chart.
+    // F5 while another copy holds the whole file, or with the file taken as the chart's first draw
+    // reads its quotes: the load waits one busy time, not one per read, no chart window shows, not
+    // even for the wait, and the one message says what could not be read. The frame is the active
+    // window again (the kept chooser went hidden), so the next F5 opens the chart.
     void aRefusedLoadOpensNoChart_data() {
         QTest::addColumn<bool>("heldBeforeTheKey");
         QTest::addColumn<QString>("chart");
         QTest::newRow("file held as F5 is pressed") << true << "il grafico del Titolo scelto";
-        QTest::newRow("file taken before the first draw") << false << "il grafico di Alfa";
+        QTest::newRow("file taken at the first draw's quotes") << false << "il grafico di Alfa";
     }
     void aRefusedLoadOpensNoChart() {
         QFETCH(bool, heldBeforeTheKey);
@@ -39,39 +61,39 @@ private slots:
         });
 
         std::unique_ptr<LockHolder> other;
-        if (heldBeforeTheKey)
+        std::optional<LockAtStatement> atQuotes;
+        if (heldBeforeTheKey) {
             other.reset(HoldFile(3000));
+        } else {
+            SetLockWaitTime(DataDatabase(), kBusyMs);
+            atQuotes.emplace(DataDatabase(), MManager::DataDatabasePath, "Apertura, Minimo, Massimo", 3000);
+        }
+        ShowWatch shows(QLatin1String(Names::AdvancedChart));
         QElapsedTimer waited;
         waited.start();
         QTest::keyClick(frame->windowHandle(), Qt::Key_F5);
-        QPointer<f_grafse> w =
-            dynamic_cast<f_grafse*>(OpenRegisteredWindow(QLatin1String(Names::AdvancedChart)));
-        if (!heldBeforeTheKey) {
-            // Opened on Alfa, its first draw still to come: the other copy takes the file now.
-            QVERIFY(w);
-            QCOMPARE(w->drawCount(), 0);
-            other.reset(HoldFile(3000));
-            waited.restart();
-        }
         QTRY_COMPARE(home.dialogs().shown.size(), 1);
         const qint64 ms = waited.elapsed();
         QVERIFY2(ms >= kBusyMs - 100 && ms < 2 * kBusyMs - 100, qPrintable(QString::number(ms)));
+        QVERIFY(heldBeforeTheKey || atQuotes->taken());
         QCOMPARE(home.dialogs().shown[0].text, QStringLiteral("Errore: ") + LoadRefusedText(chart));
-        // Said once: a timer of the refused chart that fired meanwhile neither waits nor says it again.
+        QCOMPARE(shows.count, 0);
+        // Said once: nothing of the refused chart waits or says it again.
         QTest::qWait(heldBeforeTheKey ? 0 : kBusyMs + 200);
         QCOMPARE(home.dialogs().shown.size(), 1);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!w);
         QVERIFY(!OpenRegisteredWindow(QLatin1String(Names::AdvancedChart)));
         for (QWidget* top : QApplication::topLevelWidgets())
             QVERIFY(top->objectName() != QLatin1String(Names::AdvancedChart));
         QCOMPARE(MManager::AdvancedChartWindowOpen, 0);
         other.reset();
+        atQuotes.reset();
 
         // Once the other copy has ended, the first F5 opens the chart and draws it.
         QTRY_VERIFY(frame->isActiveWindow());
         QTest::keyClick(frame->windowHandle(), Qt::Key_F5);
-        w = dynamic_cast<f_grafse*>(OpenRegisteredWindow(QLatin1String(Names::AdvancedChart)));
+        QPointer<f_grafse> w =
+            dynamic_cast<f_grafse*>(OpenRegisteredWindow(QLatin1String(Names::AdvancedChart)));
         QVERIFY(w);
         QTRY_COMPARE(w->frame.ChartReady, -1);
         QCOMPARE(w->windowTitle(), Caption(QStringLiteral("Alfa")));
@@ -80,23 +102,38 @@ private slots:
     }
 
     // The next-security arrow clicked while another copy holds the file, stepping through the
-    // active portfolio (its list cannot be read) or the chooser's tree (Beta's row cannot be read):
-    // one wait, and the chart, its caption, its picture, the current security and the chooser's
-    // node stay on Alfa, with the message that the step did not happen. Afterwards the step works.
+    // active portfolio (its list cannot be read), the chooser's tree (Beta's row cannot be read) or
+    // the chooser's tree not loaded yet (the tree cannot be read): one wait, and the chart, its
+    // caption, its picture, the current security and the chooser's node stay on Alfa, with the one
+    // message that the step did not happen (none about the chooser, which the user did not ask
+    // for). Afterwards the step works.
     void aRefusedStepStaysOnItsSecurity_data() {
-        QTest::addColumn<bool>("tree");
+        QTest::addColumn<QString>("group");
         QTest::addColumn<QString>("target");
-        QTest::newRow("active portfolio") << false << "il grafico del Titolo successivo";
-        QTest::newRow("chooser's tree") << true << "il grafico di Beta";
+        QTest::newRow("active portfolio") << "portfolio" << "il grafico del Titolo successivo";
+        QTest::newRow("chooser's tree") << "tree" << "il grafico di Beta";
+        QTest::newRow("chooser's tree not loaded") << "unloaded" << "il grafico del Titolo successivo";
     }
     void aRefusedStepStaysOnItsSecurity() {
-        QFETCH(bool, tree);
+        QFETCH(QString, group);
         QFETCH(QString, target);
+        const bool tree = group != QLatin1String("portfolio");
         TestHome home;
         f_grafse* w = ChartOnAlfa(home);
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        if (tree) {
+        qint32 beta = 3; // Beta's node after the step
+        if (group == QLatin1String("unloaded")) {
+            // The program's own chooser, its tree built at the step.
+            RegisterArchive();
+            DiscardSecurityChooser();
+            const QList<ChooserNode> nodes = BuildChooserTree(DataDatabase(), 0);
+            for (qsizetype i = 0; i + 1 < nodes.size() && MManager::ChosenNodeIndex == 0; ++i)
+                if (nodes[i].tag == 1 && nodes[i + 1].tag == 2)
+                    MManager::ChosenNodeIndex = static_cast<qint32>(i + 1);
+            QVERIFY(MManager::ChosenNodeIndex != 0);
+            beta = MManager::ChosenNodeIndex + 1;
+        } else if (tree) {
             PublishChooserNodes({{QString(), QStringLiteral("K1"), QStringLiteral("Prova"), 0, 0},
                                  {QStringLiteral("K1"), QString(), QStringLiteral("Alfa"), 0, 1},
                                  {QStringLiteral("K1"), QString(), QStringLiteral("Beta"), 0, 2}});
@@ -131,12 +168,18 @@ private slots:
         QCOMPARE(w->combo1->currentText(), indicator);
         QVERIFY(w->frame.BarClose == closes);
         QVERIFY(w->area->image() == picture);
+        if (group == QLatin1String("unloaded")) {
+            // The tree read in part is not kept.
+            QVERIFY(!MManager::ChooserLoaded);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(!OpenRegisteredWindow(QLatin1String(Names::SecurityChooser)));
+        }
 
         QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, centreInWindow(w->cmbtskip[1]));
         QCOMPARE(MManager::CurrentSecurityRN, 2);
         QCOMPARE(w->DrawnSecurityRN, 2);
         QCOMPARE(w->windowTitle(), Caption(QStringLiteral("Beta")));
-        QCOMPARE(MManager::ChosenNodeIndex, tree ? 3 : 0);
+        QCOMPARE(MManager::ChosenNodeIndex, tree ? beta : 0);
         QVERIFY(w->area->image() != picture);
         VERIFY_DIALOGS_DONE(home);
         DiscardSecurityChooser();

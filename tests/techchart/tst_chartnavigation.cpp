@@ -105,9 +105,15 @@ private slots:
         };
         for (const Case& c : cases)
             QVERIFY2(
-                TechChart::PortfolioNeighbour(DataDatabase(), c.portfolio, c.current, c.forward) ==
+                TechChart::PortfolioNeighbour(DataDatabase(), c.portfolio, c.current, c.forward).rn ==
                     c.expected,
                 qPrintable(QStringLiteral("%1 from %2").arg(c.forward ? "next" : "previous").arg(c.current)));
+
+        // A list that cannot be read is no list, not the end of one.
+        sql(QStringLiteral("ALTER TABLE TitoliPortafoglio RENAME TO Altrove"));
+        const TechChart::PortfolioStep unread = TechChart::PortfolioNeighbour(DataDatabase(), 7, 1, true);
+        QVERIFY(!unread.result);
+        QVERIFY(!unread.result.error().isEmpty());
     }
 
     void theTreeNeighbourStopsAtItsGroup() {

@@ -469,7 +469,7 @@ private slots:
         MManager::HelpLevels.FlagLivello3 = false;
         QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
         f_grafse* w = OpenChart();
-        QVERIFY(w && QTest::qWaitFor([w] { return w->frame.ChartReady == -1; }));
+        QVERIFY(w && QTest::qWaitFor([w] { return w->isVisible() && w->drawnAtItsSize(); }));
         QVERIFY(QTest::qWaitForWindowExposed(w));
         const TechChart::ChartFrame& f = w->frame;
         const TechChart::ChartGeometry& g = w->geometry;

@@ -5,6 +5,7 @@
 #include "core/advancedchart.h"
 #include "core/cascades.h"
 #include "core/database.h"
+#include "core/lockwait.h"
 #include "core/names.h"
 #include "core/printing.h"
 #include "core/windowregistry.h"
@@ -19,6 +20,7 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QSqlQuery>
 #include <QTest>
@@ -28,6 +30,11 @@
 namespace {
 
 // Records how the date picker was asked for, and cancels.
+// The indicator an opener asks for whatever the security prefers.
+ChartIndicatorChoice Indicator(int index) {
+    return [index](const SecurityParamsRecord&) { return index; };
+}
+
 class PickerStandIn : public QDialog {
 public:
     static inline qint16 code = 0;
@@ -65,7 +72,8 @@ private slots:
         QCOMPARE(w->combo1->currentText(), QStringLiteral("RSI"));
         QVERIFY(w->check1->isChecked() && w->check5->isChecked() && w->check6->isChecked());
         QVERIFY(!w->check2->isChecked() && !w->check3->isChecked() && !w->check7->isChecked());
-        QTRY_COMPARE(w->frame.ChartReady, -1);
+        QTRY_VERIFY(w->drawnAtItsSize());
+        QCOMPARE(w->frame.ChartReady, -1);
 
         // The area fills the window less its strips, and the panes are drawn in it.
         QCOMPARE(w->area->geometry(), QRect(44, 20, w->width() - 44, w->height() - 41));
@@ -200,10 +208,10 @@ private slots:
         TestHome home;
         QVERIFY(home.openDatabases());
         AddSecurities();
-        QVERIFY(!OpenAdvancedChart(2, 4)); // nothing registered yet
+        QVERIFY(!OpenAdvancedChart(2, QString(), Indicator(4))); // nothing registered yet
         RegisterTechChart();
         MManager::ChosenNodeIndex = 9;
-        QVERIFY(OpenAdvancedChart(2, 4));
+        QVERIFY(OpenAdvancedChart(2, QString(), Indicator(4)));
         auto* w = dynamic_cast<f_grafse*>(OpenRegisteredWindow(QLatin1String(Names::AdvancedChart)));
         QVERIFY(w);
         QCOMPARE(MManager::CurrentSecurityRN, 2);
@@ -211,15 +219,48 @@ private slots:
         QCOMPARE(w->combo1->currentText(), QStringLiteral("Stocastico"));
         QTRY_COMPARE(w->frame.IndicatorKind, 5);
         // -1 keeps the chart's indicator.
-        QVERIFY(OpenAdvancedChart(1, -1));
+        QVERIFY(OpenAdvancedChart(1, QString(), Indicator(-1)));
         QCOMPARE(w->combo1->currentText(), QStringLiteral("Stocastico"));
         QCOMPARE(w->windowTitle(), QStringLiteral("Analisi Tecnica Avanzata del Titolo  Alfa  [Prova]"));
         // Choosing the indicator runs combo1's handler, whose redraw is the only one.
         MManager::HelpLevels.FlagLivello3 = false;
         const int before = w->drawCount();
-        QVERIFY(OpenAdvancedChart(1, 2));
+        QVERIFY(OpenAdvancedChart(1, QString(), Indicator(2)));
         QCOMPARE(w->drawCount(), before + 1);
         QCOMPARE(w->frame.IndicatorKind, 3);
+    }
+
+    // The quotes cannot be read for another reason than a lock (their table gone): a redraw keeps
+    // the chart it showed and says why, never a blank picture passed for a period without quotes;
+    // a chart to open does not open.
+    void aDrawThatCannotReadIsAFailure() {
+        TestHome home;
+        f_grafse* w = ChartOnAlfa(home);
+        QVERIFY(w);
+        const QImage picture = w->area->image();
+        const std::vector<float> closes = w->frame.BarClose;
+        sql(QStringLiteral("ALTER TABLE Valori RENAME TO ValoriAltrove"));
+        home.dialogs().expectMessage(QMessageBox::Ok);
+        w->Redraw();
+        QCOMPARE(home.dialogs().shown.size(), 1);
+        QVERIFY2(home.dialogs().shown[0].text.endsWith(QStringLiteral(
+                     ": non è stato possibile leggere di nuovo il grafico di Alfa; la finestra mostra ancora "
+                     "quanto aveva letto prima.")),
+                 qPrintable(home.dialogs().shown[0].text));
+        QVERIFY(!home.dialogs().shown[0].text.contains(LockRefusalText()));
+        QVERIFY(w->area->image() == picture);
+        QVERIFY(w->frame.BarClose == closes);
+        QVERIFY(w->EmptyPeriodLine.isEmpty());
+        delete w;
+
+        home.dialogs().expectMessage(QMessageBox::Ok);
+        QVERIFY(!OpenChart());
+        QCOMPARE(home.dialogs().shown.size(), 2);
+        QVERIFY2(home.dialogs().shown[1].text.endsWith(
+                     QStringLiteral(": non è stato possibile leggere il grafico di Alfa, e la finestra non è stata aperta.")),
+                 qPrintable(home.dialogs().shown[1].text));
+        QCOMPARE(MManager::AdvancedChartWindowOpen, 0);
+        VERIFY_DIALOGS_DONE(home);
     }
 
     void aBurstOfResizesDrawsOnce() {

@@ -5,12 +5,14 @@
 #include "core/leveloperator.h"
 #include "core/securityparams.h"
 #include "core/sqlitestore.h"
+#include "core/statement.h"
 #include "techchart/draw/chartcanvas.h"
 #include "techchart/draw/chartscale.h"
 #include "techchart/draw/indicators.h"
 #include "techchart/draw/securityrules.h"
 #include "techchart/draw/tradingsystems.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -113,6 +115,8 @@ public:
         : f(f), g(g), p(p), r(r), s(*r.security), sw(r.switches), c(c) {}
 
     DrawEnd run(const std::function<void()>& renderEntities);
+    // Why a read of the file failed; empty while every read passed.
+    QString failure;
 
 private:
     bool load();
@@ -237,7 +241,7 @@ DrawEnd Draw::run(const std::function<void()>& renderEntities) {
     f.VisibleBarCount = 1;
     legend = LegendHead(r.mainCaption, s);
     if (!load())
-        return DrawEnd::Empty;
+        return failure.isEmpty() ? DrawEnd::Empty : DrawEnd::Unread;
     compute();
     // The scales' labels are known before anything is placed across the plot: the margins widen
     // to the widest, so eight-digit prices show whole and clear of the bars.
@@ -261,7 +265,7 @@ DrawEnd Draw::run(const std::function<void()>& renderEntities) {
     f.ChartReady = -1;
     c.setForeColour(r.activeColour);
     c.setPenWidth(r.activeWidth);
-    return DrawEnd::Drawn;
+    return failure.isEmpty() ? DrawEnd::Drawn : DrawEnd::Unread;
 }
 
 bool Draw::load() {
@@ -279,9 +283,12 @@ bool Draw::load() {
                         "WHERE RNTitolo = ?1 AND Data >= ?2 AND Data <= ?3 AND ") +
          FiniteQuoteCondition() + QStringLiteral(" ORDER BY Data"))
             .toUtf8();
-    SqliteStatement q(SqliteHandle(DataDatabase()), select.constData());
-    if (!q)
+    sqlite3* db = SqliteHandle(DataDatabase());
+    SqliteStatement q(db, select.constData());
+    if (!q) {
+        failure = SqliteError(db);
         return false;
+    }
     sqlite3_stmt* st = q.get();
     const QByteArray warmUpText = warmUp.toString(Qt::ISODate).toUtf8(), lastText = toText.toUtf8();
     sqlite3_bind_int(st, 1, r.securityRN);
@@ -301,7 +308,8 @@ bool Draw::load() {
     std::array<std::vector<float>, 6> fields;
     for (auto& field : fields)
         field.assign(1, 0.0f);
-    while (sqlite3_step(st) == SQLITE_ROW) {
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(st)) == SQLITE_ROW) {
         // An empty field reads as 0, as it always has.
         float row[6];
         for (int k = 0; k < 6; ++k)
@@ -316,6 +324,11 @@ bool Draw::load() {
         dates.push_back(day);
         for (int k = 0; k < 6; ++k)
             fields[k].push_back(row[k]);
+    }
+    // Quotes read in part are not the period's quotes.
+    if (step != SQLITE_DONE) {
+        failure = SqliteError(db);
+        return false;
     }
     if (dates.size() <= 1 || visible <= 0)
         return false;
@@ -577,8 +590,10 @@ void Draw::levels() {
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT Tipo, Valore, Attivo, Scattato FROM SLeTP WHERE RNTitolo = ? ORDER BY Valore DESC"));
     q.addBindValue(r.securityRN);
-    if (!q.exec())
+    if (!q.exec()) {
+        failure = StatementErrorText(q.lastError());
         return;
+    }
     const float x1 = static_cast<float>(g.PricePaneLeft + (v - 3) / f.BarsPerPixel);
     const float x2 = static_cast<float>(g.PricePaneLeft + g.LabelInset + (v + f.RightMarginBars - 1) / f.BarsPerPixel);
     // A level is stored in single precision as it was typed, while the bounds are multiples of a
@@ -605,6 +620,8 @@ void Draw::levels() {
             c.text(x2 - 7 * g.LabelInset, y + 3.5f * g.LabelInset, *op + (stopLoss ? "SL" : "TP"));
         }
     }
+    if (q.lastError().isValid())
+        failure = StatementErrorText(q.lastError());
 }
 
 void Draw::barLoop() {
@@ -745,10 +762,15 @@ void Draw::baseLines() {
 } // namespace
 
 DrawEnd DrawChart(ChartFrame& frame, ChartGeometry& geometry, const ChartPalette& palette,
-                  const DrawRequest& request, ChartCanvas& canvas, const std::function<void()>& renderEntities) {
+                  const DrawRequest& request, ChartCanvas& canvas, const std::function<void()>& renderEntities,
+                  QString* failure) {
     if (request.securityRN == 0 || !request.security)
         return DrawEnd::NoSecurity;
-    return Draw(frame, geometry, palette, request, canvas).run(renderEntities);
+    Draw draw(frame, geometry, palette, request, canvas);
+    const DrawEnd end = draw.run(renderEntities);
+    if (failure)
+        *failure = draw.failure;
+    return end;
 }
 
 } // namespace TechChart

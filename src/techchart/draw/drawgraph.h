@@ -16,8 +16,9 @@ class ChartCanvas;
 
 enum class DrawEnd {
     NoSecurity, // no current security: nothing was touched
-    Empty,      // no quotes in the period, an unreadable date or a failing query: nothing drawn
+    Empty,      // no quotes in the period or an unreadable date: nothing drawn
     Drawn,      // the normal end: ChartReady is -1
+    Unread,     // a read of the file failed: what was drawn is not the chart, and `failure` says why
 };
 
 struct DrawRequest {
@@ -35,7 +36,8 @@ struct DrawRequest {
 // Before drawing, the geometry's side margins are fitted to the scales' widest label as the canvas
 // measures it (FitMarginsToLabels), so the caller's mouse and entity rules follow the drawn layout.
 DrawEnd DrawChart(ChartFrame& frame, ChartGeometry& geometry, const ChartPalette& palette,
-                  const DrawRequest& request, ChartCanvas& canvas, const std::function<void()>& renderEntities);
+                  const DrawRequest& request, ChartCanvas& canvas, const std::function<void()>& renderEntities,
+                  QString* failure = nullptr);
 
 // The first date of the warm-up before a period: back three years when both dates lie in one
 // calendar year, two when the years differ by one, one otherwise; invalid when "to" precedes

@@ -7,33 +7,35 @@
 #include "core/helpers.h"
 #include "core/lockwait.h"
 #include "core/mmanager.h"
+#include "core/statement.h"
 
 #include <QLineEdit>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace TechChart {
 
-qint32 PortfolioNeighbour(QSqlDatabase db, qint32 portfolioRN, qint32 current, bool forward) {
+PortfolioStep PortfolioNeighbour(QSqlDatabase db, qint32 portfolioRN, qint32 current, bool forward) {
     QSqlQuery q(db);
     q.setForwardOnly(true);
     q.prepare(
         QStringLiteral("SELECT TitoliPortafoglio.RNTitolo FROM Titoli INNER JOIN TitoliPortafoglio ON "
                        "Titoli.RN = TitoliPortafoglio.RNTitolo WHERE TitoliPortafoglio.RNPortafoglio = ? "
                        "ORDER BY TitoliPortafoglio.NP, TitoliPortafoglio.RN"));
-    q.addBindValue(portfolioRN);
-    if (!q.exec())
-        return 0;
+    if (const Result run = RunStatement(q, {portfolioRN}); !run)
+        return {run};
     qint32 previous = 0;
-    while (q.next()) {
+    std::optional<qint32> found;
+    while (!found && q.next()) {
         const qint32 rn = q.value(0).toInt();
-        if (rn == current) {
-            if (!forward)
-                return previous;
-            return q.next() ? q.value(0).toInt() : 0;
-        }
+        if (rn == current)
+            found = forward ? (q.next() ? q.value(0).toInt() : 0) : previous;
         previous = rn;
     }
-    return 0;
+    // A list read in part is no list.
+    if (q.lastError().isValid())
+        return {Result::failure(StatementErrorText(q.lastError()))};
+    return {Result::success(), found.value_or(0)};
 }
 
 std::optional<TreeStep> TreeNeighbour(const QList<ChooserNode>& nodes, qint32 index, bool forward) {
@@ -58,21 +60,30 @@ void f_grafse::cmbtskip_MouseUp(int Index, int, int, float, float) {
     if (before == DrawnSecurityRN)
         shownNode_ = node;
     bool refused = false;
+    // A tree that could not be read for another reason than the lock: what its load says; a
+    // portfolio's list that could not be read: why.
+    QString treeUnread, listUnread;
     {
         // The neighbour is read first, with one wait for another copy's lock; refused, the chart
         // stays where it is.
         const LockRefusalScope step;
         if (node == 0) {
             // Not picked in the chooser: the active portfolio's list, when there is one.
-            if (MManager::ActivePortfolioRN != 0)
-                rn = TechChart::PortfolioNeighbour(DataDatabase(), MManager::ActivePortfolioRN, before,
-                                                   forward);
+            if (MManager::ActivePortfolioRN != 0) {
+                const TechChart::PortfolioStep neighbour =
+                    TechChart::PortfolioNeighbour(DataDatabase(), MManager::ActivePortfolioRN, before, forward);
+                rn = neighbour.rn;
+                if (!neighbour.result)
+                    listUnread = neighbour.result.error();
+            }
         } else {
-            // The chooser's own tree, loaded hidden when it is not; a rebuilt tree takes the index as it is.
+            // The chooser's own tree, loaded hidden when it is not; a rebuilt tree takes the index as it
+            // is. The user asked for a step, not for the chooser: a refused tree is said as the step's.
             const bool loading = !MManager::ChooserLoaded;
-            if (loading)
-                LoadSecurityChooser();
-            if (step.refused()) {
+            QString refusal;
+            if (loading && !LoadSecurityChooser(&refusal) && !step.refused())
+                treeUnread = refusal;
+            if (step.refused() || !treeUnread.isEmpty()) {
                 // A tree read in part would step through the wrong securities later.
                 if (loading)
                     DiscardSecurityChooser();
@@ -88,6 +99,10 @@ void f_grafse::cmbtskip_MouseUp(int Index, int, int, float, float) {
     if (refused) {
         readRefused_ = true;
         ShowError(MoveRefusedText(otherwise));
+    } else if (!treeUnread.isEmpty()) {
+        ShowError(treeUnread);
+    } else if (!listUnread.isEmpty()) {
+        ShowError(MoveRefusedText(otherwise, listUnread));
     } else if (rn != 0 && rn != before) {
         (void)showSecurity(rn, node, chartOf(rn, node, otherwise), [this] { choosePreferredIndicator(); });
     } else if (rn != 0) {

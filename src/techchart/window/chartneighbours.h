@@ -3,6 +3,7 @@
 // portfolio's list in its order, or the chooser's tree around the node it was picked at.
 
 #include "core/chooser.h"
+#include "core/result.h"
 
 #include <QSqlDatabase>
 
@@ -11,9 +12,13 @@
 namespace TechChart {
 
 // The security listed before (forward false) or after the first row of `current` in the
-// portfolio's list ordered by position; 0 when there is none: `current` first or last, not
-// listed, or the query failing.
-qint32 PortfolioNeighbour(QSqlDatabase db, qint32 portfolioRN, qint32 current, bool forward);
+// portfolio's list ordered by position; 0 when there is none: `current` first or last, or not
+// listed. A list that could not be read is a failure, never "none".
+struct PortfolioStep {
+    Result result;
+    qint32 rn = 0;
+};
+PortfolioStep PortfolioNeighbour(QSqlDatabase db, qint32 portfolioRN, qint32 current, bool forward);
 
 // The node before or after `index` (counted from 1 in creation order): its security and its
 // index; nothing past either end or on a group header, so a step stops at its group's ends.

@@ -334,6 +334,7 @@ bool f_grafse::showSecurity(qint32 rn, qint32 node, const QString& target,
     const bool gone = SecurityGone;
     const int indicator = combo1->currentIndex();
     bool refused = false;
+    drawFailure_.clear();
     {
         // The security's row and its chart are read first, under one wait; the window changes only
         // with what they gave.
@@ -347,7 +348,7 @@ bool f_grafse::showSecurity(qint32 rn, qint32 node, const QString& target,
                 choose();
             (void)drawChart();
         }
-        refused = move.refused();
+        refused = move.refused() || !drawFailure_.isEmpty();
     }
     if (!refused) {
         shownNode_ = node;
@@ -362,14 +363,14 @@ bool f_grafse::showSecurity(qint32 rn, qint32 node, const QString& target,
     combo1->setCurrentIndex(indicator);
     butbar[25]->setVisible(params.FlagTrading == 0);
     butbar[28]->setVisible(params.FlagTrading != 0);
-    refuseMove(target);
+    refuseMove(target, drawFailure_);
     return false;
 }
 
-void f_grafse::refuseMove(const QString& target) {
+void f_grafse::refuseMove(const QString& target, const QString& reason) {
     MManager::CurrentSecurityRN = DrawnSecurityRN;
     MManager::ChosenNodeIndex = shownNode_;
-    ShowError(MoveRefusedText(target));
+    ShowError(MoveRefusedText(target, reason));
 }
 
 void f_grafse::chooseIndicator(int index) {
@@ -403,6 +404,11 @@ QString f_grafse::knownName(qint32 rn, qint32 node) const {
 QString f_grafse::chartOf(qint32 rn, qint32 node, const QString& otherwise) const {
     const QString name = knownName(rn, node);
     return name.isEmpty() ? otherwise : QStringLiteral("il grafico di %1").arg(name);
+}
+
+QString f_grafse::chartNamed(qint32 rn, qint32 node, const QString& name) const {
+    return name.isEmpty() ? chartOf(rn, node, QStringLiteral("il grafico del Titolo scelto"))
+                          : QStringLiteral("il grafico di %1").arg(name);
 }
 
 void f_grafse::tellCheckRefused(const QString& what) {

@@ -34,6 +34,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -236,6 +237,37 @@ f_grafse::f_grafse(QWidget* parent) : QWidget(parent, Qt::Window) {
     const QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen();
     const QSize share = where ? where->availableGeometry().size() * 3 / 4 : QSize();
     OpenMaximised(this, minimumSizeHint().expandedTo(share));
+    if (!WindowLoadRefused(this))
+        drawFirstChart();
+}
+
+void f_grafse::openOn(qint32 rn, const QString& name, const ChartIndicatorChoice& indicator) {
+    const OpenRequest request{name, indicator, MManager::CurrentSecurityRN, MManager::ChosenNodeIndex};
+    const QScopedValueRollback<const OpenRequest*> asked(opening_, &request);
+    MManager::CurrentSecurityRN = rn;
+    MManager::ChosenNodeIndex = 0;
+    ExecRegisteredWindow(QLatin1String(Names::AdvancedChart));
+}
+
+void f_grafse::refuseLoad(qint32 rn, qint32 node, const QString& reason) {
+    Form_Unload();
+    // Opened on a security from elsewhere, the chart leaves nothing of it current.
+    if (opening_) {
+        MManager::CurrentSecurityRN = opening_->securityBefore;
+        MManager::ChosenNodeIndex = opening_->nodeBefore;
+    }
+    RefuseWindowLoad(this, chartNamed(rn, node, opening_ ? opening_->name : QString()), reason);
+}
+
+void f_grafse::drawFirstChart() {
+    // At the size the window has now; its showing draws again if the window system gives it another.
+    layoutStrips();
+    (void)sizePicture();
+    if (drawChart()) {
+        loadFresh_ = true;
+        return;
+    }
+    refuseLoad(DrawnSecurityRN, shownNode_, drawFailure_);
 }
 
 QSize f_grafse::minimumSizeHint() const {
@@ -250,6 +282,9 @@ void f_grafse::Form_Load() {
     // One wait for another copy's lock for the whole load: a chart whose security cannot be read
     // does not open, rather than stand under a caption the file may not hold.
     const LockRefusalScope load;
+    // The security as the load begins: the wait's turned events may make another one current.
+    const qint32 rn = MManager::CurrentSecurityRN;
+    const qint32 node = MManager::ChosenNodeIndex;
     CrossHairShown = 0;
     ChartPalette = TechChart::PaletteOfKind(1);
     area->setBackground(ChartPalette.Background);
@@ -279,16 +314,25 @@ void f_grafse::Form_Load() {
 
     combo1->addItems(IndicatorNames);
     LoadSecurityParams();
+    if (load.refused()) {
+        refuseLoad(rn, node);
+        return;
+    }
+    MManager::CurrentSecurityRN = rn;
+    MManager::ChosenNodeIndex = node;
     setCaption();
     selectPreferredIndicator();
+    if (opening_ && opening_->indicator)
+        if (const int chosen = chosenIndicator(opening_->indicator); chosen >= 0)
+            combo1->setCurrentIndex(chosen);
     combo1_Click();
-    DrawnSecurityRN = MManager::CurrentSecurityRN;
-    shownNode_ = MManager::ChosenNodeIndex;
-    if (load.refused()) {
-        MManager::AdvancedChartWindowOpen = 0;
-        RefuseWindowLoad(
-            this, chartOf(DrawnSecurityRN, shownNode_, QStringLiteral("il grafico del Titolo scelto")));
-    }
+    DrawnSecurityRN = rn;
+    shownNode_ = node;
+}
+
+int f_grafse::chosenIndicator(const ChartIndicatorChoice& choice) const {
+    const int index = choice ? choice(MManager::SecurityParams) : -1;
+    return index >= 0 && index < combo1->count() ? index : -1;
 }
 
 void f_grafse::selectPreferredIndicator() {
@@ -335,15 +379,24 @@ void f_grafse::Form_Resize() {
     // A minimised window keeps its layout and its chart until it is restored.
     if (isMinimized())
         return;
+    if (sizePicture())
+        resizeTimer_->start();
+}
+
+bool f_grafse::drawnAtItsSize() const {
+    return chartShown_ && !pictureStale_ && !resizeTimer_->isActive();
+}
+
+bool f_grafse::sizePicture() {
     if (!TechChart::ResizeGeometry(geometry, width(), height()))
-        return;
+        return false;
     area->setGeometry(TechChart::AreaLeftInset, TechChart::AreaTopInset, static_cast<int>(geometry.AreaWidth),
                       static_cast<int>(geometry.AreaHeight));
     area->resizeImage(static_cast<int>(geometry.AreaWidth), static_cast<int>(geometry.AreaHeight));
     // The picture is empty until the draw for its new size.
     pictureStale_ = true;
     shown_.drawn = false;
-    resizeTimer_->start();
+    return true;
 }
 
 void f_grafse::resizeEvent(QResizeEvent* e) {
@@ -405,6 +458,10 @@ void f_grafse::Form_Activate() {
     if (!chartShown_)
         return;
     const qint32 picked = MManager::CurrentSecurityRN;
+    // As it first becomes active, the load has just read it all, unless a security was picked
+    // elsewhere since.
+    if (std::exchange(loadFresh_, false) && picked == DrawnSecurityRN && MManager::ChosenNodeIndex == shownNode_)
+        return;
     // After a refused read (the activation comes as its message closes) a read of its own would only
     // wait again for the same lock: it reads without waiting, silent when refused again, and catches
     // up once the file is free (a pick cancelled elsewhere is no pick). A security picked elsewhere
@@ -447,19 +504,11 @@ void f_grafse::Form_Activate() {
         setCaption();
 }
 
-void f_grafse::openOnSecurity(qint32 rn, int indicator) {
-    const bool choosing = indicator >= 0 && indicator < combo1->count();
-    // Just opened on this security, its first draw still to come: that draw shows the indicator.
-    if (!chartShown_ && rn == DrawnSecurityRN && rn == MManager::CurrentSecurityRN) {
-        if (choosing)
-            combo1->setCurrentIndex(indicator);
-        return;
-    }
-    (void)showSecurity(rn, 0, chartOf(rn, 0, QStringLiteral("il grafico del Titolo scelto")),
-                       [this, choosing, indicator] {
-                           if (choosing)
-                               chooseIndicator(indicator);
-                       });
+void f_grafse::openOnSecurity(qint32 rn, const QString& name, const ChartIndicatorChoice& indicator) {
+    (void)showSecurity(rn, 0, chartNamed(rn, 0, name), [this, indicator] {
+        if (const int chosen = chosenIndicator(indicator); chosen >= 0)
+            chooseIndicator(chosen);
+    });
 }
 
 void f_grafse::closeEvent(QCloseEvent* e) {
@@ -496,9 +545,7 @@ void f_grafse::tellRedrawRefused() {
     if (!chartShown_) {
         // The first chart could not be read: the window does not stay open empty.
         resizeTimer_->stop();
-        Form_Unload();
-        RefuseWindowLoad(
-            this, chartOf(DrawnSecurityRN, shownNode_, QStringLiteral("il grafico del Titolo scelto")));
+        refuseLoad(DrawnSecurityRN, shownNode_, drawFailure_);
         (void)RefuseOpening(this);
         return;
     }
@@ -507,17 +554,21 @@ void f_grafse::tellRedrawRefused() {
         return;
     tellingRefusal_ = true;
     const QString chart = chartOf(DrawnSecurityRN, shownNode_, QStringLiteral("il grafico"));
-    ShowError(ChartUnread
-                  ? LockRefusalText() +
-                        QStringLiteral(": non è stato possibile leggere %1, che la finestra non mostra: "
-                                       "rigenerarlo al termine del suo lavoro.")
-                            .arg(chart)
-                  : RereadRefusedText(chart));
+    ShowError(ChartUnread ? unreadReason() +
+                                QStringLiteral(": non è stato possibile leggere %1, che la finestra non mostra: "
+                                               "rigenerarlo al termine del suo lavoro.")
+                                    .arg(chart)
+                          : RereadRefusedText(chart, drawFailure_));
     tellingRefusal_ = false;
+}
+
+QString f_grafse::unreadReason() const {
+    return drawFailure_.isEmpty() ? LockRefusalText() : drawFailure_;
 }
 
 bool f_grafse::drawChart() {
     resizeTimer_->stop();
+    drawFailure_.clear();
     // What the window shows now and what its last draw left, put back whole when a read is refused.
     const QImage picture = area->image();
     const TechChart::ChartFrame frameBefore = frame;
@@ -533,7 +584,7 @@ bool f_grafse::drawChart() {
         shown_.drawn = false;
         DrawGraph();
         readRefused_ = draw.refused();
-        if (!draw.refused()) {
+        if (!draw.refused() && drawFailure_.isEmpty()) {
             chartShown_ = true;
             pictureStale_ = false;
             ChartUnread = false;
@@ -561,8 +612,7 @@ bool f_grafse::drawChart() {
         CrossHairShown = 0;
         area->clear();
         shown_.drawn = false;
-        showEmptyLine(QStringLiteral("Il grafico non è stato letto: ") + LockRefusalText() +
-                      QLatin1Char('.'));
+        showEmptyLine(QStringLiteral("Il grafico non è stato letto: ") + unreadReason() + QLatin1Char('.'));
     }
     area->present();
     return false;
@@ -658,8 +708,8 @@ void f_grafse::DrawGraph() {
     s.Bollinger = check7->isChecked();
     request.activeColour = pict2->background;
     request.activeWidth = pict1->lineWidth;
-    const TechChart::DrawEnd end =
-        TechChart::DrawChart(frame, geometry, ChartPalette, request, *area, [this] { RenderEntities(); });
+    const TechChart::DrawEnd end = TechChart::DrawChart(frame, geometry, ChartPalette, request, *area,
+                                                        [this] { RenderEntities(); }, &drawFailure_);
     shown_.drawn = true;
     shown_.request = request;
     shown_.security = security;

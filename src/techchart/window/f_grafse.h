@@ -5,6 +5,7 @@
 // TechChart::DrawChart; this window keeps what a draw leaves, the geometry, the colour scheme and
 // the state of the drawing tools.
 
+#include "core/advancedchart.h"
 #include "core/result.h"
 #include "core/securityparams.h"
 #include "techchart/draw/chartframe.h"
@@ -37,11 +38,17 @@ public:
     // The least size at which the toolbar's buttons and the strips' controls stand apart.
     QSize minimumSizeHint() const override;
 
-    // Shows the chart of another security (the signals grid): its parameters, its caption, the
-    // indicator of list index `indicator` (-1 leaves combo1 as it is; choosing one passes combo1's
-    // tip, as the user's choice would) and one draw; a refused read leaves the chart where it was
-    // and says so. A chart whose first draw is still to come only takes the indicator.
-    void openOnSecurity(qint32 rn, int indicator);
+    // Opens a chart on `rn` (the signals grid): the window reads the security and its chart before
+    // it shows, with one wait for another copy's lock, and then shows the indicator `indicator`
+    // gives for the parameters read (none, or -1: the security's preferred one). Refused, no window
+    // opens, the message names the chart of `name` (empty: as the chart knows it), and the current
+    // security and chooser node stay as they were.
+    static void openOn(qint32 rn, const QString& name, const ChartIndicatorChoice& indicator);
+    // Shows the chart of another security in this open chart (the signals grid): its parameters,
+    // its caption, the indicator `indicator` gives for them (none or -1 leaves combo1 as it is;
+    // choosing one passes combo1's tip, as the user's choice would) and one draw; a refused read
+    // leaves the chart where it was and says so, naming the chart of `name`.
+    void openOnSecurity(qint32 rn, const QString& name, const ChartIndicatorChoice& indicator);
 
     // Clears the picture and draws the chart of CurrentSecurityRN, with one wait for another copy's
     // lock. Refused, the window keeps the picture it showed, with the settings it was drawn with,
@@ -49,6 +56,8 @@ public:
     void Redraw();
     // How many draws ran since the window was made.
     int drawCount() const { return drawCount_; }
+    // Whether the picture shows a chart drawn for the window's present size, with none to come.
+    bool drawnAtItsSize() const;
     void DrawGraph();
     // The drawing tools' state back to none.
     void ClearVarGraph();
@@ -195,6 +204,10 @@ private:
     // left are put back, the settings it was drawn with too (a picture cleared for a new size says
     // instead that the chart is not read, ChartUnread); false then, and nothing is told.
     bool drawChart();
+    // Why the last draw could not read the file when not for another copy's lock; else empty.
+    QString drawFailure_;
+    // What the last draw's failure says: the lock's words unless another reason was given.
+    QString unreadReason() const;
     // What a picture is drawn with, as the controls and the window hold it: the switches, the
     // lists, the chart type entities are stored for, the colours. The date boxes are not in it:
     // they keep what was typed, and a click that wrote them puts them back itself.
@@ -218,7 +231,7 @@ private:
     // were and the message names `target` ("il grafico di Beta"); false then.
     bool showSecurity(qint32 rn, qint32 node, const QString& target, const std::function<void()>& choose);
     // After a move that could not read its security: the chart's own security and node current again.
-    void refuseMove(const QString& target);
+    void refuseMove(const QString& target, const QString& reason = QString());
     // combo1 set to `index` as the user's choice is: its tip once a chart stands, but not its draw.
     void chooseIndicator(int index);
     // Exactly the preferred indicator's name, as the user would choose it; any other keeps the list.
@@ -228,6 +241,24 @@ private:
     QString knownName(qint32 rn, qint32 node) const;
     // "il grafico di Beta", or `otherwise` when the name is not known.
     QString chartOf(qint32 rn, qint32 node, const QString& otherwise) const;
+    // The chart of a security an opener names: by that name, else as the chart knows it.
+    QString chartNamed(qint32 rn, qint32 node, const QString& name) const;
+    // The first chart, drawn before the window shows, within the load's wait: refused, the window
+    // does not open.
+    void drawFirstChart();
+    // The load of the chart of `rn` at the chooser's node `node` was refused: the window does not open.
+    void refuseLoad(qint32 rn, qint32 node, const QString& reason = QString());
+    // The picture and the geometry laid out for the window's size; false when there is no room.
+    bool sizePicture();
+    // What openOn asks of the chart it loads.
+    struct OpenRequest {
+        QString name;
+        ChartIndicatorChoice indicator;
+        qint32 securityBefore = 0, nodeBefore = 0;
+    };
+    static inline const OpenRequest* opening_ = nullptr;
+    // The list index `choice` gives for the security's parameters as read; -1 for none.
+    int chosenIndicator(const ChartIndicatorChoice& choice) const;
     // A write the user asked for (`action`, "memorizzare la Linea", on the chart's security), with one
     // wait for another copy's lock. Refused by the lock, asks whether to try again and, if not, says
     // `otherwise` (what becomes of it); another failure is told the same way. True once stored.
@@ -296,6 +327,8 @@ private:
     // security): the activation does not read again by itself, which would only wait for the same
     // lock again, unless a security was picked elsewhere; the next read that passes ends it.
     bool readRefused_ = false;
+    // The load has just read the security and drawn its chart: the first activation reads nothing.
+    bool loadFresh_ = false;
     int drawCount_ = 0;
     bool wasMinimized_ = false;
 };
