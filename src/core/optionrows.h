@@ -2,7 +2,8 @@
 // The one-row option tables of the configuration database: TradingSystems (the download options
 // and the stored hash of the access password) and Preferenze (the help levels and the MetaStock
 // update options). Start-up copies them into MManager; the option windows read and write them
-// through these functions only. Each reader gives nothing when the row cannot be read.
+// through these functions only. Each reader gives nothing when the row cannot be read; each writer
+// fails when the table has no row to write (IsRecordGone, core/statement.h).
 
 #include "core/result.h"
 
