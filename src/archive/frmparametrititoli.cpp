@@ -409,12 +409,12 @@ void frmParametriTitoli::dropGoneRow() {
         if (!showRow(row, &failure))
             showRow(-1, &(failure = QString()));
     } else {
-        rows_.removeAt(place);
-        names_.removeAt(place);
-        showRow(-1, &(failure = QString()));
         text += QStringLiteral(" Non è stato possibile rileggere l'elenco dei titoli (%1): la finestra non mostra "
                                "alcun titolo.")
                     .arg(failure);
+        rows_.removeAt(place);
+        names_.removeAt(place);
+        showRow(-1, &(failure = QString()));
     }
     ShowDataError(text);
 }
