@@ -8,7 +8,6 @@
 #include "core/mmanager.h"
 #include "core/names.h"
 #include "core/numbertext.h"
-#include "core/quotestore.h"
 #include "core/seams.h"
 #include "core/statement.h"
 #include "core/typeddate.h"
@@ -79,10 +78,10 @@ bool purchase(const QString& nome) {
     p.securityRN = MManager::CurrentSecurityRN;
     {
         // A price that could not be read is no price of 0.
-        const LockRefusalScope price;
-        p.unitPrice = PurchaseUnitPrice(DataDatabase(), p.securityRN, p.date);
-        if (price.refused()) {
-            ShowError(StoreRefusedText(purchaseOf(nome, p.date)));
+        QString failure;
+        p.unitPrice = PurchaseUnitPrice(DataDatabase(), p.securityRN, p.date, &failure);
+        if (!failure.isEmpty()) {
+            ShowError(StoreRefusedText(purchaseOf(nome, p.date), failure));
             return false;
         }
     }
@@ -100,14 +99,18 @@ bool purchase(const QString& nome) {
 // False when the level was refused (told, naming it); a cancel stores nothing and is no refusal.
 bool level(const QString& nome) {
     const QString title = QStringLiteral("Creazione nuovo SL o TP ...");
-    const std::optional<QString> typed = Seams::dialogs().inputBox(
-        QStringLiteral("Digita il tipo di Segnale (<=, <, >=, >) :"), title, QStringLiteral("<="));
-    if (!typed)
-        return true;
-    const std::optional<QString> op = LevelOperator(*typed);
-    if (!op) {
-        ShowRefusal(QLatin1String(LevelOperatorRefusal));
-        return true;
+    // A mistyped operator is refused and offered again to be mended, as a mistyped value is.
+    std::optional<QString> op;
+    for (QString proposed = QStringLiteral("<="); !op;) {
+        const std::optional<QString> typed = Seams::dialogs().inputBox(
+            QStringLiteral("Digita il tipo di Segnale (<=, <, >=, >) :"), title, proposed);
+        if (!typed)
+            return true;
+        op = LevelOperator(*typed);
+        if (!op) {
+            ShowRefusal(QLatin1String(LevelOperatorRefusal));
+            proposed = *typed;
+        }
     }
     NumberAnswer value;
     for (;;) {
@@ -168,9 +171,14 @@ Result AddPortfolioMember(QSqlDatabase db, qint32 portfolioRN, qint32 securityRN
     return RunStatement(q);
 }
 
-float PurchaseUnitPrice(QSqlDatabase db, qint32 securityRN, const QDate& day) {
-    const std::optional<StoredQuote> quote = FindQuote(db, securityRN, day);
-    return quote ? static_cast<float>(quote->Chiusura) : 0.0f;
+float PurchaseUnitPrice(QSqlDatabase db, qint32 securityRN, const QDate& day, QString* failure) {
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT Chiusura FROM Valori WHERE Data = ? AND RNTitolo = ?"));
+    if (const Result r = RunStatement(q, {storedDate(day), securityRN}); !r) {
+        *failure = r.error();
+        return 0.0f;
+    }
+    return q.next() ? static_cast<float>(q.value(0).toDouble()) : 0.0f;
 }
 
 Result RecordPurchase(QSqlDatabase db, const Purchase& p) {

@@ -33,8 +33,9 @@ struct Purchase {
     double units = 0;
     float unitPrice = 0;
 };
-// The close of the security's quote on the day in single precision, or 0 without a quote.
-float PurchaseUnitPrice(QSqlDatabase db, qint32 securityRN, const QDate& day);
+// The close of the security's quote on the day in single precision, or 0 without a quote; 0 with
+// `failure` saying why when it could not be read.
+float PurchaseUnitPrice(QSqlDatabase db, qint32 securityRN, const QDate& day, QString* failure);
 // One "Operazioni" row: a no-load purchase ("A", "ACQUISTO QUOTE") without fees.
 Result RecordPurchase(QSqlDatabase db, const Purchase& p);
 

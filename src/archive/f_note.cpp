@@ -8,6 +8,7 @@
 #include "core/lockwait.h"
 #include "core/mmanager.h"
 #include "core/names.h"
+#include "core/statement.h"
 #include "core/windowregistry.h"
 
 #include <QComboBox>
@@ -115,18 +116,29 @@ TradingNotes f_note::typedNotes() const {
 }
 
 void f_note::cmdChiudi_Click() {
-    // Notes left as they were read need no write: another copy's lock must not keep a window that
-    // was only looked at from closing.
+    if (!rn_) {
+        done(QDialog::Accepted); // not archived: nothing to store
+        return;
+    }
+    // Closing stores the four fields again, trimmed, even when nothing was typed.
     const TradingNotes typed = typedNotes();
-    if (rn_ && typed != shown_) {
-        const Result r = StoreTradingNotes(DataDatabase(), *rn_, typed);
-        if (!r) {
+    const Result r = StoreTradingNotes(DataDatabase(), *rn_, typed);
+    if (IsRecordGone(r)) {
+        // Another copy deleted the security: there is nothing left to keep the notes in.
+        ShowError(RecordGoneText(nome_.isEmpty() ? QStringLiteral("il titolo") : QStringLiteral("il titolo %1").arg(nome_),
+                                 QStringLiteral("le note di trading non sono state memorizzate")));
+    } else if (!r) {
+        const QString what = nome_.isEmpty() ? QStringLiteral("le note di trading del titolo")
+                                             : QStringLiteral("le note di trading di %1").arg(nome_);
+        if (typed != shown_) {
             // What was typed stays, for another try once the file is free, or to be copied.
-            const QString what = nome_.isEmpty() ? QStringLiteral("le note di trading del titolo")
-                                                 : QStringLiteral("le note di trading di %1").arg(nome_);
             ShowError(StoreRefusedText(what, r.error(), true));
             return;
         }
+        // Nothing typed: the file holds the notes as shown, and a window only looked at must not be
+        // kept open by the file. Another copy's lock needs no word; another failure is said once.
+        if (r.error() != LockRefusalText())
+            ShowError(StoreRefusedText(what, r.error()));
     }
     done(QDialog::Accepted);
 }

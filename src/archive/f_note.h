@@ -1,7 +1,9 @@
 #pragma once
 // The trading notes of the security MManager::CurrentSecurityRN. "&Chiudi" is the only way out
-// and stores the four fields when they changed; a refused store keeps the window open with what was typed. A security
-// that is not archived opens empty and stores nothing; notes that cannot be read do not open.
+// and always stores the four fields; a refused store keeps the window open with what was typed, and
+// closes it when nothing was. A security that is not archived opens empty and stores nothing; one
+// that another copy deleted meanwhile closes it, saying that the notes were not stored. Notes that
+// cannot be read do not open.
 
 #include <optional>
 #include <QDialog>
@@ -31,6 +33,6 @@ private:
     void Form_Load();
     TradingNotes typedNotes() const;
     std::optional<qint32> rn_; // the security's row, when found
-    TradingNotes shown_;       // the notes as read, to tell whether the user changed them
+    TradingNotes shown_;       // the notes as read, to tell whether the user typed
     QString nome_;             // its name, for the messages
 };

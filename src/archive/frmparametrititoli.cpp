@@ -198,21 +198,14 @@ frmParametriTitoli::frmParametriTitoli(QWidget* parent) : QDialog(parent) {
         // One wait for the whole load; boxes of a row that could not be read would pass for its values.
         const LockRefusalScope load;
         QString failure;
-        QSqlQuery q(DataDatabase());
-        if (q.exec(QStringLiteral("SELECT RN, Nome FROM Titoli ORDER BY RN"))) {
-            while (q.next()) {
-                rows_ << q.value(0).toInt();
-                names_ << q.value(1).toString().trimmed();
-            }
-        } else {
-            failure = StatementErrorText(q.lastError());
-        }
+        readRows(&failure);
         const int row = static_cast<int>(rows_.indexOf(MManager::CurrentSecurityRN));
         if (!failure.isEmpty() || !showRow(row, &failure)) {
             RefuseWindowLoad(this, parametersOf(row), failure);
             return;
         }
     }
+    openersParams_ = MManager::SecurityParams;
     if (shown_ && !shown_->value(QStringLiteral("Nome")).isNull() && !shown_->value(QStringLiteral("Paniere")).isNull())
         setWindowTitle(QStringLiteral("Impostazione Parametri del Titolo:  ") + shown_->value(QStringLiteral("Nome")).toString() +
                        QStringLiteral("  [") + shown_->value(QStringLiteral("Paniere")).toString() + QLatin1Char(']'));
@@ -323,18 +316,46 @@ QStringList frmParametriTitoli::controlTexts() const {
     return out;
 }
 
-bool frmParametriTitoli::saveRow() {
+bool frmParametriTitoli::readRows(QString* failure) {
+    QSqlQuery q(DataDatabase());
+    if (!q.exec(QStringLiteral("SELECT RN, Nome FROM Titoli ORDER BY RN"))) {
+        *failure = StatementErrorText(q.lastError());
+        return false;
+    }
+    QList<qint32> rows;
+    QStringList names;
+    while (q.next()) {
+        rows << q.value(0).toInt();
+        names << q.value(1).toString().trimmed();
+    }
+    rows_ = std::move(rows);
+    names_ = std::move(names);
+    return true;
+}
+
+frmParametriTitoli::Saved frmParametriTitoli::saveRow(bool always, bool closing) {
     const qint32 rn = shownRN();
-    // A row left as it was read needs no write: another copy's lock must not keep an editor that was
-    // only looked at from moving or closing.
-    if (rn == 0 || controlTexts() == shownControls_)
-        return true;
+    const bool untouched = controlTexts() == shownControls_;
+    // A move or the close box stores only what the user changed: another copy's lock must not keep an
+    // editor that was only looked at from moving or closing.
+    if (rn == 0 || (!always && untouched))
+        return Saved::Stored;
+    // Refused: what was typed stays, and the user is told; an editor only looked at closes without a
+    // word when the file is merely held by another copy.
+    const auto refused = [&](const QString& failure) {
+        lastRefusal_ = failure;
+        if (!(closing && untouched && failure == LockRefusalText()))
+            ShowDataError(StoreRefusedText(parametersOf(row_), failure, true));
+        return Saved::Refused;
+    };
     // The row as stored judges an emptied box; a row that cannot be read is not written either.
     QString failure;
     const std::optional<QVariantMap> stored = ReadParameterRow(DataDatabase(), rn, &failure);
-    if (!failure.isEmpty()) {
-        ShowDataError(StoreRefusedText(parametersOf(row_), failure, true));
-        return false;
+    if (!failure.isEmpty())
+        return refused(failure);
+    if (!stored) {
+        dropGoneRow();
+        return Saved::Gone;
     }
     QVariantMap values;
     for (const ParameterBinding& b : ParameterBindings()) {
@@ -347,12 +368,12 @@ bool frmParametriTitoli::saveRow() {
             values.insert(column, combo1->currentText());
             break;
         case ParameterBinding::Text: {
-            const ParameterText typed =
-                ReadParameterText(b, txtFields[b.index]->text(), stored ? stored->value(column) : QVariant());
+            const ParameterText typed = ReadParameterText(b, txtFields[b.index]->text(), stored->value(column));
             if (!typed.refusal.isEmpty()) {
+                lastRefusal_.clear();
                 ShowDataError(typed.refusal);
                 txtFields[b.index]->setFocus();
-                return false;
+                return Saved::Refused;
             }
             if (typed.value.isValid())
                 values.insert(column, typed.value);
@@ -361,17 +382,52 @@ bool frmParametriTitoli::saveRow() {
         }
     }
     if (const Result r = StoreParameterRow(DataDatabase(), rn, values); !r) {
-        ShowDataError(StoreRefusedText(parametersOf(row_), r.error(), true));
-        return false;
+        if (IsRecordGone(r)) {
+            dropGoneRow();
+            return Saved::Gone;
+        }
+        return refused(r.error());
     }
     ReloadSecurityParamsFrom(rn);
+    if (rn == MManager::CurrentSecurityRN)
+        openersParams_ = MManager::SecurityParams;
     setSides();
     shownControls_ = controlTexts();
-    return true;
+    return Saved::Stored;
+}
+
+void frmParametriTitoli::dropGoneRow() {
+    // Another copy deleted the security: the list is read again and the editor shows the row that
+    // followed it, or the new last one.
+    QString text = RecordGoneText(names_.value(row_).isEmpty() ? QStringLiteral("il titolo")
+                                                               : QStringLiteral("il titolo %1").arg(names_.value(row_)),
+                                  QStringLiteral("i parametri non sono stati memorizzati"));
+    const int place = row_;
+    QString failure;
+    if (readRows(&failure)) {
+        const int row = std::min(place, static_cast<int>(rows_.size()) - 1);
+        if (!showRow(row, &failure))
+            showRow(-1, &(failure = QString()));
+    } else {
+        text += QStringLiteral(" Non è stato possibile rileggere l'elenco dei titoli (%1): la finestra non mostra "
+                               "alcun titolo.")
+                    .arg(failure);
+        rows_.removeAt(place);
+        names_.removeAt(place);
+        showRow(-1, &(failure = QString()));
+    }
+    ShowDataError(text);
 }
 
 bool frmParametriTitoli::moveTo(int row) {
-    if (!saveRow())
+    if (row < 0 || row >= rows_.size())
+        return false;
+    const qint32 target = rows_[row];
+    if (saveRow(false) == Saved::Refused)
+        return false;
+    // After a row another copy deleted, the list was read again: the target keeps its key.
+    row = static_cast<int>(rows_.indexOf(target));
+    if (row < 0)
         return false;
     QString failure;
     if (showRow(row, &failure))
@@ -381,19 +437,29 @@ bool frmParametriTitoli::moveTo(int row) {
 }
 
 void frmParametriTitoli::cmdChiudi_Click() {
-    if (!saveRow())
-        return;
-    // The window that opened the editor computes with the parameters of its own security.
+    closeEditor(true);
+}
+
+void frmParametriTitoli::closeEditor(bool always) {
+    // One wait for the store and the parameters read again.
+    const LockRefusalScope step;
+    const bool untouched = controlTexts() == shownControls_;
+    if (saveRow(always, true) == Saved::Refused && !(untouched && lastRefusal_ == LockRefusalText()))
+        return; // what was typed stays; parameters only looked at close despite another copy's lock
+    // The window that opened the editor computes with the parameters of its own security, as last read
+    // or stored here when they cannot be read again.
     LoadSecurityParams();
+    if (step.refused())
+        MManager::SecurityParams = openersParams_;
     done(QDialog::Accepted);
 }
 
 void frmParametriTitoli::reject() {
-    cmdChiudi_Click();
+    closeEditor(false);
 }
 
 void frmParametriTitoli::elabora_Click() {
-    if (!tipsAllow({"04.01.01.05", "04.01.01.04"}) || !saveRow())
+    if (!tipsAllow({"04.01.01.05", "04.01.01.04"}) || saveRow(true) != Saved::Stored)
         return;
     // The optimiser works on CurrentSecurityRN: the row on screen for the length of the call.
     const qint32 opened = MManager::CurrentSecurityRN;
@@ -403,7 +469,7 @@ void frmParametriTitoli::elabora_Click() {
 }
 
 void frmParametriTitoli::consulta_Click() {
-    if (!tipsAllow({"04.01.01.05", "04.01.01.03"}) || !saveRow())
+    if (!tipsAllow({"04.01.01.05", "04.01.01.03"}) || saveRow(true) != Saved::Stored)
         return;
     const qint32 opened = MManager::CurrentSecurityRN;
     MManager::CurrentSecurityRN = shownRN();

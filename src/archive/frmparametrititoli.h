@@ -3,6 +3,8 @@
 // with a navigation bar over every Titoli row. MManager::SecurityParams follows each row as it is
 // left or saved; on closing it holds the row of CurrentSecurityRN again.
 
+#include "core/securityparams.h"
+
 #include <QDialog>
 #include <QStringList>
 #include <QVariantMap>
@@ -49,8 +51,17 @@ private:
     // Reads the row at that place (-1: none) and shows it; false, with the boxes, the bar and the row
     // as they were, when it cannot be read (`failure` says why).
     bool showRow(int row, QString* failure);
-    // Stores the row on screen; false, after telling the user, when refused (what was typed stays).
-    bool saveRow();
+    // Stores the row on screen: always, or only when the user changed it. Refused: told (but not, while
+    // `closing`, for another copy's lock over a row only looked at), and what was typed stays
+    // (`lastRefusal_` says why, empty for a value refused). Gone (another copy deleted the row): told,
+    // and the editor shows the row that followed it.
+    enum class Saved { Stored, Refused, Gone };
+    Saved saveRow(bool always, bool closing = false);
+    void dropGoneRow();
+    // The Titoli rows in the editor's order, with their names; false when they cannot be read.
+    bool readRows(QString* failure);
+    // "&Chiudi" stores always, the close box what was changed; then SecurityParams for CurrentSecurityRN.
+    void closeEditor(bool always);
     // "i parametri di Alfa": what a message names for the row at that place.
     QString parametersOf(int row) const;
     void setSides();
@@ -61,5 +72,7 @@ private:
     int row_ = -1;
     std::optional<QVariantMap> shown_; // the row as last read
     QStringList shownControls_;        // the controls as that row filled them
+    QString lastRefusal_;              // why the last store was refused
+    SecurityParamsRecord openersParams_; // those of CurrentSecurityRN, as loaded or last stored
     QStringList controlTexts() const;
 };

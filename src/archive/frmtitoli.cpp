@@ -12,6 +12,7 @@
 #include "core/names.h"
 #include "core/pictures.h"
 #include "core/seams.h"
+#include "core/statement.h"
 #include "core/windowregistry.h"
 
 #include <QCloseEvent>
@@ -202,6 +203,17 @@ bool frmTitoli::store(const SecurityCard& card) {
     const bool adding = cursor_.adding();
     const StoredSecurity stored =
         StoreSecurityCard(DataDatabase(), adding ? std::nullopt : std::optional<qint32>(currentRN()), card);
+    if (IsRecordGone(stored.result)) {
+        // Another copy deleted the security: what was typed has no record to go to.
+        const QString read = shown_[0].toString().trimmed();
+        const qint32 rn = currentRN();
+        records_.removeIf([rn](const ArchiveCard& c) { return c.rn == rn; });
+        ShowDataError(cursor_.dropGone(
+            RecordGoneText(read.isEmpty() ? QStringLiteral("il titolo") : QStringLiteral("il titolo %1").arg(read),
+                           QStringLiteral("le modifiche della scheda non sono state memorizzate"))));
+        DiscardSecurityChooser(); // its tree still lists the security
+        return false;
+    }
     if (!stored.result) {
         // The card keeps what was typed; the message names it.
         const QString nome = card[0].toString().trimmed();

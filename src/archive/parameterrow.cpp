@@ -14,35 +14,59 @@
 
 const QList<ParameterBinding>& ParameterBindings() {
     using B = ParameterBinding;
+    // A text box's label as the user sees it beside the box, with its row or heading where the label
+    // alone is shared.
     static const QList<ParameterBinding> bindings = {
-        {B::Check, 1, "AttivazioneMM1"},       {B::Text, 0, "GGMediaM1"},
-        {B::Check, 3, "AttivazioneMM2"},       {B::Text, 2, "GGMediaM2"},
-        {B::Check, 5, "AttivazioneMM3"},       {B::Text, 4, "GGMediaM3"},
-        {B::Text, 6, "GGBaseRSI"},             {B::Text, 7, "GGMediaMRSI"},
-        {B::Text, 9, "GGBaseROC"},             {B::Text, 10, "GGMediaMROC"},
-        {B::Text, 11, "GGMediaMMACD"},         {B::Text, 12, "GGPistaC"},
-        {B::Text, 13, "GGMediaPistaC"},        {B::Text, 17, "GGBaseStocastico"},
-        {B::Text, 21, "GGMediaStocastico"},    {B::Text, 23, "GGMediaOBV"},
-        {B::Text, 29, "GGBaseVolatilita"},     {B::Text, 28, "GGMediaVolatilita"},
-        {B::Text, 25, "GGBaseBollinger"},      {B::Text, 26, "NSTDDEVBollinger", false},
-        {B::Text, 16, "GGMediaVolume"},        {B::Check, 7, "FlagTrading"},
-        {B::Combo, 0, "PreferenzaTS"},         {B::Check, 20, "AllarmeSL"},
-        {B::Check, 21, "AllarmeTP"},           {B::Check, 9, "AllarmePerfUp"},
-        {B::Check, 8, "AllarmePerfDown"},      {B::Check, 18, "AllarmeTSPr"},
-        {B::Check, 6, "AllarmeTSSec"},         {B::Check, 14, "AttivazioneTSPr"},
-        {B::Check, 0, "TipoTSPr"},             {B::Text, 1, "TSPrGGBaseRSI"},
-        {B::Text, 8, "TSPrSogliaRSI", false},  {B::Text, 5, "TSPrGGBaseROC"},
-        {B::Text, 14, "TSPrGGMediaMROC"},      {B::Text, 15, "TSPrGGMediaM1"},
-        {B::Text, 18, "TSPrGGMediaM2"},        {B::Check, 2, "AttivazioneTSSec"},
-        {B::Text, 24, "TSSecSogliaPercRSI", false},  {B::Text, 3, "TSSecSogliaPercROC", false},
-        {B::Text, 19, "TSSecSogliaPercMACD", false}, {B::Text, 20, "TSSecSogliaPercPC", false},
-        {B::Text, 27, "TSSecSogliaPercStocastico", false}, {B::Text, 22, "TSSecSogliaPercOBV", false},
+        {B::Check, 1, "AttivazioneMM1"},
+        {B::Text, 0, "GGMediaM1", true, "Giorni Base (Media Mobile 1)"},
+        {B::Check, 3, "AttivazioneMM2"},
+        {B::Text, 2, "GGMediaM2", true, "Giorni Base (Media Mobile 2)"},
+        {B::Check, 5, "AttivazioneMM3"},
+        {B::Text, 4, "GGMediaM3", true, "Giorni Base (Media Mobile 3)"},
+        {B::Text, 6, "GGBaseRSI", true, "Giorni Base (RSI)"},
+        {B::Text, 7, "GGMediaMRSI", true, "Giorni Media Mobile (RSI)"},
+        {B::Text, 9, "GGBaseROC", true, "Giorni Base (ROC)"},
+        {B::Text, 10, "GGMediaMROC", true, "Giorni Media Mobile (ROC)"},
+        {B::Text, 11, "GGMediaMMACD", true, "Giorni Media Mobile (MACD)"},
+        {B::Text, 12, "GGPistaC", true, "Giorni Base (Pista Ciclica)"},
+        {B::Text, 13, "GGMediaPistaC", true, "Giorni Media Mobile (Pista Ciclica)"},
+        {B::Text, 17, "GGBaseStocastico", true, "Giorni Base (Stocastico)"},
+        {B::Text, 21, "GGMediaStocastico", true, "Giorni Media Mobile (Stocastico)"},
+        {B::Text, 23, "GGMediaOBV", true, "Giorni Media Mobile (OBV)"},
+        {B::Text, 29, "GGBaseVolatilita", true, "Giorni Base (Volatilità Storica)"},
+        {B::Text, 28, "GGMediaVolatilita", true, "Giorni Media Mobile (Volatilità Storica)"},
+        {B::Text, 25, "GGBaseBollinger", true, "Giorni Base (Bollinger Bands)"},
+        {B::Text, 26, "NSTDDEVBollinger", false, "Num. Deviazioni Std (Bollinger Bands)"},
+        {B::Text, 16, "GGMediaVolume", true, "Giorni Media Mobile (Volume)"},
+        {B::Check, 7, "FlagTrading"},
+        {B::Combo, 0, "PreferenzaTS"},
+        {B::Check, 20, "AllarmeSL"},
+        {B::Check, 21, "AllarmeTP"},
+        {B::Check, 9, "AllarmePerfUp"},
+        {B::Check, 8, "AllarmePerfDown"},
+        {B::Check, 18, "AllarmeTSPr"},
+        {B::Check, 6, "AllarmeTSSec"},
+        {B::Check, 14, "AttivazioneTSPr"},
+        {B::Check, 0, "TipoTSPr"},
+        {B::Text, 1, "TSPrGGBaseRSI", true, "Giorni Base RSI"},
+        {B::Text, 8, "TSPrSogliaRSI", false, "Soglia RSI per TS Principale"},
+        {B::Text, 5, "TSPrGGBaseROC", true, "Giorni Base ROC"},
+        {B::Text, 14, "TSPrGGMediaMROC", true, "Giorni Media Mobile ROC"},
+        {B::Text, 15, "TSPrGGMediaM1", true, "Giorni Media Mobile 1"},
+        {B::Text, 18, "TSPrGGMediaM2", true, "Giorni Media Mobile 2"},
+        {B::Check, 2, "AttivazioneTSSec"},
+        {B::Text, 24, "TSSecSogliaPercRSI", false, "RSI (Soglia % rispetto Min/Max)"},
+        {B::Text, 3, "TSSecSogliaPercROC", false, "ROC (Soglia % rispetto Min/Max)"},
+        {B::Text, 19, "TSSecSogliaPercMACD", false, "MACD (Soglia % rispetto Min/Max)"},
+        {B::Text, 20, "TSSecSogliaPercPC", false, "PC (Soglia % rispetto Min/Max)"},
+        {B::Text, 27, "TSSecSogliaPercStocastico", false, "Stocastico (Soglia % rispetto Min/Max)"},
+        {B::Text, 22, "TSSecSogliaPercOBV", false, "Obv (Soglia % rispetto Min/Max)"},
     };
     return bindings;
 }
 
 ParameterText ReadParameterText(const ParameterBinding& b, const QString& text, const QVariant& stored) {
-    const QString column = QLatin1String(b.column);
+    const QString column = QString::fromUtf8(b.label);
     if (text.trimmed().isEmpty()) {
         if (stored.isNull())
             return {};
@@ -97,7 +121,7 @@ Result StoreParameterRow(QSqlDatabase db, qint32 rn, const QVariantMap& values) 
     for (const QVariant& v : bound)
         q.addBindValue(v);
     q.addBindValue(rn);
-    return q.exec() ? Result::success() : Result::failure(StatementErrorText(q.lastError()));
+    return RunRecordUpdate(q);
 }
 
 void ReloadSecurityParamsFrom(qint32 rn) {

@@ -19,13 +19,15 @@ struct ParameterBinding {
     int index; // n of chkFields(n) or txtFields(n); 0 for the combo
     const char* column;
     bool whole = true; // a text box's whole number (else a decimal)
+    const char* label = nullptr; // a text box's name in a refusal (UTF-8)
 };
 const QList<ParameterBinding>& ParameterBindings();
 
 // What a text box's binding stores from the typed text: the number in its column's kind (a day
 // count a 16-bit integer, a threshold a single), or why it is refused. An emptied box is refused
 // when the column holds a value (every parameter is read by the analyses, so it would store Null);
-// over a column that holds none it stores nothing, and `value` is invalid.
+// over a column that holds none it stores nothing, and `value` is invalid. A refusal names the box
+// by its label.
 struct ParameterText {
     QVariant value;
     QString refusal;
@@ -35,7 +37,8 @@ ParameterText ReadParameterText(const ParameterBinding& binding, const QString& 
 // The bound columns of the row with Nome and Paniere; nullopt when there is no such row, or when it
 // could not be read (`failure`, when given, then says why).
 std::optional<QVariantMap> ReadParameterRow(QSqlDatabase db, qint32 rn, QString* failure = nullptr);
-// Stores the bound columns (column to value) of the row.
+// Stores the bound columns (column to value) of the row; a row no longer in the file fails
+// (IsRecordGone, core/statement.h).
 Result StoreParameterRow(QSqlDatabase db, qint32 rn, const QVariantMap& values);
 // MManager::SecurityParams from the row as stored, but for Ticker1 (a Null or unreadable column
 // keeps its member).

@@ -4,6 +4,7 @@
 #include "core/lockwait.h"
 
 #include <algorithm>
+#include <utility>
 
 RecordCursor::RecordCursor(RecordNavigator* bar, RecordCursorHooks hooks) : bar_(bar), hooks_(std::move(hooks)) {}
 
@@ -70,7 +71,23 @@ bool RecordCursor::storeIfChanged() {
         return true;
     if (!hooks_.changed())
         return true;
-    return hooks_.store();
+    gone_ = false;
+    const bool stored = hooks_.store();
+    return std::exchange(gone_, false) || stored;
+}
+
+QString RecordCursor::dropGone(const QString& goneText) {
+    gone_ = true;
+    const qint32 key = currentKey();
+    const int row = row_;
+    const Result r = readAndShow(
+        [row](const QList<qint32>& keys) { return std::min(row, static_cast<int>(keys.size()) - 1); });
+    if (r)
+        return goneText;
+    keys_.removeAll(key);
+    showRead(-1);
+    return goneText + QStringLiteral(" ") + r.error() +
+           QStringLiteral(": non è stato possibile rileggere %1; la finestra non mostra alcuna scheda.").arg(hooks_.records);
 }
 
 bool RecordCursor::moveTo(int row) {

@@ -5,7 +5,8 @@
 // a store reads the keys again and shows the stored record by its key; a delete shows the record
 // that followed, or the new last one. The window gives the parts that know its controls and table.
 // A step whose read fails (another copy holding the file) changes nothing on screen and says so: the
-// card, the key it belongs to and the bar's position always agree.
+// card, the key it belongs to and the bar's position always agree. A record another copy deleted is
+// said to be gone when the window stores it, and the window shows the record that followed.
 
 #include "core/result.h"
 
@@ -68,8 +69,13 @@ public:
     // user is told.
     void showStored(qint32 key);
 
-    // Stores the record on screen when the user changed it; true when nothing was left to store.
+    // Stores the record on screen when the user changed it; true when nothing was left to store (also
+    // when the record was gone, dropGone).
     bool storeIfChanged();
+    // For the window's store when another copy deleted the record on screen: the keys read again and
+    // the record that followed shown (none when they cannot be read); gives `goneText` with what could
+    // not be read, for the window to show.
+    QString dropGone(const QString& goneText);
     // Moves to a row; false when the row is not in the table, the store was refused, the record
     // is gone after it, or it could not be read (told; the window stays on its record).
     bool moveTo(int row);
@@ -98,5 +104,6 @@ private:
     QList<qint32> keys_;
     int row_ = -1;
     bool adding_ = false;
+    bool gone_ = false; // the store just found the record gone
     Result loaded_;
 };

@@ -110,11 +110,13 @@ StoredSecurity StoreSecurityCard(QSqlDatabase db, std::optional<qint32> rn, cons
                        .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
     for (const QVariant& v : card)
         q.addBindValue(v);
-    if (rn)
+    if (rn) {
         q.addBindValue(*rn);
+        return {RunRecordUpdate(q), *rn};
+    }
     if (!q.exec())
-        return {Result::failure(StatementErrorText(q.lastError())), rn.value_or(0)};
-    return {Result::success(), rn ? *rn : q.lastInsertId().toInt()};
+        return {Result::failure(StatementErrorText(q.lastError())), 0};
+    return {Result::success(), q.lastInsertId().toInt()};
 }
 
 QList<GridColumn> SecuritiesGridColumns(QSqlDatabase db) {

@@ -52,7 +52,8 @@ struct StoredSecurity {
     Result result;
     qint32 rn = 0;
 };
-// Changes the security `rn`, or adds one when there is none; gives the row's RN.
+// Changes the security `rn`, or adds one when there is none; gives the row's RN. A security no longer
+// in the file fails (IsRecordGone, core/statement.h).
 StoredSecurity StoreSecurityCard(QSqlDatabase db, std::optional<qint32> rn, const SecurityCard& card);
 
 // Every column of Titoli in the table's order for the securities grid: written back to Titoli by

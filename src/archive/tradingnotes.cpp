@@ -47,5 +47,5 @@ Result StoreTradingNotes(QSqlDatabase db, qint32 securityRN, const TradingNotes&
     q.addBindValue(ValueOrSpace(notes.OperativitaBreve));
     q.addBindValue(ValueOrSpace(notes.OperativitaLungo));
     q.addBindValue(securityRN);
-    return q.exec() ? Result::success() : Result::failure(StatementErrorText(q.lastError()));
+    return RunRecordUpdate(q);
 }

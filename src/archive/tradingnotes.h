@@ -26,5 +26,6 @@ struct LoadedTradingNotes {
     QString nome;
 };
 LoadedTradingNotes LoadTradingNotes(QSqlDatabase db, qint32 securityRN);
-// Stores the four fields trimmed, an empty one as one blank.
+// Stores the four fields trimmed, an empty one as one blank; a security no longer archived fails
+// (IsRecordGone, core/statement.h).
 Result StoreTradingNotes(QSqlDatabase db, qint32 securityRN, const TradingNotes& notes);

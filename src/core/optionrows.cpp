@@ -80,7 +80,7 @@ Result WriteDownloadOptions(const DownloadOptions& d) {
     for (bool b : {d.DwnldYahooM30, d.DwnldYahooMid, d.DwnldYahooMNM, d.DwnldYahooMib, d.DwnldYahooDAX,
                    d.DwnldYahooCAC, d.DwnldYahooFTS, d.DwnldYahooNAS, d.DwnldYahooDJI})
         q.addBindValue(b ? 1 : 0);
-    return RunStatement(q);
+    return RunRecordUpdate(q); // a table without its row stores nothing
 }
 
 std::optional<HelpLevelsRow> ReadHelpLevels(QString* failure) {
@@ -105,7 +105,7 @@ Result WriteHelpLevels(qint64 rn, const HelpLevelFlags& f) {
     for (bool b : {f.FlagIntro, f.FlagLivello1, f.FlagLivello2, f.FlagLivello3})
         q.addBindValue(b ? 1 : 0);
     q.addBindValue(rn);
-    return RunStatement(q);
+    return RunRecordUpdate(q); // a table without its row stores nothing
 }
 
 std::optional<MetaStockOptions> ReadMetaStockOptions(QString* failure) {
@@ -135,5 +135,5 @@ Result WriteMetaStockOptions(const MetaStockOptions& o) {
     q.addBindValue(o.NumPeriodiAgg);
     q.addBindValue(o.FlagVerSplit ? 1 : 0);
     q.addBindValue(o.FlagCreaNuovi ? 1 : 0);
-    return RunStatement(q);
+    return RunRecordUpdate(q); // a table without its row stores nothing
 }

@@ -3,7 +3,8 @@
 // and the stored hash of the access password) and Preferenze (the help levels and the MetaStock
 // update options). Start-up copies them into MManager; the option windows read and write them
 // through these functions only. Each reader gives nothing when the row cannot be read, and then
-// `failure`, when given, says why; nothing without a failure is a table without a row.
+// `failure`, when given, says why; nothing without a failure is a table without a row. Each writer
+// fails when the table has no row to write (IsRecordGone, core/statement.h).
 
 #include "core/result.h"
 

@@ -140,3 +140,21 @@ Result RunStatement(QSqlDatabase db, const QString& sql, const QVariantList& val
     q.prepare(sql);
     return RunStatement(q, values);
 }
+
+QString RecordGoneFailure() {
+    return QStringLiteral("il record non è più nell'archivio: non è stato memorizzato");
+}
+
+bool IsRecordGone(const Result& result) {
+    return !result && result.error() == RecordGoneFailure();
+}
+
+QString RecordGoneText(const QString& record, const QString& notStored) {
+    return QStringLiteral("%1 non è più nell'archivio: %2.").arg(record, notStored);
+}
+
+Result RunRecordUpdate(QSqlQuery& query, const QVariantList& values) {
+    if (Result r = RunStatement(query, values); !r)
+        return r;
+    return query.numRowsAffected() > 0 ? Result::success() : Result::failure(RecordGoneFailure());
+}

@@ -28,3 +28,14 @@ QString StatementErrorText(const QSqlError& error);
 Result RunStatement(QSqlQuery& query, const QVariantList& values = {});
 // Prepares `sql` on `db` and runs it so.
 Result RunStatement(QSqlDatabase db, const QString& sql, const QVariantList& values = {});
+
+// A write of one record by its key that changed no row: the record is no longer in the file (another
+// copy deleted it), and nothing was stored. The failure's text, for a caller that shows it as it is.
+QString RecordGoneFailure();
+bool IsRecordGone(const Result& result);
+// What the window says then: the record ("il titolo ALFA") and what was not stored ("le note di
+// trading non sono state memorizzate").
+QString RecordGoneText(const QString& record, const QString& notStored);
+// Runs a prepared UPDATE of one record by its key, first binding `values` (when given): success only
+// when it changed a row, else RecordGoneFailure; or the engine's error.
+Result RunRecordUpdate(QSqlQuery& query, const QVariantList& values = {});

@@ -16,6 +16,7 @@
 #include "core/lockwait.h"
 #include "core/mmanager.h"
 #include "core/pictures.h"
+#include "core/statement.h"
 #include "core/windowregistry.h"
 
 #include <QCloseEvent>
@@ -38,6 +39,20 @@ void closeListOf(const char* name, qint32 rn) {
     if (auto* list = qobject_cast<List*>(OpenRegisteredWindow(QLatin1String(name))); list && list->listedPortfolio() == rn)
         list->close();
 }
+
+// The six percentage boxes, in the order of AllocationFields: the label beside each, without its
+// colon, and its tip.
+struct MaskRow {
+    const char* label;
+    const char* tip;
+};
+constexpr MaskRow maskRows[] = {
+    {"Fondi Azionari (%)", "Percentuale di Composizione dei Fondi Azionari"},
+    {"Fondi Bilanciati (%)", "Percentuale di Composizione dei Fondi Bilanciati"},
+    {"Fondi Flessibili (%)", "Percentuale di Composizione dei Fondi Flessibili"},
+    {"Fondi Obbligazionari (%)", "Percentuale di Composizione dei Fondi Obbligazionari"},
+    {"Fondi Liquidità Area Euro (%)", "Percentuale di Composizione dei Fondi Liquidità Area Euro"},
+    {"Fondi Sicav (%)", "Percentuale di Composizione dei Fondi Sicav"}};
 
 QGroupBox* frame(const QString& caption, QWidget* parent) {
     auto* box = new QGroupBox(caption, parent);
@@ -74,17 +89,6 @@ f_port::f_port(QWidget* parent)
     listRow->addWidget(lista);
     personalForm->addRow(listRow);
 
-    struct MaskRow {
-        const char* label;
-        const char* tip;
-    };
-    const MaskRow maskRows[] = {
-        {"Fondi Azionari (%):", "Percentuale di Composizione dei Fondi Azionari"},
-        {"Fondi Bilanciati (%):", "Percentuale di Composizione dei Fondi Bilanciati"},
-        {"Fondi Flessibili (%):", "Percentuale di Composizione dei Fondi Flessibili"},
-        {"Fondi Obbligazionari (%):", "Percentuale di Composizione dei Fondi Obbligazionari"},
-        {"Fondi Liquidità Area Euro (%):", "Percentuale di Composizione dei Fondi Liquidità Area Euro"},
-        {"Fondi Sicav (%):", "Percentuale di Composizione dei Fondi Sicav"}};
     QGroupBox* allocation = frame(QStringLiteral("Composizione Asset Allocation Fondi del Portafoglio:"), this);
     auto* allocationForm = new QFormLayout(allocation);
     for (size_t i = 0; i < mask.size(); ++i) {
@@ -95,7 +99,7 @@ f_port::f_port(QWidget* parent)
         box->setAlignment(Qt::AlignRight);
         box->setStyleSheet(QStringLiteral("QLineEdit { background: rgb(192, 255, 192); }"));
         mask[i] = box;
-        allocationForm->addRow(QString::fromUtf8(maskRows[i].label), box);
+        allocationForm->addRow(QString::fromUtf8(maskRows[i].label) + QLatin1Char(':'), box);
         connect(box, &PercentBox::editTextChanged, this, &f_port::mask_Change);
     }
     l_tipop = new QLabel(allocation);
@@ -220,7 +224,7 @@ bool f_port::store() {
         if (!v) {
             DataGridWindow::ShowApplicationMessage(
                 QStringLiteral("Data error event hit err:13 Tipo non corrispondente: \"%1\" non è un valore di %2.")
-                    .arg(t.percentages[i], QLatin1String(AllocationFields[i])));
+                    .arg(t.percentages[i], QString::fromUtf8(maskRows[i].label)));
             return false;
         }
         card.percentages[i] = *v;
@@ -228,6 +232,16 @@ bool f_port::store() {
     card.Analisi = t.analisi.isEmpty() ? QVariant() : QVariant(t.analisi);
     const StoredPortfolio stored =
         StorePortfolioCard(DataDatabase(), cursor_.adding() ? std::nullopt : std::optional<qint32>(currentRN()), card);
+    if (IsRecordGone(stored.result)) {
+        // Another copy deleted the portfolio: what was typed has no record to go to.
+        const QString read = shown_.texts[0].trimmed();
+        DataGridWindow::ShowApplicationMessage(
+            QStringLiteral("Data error event hit err:") +
+            cursor_.dropGone(RecordGoneText(read.isEmpty() ? QStringLiteral("il Portafoglio")
+                                                           : QStringLiteral("il Portafoglio \"%1\"").arg(read),
+                                            QStringLiteral("le modifiche della scheda non sono state memorizzate"))));
+        return false;
+    }
     if (!stored.result) {
         DataGridWindow::ShowApplicationMessage(
             QStringLiteral("Data error event hit err:") + stored.result.error() +

@@ -70,11 +70,11 @@ StoredPortfolio StorePortfolioCard(QSqlDatabase db, std::optional<qint32> rn, co
     }
     for (const QVariant& v : cardValues(card))
         q.addBindValue(v);
-    if (rn)
+    if (rn) {
         q.addBindValue(*rn);
+        return {RunRecordUpdate(q), *rn};
+    }
     if (!q.exec())
         return {Result::failure(StatementErrorText(q.lastError())), 0};
-    if (rn && q.numRowsAffected() == 0)
-        return {Result::failure(QStringLiteral("Il Portafoglio non è più in archivio.")), 0};
-    return {Result::success(), rn ? *rn : q.lastInsertId().toInt()};
+    return {Result::success(), q.lastInsertId().toInt()};
 }

@@ -35,5 +35,6 @@ struct StoredPortfolio {
     Result result;
     qint32 rn = 0;
 };
-// Changes the portfolio `rn`, or adds one when there is none; gives the row's RN.
+// Changes the portfolio `rn`, or adds one when there is none; gives the row's RN. A portfolio no
+// longer in the file fails (IsRecordGone, core/statement.h).
 StoredPortfolio StorePortfolioCard(QSqlDatabase db, std::optional<qint32> rn, const PortfolioCard& card);

@@ -9,6 +9,7 @@
 #include "archivefixture.h"
 #include "core/lockwait.h"
 #include "support/lockholder.h"
+#include "support/othercopy.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -314,6 +315,50 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(rows(QStringLiteral("SELECT Nome FROM Titoli ORDER BY RN")), before);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // Another copy deletes the security on screen while a change is typed: the move stores nothing,
+    // says that the security is gone and goes on to the record asked for; a close after the same on
+    // that record says so and closes. No deleted row comes back.
+    void cardOfASecurityDeletedMeanwhile() {
+        ArchiveFixture f;
+        addThree();
+        ProgramFrame frame;
+        frmTitoli* w = openArchive(frame);
+        QVERIFY(w);
+        QPointer<frmTitoli> archive = w;
+        QWindow* window = frame.main.frame.windowHandle();
+        const auto typeInto = [&](QLineEdit* box) {
+            box->setFocus();
+            QTRY_VERIFY(box->hasFocus());
+            QTest::keyClick(window, Qt::Key_End);
+            QTest::keyClick(window, Qt::Key_X);
+        };
+        const auto gone = [](const char* nome) {
+            return QStringLiteral("Data error event hit err:il titolo %1 non è più nell'archivio: le modifiche della "
+                                  "scheda non sono state memorizzate.")
+                .arg(QLatin1String(nome));
+        };
+        typeInto(w->txtFields[3]);
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("DELETE FROM Titoli WHERE RN = 7")));
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        QTest::mouseClick(window, Qt::LeftButton, {},
+                          w->navigator->moveNext->mapTo(&frame.main.frame, w->navigator->moveNext->rect().center()));
+        QCOMPARE(f.home.dialogs().shown.last().text, gone("Alfa"));
+        QCOMPARE(w->navigator->text(), QStringLiteral("Record: 1 di 2"));
+        QCOMPARE(w->txtFields[0]->text(), QStringLiteral("Beta"));
+        QCOMPARE(MManager::CurrentSecurityRN, 5);
+
+        typeInto(w->txtFields[3]);
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("DELETE FROM Titoli WHERE RN = 5")));
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        QTest::keyClick(window, Qt::Key_F4, Qt::ControlModifier);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!archive);
+        QCOMPARE(f.home.dialogs().shown.last().text, gone("Beta"));
+        QCOMPARE(rows(QStringLiteral("SELECT RN FROM Titoli WHERE Commento IS NULL")), (QList<QVariantList>{{9}}));
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Titoli")), (QList<QVariantList>{{1}}));
         VERIFY_DIALOGS_DONE(f.home);
     }
 

@@ -266,12 +266,29 @@ private Q_SLOTS:
         VERIFY_DIALOGS_DONE(f.home);
     }
 
+    // A mistyped operator is refused and asked again, offered to be mended; the level is then made
+    // with the operator typed next.
+    void mistypedOperatorAskedAgain() {
+        ArchiveFixture f;
+        prepare(21);
+        f.home.dialogs().expectInput(QStringLiteral("=<"));
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        for (const char* answer : {"<=", "5", "nota"})
+            f.home.dialogs().expectInput(QLatin1String(answer));
+        QVERIFY(Ritorno());
+        QCOMPARE(levels(), (QList<QVariantList>{{4, "<=", 5.0, "nota", -1, 0}}));
+        QCOMPARE(f.home.dialogs().shown.size(), 1);
+        QCOMPARE(f.home.dialogs().shown.first().text, QString::fromLatin1(LevelOperatorRefusal));
+        QCOMPARE(f.home.dialogs().inputDefaults.mid(0, 2), (QStringList{QStringLiteral("<="), QStringLiteral("=<")}));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
     void levelNotStored_data() {
         QTest::addColumn<QList<std::optional<QString>>>("answers");
         QTest::addColumn<bool>("refused");
         using A = QList<std::optional<QString>>;
-        QTest::newRow("=< refused") << A{QStringLiteral("=<")} << true;
-        QTest::newRow("blank operator refused") << A{QString()} << true;
+        QTest::newRow("=< refused, then cancelled") << A{QStringLiteral("=<"), std::nullopt} << true;
+        QTest::newRow("blank operator refused, then cancelled") << A{QString(), std::nullopt} << true;
         QTest::newRow("operator cancelled") << A{std::nullopt} << false;
         QTest::newRow("value cancelled") << A{QStringLiteral("<="), std::nullopt} << false;
         QTest::newRow("note cancelled")
@@ -282,10 +299,11 @@ private Q_SLOTS:
         QFETCH(bool, refused);
         ArchiveFixture f;
         prepare(21);
-        for (const std::optional<QString>& a : answers)
+        for (const std::optional<QString>& a : answers) {
             f.home.dialogs().expectInput(a);
-        if (refused)
-            f.home.dialogs().expectMessage(QMessageBox::Ok);
+            if (refused && a == answers.first())
+                f.home.dialogs().expectMessage(QMessageBox::Ok);
+        }
         Ritorno();
         QVERIFY(levels().isEmpty());
         QCOMPARE(MManager::ChooserCallerCode, 0);

@@ -5,6 +5,7 @@
 #include "archivefixture.h"
 #include "core/lockwait.h"
 #include "support/lockholder.h"
+#include "support/othercopy.h"
 #include "support/typing.h"
 
 #include <QComboBox>
@@ -166,27 +167,73 @@ private Q_SLOTS:
         VERIFY_DIALOGS_DONE(f.home);
     }
 
-    // Notes only looked at close at once while another copy writes: nothing changed, nothing to store,
-    // no wait and no word.
+    // Notes only looked at, closed while another copy writes: the store is refused after the busy time,
+    // and the window closes all the same, without a word; the file keeps the notes as they were.
     void notesLookedAtCloseDuringAnotherCopysWrite() {
         ArchiveFixture f;
         addSecurity(4, QStringLiteral("Mib30"), QStringLiteral("INDICE"), QVariant());
-        sql(QStringLiteral("UPDATE Titoli SET NoteBreve = 'vecchia' WHERE RN = 4"));
+        sql(QStringLiteral("UPDATE Titoli SET NoteBreve = ' vecchia ' WHERE RN = 4"));
         const QList<QVariantList> stored = notesOf(4);
         MManager::CurrentSecurityRN = 4;
         f_note w;
         QVERIFY(ShowActive(w));
-        SetLockWaitTime(DataDatabase(), 1000);
-        QElapsedTimer took;
+        SetLockWaitTime(DataDatabase(), 500);
         {
             LockHolder other(MManager::DataDatabasePath, 3000);
             QVERIFY(other.tookTheLock());
-            took.start();
             ClickThrough(w.cmdChiudi);
             QVERIFY(!w.isVisible());
         }
-        QVERIFY2(took.elapsed() < 800, qPrintable(QString::number(took.elapsed())));
         QCOMPARE(notesOf(4), stored);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // Opened from the archive and closed unchanged, the notes are stored again: trimmed, an empty field
+    // as one blank.
+    void closedUnchangedStoresTrimmed() {
+        ArchiveFixture f;
+        addSecurity(4, QStringLiteral("Mib30"), QStringLiteral("INDICE"), QVariant());
+        sql(QStringLiteral("UPDATE Titoli SET NoteBreve = '  vecchia  ' WHERE RN = 4"));
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Titoli WHERE OperativitaBreve IS NULL AND "
+                                     "OperativitaLungo IS NULL AND NoteLungo IS NULL")),
+                 (QList<QVariantList>{{1}}));
+        ProgramFrame frame;
+        QCOMPARE(ExecRegisteredWindow(QLatin1String(Names::SecuritiesArchive)), int(QDialog::Accepted));
+        auto* archive = qobject_cast<frmTitoli*>(OpenRegisteredWindow(QLatin1String(Names::SecuritiesArchive)));
+        QVERIFY(archive);
+        QVERIFY(QTest::qWaitForWindowActive(&frame.main.frame));
+        bool closed = false;
+        WhenModalShows([&closed](QWidget* w) {
+            auto* notes = qobject_cast<f_note*>(w);
+            QVERIFY(notes);
+            QCOMPARE(notes->t_noteb->toPlainText(), QStringLiteral("  vecchia  "));
+            ClickThrough(notes->cmdChiudi);
+            closed = !notes->isVisible();
+        });
+        ClickThrough(archive->note);
+        QVERIFY(closed);
+        QCOMPARE(notesOf(4), (QList<QVariantList>{{" ", "vecchia", " ", " "}}));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // Another copy deletes the security while its notes are open: "&Chiudi" says the notes were not
+    // stored, since the security is gone, and closes; no row comes back.
+    void notesOfASecurityDeletedMeanwhile() {
+        ArchiveFixture f;
+        addSecurity(4, QStringLiteral("Mib30"), QStringLiteral("INDICE"), QVariant());
+        MManager::CurrentSecurityRN = 4;
+        f_note w;
+        QVERIFY(ShowActive(w));
+        ClickThrough(w.t_noteb);
+        TypeInWindow(w.windowHandle(), u"nuova");
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("DELETE FROM Titoli WHERE RN = 4")));
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        ClickThrough(w.cmdChiudi);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Errore: il titolo Mib30 non è più nell'archivio: le note di trading non sono "
+                                "state memorizzate."));
+        QVERIFY(rows(QStringLiteral("SELECT RN FROM Titoli")).isEmpty());
         VERIFY_DIALOGS_DONE(f.home);
     }
 };

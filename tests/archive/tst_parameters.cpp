@@ -7,6 +7,7 @@
 #include "core/frmttip.h"
 #include "core/lockwait.h"
 #include "support/lockholder.h"
+#include "support/othercopy.h"
 #include "support/typing.h"
 
 #include <QCheckBox>
@@ -166,7 +167,8 @@ private Q_SLOTS:
         click(w.cmdChiudi);
         QVERIFY(w.isVisible());
         QCOMPARE(f.home.dialogs().shown.last().text,
-                 QStringLiteral("Data error event hit err:Valore mancante per GGMediaM1: il campo non può restare vuoto"));
+                 QStringLiteral("Data error event hit err:Valore mancante per Giorni Base (Media Mobile 1): il campo non "
+                                "può restare vuoto"));
         QCOMPARE(ReadParameterRow(DataDatabase(), 3)->value(QStringLiteral("GGMediaM1")).toInt(), 20);
         QVERIFY(w.txtFields[0]->hasFocus());
         TypeInWindow(window, u"25");
@@ -188,25 +190,33 @@ private Q_SLOTS:
         QTest::addColumn<double>("stored"); // the column afterwards
         QTest::addColumn<QString>("refusal");
         const QString notHeld = QStringLiteral(": valore che l'archivio non può contenere");
+        // A refusal names the box by the label beside it, with its row or heading where the label is shared.
         const QString days = QStringLiteral("GGMediaM1");
+        const QString daysBox = QStringLiteral("Giorni Base (Media Mobile 1)");
         const QString deviations = QStringLiteral("NSTDDEVBollinger");
+        const QString deviationsBox = QStringLiteral("Num. Deviazioni Std (Bollinger Bands)");
         const QString threshold = QStringLiteral("TSSecSogliaPercRSI");
+        const QString thresholdBox = QStringLiteral("RSI (Soglia % rispetto Min/Max)");
         QTest::newRow("days emptied") << 0 << days << "" << 20.0
-                                      << QStringLiteral("Valore mancante per GGMediaM1: il campo non può restare vuoto");
-        QTest::newRow("days 1e39") << 0 << days << "1e39" << 20.0 << days + QStringLiteral(" 1e+39") + notHeld;
-        QTest::newRow("days 40000") << 0 << days << "40000" << 20.0 << days + QStringLiteral(" 40000") + notHeld;
-        QTest::newRow("days -32769") << 0 << days << "-32769" << 20.0 << days + QStringLiteral(" -32769") + notHeld;
+                                      << QStringLiteral("Valore mancante per %1: il campo non può restare vuoto").arg(daysBox);
+        QTest::newRow("days abc") << 0 << days << "abc" << 20.0
+                                  << QStringLiteral("Valore non valido per %1: abc").arg(daysBox);
+        QTest::newRow("days 1e39") << 0 << days << "1e39" << 20.0 << daysBox + QStringLiteral(" 1e+39") + notHeld;
+        QTest::newRow("days 40000") << 0 << days << "40000" << 20.0 << daysBox + QStringLiteral(" 40000") + notHeld;
+        QTest::newRow("days -32769") << 0 << days << "-32769" << 20.0 << daysBox + QStringLiteral(" -32769") + notHeld;
         QTest::newRow("days 32767") << 0 << days << "32767" << 32767.0 << QString();
+        QTest::newRow("RSI days abc") << 6 << QStringLiteral("GGBaseRSI") << "abc" << 14.0
+                                      << QStringLiteral("Valore non valido per Giorni Base (RSI): abc");
         QTest::newRow("deviations emptied")
             << 26 << deviations << "" << 2.0
-            << QStringLiteral("Valore mancante per NSTDDEVBollinger: il campo non può restare vuoto");
+            << QStringLiteral("Valore mancante per %1: il campo non può restare vuoto").arg(deviationsBox);
         QTest::newRow("deviations 1e39") << 26 << deviations << "1e39" << 2.0
-                                         << deviations + QStringLiteral(" 1e+39") + notHeld;
+                                         << deviationsBox + QStringLiteral(" 1e+39") + notHeld;
         QTest::newRow("deviations 1e-50") << 26 << deviations << "1e-50" << 2.0
-                                          << deviations + QStringLiteral(" 1e-50") + notHeld;
+                                          << deviationsBox + QStringLiteral(" 1e-50") + notHeld;
         QTest::newRow("deviations 2,5") << 26 << deviations << "2,5" << 2.5 << QString();
         QTest::newRow("threshold -4e38") << 24 << threshold << "-4e38" << 10.0
-                                         << threshold + QStringLiteral(" -4e+38") + notHeld;
+                                         << thresholdBox + QStringLiteral(" -4e+38") + notHeld;
         QTest::newRow("threshold 0,1") << 24 << threshold << "0,1" << double(0.1f) << QString();
     }
     void typedNumberMustFitItsColumn() {
@@ -372,15 +382,19 @@ private Q_SLOTS:
         VERIFY_DIALOGS_DONE(f.home);
     }
 
-    // An editor only looked at moves and closes while another copy writes: nothing changed, nothing to
-    // store, no wait and no word.
+    // An editor only looked at moves at once while another copy writes (nothing to store); its
+    // "&Chiudi", which stores the row again, is refused after the busy time and closes all the same,
+    // without a word, the file keeping the row.
     void untouchedEditorMovesAndClosesDuringAnotherCopysWrite() {
         ArchiveFixture f;
         addTwo();
         MManager::CurrentSecurityRN = 3;
+        const SecurityParamsRecord opener = paramsOf(3);
+        MManager::SecurityParams = opener;
+        const QList<QVariantList> before = rows(QStringLiteral("SELECT * FROM Titoli"));
         frmParametriTitoli w;
         QVERIFY(ShowActive(w));
-        SetLockWaitTime(DataDatabase(), 1000);
+        SetLockWaitTime(DataDatabase(), 500);
         QElapsedTimer took;
         {
             LockHolder other(MManager::DataDatabasePath, 3000);
@@ -388,10 +402,58 @@ private Q_SLOTS:
             took.start();
             ClickThrough(w.navigator->moveNext);
             QCOMPARE(w.navigator->text(), QStringLiteral("Record: 2 di 2"));
+            QVERIFY2(took.elapsed() < 400, qPrintable(QString::number(took.elapsed())));
+            took.start();
             ClickThrough(w.cmdChiudi);
             QVERIFY(!w.isVisible());
+            // One wait for the store and the parameters read again, which the window's own keep.
+            QVERIFY2(took.elapsed() < 1000, qPrintable(QString::number(took.elapsed())));
+            QVERIFY(MManager::SecurityParams == opener);
         }
-        QVERIFY2(took.elapsed() < 800, qPrintable(QString::number(took.elapsed())));
+        QCOMPARE(rows(QStringLiteral("SELECT * FROM Titoli")), before);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // "&Chiudi" stores the row even when nothing was changed: a threshold the file holds beyond single
+    // precision is stored as the single the box shows.
+    void closeStoresUnchangedRow() {
+        ArchiveFixture f;
+        addTwo();
+        sql(QStringLiteral("UPDATE Titoli SET TSSecSogliaPercRSI = 0.1 WHERE RN = 3"));
+        MManager::CurrentSecurityRN = 3;
+        frmParametriTitoli w;
+        QVERIFY(ShowActive(w));
+        ClickThrough(w.cmdChiudi);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(ReadParameterRow(DataDatabase(), 3)->value(QStringLiteral("TSSecSogliaPercRSI")).toDouble(),
+                 double(0.1f));
+        QVERIFY(MManager::SecurityParams == paramsOf(3));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // Another copy deletes the row on screen: the move after a change says that its parameters were not
+    // stored, since the security is gone, and goes on to the row asked for; no row comes back.
+    void rowDeletedMeanwhile() {
+        ArchiveFixture f;
+        addTwo();
+        MManager::CurrentSecurityRN = 3;
+        frmParametriTitoli w;
+        QVERIFY(ShowActive(w));
+        ClickThrough(w.txtFields[0]);
+        QTest::keyClick(w.windowHandle(), Qt::Key_A, Qt::ControlModifier);
+        TypeInWindow(w.windowHandle(), u"44");
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("DELETE FROM Titoli WHERE RN = 3")));
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        ClickThrough(w.navigator->moveNext);
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Data error event hit err:il titolo Alfa non è più nell'archivio: i parametri non "
+                                "sono stati memorizzati."));
+        QCOMPARE(w.navigator->text(), QStringLiteral("Record: 1 di 1"));
+        QCOMPARE(w.shownRN(), 6);
+        QCOMPARE(w.txtFields[0]->text(), QStringLiteral("33"));
+        QCOMPARE(rows(QStringLiteral("SELECT RN FROM Titoli")), (QList<QVariantList>{{6}}));
+        ClickThrough(w.cmdChiudi);
+        QVERIFY(!w.isVisible());
         VERIFY_DIALOGS_DONE(f.home);
     }
 

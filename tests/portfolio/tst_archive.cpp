@@ -12,6 +12,7 @@
 #include "core/lockwait.h"
 #include "support/gridcheck.h"
 #include "support/lockholder.h"
+#include "support/othercopy.h"
 #include "support/recordingmainform.h"
 #include "support/typing.h"
 
@@ -103,7 +104,10 @@ private Q_SLOTS:
         w->mask[2]->setEditText(QStringLiteral("abc"));
         f.home.dialogs().expectMessage(QMessageBox::Ok);
         w->cmdUpdate_Click();
-        QVERIFY(f.home.dialogs().shown.last().text.startsWith(QStringLiteral("Data error event hit err:")));
+        // The box is named by the label beside it.
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Data error event hit err:13 Tipo non corrispondente: \"abc\" non è un valore di "
+                                "Fondi Flessibili (%)."));
         QCOMPARE(f.home.dialogs().shown.last().title, QStringLiteral("Velantis"));
         QCOMPARE(w->mask[2]->editText(), QStringLiteral("abc"));
         // Nor does a move leave the refused record.
@@ -124,6 +128,28 @@ private Q_SLOTS:
         sql(QStringLiteral("DROP TRIGGER no_update"));
         w->cmdUpdate_Click();
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Portafogli WHERE Nome = 'Nuovo nome'")), 1);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // Another copy deletes the portfolio on screen while a change is typed: "&Aggiorna" stores nothing,
+    // says that the portfolio is gone, and the window shows the portfolio that followed it.
+    void portfolioDeletedMeanwhile() {
+        PortfolioFixture f;
+        addTwoPortfolios();
+        f_port* w = openArchive(); // on "Alfa", RN 2
+        QVERIFY(w);
+        w->txtFields[1]->setText(QStringLiteral("Altro gestore"));
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("DELETE FROM Portafogli WHERE RN = 2")));
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        w->cmdUpdate->click();
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Data error event hit err:il Portafoglio \"Alfa\" non è più nell'archivio: le "
+                                "modifiche della scheda non sono state memorizzate."));
+        QCOMPARE(w->datPrimaryRS->text(), QStringLiteral("Record: 1 di 1"));
+        QCOMPARE(w->currentRN(), 1);
+        QCOMPARE(w->txtFields[0]->text(), QStringLiteral("Zeta"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Portafogli")), 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Portafogli WHERE Gestore = 'Altro gestore'")), 0);
         VERIFY_DIALOGS_DONE(f.home);
     }
 
