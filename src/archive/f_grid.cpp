@@ -197,11 +197,14 @@ f_grid::f_grid(QWidget* parent) : QWidget(parent) {
 
     // One wait for the whole load; a window that could not read the archive or the quotes does not open.
     const LockRefusalScope load;
-    readArchive();
-    if (!load.refused() && !datPrimaryRS_Reposition(archive_.isEmpty() ? -1 : 0))
+    QString failure;
+    const std::optional<QList<ArchiveSecurity>> archive = ListArchiveSecurities(DataDatabase(), &failure);
+    if (archive)
+        archive_ = *archive;
+    if (archive && !load.refused() && !datPrimaryRS_Reposition(archive_.isEmpty() ? -1 : 0))
         return;
-    if (load.refused())
-        RefuseWindowLoad(this, QStringLiteral("l'archivio dei titoli"));
+    if (!archive || load.refused())
+        RefuseWindowLoad(this, QStringLiteral("l'archivio dei titoli"), failure);
 }
 
 int f_grid::dateWidth() const {
@@ -213,10 +216,6 @@ void f_grid::RefrCol() {
     QTableView* view = grid->grdDataGrid;
     view->setColumnWidth(Data, std::max(view->columnWidth(Data), dateWidth()));
     unsetCursor();
-}
-
-void f_grid::readArchive() {
-    archive_ = ListArchiveSecurities(DataDatabase());
 }
 
 qint32 f_grid::currentRN() const {
@@ -293,21 +292,18 @@ void f_grid::rereadAfterRowsGone() {
     const qint32 rn = currentRN();
     const LockRefusalScope step; // one wait for the archive and the quotes
     QString failure;
-    const std::optional<QList<ArchiveCard>> cards = ReadArchiveCards(DataDatabase(), &failure);
-    if (!cards) {
+    const std::optional<QList<ArchiveSecurity>> archive = ListArchiveSecurities(DataDatabase(), &failure);
+    if (!archive) {
         DataGridView::ShowGridError(RereadRefusedText(QStringLiteral("le quotazioni di %1").arg(name), failure));
         return;
     }
-    QList<ArchiveSecurity> archive;
     int at = -1;
-    for (const ArchiveCard& c : *cards) {
-        if (c.rn == rn)
-            at = static_cast<int>(archive.size());
-        archive.append({c.rn, c.card[0].toString(), c.card[1].toString(), c.card[2].toString()});
-    }
+    for (int i = 0; i < archive->size() && at < 0; ++i)
+        if ((*archive)[i].rn == rn)
+            at = i;
     ++archiveReads_;
     const int before = row_;
-    archive_ = archive;
+    archive_ = *archive;
     if (at >= 0) {
         row_ = at;
         navigator->showPosition(row_, static_cast<int>(archive_.size()));

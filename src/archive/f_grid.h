@@ -38,7 +38,6 @@ protected:
 
 private:
     void grdDataGrid_AfterColEdit(int row, int column);
-    void readArchive();
     // The quotes of the security shown, read again after a command changed them.
     void rereadQuotes();
     // After a write found quotes another copy deleted: the quotes read again, and when the whole

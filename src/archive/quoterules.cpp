@@ -98,6 +98,9 @@ Result AdjustQuoteRange(QSqlDatabase db, qint32 securityRN, const QDate& first, 
         if (!write.exec())
             return Result::failure(StatementErrorText(write.lastError()));
     }
+    // A read that failed part way is no end of the range: nothing is kept.
+    if (read.lastError().isValid())
+        return Result::failure(StatementErrorText(read.lastError()));
     const Result committed = transaction.commit();
     if (committed)
         AnnounceQuotesChanged(securityRN);
