@@ -1,5 +1,6 @@
 #include "archive/datagrid.h"
 #include "core/datawork.h"
+#include "core/lockwait.h"
 #include "core/statement.h"
 #include "core/database.h"
 #include "core/numbertext.h"
@@ -107,6 +108,14 @@ const QStringList& comparisonOperators() {
     return ops;
 }
 } // namespace
+
+QString ColumnShownName(const GridColumn& column) {
+    QString caption = column.caption.trimmed();
+    if (caption.endsWith(QLatin1Char(':')))
+        caption.chop(1);
+    caption = caption.trimmed();
+    return caption.isEmpty() ? column.field : caption;
+}
 
 QString KeptForNowText() {
     return QStringLiteral(": la riga non è stata memorizzata; i valori digitati restano nella griglia, per riprovare");
@@ -240,6 +249,8 @@ Result DataGridModel::run(const QList<FilterSql>& filters, const QString& sortFi
     rows_ = std::move(rows);
     edits_.clear();
     heldHooks_.clear();
+    keptForNow_.clear();
+    gone_.clear();
     newRow_ = -1;
     filters_ = filters;
     sortField_ = sortField;
@@ -276,38 +287,46 @@ Result DataGridModel::addFilter(const FilterConditions& conditions) {
 }
 
 Result DataGridModel::commitRow(int row) {
+    // One step for the user: the held checks' reads and the write wait for another copy once.
+    const LockRefusalScope step;
     // Values typed in while other work held the data are checked now, before they are written; a
     // value the check refuses was told and goes, the row's other values stay for the next try.
     if (heldHooks_.contains(row) && !InsideWorkTurn() && !runHeldHooks(row))
         return Result::failure(QString());
+    if (keptForNow_.remove(row))
+        return Result::failure(QString()); // told as its value was typed
     const auto pending = edits_.constFind(row);
     if (pending == edits_.constEnd())
         return Result::success();
-    const QHash<int, QVariant> changes = *pending;
-    // One UPDATE per table and key, in the order the columns stand.
-    struct Target {
-        QString table, keyField, keyColumn;
-        QStringList columns;
-        QVariantList values;
-    };
-    QList<Target> targets;
-    for (int c = 0; c < columns_.size(); ++c) {
-        if (!pending->contains(c))
-            continue;
-        const GridColumn& g = columns_[c];
-        auto t = std::find_if(targets.begin(), targets.end(),
-                              [&](const Target& x) { return x.table == g.table && x.keyField == g.keyField; });
-        if (t == targets.end()) {
-            targets.append({g.table, g.keyField, g.keyColumn.isEmpty() ? g.keyField : g.keyColumn, {}, {}});
-            t = targets.end() - 1;
-        }
-        t->columns << quoted(g.column) + QStringLiteral(" = ?");
-        t->values << pending->value(c);
-    }
+    QHash<int, QVariant> changes = *pending;
+    bool gone = false;
     const auto write = [&]() -> Result {
         Transaction transaction(db_);
         if (!transaction.begun())
             return transaction.begun();
+        if (writeHook_)
+            if (const Result r = writeHook_(row, changes); !r)
+                return r;
+        // One UPDATE per table and key, in the order the columns stand.
+        struct Target {
+            QString table, keyField, keyColumn;
+            QStringList columns;
+            QVariantList values;
+        };
+        QList<Target> targets;
+        for (int c = 0; c < columns_.size(); ++c) {
+            if (!changes.contains(c))
+                continue;
+            const GridColumn& g = columns_[c];
+            auto t = std::find_if(targets.begin(), targets.end(),
+                                  [&](const Target& x) { return x.table == g.table && x.keyField == g.keyField; });
+            if (t == targets.end()) {
+                targets.append({g.table, g.keyField, g.keyColumn.isEmpty() ? g.keyField : g.keyColumn, {}, {}});
+                t = targets.end() - 1;
+            }
+            t->columns << quoted(g.column) + QStringLiteral(" = ?");
+            t->values << changes.value(c);
+        }
         for (const Target& t : targets) {
             const int keyColumn = columnOf(t.keyField);
             if (keyColumn < 0)
@@ -320,13 +339,30 @@ Result DataGridModel::commitRow(int row) {
             q.addBindValue(rows_[row][keyColumn]);
             if (!q.exec())
                 return engineFailure(q.lastError());
+            // Another copy deleted the record since it was read: nothing of the row is written.
+            if (q.numRowsAffected() == 0) {
+                gone = true;
+                return Result::failure(goneText(row, changes));
+            }
         }
+        return transaction.commit();
+    };
+    const auto add = [&]() -> Result {
+        if (!writeHook_)
+            return insertNewRow(changes);
+        Transaction transaction(db_);
+        if (!transaction.begun())
+            return transaction.begun();
+        if (const Result r = writeHook_(row, changes); !r)
+            return r;
+        if (const Result r = insertNewRow(changes); !r)
+            return r;
         return transaction.commit();
     };
     const bool adding = row == newRow_;
     Result r = writableNow();
     if (r)
-        r = adding ? insertNewRow(changes) : write();
+        r = adding ? add() : write();
     if (refusedForNow(r))
         return Result::failure(r.error() + KeptForNowText());
     if (adding) {
@@ -348,13 +384,43 @@ Result DataGridModel::commitRow(int row) {
         return r;
     }
     if (r) {
-        for (auto it = pending->constBegin(); it != pending->constEnd(); ++it)
+        for (auto it = changes.constBegin(); it != changes.constEnd(); ++it)
             rows_[row][it.key()] = it.value();
     }
+    if (gone)
+        gone_.insert(row);
     edits_.remove(row);
     heldHooks_.remove(row);
     Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
     return r;
+}
+
+QString DataGridModel::rowName(int row) const {
+    return rowName_ ? rowName_(row) : QStringLiteral("la riga %1").arg(row + 1);
+}
+
+QString DataGridModel::goneText(int row, const QHash<int, QVariant>& changes) const {
+    // Values the program works out (a locked column written with the row) are no typed values.
+    const auto typed = std::count_if(changes.keyBegin(), changes.keyEnd(), [this](int c) { return !columns_[c].locked; });
+    return rowName(row) + (typed > 1 ? QStringLiteral(" non è più nell'archivio: i valori digitati non sono stati memorizzati")
+                                     : QStringLiteral(" non è più nell'archivio: il valore digitato non è stato memorizzato"));
+}
+
+bool DataGridModel::takeRowsGone() {
+    if (gone_.isEmpty())
+        return false;
+    QList<int> gone = gone_.values();
+    gone_.clear();
+    std::sort(gone.begin(), gone.end(), std::greater<int>());
+    for (const int row : gone)
+        if (row >= 0 && row < rows_.size() && row != newRow_)
+            removeShownRow(row);
+    return true;
+}
+
+void DataGridModel::keepForNow(int row, const QString& reason) {
+    keptForNow_.insert(row);
+    Q_EMIT refused(reason + KeptForNowText());
 }
 
 QList<int> DataGridModel::editedRows() const {
@@ -363,6 +429,14 @@ QList<int> DataGridModel::editedRows() const {
         if (!rows.contains(it.key()))
             rows << it.key();
     std::sort(rows.begin(), rows.end());
+    if (writeOrder_ >= 0) {
+        std::stable_sort(rows.begin(), rows.end(), [this](int a, int b) {
+            const QVariant first = value(a, writeOrder_), second = value(b, writeOrder_);
+            if (first.isNull() || second.isNull())
+                return first.isNull() && !second.isNull();
+            return QVariant::compare(first, second) == QPartialOrdering::Less;
+        });
+    }
     return rows;
 }
 
@@ -372,6 +446,7 @@ void DataGridModel::discardEdits() {
     beginResetModel();
     edits_.clear();
     heldHooks_.clear();
+    keptForNow_.clear();
     if (newRow_ >= 0) {
         rows_.removeAt(newRow_);
         newRow_ = -1;
@@ -453,7 +528,7 @@ Result DataGridModel::requiredGiven(const QVariantMap& values) const {
         QString caption = name;
         for (const GridColumn& c : columns_)
             if (c.table == insertTable_ && c.column.compare(name, Qt::CaseInsensitive) == 0)
-                caption = c.field;
+                caption = ColumnShownName(c);
         return Result::failure(QStringLiteral("Manca il valore di %1: il nuovo record non è stato memorizzato.").arg(caption));
     }
     return Result::success();
@@ -485,20 +560,35 @@ Result DataGridModel::deleteRecord(int row) {
     q.addBindValue(rows_[row][keyColumn]);
     if (!q.exec())
         return engineFailure(q.lastError());
+    removeShownRow(row);
+    return Result::success();
+}
+
+void DataGridModel::removeShownRow(int row) {
+    // The rows below move up, with what was typed in them.
+    const auto shift = [row](auto& byRow) {
+        std::remove_reference_t<decltype(byRow)> shifted;
+        for (auto it = byRow.constBegin(); it != byRow.constEnd(); ++it)
+            if (it.key() != row)
+                shifted.insert(it.key() > row ? it.key() - 1 : it.key(), it.value());
+        byRow = shifted;
+    };
+    const auto shiftSet = [row](QSet<int>& rows) {
+        QSet<int> shifted;
+        for (const int r : rows)
+            if (r != row)
+                shifted.insert(r > row ? r - 1 : r);
+        rows = shifted;
+    };
     beginRemoveRows({}, row, row);
     rows_.removeAt(row);
-    QHash<int, QHash<int, QVariant>> shifted;
-    for (auto it = edits_.constBegin(); it != edits_.constEnd(); ++it)
-        if (it.key() != row)
-            shifted.insert(it.key() > row ? it.key() - 1 : it.key(), it.value());
-    edits_ = shifted;
-    QHash<int, QSet<int>> held;
-    for (auto it = heldHooks_.constBegin(); it != heldHooks_.constEnd(); ++it)
-        if (it.key() != row)
-            held.insert(it.key() > row ? it.key() - 1 : it.key(), it.value());
-    heldHooks_ = held;
+    shift(edits_);
+    shift(heldHooks_);
+    shiftSet(keptForNow_);
+    shiftSet(gone_);
+    if (newRow_ > row)
+        --newRow_;
     endRemoveRows();
-    return Result::success();
 }
 
 void DataGridModel::setStoredValue(int row, int column, const QVariant& value) {
@@ -506,6 +596,12 @@ void DataGridModel::setStoredValue(int row, int column, const QVariant& value) {
         return;
     edits_[row][column] = value;
     Q_EMIT dataChanged(index(row, column), index(row, column));
+}
+
+QVariant DataGridModel::readValue(int row, int column) const {
+    if (row < 0 || row >= rows_.size() || column < 0 || column >= columns_.size())
+        return {};
+    return rows_[row][column];
 }
 
 QVariant DataGridModel::value(int row, int column) const {
@@ -638,14 +734,14 @@ bool DataGridModel::setData(const QModelIndex& index, const QVariant& value, int
         if (column.required && value.toString().trimmed().isEmpty()) {
             // Null would stand for a value the row cannot do without.
             if (!this->value(index.row(), index.column()).isNull())
-                Q_EMIT valueRefused(EmptiedCellText(column.field));
+                Q_EMIT valueRefused(EmptiedCellText(ColumnShownName(column)));
             return false;
         }
         stored = storedValue(column.kind, value.toString());
         if (stored && (column.single || column.whole) && !stored->isNull()) {
             const double typed = stored->toDouble();
             if (column.single ? !HeldInSingle(typed) : !HeldInLong(typed)) {
-                Q_EMIT valueRefused(NotHeldInSingleText(column.field, typed));
+                Q_EMIT valueRefused(NotHeldInSingleText(ColumnShownName(column), typed));
                 return false;
             }
             if (column.single)
@@ -658,7 +754,7 @@ bool DataGridModel::setData(const QModelIndex& index, const QVariant& value, int
     } else
         return false;
     if (!stored) {
-        Q_EMIT refused(mismatch(column.field, value.toString()).error());
+        Q_EMIT refused(mismatch(ColumnShownName(column), value.toString()).error());
         return false;
     }
     // The window's hooks may read the data. Inside another piece of work's turn of the events (an

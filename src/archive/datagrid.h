@@ -59,6 +59,10 @@ struct GridQuery {
     QString defaultOrder; // result column names, "Tipo, Paniere, Nome"; also the order within a sort
 };
 
+// A column as the user sees it named, in messages: its header without the trailing colon
+// ("Val./Close" for "Val./Close:"), the result column where it has none.
+QString ColumnShownName(const GridColumn& column);
+
 // What a write refused for now adds to its reason: the row's typed values stay in the grid.
 QString KeptForNowText();
 
@@ -98,12 +102,29 @@ public:
     // Back to the base query ("&Annulla Filtro").
     Result cancelFilter() { return select(); }
 
-    // Writes the row's changed cells in one transaction; nothing when it has none. A refused write
-    // puts the stored values back in the row.
+    // Writes the row's changed cells in one transaction; nothing when it has none. A write refused by
+    // the file (another copy's lock, a file that cannot be written) keeps the typed values for another
+    // try; one refused for the row itself puts the stored values back in the row. A row the file no
+    // longer holds (another copy deleted it) is a failure naming it (`setRowName`): its typed values
+    // go, and the row leaves the grid at takeRowsGone().
     Result commitRow(int row);
     bool rowChanged(int row) const { return edits_.contains(row); }
-    // The rows whose typed values are not stored yet, in their order.
+    // The rows whose typed values are not stored yet, in the order they are written (setWriteOrder).
     QList<int> editedRows() const;
+    // Rows with typed values are written in the order of this column's values (the earlier quote's
+    // close before the later one's change is worked out from it); by default in the grid's order.
+    void setWriteOrder(int column) { writeOrder_ = column; }
+    // How a message names a row ("la quotazione del 23/02/2026"); by default "la riga N".
+    void setRowName(std::function<QString(int)> name) { rowName_ = std::move(name); }
+    QString rowName(int row) const;
+    // Takes out of the grid the rows a write found gone from the file; true when there were any, and
+    // the window should read the file again.
+    bool takeRowsGone();
+    // A hook could not read what it needs for the row's typed value (why: `reason`) and keeps it: the
+    // user is told as for a refused write, and leaving the row next does not write it (that would wait
+    // for the same holder again); the next settle or the next leave does.
+    void keepForNow(int row, const QString& reason);
+    QSqlDatabase database() const { return db_; }
     // Gives up the typed values not stored yet: the cells show what the file holds.
     void discardEdits();
 
@@ -134,10 +155,16 @@ public:
     // hooks may read the data: for a value handed over inside another work's turn of the events they
     // run as the row is written instead.
     void setEditCheck(std::function<bool(int, int, QVariant&)> hook) { editCheck_ = std::move(hook); }
+    // Runs as the row is written, inside its transaction, before the write: it may change the values
+    // to store (column to value), say a value worked out from what the file holds at that moment. A
+    // failure stops the write; one of the file keeps the typed values, as a refused write does.
+    void setWriteHook(std::function<Result(int, QHash<int, QVariant>&)> hook) { writeHook_ = std::move(hook); }
     // Runs before a new record is added (table column to value): false drops the record, the hook
     // having told the user.
     void setInsertCheck(std::function<bool(const QVariantMap&)> hook) { insertCheck_ = std::move(hook); }
 
+    // The value of a cell as the grid read it from the file, whatever was typed over it.
+    QVariant readValue(int row, int column) const;
     // The stored value of a cell (the pending edit, when there is one).
     QVariant value(int row, int column) const;
     QVariant value(int row, const QString& field) const { return value(row, columnOf(field)); }
@@ -185,8 +212,16 @@ private:
     std::function<void(int, int)> afterEdit_;
     std::function<bool(int, int, QVariant&)> editCheck_;
     std::function<bool(const QVariantMap&)> insertCheck_;
+    std::function<Result(int, QHash<int, QVariant>&)> writeHook_;
+    std::function<QString(int)> rowName_;
+    int writeOrder_ = -1;
+    QSet<int> keptForNow_; // rows whose next leave is not written (keepForNow)
+    QSet<int> gone_;       // rows the file no longer holds, still in rows_
     int newRow_ = -1; // the started record, while it is not stored
     QVariantMap pendingDefaults_;
     Result requiredGiven(const QVariantMap& values) const;
     Result insertNewRow(const QHash<int, QVariant>& edits);
+    QString goneText(int row, const QHash<int, QVariant>& changes) const;
+    // Takes a row out of the grid, the rows below moving up with their typed values.
+    void removeShownRow(int row);
 };

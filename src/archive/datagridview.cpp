@@ -6,6 +6,7 @@
 #include "core/mmanager.h"
 #include "core/names.h"
 #include "core/seams.h"
+#include "core/statement.h"
 #include "core/windowregistry.h"
 
 #include <algorithm>
@@ -69,13 +70,19 @@ DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(pare
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(grdDataGrid);
 
+    // A header click sorts; selecting the column would first move to the top row and write the row
+    // left, a write of its own before the sort's.
+    disconnect(grdDataGrid->horizontalHeader(), SIGNAL(sectionPressed(int)), grdDataGrid, SLOT(selectColumn(int)));
+    disconnect(grdDataGrid->horizontalHeader(), SIGNAL(sectionEntered(int)), grdDataGrid, nullptr);
     connect(grdDataGrid->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { grdDataGrid_HeadClick(column, QGuiApplication::keyboardModifiers()); });
     // The view closes its editor on the same signal before this runs, so the edit is in the model.
     connect(grdDataGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current, const QModelIndex& previous) {
-                if (previous.isValid() && current.row() != previous.row())
+                if (previous.isValid() && current.row() != previous.row()) {
                     report(model_->commitRow(previous.row()), Failure::Write);
+                    afterRowsGone();
+                }
             });
     connect(model_, &DataGridModel::queried, this, &DataGridView::RefrCol);
     connect(model_, &DataGridModel::refused, this,
@@ -99,6 +106,27 @@ void DataGridView::report(const Result& r, Failure kind) {
         reporter_(kind, r.error());
     else
         ShowGridError(r.error());
+}
+
+void DataGridView::reportQuery(const Result& r, const QString& notDone) {
+    if (r || r.error().isEmpty())
+        return;
+    if (!IsFileFailureText(r.error())) {
+        report(r); // a fault of the query itself says what it is
+        return;
+    }
+    const bool lock = r.error() == LockRefusalText();
+    report(Result::failure(r.error() + QStringLiteral(": ") + notDone +
+                           (lock ? QStringLiteral(". Riprovare al termine del suo lavoro.") : QStringLiteral("."))));
+}
+
+void DataGridView::afterRowsGone() {
+    if (!model_->takeRowsGone() || model_->hasEdits())
+        return;
+    if (rowsGone_)
+        rowsGone_();
+    else
+        reportQuery(model_->requery(), QStringLiteral("la griglia non è stata riletta"));
 }
 
 void DataGridView::RefrCol() {
@@ -139,18 +167,17 @@ bool DataGridView::commitPending() {
         return true;
     const Result r = model_->commitRow(row);
     report(r, Failure::Write);
+    afterRowsGone();
     return r.ok();
 }
 
-bool DataGridView::settleEdits(const QString& step) {
-    static_cast<GridTable*>(grdDataGrid)->finishEditing();
-    const QList<int> before = model_->editedRows();
+QString DataGridView::settleRows() {
     QString reason;
-    for (const int row : before) {
+    for (const int row : model_->editedRows()) {
         Result r = model_->commitRow(row);
         const auto edited = [this, row] { return model_->rowChanged(row) || row == model_->pendingNewRow(); };
-        // A value typed during other work that its check now refused was told and went; the row's
-        // other values are tried now.
+        // A value typed during other work that its check now refused was told and went, and a row
+        // kept as its value was typed was told too; the row's values are tried now.
         if (!r && r.error().isEmpty() && edited())
             r = model_->commitRow(row);
         if (r || r.error().isEmpty())
@@ -162,6 +189,30 @@ bool DataGridView::settleEdits(const QString& step) {
         if (reason.isEmpty())
             reason = r.error().endsWith(KeptForNowText()) ? r.error().chopped(KeptForNowText().size()) : r.error();
     }
+    return reason;
+}
+
+bool DataGridView::settleEdits(const QString& step) {
+    static_cast<GridTable*>(grdDataGrid)->finishEditing();
+    QString reason;
+    bool lockRefused = false;
+    {
+        // One step: once another copy's lock refused a row, the others are refused at once.
+        const LockRefusalScope settling;
+        reason = settleRows();
+        lockRefused = settling.refused();
+    }
+    if (lockRefused && model_->hasEdits()) {
+        // The file may have become free since the first refusal: the rows are tried once more, with
+        // a short wait, before the user is asked, so that the question never blames a lock gone.
+        const QSqlDatabase db = model_->database();
+        const int busy = LockWaitTime(db);
+        SetLockWaitTime(db, std::min(busy / 4, 250));
+        const LockRefusalScope retry;
+        reason = settleRows();
+        SetLockWaitTime(db, busy);
+    }
+    afterRowsGone();
     const QList<int> kept = model_->editedRows();
     if (kept.isEmpty())
         return true;
@@ -188,7 +239,7 @@ void DataGridView::cmdRefresh_Click() {
     // Typed values a refused write kept are written first, or given up only when the user says so.
     if (!settleEdits(QStringLiteral("Rileggere l'archivio")))
         return;
-    report(model_->requery());
+    reportQuery(model_->requery(), QStringLiteral("la griglia non è stata riletta"));
 }
 
 void DataGridView::cmdFilter_Click() {
@@ -205,13 +256,13 @@ void DataGridView::cmdFilter_Click() {
         const WaitPointer busy(Qt::BusyCursor);
         r = model_->addFilter(conditions);
     }
-    report(r);
+    reportQuery(r, QStringLiteral("il filtro non è stato applicato"));
 }
 
 void DataGridView::CmdCFilt_Click() {
     if (!settleEdits(QStringLiteral("Annullare il filtro")))
         return;
-    report(model_->cancelFilter());
+    reportQuery(model_->cancelFilter(), QStringLiteral("il filtro non è stato annullato"));
 }
 
 void DataGridView::cmdSort_Click() {
@@ -232,7 +283,7 @@ void DataGridView::cmdSort_Click() {
         const WaitPointer busy(Qt::BusyCursor);
         r = model_->sortBy(field, descending);
     }
-    report(r);
+    reportQuery(r, QStringLiteral("la griglia non è stata ordinata"));
 }
 
 void DataGridView::grdDataGrid_HeadClick(int column, Qt::KeyboardModifiers modifiers) {

@@ -42,6 +42,9 @@ public:
     void setFailureReporter(std::function<void(Failure, const QString&)> reporter) {
         reporter_ = std::move(reporter);
     }
+    // Reads the file again after a write found rows another copy deleted (their values were told and
+    // went); by default the rows again, with the filters and sort in force.
+    void setRowsGoneHook(std::function<void()> hook) { rowsGone_ = std::move(hook); }
     // Runs before the current row is deleted, with its row; it cannot stop the delete.
     void setBeforeDelete(std::function<void(int)> hook) { beforeDelete_ = std::move(hook); }
 
@@ -71,12 +74,19 @@ public:
 
 private:
     void report(const Result& r, Failure kind = Failure::Query);
+    // A query refused by the file says what did not happen ("la griglia non è stata ordinata").
+    void reportQuery(const Result& r, const QString& notDone);
+    // Writes the rows in their write order; the reason the first kept one was refused, if any.
+    QString settleRows();
+    // Once rows were found gone: the file read again, unless values kept in other rows would go.
+    void afterRowsGone();
     QString rowCaption(int row) const;
 
     DataGridModel* model_;
     std::function<void()> layoutHook_;
     std::function<void(Failure, const QString&)> reporter_;
     std::function<void(int)> beforeDelete_;
+    std::function<void()> rowsGone_;
     QString sortPrompt_;
     QString pendingSort_;
     bool pendingDescending_ = false;

@@ -15,6 +15,7 @@
 #include "core/names.h"
 #include "core/openflag.h"
 #include "core/quotechanges.h"
+#include "core/typeddate.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -104,22 +105,58 @@ f_grid::f_grid(QWidget* parent) : QWidget(parent) {
     // A new quote belongs to the security on screen, whatever other windows did to CurrentSecurityRN.
     model->setInsert(QStringLiteral("Valori"), [this] { return QVariantMap{{QStringLiteral("RNTitolo"), currentRN()}}; });
     model->setDelete(QStringLiteral("Valori"), QStringLiteral("ID"), QStringLiteral("ID"));
-    // A close whose daily change the archive cannot hold is refused, the message naming the change.
+    // A typed close: its change worked out from one read of the previous close. One whose change the
+    // archive cannot hold is refused, the message naming the change; one whose previous close cannot
+    // be read is kept, and told, as a refused write keeps it: no change is ever worked out from a
+    // read that failed.
     model->setEditCheck([this, model](int row, int column, QVariant& value) {
+        provisional_.reset();
         const QDate day = DateFromDb(model->value(row, Data));
         if (column != Chiusura || !day.isValid())
             return true;
-        const std::optional<double> change =
-            UnstorableCloseChange(DataDatabase(), currentRN(), day, static_cast<float>(value.toDouble()));
-        if (change)
-            ShowRefusal(NotHeldInSingleText(QStringLiteral("Differenza"), *change));
-        return !change;
+        const CloseChange c = ChangeOfClose(DataDatabase(), currentRN(), day, static_cast<float>(value.toDouble()));
+        if (!c.read) {
+            model->keepForNow(row, c.read.error());
+            return true;
+        }
+        if (c.unstorable) {
+            ShowRefusal(NotHeldInSingleText(ColumnShownName(model->columns()[Differenza]), *c.unstorable));
+            return false;
+        }
+        if (c.change)
+            provisional_ = std::make_pair(row, *c.change);
+        return true;
     });
     model->setAfterEdit([this](int row, int column) { grdDataGrid_AfterColEdit(row, column); });
+    // What is written with a close is its change from the previous close as the file holds it then
+    // (an earlier quote's close typed and stored since counts), not as it was when the cell was left.
+    model->setWriteHook([this, model](int row, QHash<int, QVariant>& changes) {
+        if (!changes.contains(Chiusura))
+            return Result::success();
+        const QDate day = DateFromDb(model->value(row, Data));
+        if (!day.isValid())
+            return Result::success();
+        const CloseChange c = ChangeOfClose(DataDatabase(), currentRN(), day, static_cast<float>(changes.value(Chiusura).toDouble()));
+        if (!c.read)
+            return c.read;
+        if (c.unstorable)
+            return Result::failure(NotHeldInSingleText(ColumnShownName(model->columns()[Differenza]), *c.unstorable));
+        if (c.change)
+            changes.insert(Differenza, StoredDifference(*c.change));
+        else
+            changes.remove(Differenza); // after a close of 0 the change keeps its value
+        return Result::success();
+    });
+    // The earlier quote first, so the later one's change is worked out from its stored close.
+    model->setWriteOrder(Data);
+    model->setRowName([model](int row) {
+        return QStringLiteral("la quotazione del %1").arg(DateFromDb(model->readValue(row, Data)).toString(DayMonthYearFormat));
+    });
     grid = new DataGridView(model, detail);
     grid->setSortPrompt(QStringLiteral("Immettere il Nome della Colonna secondo cui Ordinare:"));
     grid->grdDataGrid->setTabKeyNavigation(false);
     grid->setLayoutHook([this] { RefrCol(); });
+    grid->setRowsGoneHook([this] { rereadAfterRowsGone(); });
     int width = grid->grdDataGrid->verticalHeader()->sizeHint().width() + 24;
     for (const GridColumn& c : model->columns())
         width += c.hidden ? 0 : std::max(c.width, dateWidth());
@@ -140,7 +177,8 @@ f_grid::f_grid(QWidget* parent) : QWidget(parent) {
     OpenWideEnoughForColumns(this, grid->grdDataGrid);
 
     connect(navigator, &RecordNavigator::moveRequested, this, [this](int row) {
-        if (grid->settleEdits(QStringLiteral("Passare a un altro titolo")))
+        const int reads = archiveReads_;
+        if (grid->settleEdits(QStringLiteral("Passare a un altro titolo")) && reads == archiveReads_)
             datPrimaryRS_Reposition(row);
     });
     connect(scegli, &QPushButton::clicked, this, &f_grid::scegli_Click);
@@ -159,11 +197,14 @@ f_grid::f_grid(QWidget* parent) : QWidget(parent) {
 
     // One wait for the whole load; a window that could not read the archive or the quotes does not open.
     const LockRefusalScope load;
-    readArchive();
-    if (!load.refused() && !datPrimaryRS_Reposition(archive_.isEmpty() ? -1 : 0))
+    QString failure;
+    const std::optional<QList<ArchiveSecurity>> archive = ListArchiveSecurities(DataDatabase(), &failure);
+    if (archive)
+        archive_ = *archive;
+    if (archive && !load.refused() && !datPrimaryRS_Reposition(archive_.isEmpty() ? -1 : 0))
         return;
-    if (load.refused())
-        RefuseWindowLoad(this, QStringLiteral("l'archivio dei titoli"));
+    if (!archive || load.refused())
+        RefuseWindowLoad(this, QStringLiteral("l'archivio dei titoli"), failure);
 }
 
 int f_grid::dateWidth() const {
@@ -175,10 +216,6 @@ void f_grid::RefrCol() {
     QTableView* view = grid->grdDataGrid;
     view->setColumnWidth(Data, std::max(view->columnWidth(Data), dateWidth()));
     unsetCursor();
-}
-
-void f_grid::readArchive() {
-    archive_ = ListArchiveSecurities(DataDatabase());
 }
 
 qint32 f_grid::currentRN() const {
@@ -237,14 +274,51 @@ void f_grid::rereadQuotes() {
 }
 
 bool f_grid::moveToSecurity(qint32 rn) {
-    for (int i = 0; i < archive_.size(); ++i) {
-        if (archive_[i].rn == rn) {
-            if (!grid->settleEdits(QStringLiteral("Passare a un altro titolo")))
-                return false;
-            return datPrimaryRS_Reposition(i);
-        }
+    const auto place = [this, rn]() -> int {
+        for (int i = 0; i < archive_.size(); ++i)
+            if (archive_[i].rn == rn)
+                return i;
+        return -1;
+    };
+    if (place() < 0 || !grid->settleEdits(QStringLiteral("Passare a un altro titolo")))
+        return false;
+    // Settling may have read the archive again (a security another copy deleted).
+    const int row = place();
+    return row >= 0 && datPrimaryRS_Reposition(row);
+}
+
+void f_grid::rereadAfterRowsGone() {
+    const QString name = fields[0]->text().trimmed();
+    const qint32 rn = currentRN();
+    const LockRefusalScope step; // one wait for the archive and the quotes
+    QString failure;
+    const std::optional<QList<ArchiveSecurity>> archive = ListArchiveSecurities(DataDatabase(), &failure);
+    if (!archive) {
+        DataGridView::ShowGridError(RereadRefusedText(QStringLiteral("le quotazioni di %1").arg(name), failure));
+        return;
     }
-    return false;
+    int at = -1;
+    for (int i = 0; i < archive->size() && at < 0; ++i)
+        if ((*archive)[i].rn == rn)
+            at = i;
+    ++archiveReads_;
+    const int before = row_;
+    archive_ = *archive;
+    if (at >= 0) {
+        row_ = at;
+        navigator->showPosition(row_, static_cast<int>(archive_.size()));
+        if (const Result r = grid->model()->requery(); !r)
+            DataGridView::ShowGridError(RereadRefusedText(QStringLiteral("le quotazioni di %1").arg(name), r.error()));
+        return;
+    }
+    // The whole security went: the window moves to the one now in its place, or shows none.
+    const int to = archive_.isEmpty() ? -1 : std::min(std::max(before, 0), static_cast<int>(archive_.size()) - 1);
+    row_ = std::max(to, 0); // the window stays open whatever the read below does
+    if (!datPrimaryRS_Reposition(to))
+        return;
+    DataGridView::ShowGridError(
+        to < 0 ? QStringLiteral("%1 non è più nell'archivio: non ci sono altri titoli da mostrare.").arg(name)
+               : QStringLiteral("%1 non è più nell'archivio: la finestra mostra ora %2.").arg(name, archive_[to].nome.trimmed()));
 }
 
 void f_grid::scegli_Click() {
@@ -257,15 +331,10 @@ void f_grid::scegli_Click() {
 }
 
 void f_grid::grdDataGrid_AfterColEdit(int row, int column) {
-    if (column != Chiusura)
-        return;
-    DataGridModel* model = grid->model();
-    const QDate day = DateFromDb(model->value(row, Data));
-    if (!day.isValid())
-        return; // a new quote without its day yet: nothing to compare with
-    const auto newClose = static_cast<float>(model->value(row, Chiusura).toDouble());
-    if (const std::optional<double> change = QuoteChange(DataDatabase(), currentRN(), day, newClose))
-        model->setStoredValue(row, Differenza, StoredDifference(*change));
+    // The change the edit check worked out, shown until the row is written, which works it out again.
+    const std::optional<std::pair<int, double>> change = std::exchange(provisional_, std::nullopt);
+    if (column == Chiusura && change && change->first == row)
+        grid->model()->setStoredValue(row, Differenza, StoredDifference(change->second));
 }
 
 void f_grid::closeEvent(QCloseEvent* event) {

@@ -8,6 +8,8 @@
 
 #include <QWidget>
 #include <array>
+#include <optional>
+#include <utility>
 
 class DataGridView;
 class QLineEdit;
@@ -36,13 +38,19 @@ protected:
 
 private:
     void grdDataGrid_AfterColEdit(int row, int column);
-    void readArchive();
     // The quotes of the security shown, read again after a command changed them.
     void rereadQuotes();
+    // After a write found quotes another copy deleted: the quotes read again, and when the whole
+    // security went, the archive too, the window moving to a security still there.
+    void rereadAfterRowsGone();
     void RefrCol();
     int dateWidth() const;
 
     QList<ArchiveSecurity> archive_;
     int row_ = -1;
     bool rereadQueued_ = false;
+    // The change the edit check worked out for a typed close (row, change), for the hook after it.
+    std::optional<std::pair<int, double>> provisional_;
+    // Counts the archive's re-reads: a step whose settling moved the window elsewhere stops.
+    int archiveReads_ = 0;
 };

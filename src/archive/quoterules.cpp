@@ -9,31 +9,36 @@
 #include <QVariant>
 #include <cmath>
 
-namespace {
-// The close of the security's latest quote before `day`; none without one.
-std::optional<float> PreviousClose(QSqlDatabase db, qint32 securityRN, const QDate& day) {
+PreviousCloseRead PreviousClose(QSqlDatabase db, qint32 securityRN, const QDate& day) {
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT Chiusura FROM Valori WHERE RNTitolo = ? AND Data < ? ORDER BY Data DESC LIMIT 1"));
     q.addBindValue(securityRN);
     q.addBindValue(DbDate(day));
-    if (!q.exec() || !q.next())
-        return std::nullopt;
-    return static_cast<float>(q.value(0).toDouble());
-}
-} // namespace
-
-std::optional<double> QuoteChange(QSqlDatabase db, qint32 securityRN, const QDate& day, float newClose) {
-    const std::optional<float> previous = PreviousClose(db, securityRN, day);
-    if (!previous)
-        return 0.0;
-    return DailyPercentChange(previous, newClose);
+    if (!q.exec())
+        return {Result::failure(StatementErrorText(q.lastError())), std::nullopt};
+    if (!q.next()) {
+        if (q.lastError().isValid())
+            return {Result::failure(StatementErrorText(q.lastError())), std::nullopt};
+        return {};
+    }
+    return {Result::success(), static_cast<float>(q.value(0).toDouble())};
 }
 
-std::optional<double> UnstorableCloseChange(QSqlDatabase db, qint32 securityRN, const QDate& day, float close) {
-    const std::optional<float> previous = PreviousClose(db, securityRN, day);
-    if (!previous || *previous == 0 || DailyPercentChange(previous, close))
-        return std::nullopt;
-    return DailyPercentChangeExact(*previous, close);
+CloseChange ChangeOfClose(QSqlDatabase db, qint32 securityRN, const QDate& day, float close) {
+    const PreviousCloseRead previous = PreviousClose(db, securityRN, day);
+    CloseChange out;
+    out.read = previous.read;
+    if (!previous.read)
+        return out;
+    if (!previous.close) {
+        out.change = 0.0;
+        return out;
+    }
+    if (const std::optional<float> change = DailyPercentChange(previous.close, close))
+        out.change = *change;
+    else if (*previous.close != 0)
+        out.unstorable = DailyPercentChangeExact(*previous.close, close);
+    return out;
 }
 
 std::optional<std::pair<QDate, QDate>> QuoteSpan(QSqlDatabase db, qint32 securityRN, QString* failure) {
@@ -93,6 +98,9 @@ Result AdjustQuoteRange(QSqlDatabase db, qint32 securityRN, const QDate& first, 
         if (!write.exec())
             return Result::failure(StatementErrorText(write.lastError()));
     }
+    // A read that failed part way is no end of the range: nothing is kept.
+    if (read.lastError().isValid())
+        return Result::failure(StatementErrorText(read.lastError()));
     const Result committed = transaction.commit();
     if (committed)
         AnnounceQuotesChanged(securityRN);

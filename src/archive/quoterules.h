@@ -8,14 +8,26 @@
 #include <optional>
 #include <utility>
 
-// The daily change of a quote whose close was edited (DailyPercentChange, as every writer stores
-// it), the previous close being the security's latest quote before `day`. 0 for the first quote of
-// the series; nullopt when the previous close is 0 (the change keeps its value).
-std::optional<double> QuoteChange(QSqlDatabase db, qint32 securityRN, const QDate& day, float newClose);
-// The daily change of `close` typed for `day`, worked in double precision, when it lies beyond
-// single precision's range (a previous close of a tiny fraction, a close near the range's end) and
-// the archive cannot hold it; none when it can, or when there is no change to store.
-std::optional<double> UnstorableCloseChange(QSqlDatabase db, qint32 securityRN, const QDate& day, float close);
+// The close of the security's latest quote before `day`: none when there is no earlier quote; a
+// read that failed says why in `read`, and is never taken for "none".
+struct PreviousCloseRead {
+    Result read;
+    std::optional<float> close;
+};
+PreviousCloseRead PreviousClose(QSqlDatabase db, qint32 securityRN, const QDate& day);
+
+// What a close typed for `day` gives as its daily change (DailyPercentChange, as every writer stores
+// it), from one read of the previous close. `read` failed: nothing is known, nothing may be stored.
+// Otherwise `change` is the change to store (0 for the first quote of the series; none when the
+// previous close is 0, and the change keeps its value), and `unstorable`, worked in double
+// precision, a change beyond single precision's range that the archive cannot hold (a previous
+// close of a tiny fraction, a close near the range's end).
+struct CloseChange {
+    Result read;
+    std::optional<double> change;
+    std::optional<double> unstorable;
+};
+CloseChange ChangeOfClose(QSqlDatabase db, qint32 securityRN, const QDate& day, float close);
 
 // The first and last quote's days; nullopt when the security has none, or when they could not be
 // read (`failure`, when given, then says why).

@@ -141,11 +141,13 @@ QList<GridColumn> SecuritiesGridColumns(QSqlDatabase db) {
     return columns;
 }
 
-QList<ArchiveSecurity> ListArchiveSecurities(QSqlDatabase db) {
+std::optional<QList<ArchiveSecurity>> ListArchiveSecurities(QSqlDatabase db, QString* failure) {
+    const std::optional<QList<ArchiveCard>> cards = ReadArchiveCards(db, failure);
+    if (!cards)
+        return std::nullopt;
     QList<ArchiveSecurity> out;
-    if (const std::optional<QList<ArchiveCard>> cards = ReadArchiveCards(db))
-        for (const ArchiveCard& c : *cards)
-            out.append({c.rn, c.card[0].toString(), c.card[1].toString(), c.card[2].toString()});
+    for (const ArchiveCard& c : *cards)
+        out.append({c.rn, c.card[0].toString(), c.card[1].toString(), c.card[2].toString()});
     return out;
 }
 

@@ -19,8 +19,9 @@ struct ArchiveSecurity {
     qint32 rn = 0;
     QString nome, paniere, tipo;
 };
-// Every security in the archive's order; empty when the table cannot be read.
-QList<ArchiveSecurity> ListArchiveSecurities(QSqlDatabase db);
+// Every security in the archive's order; nullopt when the table could not be read (`failure`, when
+// given, then says why), never an empty archive.
+std::optional<QList<ArchiveSecurity>> ListArchiveSecurities(QSqlDatabase db, QString* failure = nullptr);
 // One security as the archive lists it (a Null field stays a null text); nullopt when there is no such
 // security, or when it could not be read (`failure`, when given, says why).
 std::optional<ArchiveSecurity> ReadArchiveSecurity(QSqlDatabase db, qint32 rn, QString* failure = nullptr);

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QWindow>
 
@@ -291,6 +292,30 @@ private Q_SLOTS:
         QVERIFY(!view.commitPending());
         QCOMPARE(rows(QStringLiteral("SELECT Nome FROM Titoli WHERE RN = 200")), (QList<QVariantList>{{"Delta 500"}}));
         QCOMPARE(m->value(4, 2).toString(), QStringLiteral("Delta 500"));
+        sql(QStringLiteral("DROP TRIGGER refuse"));
+        // A row whose record another copy deleted since it was read is told by its place: nothing of
+        // it is written (the other table's cell neither), and the grid reads the file again.
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other_copy"));
+            other.setDatabaseName(MManager::DataDatabasePath);
+            QVERIFY(other.open());
+            QVERIFY(QSqlQuery(other).exec(QStringLiteral("DELETE FROM Valori WHERE RNTitolo = 1")));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other_copy"));
+        const int shown = m->rowCount();
+        QVERIFY(m->setData(m->index(0, 2), QStringLiteral("Alfa nuova")));
+        QVERIFY(m->setData(m->index(0, 5), QStringLiteral("9")));
+        view.grdDataGrid->setCurrentIndex(m->index(0, 5));
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        QVERIFY(!view.commitPending());
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Errore:la riga 1 non è più nell'archivio: i valori digitati non sono stati memorizzati"));
+        QCOMPARE(rows(QStringLiteral("SELECT Nome FROM Titoli WHERE RN = 1")), (QList<QVariantList>{{"Alfa"}}));
+        QCOMPARE(m->rowCount(), shown - 1);
+        QVERIFY(!shownRNs(*m).contains(1));
+        QVERIFY(!m->hasEdits());
+        VERIFY_DIALOGS_DONE(f.home);
     }
 
     // In the securities grid, a number cell emptied through the window system is refused with its

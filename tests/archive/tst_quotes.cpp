@@ -195,10 +195,10 @@ private Q_SLOTS:
             return QString::fromUtf8(what) + QStringLiteral(": valore che l'archivio non può contenere");
         };
         QTest::newRow("an open beyond the range") << 5 << "1e39" << 10.0 << notHeld("Apertura 1e+39");
-        QTest::newRow("a close beyond the range") << 3 << "1e39" << 10.0 << notHeld("Chiusura 1e+39");
-        QTest::newRow("a close whose change is beyond the range") << 3 << "3,4e38" << 10.0 << notHeld("Differenza 3.4e+39");
-        QTest::newRow("a close after a previous close of 1e-40") << 3 << "11" << 1e-40 << notHeld("Differenza 1.100006e+43");
-        QTest::newRow("a close held as 0") << 3 << "1e-50" << 10.0 << notHeld("Chiusura 1e-50");
+        QTest::newRow("a close beyond the range") << 3 << "1e39" << 10.0 << notHeld("Val./Close 1e+39");
+        QTest::newRow("a close whose change is beyond the range") << 3 << "3,4e38" << 10.0 << notHeld("Diff. % 3.4e+39");
+        QTest::newRow("a close after a previous close of 1e-40") << 3 << "11" << 1e-40 << notHeld("Diff. % 1.100006e+43");
+        QTest::newRow("a close held as 0") << 3 << "1e-50" << 10.0 << notHeld("Val./Close 1e-50");
         QTest::newRow("a volume held as 0") << 8 << "1e-50" << 10.0 << notHeld("Volume 1e-50");
         QTest::newRow("a close of 0") << 3 << "0" << 10.0 << QString();
         QTest::newRow("a close of 1e-40") << 3 << "1e-40" << 10.0 << QString();
@@ -261,7 +261,7 @@ private Q_SLOTS:
         QCOMPARE(f.home.dialogs().shown.size(), messages + 1);
         QCOMPARE(f.home.dialogs().shown.last().text,
                  QStringLiteral("Valore mancante per %1: la cella non può restare vuota")
-                     .arg(e.model->columns()[column].field));
+                     .arg(ColumnShownName(e.model->columns()[column])));
         QCOMPARE(f.home.dialogs().shown.last().icon, Dialogs::Icon::Critical);
         QCOMPARE(e.model->data(e.model->index(e.row, column)).toString(), shown);
         QCOMPARE(quote(4, "2002-01-04"), before);
@@ -332,7 +332,7 @@ private Q_SLOTS:
         const QVariantList stored = quote(4, "2002-01-04");
         if (refused) {
             QCOMPARE(f.home.dialogs().shown.last().text,
-                     QStringLiteral("Errore:13 Tipo non corrispondente: \"%1\" non è un valore di Chiusura.").arg(typed));
+                     QStringLiteral("Errore:13 Tipo non corrispondente: \"%1\" non è un valore di Val./Close.").arg(typed));
             QCOMPARE(stored, before);
             return;
         }

@@ -234,7 +234,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("refusal"); // empty: stored
         QTest::newRow("a close") << 100.0f << QStringLiteral("77") << QString();
         QTest::newRow("a close whose change the archive cannot hold")
-            << -0.9999999f << QStringLiteral("1e38") << QStringLiteral("Differenza 8.388608e+46");
+            << -0.9999999f << QStringLiteral("1e38") << QStringLiteral("Diff. % 8.388608e+46");
     }
     void closeLeftDuringAWaitIsCheckedAfterIt() {
         QFETCH(float, firstClose);
@@ -264,9 +264,9 @@ private Q_SLOTS:
         other.reset();
         if (refusal.isEmpty()) {
             QTRY_COMPARE(f.storedClose(), typed.toDouble());
-            const std::optional<double> change = QuoteChange(DataDatabase(), f.rn, DateFromDb(f.lastDay), typed.toFloat());
-            QVERIFY(change && *change != 0);
-            QCOMPARE(f.storedChange(), StoredDifference(*change));
+            const CloseChange change = ChangeOfClose(DataDatabase(), f.rn, DateFromDb(f.lastDay), typed.toFloat());
+            QVERIFY(change.read && change.change && *change.change != 0);
+            QCOMPARE(f.storedChange(), StoredDifference(*change.change));
         } else {
             QTRY_COMPARE(f.home.dialogs().shown.size(), 1);
             QCOMPARE(f.home.dialogs().shown.first().text,

@@ -429,16 +429,16 @@ private Q_SLOTS:
                                          << QString() << "31/12/2020";
         QTest::newRow("amount emptied") << "f_oper" << 13 << "" << stored << missing.arg(QLatin1String("Importo"))
                                         << "500.000";
-        QTest::newRow("units emptied") << "f_oper" << 14 << "" << stored << missing.arg(QLatin1String("Quote"))
+        QTest::newRow("units emptied") << "f_oper" << 14 << "" << stored << missing.arg(QLatin1String("N. Quote"))
                                        << "5.000";
-        QTest::newRow("price emptied") << "f_oper" << 15 << "" << stored << missing.arg(QLatin1String("ValQuota"))
+        QTest::newRow("price emptied") << "f_oper" << 15 << "" << stored << missing.arg(QLatin1String("Valore Quota"))
                                        << "100.000";
-        QTest::newRow("quote date emptied") << "f_oper" << 16 << "" << stored << missing.arg(QLatin1String("DtQuota"))
+        QTest::newRow("quote date emptied") << "f_oper" << 16 << "" << stored << missing.arg(QLatin1String("Data Quota"))
                                             << "05/01/2020";
-        QTest::newRow("price 1e39") << "f_oper" << 15 << "1e39" << stored << QStringLiteral("ValQuota 1e+39") + notHeld
+        QTest::newRow("price 1e39") << "f_oper" << 15 << "1e39" << stored << QStringLiteral("Valore Quota 1e+39") + notHeld
                                     << "100.000";
         QTest::newRow("price 1e-50") << "f_oper" << 15 << "1e-50" << stored
-                                     << QStringLiteral("ValQuota 1e-50") + notHeld << "100.000";
+                                     << QStringLiteral("Valore Quota 1e-50") + notHeld << "100.000";
         QTest::newRow("amount 1000") << "f_oper" << 13 << "1000" << purchase(1000, 10, 100) << QString()
                                      << "1,000.000";
         QTest::newRow("price 12,5") << "f_oper" << 15 << "12,5" << purchase(62.5, 5, 12.5) << QString()

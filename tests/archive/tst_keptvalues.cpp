@@ -1,0 +1,165 @@
+// Values typed into the quote editor while another copy holds the data file, or changes it: what is
+// finally stored is true (a change worked out from the file as it is when the row is written, never
+// from a read that failed), and what is not stored is told.
+
+#include "quoteeditorlock.h"
+
+class TestKeptValues : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // A close typed and left while another copy holds the whole file: its previous close cannot be
+    // read, so no change is worked out; the close is kept and told after one wait (the row left
+    // after it does not wait again), and the sort after the hold stores it with its true change.
+    void closeWhosePreviousCloseCannotBeReadIsKept() {
+        ArchiveFixture f;
+        Editor e;
+        QVERIFY(QTest::qWaitForWindowActive(&e.frame.frame));
+        SetLockWaitTime(DataDatabase(), 500);
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        QElapsedTimer took;
+        {
+            LockHolder other(MManager::DataDatabasePath, 1400, "BEGIN EXCLUSIVE");
+            QVERIFY(other.tookTheLock());
+            took.start();
+            QVERIFY(e.typeClose(u"11"));
+            QVERIFY2(took.elapsed() < 900, qPrintable(QString::number(took.elapsed())));
+        }
+        QCOMPARE(f.home.dialogs().shown.size(), 1);
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Errore:un'altra copia del programma sta usando il DataBase: la riga non è stata "
+                                "memorizzata; i valori digitati restano nella griglia, per riprovare"));
+        QCOMPARE(storedClose(4, "2002-01-03"), 10.0);
+        QCOMPARE(storedChange(4, "2002-01-03"), 0.0);
+        QCOMPARE(e.shownClose().toDouble(), 11.0);
+        e.clickHeader(3);
+        QCOMPARE(storedClose(4, "2002-01-03"), 11.0);
+        QCOMPARE(storedChange(4, "2002-01-03"), StoredDifference(10.0));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // Two closes of consecutive days kept during a write hold, in a grid sorted newest first: the
+    // sort after the hold stores the earlier one first, and the later one's change is worked out
+    // from it as stored, not from the close the file held when its cell was left.
+    void keptClosesAreStoredWithChangesFromTheStoredCloses() {
+        ArchiveFixture f;
+        Editor e;
+        QVERIFY(QTest::qWaitForWindowActive(&e.frame.frame));
+        e.clickHeader(1, Qt::ShiftModifier); // 04/01, 03/01, 02/01
+        QCOMPARE(e.w->grid->model()->value(0, 1).toString(), QStringLiteral("2002-01-04"));
+        SetLockWaitTime(DataDatabase(), 200);
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        {
+            LockHolder other(MManager::DataDatabasePath, 5000);
+            QVERIFY(other.tookTheLock());
+            QVERIFY(e.typeClose(u"21", 0)); // 04/01, left upwards: stays on the top row
+            QTest::keyClick(e.window, Qt::Key_Down);
+            QVERIFY(e.typeClose(u"20", 1)); // 03/01
+            QCOMPARE(f.home.dialogs().shown.size(), 2);
+        }
+        QCOMPARE(storedClose(4, "2002-01-04"), 10.0);
+        e.clickHeader(3);
+        QCOMPARE(storedClose(4, "2002-01-03"), 20.0);
+        QCOMPARE(storedChange(4, "2002-01-03"), StoredDifference(100.0));
+        QCOMPARE(storedClose(4, "2002-01-04"), 21.0);
+        QCOMPARE(storedChange(4, "2002-01-04"), StoredDifference(5.0));
+        QVERIFY(!e.w->grid->model()->hasEdits());
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // A kept close whose quote another copy deleted is told as not stored when the sort writes it,
+    // and nothing is written elsewhere; the grid reads the file again. With the whole security
+    // deleted, the editor moves to a security still in the archive and says so.
+    void keptCloseOfADeletedQuoteIsTold() {
+        ArchiveFixture f;
+        Editor e;
+        QVERIFY(QTest::qWaitForWindowActive(&e.frame.frame));
+        QVERIFY(keptClose(f, e, u"11,5"));
+        otherCopyRuns({QStringLiteral("DELETE FROM Valori WHERE RNTitolo = 4 AND Data = '2002-01-03'")});
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        e.clickHeader(3);
+        QCOMPARE(f.home.dialogs().shown.size(), 2);
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Errore:la quotazione del 03/01/2002 non è più nell'archivio: il valore digitato non "
+                                "è stato memorizzato"));
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Valori WHERE Chiusura = 11.5")).value(0).value(0).toInt(), 0);
+        QCOMPARE(quotesOf(4), 2);
+        QCOMPARE(e.w->grid->model()->rowCount() - 1, 2);
+        QVERIFY(!e.w->grid->model()->hasEdits());
+
+        // The whole security.
+        QVERIFY(keptClose(f, e, u"12,5"));
+        otherCopyRuns({QStringLiteral("DELETE FROM Valori WHERE RNTitolo = 4"), QStringLiteral("DELETE FROM Titoli WHERE RN = 4")});
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        e.clickHeader(3);
+        QCOMPARE(f.home.dialogs().shown.size(), 5);
+        QCOMPARE(f.home.dialogs().shown[3].text,
+                 QStringLiteral("Errore:la quotazione del 04/01/2002 non è più nell'archivio: il valore digitato non "
+                                "è stato memorizzato"));
+        QCOMPARE(f.home.dialogs().shown[4].text,
+                 QStringLiteral("Errore:Alfa non è più nell'archivio: la finestra mostra ora Beta."));
+        QCOMPARE(e.w->fields[0]->text(), QStringLiteral("Beta"));
+        QCOMPARE(e.w->currentRN(), 8);
+        QCOMPARE(e.w->navigator->text(), QStringLiteral("Record: 1 di 1"));
+        QCOMPARE(e.w->grid->model()->rowCount() - 1, 3);
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Valori WHERE Chiusura = 12.5")).value(0).value(0).toInt(), 0);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // Settling two kept rows is one step: while another copy holds the file the question comes after
+    // one busy time, and says why; a hold that ends meanwhile has the rows tried again, and stored,
+    // without a question. A sort refused for the lock says the grid was not sorted.
+    void settlingKeptRowsWaitsOnce() {
+        ArchiveFixture f;
+        Editor e;
+        QVERIFY(QTest::qWaitForWindowActive(&e.frame.frame));
+        QVERIFY(keptClose(f, e, u"11", 1));
+        QVERIFY(keptClose(f, e, u"12", 2));
+        SetLockWaitTime(DataDatabase(), 600);
+        f.home.dialogs().expectMessage(QMessageBox::No);
+        QElapsedTimer took;
+        {
+            LockHolder other(MManager::DataDatabasePath, 4000);
+            QVERIFY(other.tookTheLock());
+            took.start();
+            e.clickHeader(3);
+            QVERIFY2(took.elapsed() < 1000, qPrintable(QString::number(took.elapsed())));
+        }
+        QCOMPARE(f.home.dialogs().shown.size(), 3);
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Errore:un'altra copia del programma sta usando il DataBase: ci sono valori non "
+                                "memorizzati: quelli digitati nelle righe 2, 3 restano nella griglia.\n\nOrdinare la "
+                                "griglia li farebbe perdere. Perdere i valori digitati e continuare?"));
+        QCOMPARE(storedClose(4, "2002-01-03"), 10.0);
+
+        // The hold ends after the first refusal: the rows are tried again and stored, nothing asked.
+        SetLockWaitTime(DataDatabase(), 1000);
+        {
+            LockHolder other(MManager::DataDatabasePath, 1100);
+            QVERIFY(other.tookTheLock());
+            e.clickHeader(3);
+        }
+        QCOMPARE(f.home.dialogs().shown.size(), 3);
+        QCOMPARE(storedClose(4, "2002-01-03"), 11.0);
+        QCOMPARE(storedClose(4, "2002-01-04"), 12.0);
+        QCOMPARE(storedChange(4, "2002-01-04"), StoredDifference(12.0 / 11.0 * 100.0 - 100.0));
+        QVERIFY(!e.w->grid->model()->hasEdits());
+
+        // Nothing kept, a sort refused.
+        SetLockWaitTime(DataDatabase(), 300);
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        {
+            LockHolder other(MManager::DataDatabasePath, 1500, "BEGIN EXCLUSIVE");
+            QVERIFY(other.tookTheLock());
+            e.clickHeader(1);
+        }
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Errore:un'altra copia del programma sta usando il DataBase: la griglia non è stata "
+                                "ordinata. Riprovare al termine del suo lavoro."));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+};
+
+QTEST_MAIN(TestKeptValues)
+#include "tst_keptvalues.moc"
