@@ -6,7 +6,7 @@
 // columns come from. The model knows no widget; DataGridView (datagridview.h) shows it.
 //
 // Failures come back as Result whose text is the error number, a blank and the description, the
-// form the grids report as "Errore:" + text.
+// form the grids report through ErrorBoxText (core/helpers.h).
 
 #include "core/recordfilter.h"
 #include "core/result.h"

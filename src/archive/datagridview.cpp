@@ -93,7 +93,7 @@ DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(pare
 
 void DataGridView::ShowGridError(const QString& text) {
     Dialogs::Message m;
-    m.text = QStringLiteral("Errore:") + text;
+    m.text = ErrorBoxText(text);
     m.title = MManager::MainCaption;
     m.icon = Dialogs::Icon::None; // a plain box with its OK button
     Seams::dialogs().messageBox(m);
@@ -222,7 +222,7 @@ bool DataGridView::settleEdits(const QString& step) {
     const QString where = kept.size() == 1 ? QStringLiteral("nella riga %1").arg(numbers.first())
                                            : QStringLiteral("nelle righe %1").arg(numbers.join(QStringLiteral(", ")));
     Dialogs::Message m;
-    m.text = QStringLiteral("Errore:%1ci sono valori non memorizzati: quelli digitati %2 restano nella griglia.\n\n"
+    m.text = QStringLiteral("Errore: %1ci sono valori non memorizzati: quelli digitati %2 restano nella griglia.\n\n"
                             "%3 li farebbe perdere. Perdere i valori digitati e continuare?")
                  .arg(reason.isEmpty() ? QString() : reason + QStringLiteral(": "), where, step);
     m.title = MManager::MainCaption;

@@ -3,6 +3,7 @@
 #include "archive/datagridview.h"
 #include "archive/dialogstyle.h"
 #include "core/database.h"
+#include "core/helpers.h"
 #include "core/mmanager.h"
 #include "core/openflag.h"
 #include "core/productinfo.h"
@@ -36,8 +37,7 @@ DataGridWindow::DataGridWindow(DataGridWindowSetup setup, QWidget* parent)
     grid->setLayoutHook([this] { applyColumns(); });
     grid->setBeforeDelete([this](int row) { beforeDelete(row); });
     grid->setFailureReporter([this](DataGridView::Failure kind, const QString& text) {
-        ShowApplicationMessage((kind == DataGridView::Failure::Write ? dataErrorPrefix_ : QStringLiteral("Errore:")) +
-                               text);
+        ShowApplicationMessage(kind == DataGridView::Failure::Write ? dataErrorPrefix_ + text : ErrorBoxText(text));
     });
 
     QHBoxLayout* bar = GridButtonRow(this, grid, &cmdRefresh, &cmdFilter, &CmdCFilt,
@@ -134,7 +134,7 @@ void DataGridWindow::requeryRecordSource() {
     if (!grid->settleEdits(QStringLiteral("Rileggere l'archivio")))
         return;
     if (const Result r = model()->select(); !r)
-        ShowApplicationMessage(QStringLiteral("Errore:") + r.error());
+        ShowApplicationMessage(ErrorBoxText(r.error()));
 }
 
 void DataGridWindow::closeEvent(QCloseEvent* event) {

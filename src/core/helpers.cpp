@@ -400,6 +400,11 @@ void ShowRefusal(const QString& text) {
     showCaptioned(text, Dialogs::Icon::Critical);
 }
 
+QString ErrorBoxText(const QString& text) {
+    const bool number = !text.isEmpty() && text.front().isDigit();
+    return (number ? QStringLiteral("Errore:") : QStringLiteral("Errore: ")) + text;
+}
+
 void ShowError(const QString& description) {
     showCaptioned(QStringLiteral("Errore: ") + description, Dialogs::Icon::Critical);
 }

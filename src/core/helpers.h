@@ -106,6 +106,9 @@ void MakeToolbarFlat(QWidget* toolbar);
 void ShowRefusal(const QString& text);
 // "Errore:" with the failure's description, titled MainCaption.
 void ShowError(const QString& description);
+// "Errore:" before a failure's text: straight before the engine's number ("Errore:13 Tipo ..."), a
+// blank before words.
+QString ErrorBoxText(const QString& text);
 // Opens a document or a web or mail address through the desktop; a missing file, or one the
 // desktop cannot open, is reported naming the file or the address, and the desktop's opener when
 // that is what is not installed.

@@ -310,7 +310,7 @@ private Q_SLOTS:
         f.home.dialogs().expectMessage(QMessageBox::Ok);
         QVERIFY(!view.commitPending());
         QCOMPARE(f.home.dialogs().shown.last().text,
-                 QStringLiteral("Errore:la riga 1 non è più nell'archivio: i valori digitati non sono stati memorizzati"));
+                 QStringLiteral("Errore: la riga 1 non è più nell'archivio: i valori digitati non sono stati memorizzati"));
         QCOMPARE(rows(QStringLiteral("SELECT Nome FROM Titoli WHERE RN = 1")), (QList<QVariantList>{{"Alfa"}}));
         QCOMPARE(m->rowCount(), shown - 1);
         QVERIFY(!shownRNs(*m).contains(1));

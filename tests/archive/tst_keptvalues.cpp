@@ -26,7 +26,7 @@ private Q_SLOTS:
         }
         QCOMPARE(f.home.dialogs().shown.size(), 1);
         QCOMPARE(f.home.dialogs().shown.last().text,
-                 QStringLiteral("Errore:un'altra copia del programma sta usando il DataBase: la riga non è stata "
+                 QStringLiteral("Errore: un'altra copia del programma sta usando il DataBase: la riga non è stata "
                                 "memorizzata; i valori digitati restano nella griglia, per riprovare"));
         QCOMPARE(storedClose(4, "2002-01-03"), 10.0);
         QCOMPARE(storedChange(4, "2002-01-03"), 0.0);
@@ -80,7 +80,7 @@ private Q_SLOTS:
         e.clickHeader(3);
         QCOMPARE(f.home.dialogs().shown.size(), 2);
         QCOMPARE(f.home.dialogs().shown.last().text,
-                 QStringLiteral("Errore:la quotazione del 03/01/2002 non è più nell'archivio: il valore digitato non "
+                 QStringLiteral("Errore: la quotazione del 03/01/2002 non è più nell'archivio: il valore digitato non "
                                 "è stato memorizzato"));
         QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Valori WHERE Chiusura = 11.5")).value(0).value(0).toInt(), 0);
         QCOMPARE(quotesOf(4), 2);
@@ -95,10 +95,10 @@ private Q_SLOTS:
         e.clickHeader(3);
         QCOMPARE(f.home.dialogs().shown.size(), 5);
         QCOMPARE(f.home.dialogs().shown[3].text,
-                 QStringLiteral("Errore:la quotazione del 04/01/2002 non è più nell'archivio: il valore digitato non "
+                 QStringLiteral("Errore: la quotazione del 04/01/2002 non è più nell'archivio: il valore digitato non "
                                 "è stato memorizzato"));
         QCOMPARE(f.home.dialogs().shown[4].text,
-                 QStringLiteral("Errore:Alfa non è più nell'archivio: la finestra mostra ora Beta."));
+                 QStringLiteral("Errore: Alfa non è più nell'archivio: la finestra mostra ora Beta."));
         QCOMPARE(e.w->fields[0]->text(), QStringLiteral("Beta"));
         QCOMPARE(e.w->currentRN(), 8);
         QCOMPARE(e.w->navigator->text(), QStringLiteral("Record: 1 di 1"));
@@ -128,7 +128,7 @@ private Q_SLOTS:
         }
         QCOMPARE(f.home.dialogs().shown.size(), 3);
         QCOMPARE(f.home.dialogs().shown.last().text,
-                 QStringLiteral("Errore:un'altra copia del programma sta usando il DataBase: ci sono valori non "
+                 QStringLiteral("Errore: un'altra copia del programma sta usando il DataBase: ci sono valori non "
                                 "memorizzati: quelli digitati nelle righe 2, 3 restano nella griglia.\n\nOrdinare la "
                                 "griglia li farebbe perdere. Perdere i valori digitati e continuare?"));
         QCOMPARE(storedClose(4, "2002-01-03"), 10.0);
@@ -155,7 +155,7 @@ private Q_SLOTS:
             e.clickHeader(1);
         }
         QCOMPARE(f.home.dialogs().shown.last().text,
-                 QStringLiteral("Errore:un'altra copia del programma sta usando il DataBase: la griglia non è stata "
+                 QStringLiteral("Errore: un'altra copia del programma sta usando il DataBase: la griglia non è stata "
                                 "ordinata. Riprovare al termine del suo lavoro."));
         VERIFY_DIALOGS_DONE(f.home);
     }

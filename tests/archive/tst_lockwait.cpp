@@ -79,7 +79,7 @@ private Q_SLOTS:
         }
         QCOMPARE(f.home.dialogs().shown.size(), 1);
         QCOMPARE(f.home.dialogs().shown.last().text,
-                 QStringLiteral("Errore:un'altra copia del programma sta usando il DataBase: non è stato possibile "
+                 QStringLiteral("Errore: un'altra copia del programma sta usando il DataBase: non è stato possibile "
                                 "leggere le quotazioni di Beta; la finestra resta sul record che mostrava."));
         QCOMPARE(e.w->fields[0]->text(), QStringLiteral("Alfa"));
         QCOMPARE(e.w->navigator->text(), QStringLiteral("Record: 1 di 2"));
@@ -150,7 +150,7 @@ private Q_SLOTS:
             QVERIFY(e.typeClose(u"11,5"));
         }
         QCOMPARE(f.home.dialogs().shown.last().text,
-                 QStringLiteral("Errore:un'altra copia del programma sta usando il DataBase: la riga non è stata "
+                 QStringLiteral("Errore: un'altra copia del programma sta usando il DataBase: la riga non è stata "
                                 "memorizzata; i valori digitati restano nella griglia, per riprovare"));
         QCOMPARE(storedClose(4, "2002-01-03"), 10.0);
         e.clickHeader(3);

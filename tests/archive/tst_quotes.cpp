@@ -358,7 +358,7 @@ private Q_SLOTS:
         e.enterAndLeave();
         QCOMPARE(f.home.dialogs().shown.size(), 1);
         QCOMPARE(f.home.dialogs().shown.last().text,
-                 QStringLiteral("Errore:il file del DataBase non può essere scritto (sola lettura): la riga non è "
+                 QStringLiteral("Errore: il file del DataBase non può essere scritto (sola lettura): la riga non è "
                                 "stata memorizzata; i valori digitati restano nella griglia, per riprovare"));
         QCOMPARE(quote(4, "2002-01-04"), before);
         QCOMPARE(e.model->data(e.model->index(e.row, 3), Qt::EditRole).toDouble(), 11.5);
@@ -384,7 +384,7 @@ private Q_SLOTS:
         e.enterAndLeave();
         QCOMPARE(f.home.dialogs().shown.size(), 1);
         QCOMPARE(f.home.dialogs().shown.last().text,
-                 QStringLiteral("Errore:esiste già una riga con gli stessi valori di Data, RNTitolo"));
+                 QStringLiteral("Errore: esiste già una riga con gli stessi valori di Data, RNTitolo"));
         QCOMPARE(rows(QStringLiteral("SELECT * FROM Valori ORDER BY ID")), before);
         VERIFY_DIALOGS_DONE(f.home);
     }
