@@ -6,9 +6,11 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 struct Registration {
@@ -62,12 +64,34 @@ void BringToFront(QWidget* w) {
     w->activateWindow();
 }
 
+namespace {
+// Asked to be active again and not yet told it is: forgotten once any window becomes active.
+QPointer<QWidget>& comingActive() {
+    static QPointer<QWidget> window;
+    static const bool watched = [] {
+        QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qGuiApp, [](QWindow* now) {
+            if (now)
+                comingActive() = nullptr;
+        });
+        return true;
+    }();
+    (void)watched;
+    return window;
+}
+} // namespace
+
 void ActivateAgain(QWidget* w) {
     if (!w || !w->isVisible() || w->isMinimized())
         return;
     if (const QWidget* active = QApplication::activeWindow(); active && active->isVisible())
         return;
+    comingActive() = w;
     w->activateWindow();
+}
+
+QWidget* WindowComingActive() {
+    QWidget* w = comingActive();
+    return w && w->isVisible() && !w->isMinimized() ? w : nullptr;
 }
 
 namespace WindowRegistry {

@@ -71,6 +71,9 @@ void BringToFront(QWidget* window);
 // platform has one; until then the application's active window is the hidden one, or none, and
 // the frame's menu keys, which act only in the active window, do nothing.
 void ActivateAgain(QWidget* window);
+// The window ActivateAgain was last asked for, while no window has become active since (nullptr once
+// one has, or when it is hidden): a box shown in that time stands over it, not over the frame.
+QWidget* WindowComingActive();
 
 // The open instance of a child, top-level or kept window, or nullptr.
 QWidget* OpenRegisteredWindow(const QString& name);
