@@ -66,7 +66,10 @@ void f_gridtit::closeEvent(QCloseEvent* event) {
     }
     const int row = grid->currentRow();
     const qint32 rn = row >= 0 ? grid->model()->value(row, QStringLiteral("RN")).toInt() : 0;
-    if (auto* archive = qobject_cast<frmTitoli*>(OpenRegisteredWindow(QLatin1String(Names::SecuritiesArchive))))
+    // An archive closed already (the frame closing every window) is gone with what it held: reading
+    // it again would only store its card once more.
+    auto* archive = qobject_cast<frmTitoli*>(OpenRegisteredWindow(QLatin1String(Names::SecuritiesArchive)));
+    if (archive && !archive->isHidden())
         archive->reread(rn);
     event->accept();
 }

@@ -224,15 +224,19 @@ QWidget* OpenRegisteredWindow(const QString& name) {
 }
 
 bool CloseRegisteredWindows() {
-    bool all = true;
     const auto open = instances();
     for (auto it = open.cbegin(); it != open.cend(); ++it) {
         if (!it.value() || WindowRegistry::showMode(it.key()) == WindowRegistry::Show::Kept)
             continue;
+        // Closed already (a child of the frame, which the frame closed first) and only waiting to be
+        // deleted: asked again, it would ask the user again.
+        if (it.value()->isHidden() && it.value()->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            continue;
+        // The first that refuses ends the close: the others stay open, and none asks in vain.
         if (!it.value()->close())
-            all = false;
+            return false;
     }
-    return all;
+    return true;
 }
 
 QWidget* LoadKeptWindow(const QString& name) {

@@ -78,7 +78,7 @@ QWidget* WindowComingActive();
 // The open instance of a child, top-level or kept window, or nullptr.
 QWidget* OpenRegisteredWindow(const QString& name);
 // Closes the open child and top-level windows (the frame closes them before the databases);
-// false when one of them refused to close.
+// false when one of them refused to close, and the ones after it were not asked.
 bool CloseRegisteredWindows();
 // Creates a kept window without showing it, unless it exists; gives the instance, or nullptr
 // when nothing is registered under the name or its load was refused (said as RefuseOpening does).
