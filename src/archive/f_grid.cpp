@@ -159,11 +159,11 @@ f_grid::f_grid(QWidget* parent) : QWidget(parent) {
 
     // One wait for the whole load; a window that could not read the archive or the quotes does not open.
     const LockRefusalScope load;
-    readArchive();
-    if (!load.refused() && !datPrimaryRS_Reposition(archive_.isEmpty() ? -1 : 0))
+    const Result archive = readArchive();
+    if (archive && !load.refused() && !datPrimaryRS_Reposition(archive_.isEmpty() ? -1 : 0))
         return;
-    if (load.refused())
-        RefuseWindowLoad(this, QStringLiteral("l'archivio dei titoli"));
+    if (!archive || load.refused())
+        RefuseWindowLoad(this, QStringLiteral("l'archivio dei titoli"), archive ? QString() : archive.error());
 }
 
 int f_grid::dateWidth() const {
@@ -177,8 +177,13 @@ void f_grid::RefrCol() {
     unsetCursor();
 }
 
-void f_grid::readArchive() {
-    archive_ = ListArchiveSecurities(DataDatabase());
+Result f_grid::readArchive() {
+    QString failure;
+    const std::optional<QList<ArchiveSecurity>> read = ListArchiveSecurities(DataDatabase(), &failure);
+    if (!read)
+        return Result::failure(failure);
+    archive_ = *read;
+    return Result::success();
 }
 
 qint32 f_grid::currentRN() const {

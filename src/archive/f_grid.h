@@ -36,7 +36,8 @@ protected:
 
 private:
     void grdDataGrid_AfterColEdit(int row, int column);
-    void readArchive();
+    // The archive's securities; a failure says why they could not be read.
+    Result readArchive();
     // The quotes of the security shown, read again after a command changed them.
     void rereadQuotes();
     void RefrCol();

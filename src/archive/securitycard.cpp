@@ -117,11 +117,17 @@ StoredSecurity StoreSecurityCard(QSqlDatabase db, std::optional<qint32> rn, cons
     return {Result::success(), rn ? *rn : q.lastInsertId().toInt()};
 }
 
-QList<GridColumn> SecuritiesGridColumns(QSqlDatabase db) {
+std::optional<QList<GridColumn>> SecuritiesGridColumns(QSqlDatabase db, QString* failure) {
     QList<GridColumn> columns;
     QSqlQuery q(db);
+    q.setForwardOnly(true);
+    const auto failed = [&q, failure] {
+        if (failure)
+            *failure = StatementErrorText(q.lastError());
+        return std::nullopt;
+    };
     if (!q.exec(QStringLiteral("PRAGMA table_info(Titoli)")))
-        return columns;
+        return failed();
     while (q.next()) {
         GridColumn c;
         c.field = q.value(1).toString();
@@ -136,14 +142,18 @@ QList<GridColumn> SecuritiesGridColumns(QSqlDatabase db) {
         c.required = c.kind == ColumnKind::Number;
         columns << c;
     }
+    if (q.lastError().isValid()) // a step that failed part way
+        return failed();
     return columns;
 }
 
-QList<ArchiveSecurity> ListArchiveSecurities(QSqlDatabase db) {
+std::optional<QList<ArchiveSecurity>> ListArchiveSecurities(QSqlDatabase db, QString* failure) {
+    const std::optional<QList<ArchiveCard>> cards = ReadArchiveCards(db, failure);
+    if (!cards)
+        return std::nullopt;
     QList<ArchiveSecurity> out;
-    if (const std::optional<QList<ArchiveCard>> cards = ReadArchiveCards(db))
-        for (const ArchiveCard& c : *cards)
-            out.append({c.rn, c.card[0].toString(), c.card[1].toString(), c.card[2].toString()});
+    for (const ArchiveCard& c : *cards)
+        out.append({c.rn, c.card[0].toString(), c.card[1].toString(), c.card[2].toString()});
     return out;
 }
 

@@ -19,8 +19,9 @@ struct ArchiveSecurity {
     qint32 rn = 0;
     QString nome, paniere, tipo;
 };
-// Every security in the archive's order; empty when the table cannot be read.
-QList<ArchiveSecurity> ListArchiveSecurities(QSqlDatabase db);
+// Every security in the archive's order; nullopt when the table could not be read (`failure`, when
+// given, then says why).
+std::optional<QList<ArchiveSecurity>> ListArchiveSecurities(QSqlDatabase db, QString* failure = nullptr);
 // One security as the archive lists it (a Null field stays a null text); nullopt when there is no such
 // security, or when it could not be read (`failure`, when given, says why).
 std::optional<ArchiveSecurity> ReadArchiveSecurity(QSqlDatabase db, qint32 rn, QString* failure = nullptr);
@@ -56,5 +57,6 @@ struct StoredSecurity {
 StoredSecurity StoreSecurityCard(QSqlDatabase db, std::optional<qint32> rn, const SecurityCard& card);
 
 // Every column of Titoli in the table's order for the securities grid: written back to Titoli by
-// RN, which is locked and hidden. A number cell cannot be emptied.
-QList<GridColumn> SecuritiesGridColumns(QSqlDatabase db);
+// RN, which is locked and hidden. A number cell cannot be emptied. nullopt when the columns could not
+// be read (`failure`, when given, then says why), never an empty list for a failed read.
+std::optional<QList<GridColumn>> SecuritiesGridColumns(QSqlDatabase db, QString* failure = nullptr);
