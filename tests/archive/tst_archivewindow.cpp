@@ -18,6 +18,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -372,6 +373,25 @@ private Q_SLOTS:
         QVERIFY(g);
         QCOMPARE(g->grid->model()->rowCount(), 3);
         QVERIFY(g->grid->model()->columnOf(QStringLiteral("Nome")) > 0);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // The quote editor over an archive whose securities cannot be read for another reason than a lock:
+    // it does not open as an editor of no security, and the message says why.
+    void aQuoteEditorOverAnUnreadableArchiveDoesNotOpen() {
+        ArchiveFixture f;
+        addThree();
+        ProgramFrame frame;
+        sql(QStringLiteral("ALTER TABLE Titoli DROP COLUMN Commento"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("database error")));
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        QCOMPARE(ExecRegisteredWindow(QStringLiteral("f_grid")), int(QDialog::Rejected));
+        const QString text = f.home.dialogs().shown.value(0).text;
+        QVERIFY2(text.startsWith(QStringLiteral("Errore: ")) && text.contains(QStringLiteral("Commento")) &&
+                     text.endsWith(QStringLiteral(": non è stato possibile leggere l'archivio dei titoli, e la "
+                                                  "finestra non è stata aperta.")),
+                 qPrintable(text));
+        QVERIFY(!OpenRegisteredWindow(QStringLiteral("f_grid")));
         VERIFY_DIALOGS_DONE(f.home);
     }
 
