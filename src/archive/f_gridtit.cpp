@@ -4,6 +4,7 @@
 #include "archive/frmtitoli.h"
 #include "archive/securitycard.h"
 #include "core/database.h"
+#include "core/lockwait.h"
 #include "core/mmanager.h"
 #include "core/names.h"
 #include "core/openflag.h"
@@ -24,9 +25,14 @@ f_gridtit::f_gridtit(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
     TrackWindowOpen(this, MManager::ChildWindowOpen);
 
+    // The columns and the rows are one read: refused, it waits once, and the window does not open,
+    // since a grid without columns or rows would pass for the archive.
+    const LockRefusalScope load;
+    QString failure;
+    const std::optional<QList<GridColumn>> columns = SecuritiesGridColumns(DataDatabase(), &failure);
     auto* model = new DataGridModel(DataDatabase(),
                                     {QStringLiteral("SELECT * FROM Titoli"), {}, {}, QLatin1String(ArchiveOrder)},
-                                    SecuritiesGridColumns(DataDatabase()));
+                                    columns.value_or(QList<GridColumn>{}));
     grid = new DataGridView(model, this);
     grid->setSortPrompt(QStringLiteral("Immettere il Nome della Colonna secondo cui Ordinare:"));
     grid->setLayoutHook([this] { RefrCol(); });
@@ -40,7 +46,7 @@ f_gridtit::f_gridtit(QWidget* parent) : QWidget(parent) {
     layout->addWidget(grid, 1);
     layout->addLayout(buttons);
 
-    if (const Result r = model->select(); !r)
+    if (const Result r = columns ? model->select() : Result::failure(failure); !r)
         RefuseWindowLoad(this, QStringLiteral("l'archivio dei titoli"), r.error());
     grid->grdDataGrid->setColumnWidth(10, std::max(1500 / 15, grid->grdDataGrid->columnWidth(10)));
     setMinimumSize(760, 380); // room for the first columns and the button bar
@@ -66,7 +72,10 @@ void f_gridtit::closeEvent(QCloseEvent* event) {
     }
     const int row = grid->currentRow();
     const qint32 rn = row >= 0 ? grid->model()->value(row, QStringLiteral("RN")).toInt() : 0;
-    if (auto* archive = qobject_cast<frmTitoli*>(OpenRegisteredWindow(QLatin1String(Names::SecuritiesArchive))))
+    // An archive closed already (the frame closing every window) is gone with what it held: reading
+    // it again would only store its card once more.
+    auto* archive = qobject_cast<frmTitoli*>(OpenRegisteredWindow(QLatin1String(Names::SecuritiesArchive)));
+    if (archive && !archive->isHidden())
         archive->reread(rn);
     event->accept();
 }

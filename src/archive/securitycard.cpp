@@ -119,11 +119,17 @@ StoredSecurity StoreSecurityCard(QSqlDatabase db, std::optional<qint32> rn, cons
     return {Result::success(), q.lastInsertId().toInt()};
 }
 
-QList<GridColumn> SecuritiesGridColumns(QSqlDatabase db) {
+std::optional<QList<GridColumn>> SecuritiesGridColumns(QSqlDatabase db, QString* failure) {
     QList<GridColumn> columns;
     QSqlQuery q(db);
+    q.setForwardOnly(true);
+    const auto failed = [&q, failure] {
+        if (failure)
+            *failure = StatementErrorText(q.lastError());
+        return std::nullopt;
+    };
     if (!q.exec(QStringLiteral("PRAGMA table_info(Titoli)")))
-        return columns;
+        return failed();
     while (q.next()) {
         GridColumn c;
         c.field = q.value(1).toString();
@@ -138,6 +144,8 @@ QList<GridColumn> SecuritiesGridColumns(QSqlDatabase db) {
         c.required = c.kind == ColumnKind::Number;
         columns << c;
     }
+    if (q.lastError().isValid()) // a step that failed part way
+        return failed();
     return columns;
 }
 

@@ -4,7 +4,10 @@
 #include "core/frmttip.h"
 #include "core/mmanager.h"
 #include "core/seams.h"
+#include "core/windowregistry.h"
 
+#include <QApplication>
+#include <QPointer>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -54,8 +57,14 @@ qint16 ShowCommandTip(qint16 level, const QString& code) {
     const QString text = q.value(3).toString();
     q.finish();
 
-    frmTTip tip(rn, title, text);
+    // The tip stands over the window whose command it gates, and that window is active again once
+    // it ends, so that what the command shows next stands over it too, not over the frame.
+    QPointer<QWidget> over = QApplication::activeWindow();
+    if (over && !over->isVisible())
+        over = nullptr;
+    frmTTip tip(rn, title, text, over);
     tip.exec();
+    ActivateAgain(over);
     return MManager::TipResult;
 }
 

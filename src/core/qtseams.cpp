@@ -26,12 +26,16 @@
 
 #include <algorithm>
 
-// The window a box stands over: the active one, unless it was just hidden (a window refused as it
-// opened, the kept chooser), when the frame takes its place and is active again after the box.
+// The window a box stands over, and which is active again after it: the active one; when none is
+// (a command tip or another modal window has just ended, and the window manager has not yet made the
+// window under it active again), that window; when the active one was just hidden (a window refused
+// as it opened, the kept chooser), the frame.
 static QWidget* dialogParent() {
     QWidget* active = QApplication::activeWindow();
     if (active && active->isVisible())
         return active;
+    if (QWidget* coming = WindowComingActive())
+        return coming;
     QWidget* frame = MainWidget();
     return frame && frame->isVisible() ? frame : active;
 }
@@ -57,7 +61,8 @@ QMessageBox::StandardButton QtDialogs::messageBox(const Message& m) {
 
 std::optional<QString> QtDialogs::inputBox(const QString& prompt, const QString& title,
                                            const QString& defaultText) {
-    QInputDialog box(dialogParent());
+    const QPointer<QWidget> over = dialogParent();
+    QInputDialog box(over);
     box.setWindowTitle(title);
     box.setLabelText(prompt);
     box.setTextValue(defaultText);
@@ -67,47 +72,58 @@ std::optional<QString> QtDialogs::inputBox(const QString& prompt, const QString&
     const int forText = std::min(640, box.fontMetrics().horizontalAdvance(defaultText) + 60);
     if (box.width() < forText)
         box.resize(forText, box.height());
-    if (box.exec() != QDialog::Accepted)
+    const int answer = box.exec();
+    ActivateAgain(over);
+    if (answer != QDialog::Accepted)
         return std::nullopt;
     return box.textValue();
 }
 
 QStringList QtDialogs::openFiles(const QString& title, const QString& folder, const QString& filter,
                                  bool multiSelect) {
-    if (multiSelect)
-        return QFileDialog::getOpenFileNames(dialogParent(), title, folder, filter);
-    const QString one = QFileDialog::getOpenFileName(dialogParent(), title, folder, filter);
-    return one.isEmpty() ? QStringList{} : QStringList{one};
+    const QPointer<QWidget> over = dialogParent();
+    const QStringList chosen = multiSelect ? QFileDialog::getOpenFileNames(over, title, folder, filter)
+                                           : QStringList{QFileDialog::getOpenFileName(over, title, folder, filter)};
+    ActivateAgain(over);
+    return chosen.value(0).isEmpty() ? QStringList{} : chosen;
 }
 
 QString QtDialogs::saveFileDialog(const QString& title, const QString& suggested, const QString& filter,
                                   const QString& defaultSuffix) {
-    QFileDialog dialog(dialogParent(), title, suggested, filter);
+    const QPointer<QWidget> over = dialogParent();
+    QFileDialog dialog(over, title, suggested, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // Added before the dialog checks for an existing file, so that its question names the file
     // that is written.
     dialog.setDefaultSuffix(defaultSuffix);
-    if (dialog.exec() != QDialog::Accepted)
+    const int answer = dialog.exec();
+    ActivateAgain(over);
+    if (answer != QDialog::Accepted)
         return {};
     return dialog.selectedFiles().value(0);
 }
 
 std::optional<QColor> QtDialogs::chooseColor(const QColor& initial, const QString& title) {
-    const QColor c = QColorDialog::getColor(initial, dialogParent(), title);
+    const QPointer<QWidget> over = dialogParent();
+    const QColor c = QColorDialog::getColor(initial, over, title);
+    ActivateAgain(over);
     if (!c.isValid())
         return std::nullopt;
     return c;
 }
 
 bool QtDialogs::printerSetup(QPrinter* printer) {
-    QPrintDialog dialog(printer, dialogParent());
+    const QPointer<QWidget> over = dialogParent();
+    QPrintDialog dialog(printer, over);
     // The printer is chosen and set up here, a PDF file being one choice; what is printed is a
     // window, whole.
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
-    return dialog.exec() == QDialog::Accepted;
+    const int answer = dialog.exec();
+    ActivateAgain(over);
+    return answer == QDialog::Accepted;
 }
 
 QDate SystemClock::today() const { return QDate::currentDate(); }

@@ -6,9 +6,11 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 struct Registration {
@@ -62,12 +64,34 @@ void BringToFront(QWidget* w) {
     w->activateWindow();
 }
 
+namespace {
+// Asked to be active again and not yet told it is: forgotten once any window becomes active.
+QPointer<QWidget>& comingActive() {
+    static QPointer<QWidget> window;
+    static const bool watched = [] {
+        QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qGuiApp, [](QWindow* now) {
+            if (now)
+                comingActive() = nullptr;
+        });
+        return true;
+    }();
+    (void)watched;
+    return window;
+}
+} // namespace
+
 void ActivateAgain(QWidget* w) {
     if (!w || !w->isVisible() || w->isMinimized())
         return;
     if (const QWidget* active = QApplication::activeWindow(); active && active->isVisible())
         return;
+    comingActive() = w;
     w->activateWindow();
+}
+
+QWidget* WindowComingActive() {
+    QWidget* w = comingActive();
+    return w && w->isVisible() && !w->isMinimized() ? w : nullptr;
 }
 
 namespace WindowRegistry {
@@ -207,15 +231,19 @@ QWidget* OpenRegisteredWindow(const QString& name) {
 }
 
 bool CloseRegisteredWindows() {
-    bool all = true;
     const auto open = instances();
     for (auto it = open.cbegin(); it != open.cend(); ++it) {
         if (!it.value() || WindowRegistry::showMode(it.key()) == WindowRegistry::Show::Kept)
             continue;
+        // Closed already (a child of the frame, which the frame closed first) and only waiting to be
+        // deleted: asked again, it would ask the user again.
+        if (it.value()->isHidden() && it.value()->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            continue;
+        // The first that refuses ends the close: the others stay open, and none asks in vain.
         if (!it.value()->close())
-            all = false;
+            return false;
     }
-    return all;
+    return true;
 }
 
 QWidget* LoadKeptWindow(const QString& name, QString* refusal) {

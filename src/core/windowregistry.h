@@ -71,11 +71,14 @@ void BringToFront(QWidget* window);
 // platform has one; until then the application's active window is the hidden one, or none, and
 // the frame's menu keys, which act only in the active window, do nothing.
 void ActivateAgain(QWidget* window);
+// The window ActivateAgain was last asked for, while no window has become active since (nullptr once
+// one has, or when it is hidden): a box shown in that time stands over it, not over the frame.
+QWidget* WindowComingActive();
 
 // The open instance of a child, top-level or kept window, or nullptr.
 QWidget* OpenRegisteredWindow(const QString& name);
 // Closes the open child and top-level windows (the frame closes them before the databases);
-// false when one of them refused to close.
+// false when one of them refused to close, and the ones after it were not asked.
 bool CloseRegisteredWindows();
 // Creates a kept window without showing it, unless it exists; gives the instance, or nullptr
 // when nothing is registered under the name or its load was refused (said as RefuseOpening does;

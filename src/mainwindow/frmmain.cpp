@@ -35,6 +35,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QScreen>
@@ -385,11 +386,17 @@ void frmMain::closeEvent(QCloseEvent* event) {
         }
         return;
     }
-    // Child windows first, while the databases are still open for their own unload.
-    mdi_->closeAllSubWindows();
-    if (!mdi_->subWindowList().isEmpty()) {
-        event->ignore(); // a child window refused to close
-        return;
+    // Child windows first, while the databases are still open for their own unload, in the order
+    // they were opened. The first that refuses to close (what it holds is not given up) ends the
+    // frame's close there: the others stay open as they are, and none asks or waits in vain.
+    QList<QPointer<QMdiSubWindow>> children;
+    for (QMdiSubWindow* sub : mdi_->subWindowList())
+        children << sub;
+    for (const QPointer<QMdiSubWindow>& sub : children) {
+        if (sub && !sub->close()) {
+            event->ignore();
+            return;
+        }
     }
     if (!CloseRegisteredWindows()) {
         event->ignore(); // a window of its own refused to close: what it holds is not given up

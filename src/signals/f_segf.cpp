@@ -193,9 +193,25 @@ f_segf::f_segf(QWidget* parent) : QWidget(parent) {
 
     TrackWindowOpen(this, MManager::SignalsWindowOpen);
     setBuilding(true);
+    // The portfolio's securities are read before the window is shown: refused, nothing stands in the
+    // frame while the read waits, and the window does not open. Any other failure is the build's to tell.
+    {
+        const LockRefusalScope read;
+        PortfolioMembers members = LoadPortfolioMembers(DataDatabase(), MManager::ActivePortfolioRN);
+        if (read.refused()) {
+            RefuseWindowLoad(this, membersText(MManager::ActivePortfolioName));
+            return;
+        }
+        firstMembers_ = std::move(members);
+    }
     // The grid is built once the window stands in the frame, so it fills in view and a second
     // command finds this window instead of making another.
     QTimer::singleShot(0, this, &f_segf::Form_Load);
+}
+
+QString f_segf::membersText(const QString& portfolioName) {
+    return portfolioName.trimmed().isEmpty() ? QStringLiteral("i titoli del Portafoglio")
+                                             : QStringLiteral("i titoli del Portafoglio ") + portfolioName.trimmed();
 }
 
 void f_segf::buildPanel(QWidget* panel) {
@@ -347,13 +363,14 @@ void f_segf::LoadGrid() {
     fgrid->clearGrid();
     placeHeadings();
     PortfolioMembers portfolio;
-    {
+    if (firstMembers_) { // read as the window was made
+        portfolio = std::move(*firstMembers_);
+        firstMembers_.reset();
+    } else {
         const LockRefusalScope read;
         portfolio = LoadPortfolioMembers(DataDatabase(), MManager::ActivePortfolioRN);
         if (read.refused()) {
-            refused(portfolioName.trimmed().isEmpty()
-                        ? QStringLiteral("i titoli del Portafoglio")
-                        : QStringLiteral("i titoli del Portafoglio ") + portfolioName.trimmed());
+            refused(membersText(portfolioName));
             return;
         }
     }

@@ -63,6 +63,8 @@ private:
     // Either way the user is told once.
     void refuseBuild(const QString& what);
     bool isActiveChild() const;
+    // What a refused read of the portfolio's securities names.
+    static QString membersText(const QString& portfolioName);
 
     QLabel* l_gestp = nullptr;
     QLabel* l_nomep = nullptr;
@@ -86,6 +88,8 @@ private:
         std::vector<Signals::GridRow> rows;
     };
     std::optional<ShownBuild> shownBuild_;
+    // The securities read before the window was shown, for its first build.
+    std::optional<Signals::PortfolioMembers> firstMembers_;
     bool building_ = false;
     bool closing_ = false;
     bool loaded_ = false;

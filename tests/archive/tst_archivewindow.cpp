@@ -12,12 +12,14 @@
 #include "support/othercopy.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -375,6 +377,66 @@ private Q_SLOTS:
         QVERIFY(w);
         QCOMPARE(w->navigator->text(), QStringLiteral("Record: 1 di 3"));
         QCOMPARE(w->txtFields[0]->text(), QStringLiteral("Alfa"));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // "in Griglia" while another copy holds the whole file, a little longer than one busy time (the
+    // columns' read refused, the rows' read would find it free) and longer than two: one wait, the grid
+    // does not open (no frame of row numbers without columns), and the message names what was not read.
+    void aGridItCannotReadDoesNotOpen_data() {
+        QTest::addColumn<int>("holdMs");
+        QTest::newRow("hold ends after one busy time") << 1500;
+        QTest::newRow("hold longer than two") << 4000;
+    }
+    void aGridItCannotReadDoesNotOpen() {
+        QFETCH(int, holdMs);
+        constexpr int busyMs = 1000;
+        ArchiveFixture f;
+        addThree();
+        ProgramFrame frame;
+        frmTitoli* w = openArchive(frame);
+        QVERIFY(w);
+        SetLockWaitTime(DataDatabase(), busyMs);
+        QElapsedTimer took;
+        {
+            LockHolder other(MManager::DataDatabasePath, holdMs, "BEGIN EXCLUSIVE");
+            QVERIFY(other.tookTheLock());
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+            took.start();
+            ClickThrough(w->griglia);
+            QVERIFY2(took.elapsed() >= busyMs - 100 && took.elapsed() < 2 * busyMs - 100,
+                     qPrintable(QString::number(took.elapsed())));
+        }
+        QCOMPARE(f.home.dialogs().shown.size(), 1);
+        QCOMPARE(f.home.dialogs().shown[0].text,
+                 QStringLiteral("Errore: ") + LoadRefusedText(QStringLiteral("l'archivio dei titoli")));
+        QVERIFY(!OpenRegisteredWindow(QLatin1String(Names::SecuritiesGrid)));
+        QTRY_COMPARE(frame.main.area->subWindowList().size(), 1); // the archive alone
+        // The file free, the grid opens with the archive's columns and rows.
+        ClickThrough(w->griglia);
+        auto* g = qobject_cast<f_gridtit*>(OpenRegisteredWindow(QLatin1String(Names::SecuritiesGrid)));
+        QVERIFY(g);
+        QCOMPARE(g->grid->model()->rowCount(), 3);
+        QVERIFY(g->grid->model()->columnOf(QStringLiteral("Nome")) > 0);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // The quote editor over an archive whose securities cannot be read for another reason than a lock:
+    // it does not open as an editor of no security, and the message says why.
+    void aQuoteEditorOverAnUnreadableArchiveDoesNotOpen() {
+        ArchiveFixture f;
+        addThree();
+        ProgramFrame frame;
+        sql(QStringLiteral("ALTER TABLE Titoli DROP COLUMN Commento"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("database error")));
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        QCOMPARE(ExecRegisteredWindow(QStringLiteral("f_grid")), int(QDialog::Rejected));
+        const QString text = f.home.dialogs().shown.value(0).text;
+        QVERIFY2(text.startsWith(QStringLiteral("Errore: ")) && text.contains(QStringLiteral("Commento")) &&
+                     text.endsWith(QStringLiteral(": non è stato possibile leggere l'archivio dei titoli, e la "
+                                                  "finestra non è stata aperta.")),
+                 qPrintable(text));
+        QVERIFY(!OpenRegisteredWindow(QStringLiteral("f_grid")));
         VERIFY_DIALOGS_DONE(f.home);
     }
 

@@ -22,6 +22,9 @@
 #include "core/lockwait.h"
 #include "support/testsupport.h"
 #include "archive/f_grid.h"
+#include "archive/frmtitoli.h"
+#include "archive/registerarchive.h"
+#include "core/names.h"
 #include "portfolio/f_anap.h"
 #include "portfolio/f_oper.h"
 #include "signals/f_segf.h"
@@ -1159,6 +1162,86 @@ private Q_SLOTS:
         main_ = nullptr;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(storedClose(), 77.5);
+    }
+
+    // The frame's close (Alt+F4 through the window manager) with the archive card holding a name typed
+    // while another copy writes, and the securities grid opened from it: the card's store is refused
+    // once and the card asks. Kept ("No"), the close ends there: the grid is not closed behind the
+    // card's back and nothing is tried again. Given up ("Sì"), the program ends without a second try.
+    // Either way one wait, one refusal, one question, and the file as it was.
+    void frameCloseStopsAtTheFirstWindowThatRefuses_data() {
+        QTest::addColumn<bool>("keep");
+        QTest::newRow("kept") << true;
+        QTest::newRow("given up") << false;
+    }
+    void frameCloseStopsAtTheFirstWindowThatRefuses() {
+        QFETCH(bool, keep);
+        constexpr int busyMs = 800;
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("still in use")));
+        registerStandIns();
+        RegisterArchive();
+        AddPortfolioHoldingAlfa();
+        makeMain();
+        main_->resize(1300, 900);
+        main_->show();
+        main_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main_));
+        QWindow* window = main_->windowHandle();
+        main_->menuAction("m_anagf")->trigger();
+        QPointer<frmTitoli> card =
+            qobject_cast<frmTitoli*>(OpenRegisteredWindow(QLatin1String(Names::SecuritiesArchive)));
+        QVERIFY(card);
+        card->griglia_Click();
+        QPointer<QWidget> grid = OpenRegisteredWindow(QLatin1String(Names::SecuritiesGrid));
+        QVERIFY(grid);
+        main_->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(card->parentWidget()));
+        card->txtFields[0]->setFocus();
+        QTRY_VERIFY(card->txtFields[0]->hasFocus());
+        QTest::keyClick(window, Qt::Key_End);
+        QTest::keyClick(window, Qt::Key_X);
+        QCOMPARE(card->txtFields[0]->text(), QStringLiteral("Alfax"));
+        SetLockWaitTime(DataDatabase(), busyMs);
+        const QString path = MManager::DataDatabasePath;
+        home_->dialogs().expectMessage(QMessageBox::Ok); // not stored
+        home_->dialogs().expectMessage(keep ? QMessageBox::No : QMessageBox::Yes);
+        const auto altF4 = [window] {
+            QCloseEvent close;
+            QCoreApplication::sendEvent(window, &close);
+        };
+        QElapsedTimer took;
+        {
+            LockHolder other(path, 4000);
+            QVERIFY(other.tookTheLock());
+            took.start();
+            if (keep)
+                altF4();
+            else
+                QCOMPARE(runUntilTheProgramEnds(altF4), 0);
+            QVERIFY2(took.elapsed() < 2 * busyMs - 100, qPrintable(QString::number(took.elapsed())));
+        }
+        QCOMPARE(home_->dialogs().shown.size(), 2);
+        QVERIFY2(home_->dialogs().shown[0].text.contains(QStringLiteral("non è stato possibile memorizzare")),
+                 qPrintable(home_->dialogs().shown[0].text));
+        QVERIFY(home_->dialogs().shown[1].text.startsWith(QStringLiteral("I valori digitati nella scheda")));
+        if (keep) {
+            QVERIFY(main_ && main_->isVisible());
+            QVERIFY(card && grid);
+            QCOMPARE(card->txtFields[0]->text(), QStringLiteral("Alfax"));
+            QCOMPARE(main_->mdiArea()->subWindowList().size(), 2);
+        } else {
+            QVERIFY(!main_);
+        }
+        // Read as another copy would, also once the program has closed its databases.
+        QString name;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+            db.setDatabaseName(path);
+            QSqlQuery q(db);
+            if (db.open() && q.exec(QStringLiteral("SELECT Nome FROM Titoli WHERE RN = 10")) && q.next())
+                name = q.value(0).toString();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+        QCOMPARE(name, QStringLiteral("Alfa"));
     }
 
     // A child window closed by its own button leaves no empty frame behind, and opens anew.

@@ -144,6 +144,28 @@ struct SignalsFixture {
     }
 };
 
+// Counts the times a window of that name, or the frame's child window holding it, is shown.
+class WindowShowings : public QObject {
+public:
+    explicit WindowShowings(QString name) : name_(std::move(name)) { qApp->installEventFilter(this); }
+    ~WindowShowings() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            auto* sub = qobject_cast<QMdiSubWindow*>(w);
+            if (w->objectName() == name_ || (sub && sub->widget() && sub->widget()->objectName() == name_))
+                ++count;
+        }
+        return false;
+    }
+
+private:
+    QString name_;
+};
+
 QString Cell(f_segf* w, int row, int col) {
     return w->grid()->text(row, col);
 }
@@ -368,8 +390,9 @@ private Q_SLOTS:
 
     // F3 while another copy holds the whole file: the build stops at its first refused read, after one
     // wait, and the window goes with a message naming what it could not read; no grid is left behind
-    // to pass for the portfolio's signals.
+    // to pass for the portfolio's signals, and none stood empty in the frame during the wait.
     void firstBuildUnderAnotherCopysLock() {
+        WindowShowings showings(QStringLiteral("f_segf"));
         SignalsFixture f;
         auto frame = std::make_unique<frmMain>();
         MManager::MainForm = frame.get();
@@ -393,6 +416,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!OpenRegisteredWindow(QStringLiteral("f_segf")));
         QTRY_VERIFY(frame->mdiArea()->subWindowList().isEmpty());
         QCOMPARE(MManager::CurrentSecurityRN, current);
+        QCOMPARE(showings.count, 0);
         frame.reset();
         MManager::MainForm = nullptr;
         VERIFY_DIALOGS_DONE(f.home);
