@@ -58,5 +58,6 @@ struct StoredSecurity {
 StoredSecurity StoreSecurityCard(QSqlDatabase db, std::optional<qint32> rn, const SecurityCard& card);
 
 // Every column of Titoli in the table's order for the securities grid: written back to Titoli by
-// RN, which is locked and hidden. A number cell cannot be emptied.
-QList<GridColumn> SecuritiesGridColumns(QSqlDatabase db);
+// RN, which is locked and hidden. A number cell cannot be emptied. nullopt when the columns could not
+// be read (`failure`, when given, then says why), never an empty list for a failed read.
+std::optional<QList<GridColumn>> SecuritiesGridColumns(QSqlDatabase db, QString* failure = nullptr);
