@@ -448,8 +448,7 @@ void frmParametriTitoli::closeEditor(bool always) {
         return; // what was typed stays; parameters only looked at close despite another copy's lock
     // The window that opened the editor computes with the parameters of its own security, as last read
     // or stored here when they cannot be read again.
-    LoadSecurityParams();
-    if (step.refused())
+    if (!LoadSecurityParams() || step.refused())
         MManager::SecurityParams = openersParams_;
     done(QDialog::Accepted);
 }

@@ -128,7 +128,8 @@ void ReloadSecurityParamsFrom(qint32 rn) {
     const qint32 current = MManager::CurrentSecurityRN;
     const QString ticker = MManager::SecurityParams.Ticker1;
     MManager::CurrentSecurityRN = rn;
-    LoadSecurityParams();
+    // Refused, the parameters stay those in force; the caller's step tells the user.
+    (void)LoadSecurityParams();
     MManager::CurrentSecurityRN = current;
     MManager::SecurityParams.Ticker1 = ticker;
 }

@@ -2,6 +2,7 @@
 #include "core/database.h"
 #include "core/helpers.h"
 #include "core/mmanager.h"
+#include "core/statement.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -55,12 +56,14 @@ struct RowReader {
 };
 } // namespace
 
-void LoadSecurityParams() {
+Result LoadSecurityParams() {
     QSqlQuery q(DataDatabase());
     q.prepare(QStringLiteral("SELECT * FROM Titoli WHERE RN = ?"));
     q.addBindValue(MManager::CurrentSecurityRN);
-    if (!q.exec() || !q.next())
-        return;
+    if (!q.exec())
+        return Result::failure(StatementErrorText(q.lastError()));
+    if (!q.next())
+        return q.lastError().isValid() ? Result::failure(StatementErrorText(q.lastError())) : Result::success();
     const QSqlRecord row = q.record();
     const RowReader r{row};
     SecurityParamsRecord& p = MManager::SecurityParams;
@@ -117,6 +120,7 @@ void LoadSecurityParams() {
     READ(GGMediaVolatilita);
 #undef READ
     r.readText("Ticker1", p.Ticker1);
+    return Result::success();
 }
 
 namespace {

@@ -1,6 +1,8 @@
 #pragma once
 // The analysis, trading-system and alarm parameters of the security loaded last.
 
+#include "core/result.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -61,8 +63,9 @@ struct SecurityParamsRecord {
 };
 
 // Fills MManager::SecurityParams (core/mmanager.h) from the Titoli row of CurrentSecurityRN. No row: nothing changes.
-// A column that is Null or out of range keeps the member it had. Never writes.
-void LoadSecurityParams();
+// A column that is Null or out of range keeps the member it had. Never writes. A failed read changes
+// nothing and fails: the parameters in force are then another security's, never to be taken for these.
+Result LoadSecurityParams();
 // Whether the archive holds a security of that RN (false also when the archive cannot be read).
 bool SecurityIsStored(qint32 rn);
 // Whether the archive, read now, holds no security of that RN (false when it cannot be read).

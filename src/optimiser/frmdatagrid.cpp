@@ -29,7 +29,7 @@ frmDataGrid::frmDataGrid(QWidget* parent) : QDialog(parent) {
     // The parameters and the results in one wait: parameters that could not be read would leave
     // another system's kind in force, and "Elimina Tutti" would delete that kind's results.
     const LockRefusalScope read;
-    LoadSecurityParams();
+    const Result params = LoadSecurityParams();
     rn_ = MManager::CurrentSecurityRN;
     tipo_ = MManager::SecurityParams.TipoTSPr;
     auto* model = new DataGridModel(DataDatabase(), ResultsQuery(rn_, tipo_), ResultsColumns());
@@ -67,8 +67,9 @@ frmDataGrid::frmDataGrid(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Griglia di tutte le Elaborazioni dell'Algoritmo Genetico ..."));
     resize(14000 / 15, 9500 / 15);
     OpenWideEnoughForColumns(this, grid->grdDataGrid);
-    if (read.refused()) {
-        RefuseWindowLoad(this, QStringLiteral("i risultati dell'algoritmo genetico del titolo"));
+    if (read.refused() || !params) {
+        RefuseWindowLoad(this, QStringLiteral("i risultati dell'algoritmo genetico del titolo"),
+                         params ? QString() : params.error());
         return;
     }
     if (const Result r = model->select(); !r) {

@@ -223,9 +223,9 @@ void frmGenetico::Form_Load() {
     {
         // Parameters that cannot be read would leave another security's on show as this one's.
         const LockRefusalScope read;
-        LoadSecurityParams();
-        if (read.refused())
-            RefuseWindowLoad(this, QStringLiteral("i parametri del titolo"));
+        const Result params = LoadSecurityParams();
+        if (read.refused() || !params)
+            RefuseWindowLoad(this, QStringLiteral("i parametri del titolo"), params ? QString() : params.error());
     }
     const SecurityParamsRecord& p = MManager::SecurityParams;
     setWindowTitle(QStringLiteral("Algoritmo Genetico per l'Ottimizzazione dei Parametri del Titolo ") + p.Nome +

@@ -393,10 +393,15 @@ void f_segf::LoadGrid() {
                 refused(QStringLiteral("le quotazioni di ") + member.nome.trimmed());
                 return;
             }
-            LoadSecurityParams();
+            const Result params = LoadSecurityParams();
             if (read.refused()) {
                 refused(QStringLiteral("i parametri di ") + member.nome.trimmed());
                 return;
+            }
+            // Another security's parameters are still in force: the row is left empty, and told.
+            if (!params) {
+                note(params);
+                continue;
             }
         }
         note(quotes.result);

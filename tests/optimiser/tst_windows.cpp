@@ -28,6 +28,7 @@
 #include <QScreen>
 #include "support/gridcheck.h"
 #include "support/lockholder.h"
+#include "support/refusedreads.h"
 #include <QTimer>
 
 #include <optional>
@@ -304,6 +305,19 @@ private Q_SLOTS:
             QCOMPARE(ExecRegisteredWindow(QStringLiteral("frmGenetico")), int(QDialog::Rejected));
             QCOMPARE(f.home.dialogs().shown.last().text,
                      QStringLiteral("Errore: ") + LoadRefusedText(QStringLiteral("i parametri del titolo")));
+        }
+        {
+            // Parameters that cannot be read for another reason are no more the security's than the
+            // ones in force: the window does not open either, and says why.
+            const RefusedReads failing(DataDatabase(), "Titoli", "GGBaseStocastico");
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+            QCOMPARE(ExecRegisteredWindow(QStringLiteral("frmGenetico")), int(QDialog::Rejected));
+            QVERIFY(failing.refused() > 0);
+            const QString text = f.home.dialogs().shown.last().text;
+            QVERIFY2(text.startsWith(QStringLiteral("Errore: ")) && !text.contains(LockRefusalText()) &&
+                         text.endsWith(QStringLiteral(": non è stato possibile leggere i parametri del titolo, e la "
+                                                      "finestra non è stata aperta.")),
+                     qPrintable(text));
         }
         frmGenetico w;
         w.t_ini->setText(QStringLiteral("01/01/2025"));

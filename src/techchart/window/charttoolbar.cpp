@@ -341,8 +341,10 @@ bool f_grafse::showSecurity(qint32 rn, qint32 node, const QString& target,
         const LockRefusalScope move;
         MManager::CurrentSecurityRN = rn;
         MManager::ChosenNodeIndex = node;
-        LoadSecurityParams();
-        if (!move.refused()) {
+        const Result read = LoadSecurityParams();
+        if (!read && !move.refused())
+            drawFailure_ = read.error();
+        if (!move.refused() && read) {
             setCaption();
             if (choose)
                 choose();

@@ -313,9 +313,9 @@ void f_grafse::Form_Load() {
     fillTemplateList();
 
     combo1->addItems(IndicatorNames);
-    LoadSecurityParams();
-    if (load.refused()) {
-        refuseLoad(rn, node);
+    const Result params = LoadSecurityParams();
+    if (load.refused() || !params) {
+        refuseLoad(rn, node, params ? QString() : params.error());
         return;
     }
     MManager::CurrentSecurityRN = rn;
@@ -446,7 +446,8 @@ bool f_grafse::keepOwnSecurity() {
     const bool stored = current != 0 && SecurityIsStored(current);
     if (!check.refused() && !stored) {
         MManager::CurrentSecurityRN = DrawnSecurityRN;
-        LoadSecurityParams();
+        // Refused, the chart's own parameters are those still in force: nothing to undo.
+        (void)LoadSecurityParams();
     }
     if (check.refused())
         readRefused_ = true;
@@ -498,9 +499,9 @@ void f_grafse::Form_Activate() {
     // stored now; refused, it keeps those it has.
     shownNode_ = MManager::ChosenNodeIndex;
     const LockRefusalScope read;
-    LoadSecurityParams();
+    const Result params = LoadSecurityParams();
     readRefused_ = read.refused();
-    if (!read.refused())
+    if (!read.refused() && params)
         setCaption();
 }
 
