@@ -414,6 +414,7 @@ QList<Result> DataGridModel::commitRows(const QList<int>& rows, bool settling) {
                 // The refused record goes; its row is the marked row again.
                 rows_.removeLast();
                 Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+                Q_EMIT headerDataChanged(Qt::Vertical, row, row);
             }
             continue;
         }
@@ -537,6 +538,7 @@ void DataGridModel::startNewRow() {
     rows_.append(row);
     newRow_ = static_cast<int>(rows_.size()) - 1;
     pendingDefaults_ = defaults;
+    Q_EMIT headerDataChanged(Qt::Vertical, newRow_, newRow_); // no longer marked "*"
 }
 
 QVariantMap DataGridModel::newRowValues(const QHash<int, QVariant>& edits) const {
@@ -630,6 +632,7 @@ void DataGridModel::abandonNewRow() {
     rows_.removeLast();
     newRow_ = -1;
     Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+    Q_EMIT headerDataChanged(Qt::Vertical, row, row); // marked "*" again
 }
 
 Result DataGridModel::deleteRecord(int row) {

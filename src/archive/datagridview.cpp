@@ -95,6 +95,18 @@ DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(pare
                 }
             });
     connect(model_, &DataGridModel::queried, this, &DataGridView::RefrCol);
+    // A value typed or worked out (a change of 158.333 where 53.846 stood) is shown whole too.
+    connect(model_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
+        const QList<GridColumn>& columns = model_->columns();
+        for (int c = from.column(); c <= to.column() && c < columns.size(); ++c) {
+            if (columns[c].hidden)
+                continue;
+            const int content = static_cast<const QAbstractItemView*>(grdDataGrid)->sizeHintForColumn(c);
+            const int wanted = columns[c].kind == ColumnKind::Text ? std::min(content, kLongestTextColumn) : content;
+            if (wanted > grdDataGrid->columnWidth(c))
+                grdDataGrid->setColumnWidth(c, wanted);
+        }
+    });
     connect(model_, &DataGridModel::refused, this,
             [this](const QString& text) { report(Result::failure(text), Failure::Write); });
     connect(model_, &DataGridModel::valueRefused, this, [](const QString& message) { ShowRefusal(message); });

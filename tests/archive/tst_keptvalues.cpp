@@ -40,7 +40,7 @@ private Q_SLOTS:
 
     // A close kept at its Return while the whole file is held is written by a later leave of its
     // row: one more wait while the hold lasts (told again), and once the file is free a click on
-    // another row stores it with its true change, nothing more said.
+    // another row stores it with its true change, shown whole, nothing more said.
     void closeKeptAtItsReturnIsWrittenWhenItsRowIsLeftLater() {
         ArchiveFixture f;
         Editor e;
@@ -51,7 +51,7 @@ private Q_SLOTS:
         {
             LockHolder other(MManager::DataDatabasePath, 5000, "BEGIN EXCLUSIVE");
             QVERIFY(other.tookTheLock());
-            QVERIFY(e.typeCell(1, 3, u"11"));
+            QVERIFY(e.typeCell(1, 3, u"110"));
             QCOMPARE(f.home.dialogs().shown.size(), 1);
             QElapsedTimer took;
             took.start();
@@ -64,9 +64,11 @@ private Q_SLOTS:
         QTest::qWait(50); // the user reads the box, the file comes free
         e.clickRow(1);
         e.clickRow(2);
-        QCOMPARE(storedClose(4, "2002-01-03"), 11.0);
-        QCOMPARE(storedChange(4, "2002-01-03"), StoredDifference(10.0));
+        QCOMPARE(storedClose(4, "2002-01-03"), 110.0);
+        QCOMPARE(storedChange(4, "2002-01-03"), StoredDifference(1000.0));
         QVERIFY(!e.w->grid->model()->hasEdits());
+        // The change written is shown whole, wider than any the grid was read with.
+        QVERIFY2(CutColumns(e.w->grid->grdDataGrid).isEmpty(), qPrintable(CutColumns(e.w->grid->grdDataGrid)));
         QCOMPARE(f.home.dialogs().shown.size(), 2);
         VERIFY_DIALOGS_DONE(f.home);
     }
