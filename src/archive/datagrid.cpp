@@ -346,26 +346,42 @@ QList<Result> DataGridModel::commitRows(const QList<int>& rows, bool settling) {
         Transaction transaction(db_);
         if (!transaction.begun())
             return transaction.begun();
-        QList<Write*> written;
+        QList<Write*> written, waiting;
         for (Write& w : writes) {
             w.more.clear();
-            if (w.done)
-                continue;
-            Savepoint unit(db_, QStringLiteral("grid_row"));
-            if (!unit.begun())
-                return unit.begun();
-            const Result r = w.adding ? insertNewRow(w.row, w.values) : updateRow(w.row, w.changes, &w.gone);
-            if (!r) {
-                if (refusedForNow(r))
-                    return r;
-                results[w.at] = r; // the unit is undone, the other rows go on
-                w.done = true;
-                continue;
-            }
-            if (const Result kept = unit.commit(); !kept)
-                return kept;
-            written << &w;
+            if (!w.done)
+                waiting << &w;
         }
+        // A row refused for itself may be waiting for another row of the same write (the day another
+        // row moves away from): it is tried again after the others, as long as a pass stores one more.
+        for (bool progress = true; progress && !waiting.isEmpty();) {
+            progress = false;
+            QList<Write*> refused;
+            for (Write* w : std::as_const(waiting)) {
+                Savepoint unit(db_, QStringLiteral("grid_row"));
+                if (!unit.begun())
+                    return unit.begun();
+                const Result r = w->adding ? insertNewRow(w->row, w->values) : updateRow(w->row, w->changes, &w->gone);
+                if (!r) {
+                    if (refusedForNow(r))
+                        return r;
+                    results[w->at] = r; // the unit is undone, the other rows go on
+                    if (w->gone)
+                        w->done = true;
+                    else
+                        refused << w;
+                    continue;
+                }
+                if (const Result kept = unit.commit(); !kept)
+                    return kept;
+                results[w->at] = Result::success();
+                written << w;
+                progress = true;
+            }
+            waiting = refused;
+        }
+        for (Write* w : std::as_const(waiting))
+            w->done = true;
         for (Write* w : std::as_const(written)) {
             if (!afterWrite_)
                 break;
@@ -394,8 +410,11 @@ QList<Result> DataGridModel::commitRows(const QList<int>& rows, bool settling) {
         Result& r = results[w.at];
         if (!w.done && !all)
             r = refusedForNow(all) ? Result::failure(all.error() + KeptForNowText()) : all;
-        if (!r && r.error().endsWith(KeptForNowText()))
+        if (!r && r.error().endsWith(KeptForNowText())) {
+            if (w.adding)
+                clearNewKey(w.row); // the insert was rolled back with the write
             continue; // what was typed stays, for another try
+        }
         const int row = w.row;
         edits_.remove(row);
         heldHooks_.remove(row);
@@ -578,15 +597,25 @@ Result DataGridModel::insertNewRow(int row, const QVariantMap& values) {
         q.addBindValue(v);
     if (!q.exec())
         return engineFailure(q.lastError());
-    // The new key, where the grid shows it.
-    for (const GridColumn& g : columns_) {
-        if (g.table == insertTable_ && !g.keyField.isEmpty()) {
-            if (const int key = columnOf(g.keyField); key >= 0)
-                rows_[row][key] = q.lastInsertId();
-            break;
-        }
-    }
+    if (const int key = newKeyColumn(); key >= 0)
+        rows_[row][key] = q.lastInsertId(); // the new key, where the grid shows it
     return Result::success();
+}
+
+int DataGridModel::newKeyColumn() const {
+    for (const GridColumn& g : columns_)
+        if (g.table == insertTable_ && !g.keyField.isEmpty())
+            return columnOf(g.keyField);
+    return -1;
+}
+
+void DataGridModel::clearNewKey(int row) {
+    if (const int key = newKeyColumn(); key >= 0 && row >= 0 && row < rows_.size())
+        rows_[row][key] = QVariant();
+}
+
+bool DataGridModel::newRowIncomplete() const {
+    return newRow_ >= 0 && !typedRequired(newRowValues(edits_.value(newRow_))).ok();
 }
 
 // A field the table cannot store empty (NOT NULL without a default) is named before the insert,

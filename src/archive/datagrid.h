@@ -169,6 +169,8 @@ public:
     void setAfterWriteHook(AfterWriteHook hook) { afterWrite_ = std::move(hook); }
     // Drops the started record that is not stored yet (Escape on its row).
     void abandonNewRow();
+    // The started record lacks a value of a `required` column, and cannot be stored as typed.
+    bool newRowIncomplete() const;
     // Runs before a new record is added (table column to value): false drops the record, the hook
     // having told the user.
     void setInsertCheck(std::function<bool(const QVariantMap&)> hook) { insertCheck_ = std::move(hook); }
@@ -233,6 +235,8 @@ private:
     QVariantMap newRowValues(const QHash<int, QVariant>& edits) const;
     Result typedRequired(const QVariantMap& values) const;
     Result insertNewRow(int row, const QVariantMap& values);
+    int newKeyColumn() const; // where the grid shows a new record's key, or -1
+    void clearNewKey(int row);
     // UPDATEs the row's record, one per table and key; `gone` tells a record the file no longer holds.
     Result updateRow(int row, const QHash<int, QVariant>& values, bool* gone);
     QString goneText(int row, const QHash<int, QVariant>& changes) const;

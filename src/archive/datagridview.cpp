@@ -60,8 +60,10 @@ DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(pare
     model_->setParent(this);
     auto* table = new GridTable(this);
     table->deleteRow = [this] { deleteCurrent(); };
+    // Only a new record that cannot be stored as typed: one that can is stored as the window leaves
+    // it (a dialog's Escape stores what is pending).
     table->abandonRow = [this](int row) {
-        if (row != model_->pendingNewRow())
+        if (row != model_->pendingNewRow() || !model_->newRowIncomplete())
             return false;
         model_->abandonNewRow();
         return true;
@@ -97,11 +99,15 @@ DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(pare
     connect(model_, &DataGridModel::queried, this, &DataGridView::RefrCol);
     // A value typed or worked out (a change of 158.333 where 53.846 stood) is shown whole too.
     connect(model_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
+        // Only the cells changed are measured: the column only ever widens here.
         const QList<GridColumn>& columns = model_->columns();
+        const int line = grdDataGrid->showGrid() ? 1 : 0;
         for (int c = from.column(); c <= to.column() && c < columns.size(); ++c) {
             if (columns[c].hidden)
                 continue;
-            const int content = static_cast<const QAbstractItemView*>(grdDataGrid)->sizeHintForColumn(c);
+            int content = 0;
+            for (int r = from.row(); r <= to.row(); ++r)
+                content = std::max(content, grdDataGrid->sizeHintForIndex(model_->index(r, c)).width() + line);
             const int wanted = columns[c].kind == ColumnKind::Text ? std::min(content, kLongestTextColumn) : content;
             if (wanted > grdDataGrid->columnWidth(c))
                 grdDataGrid->setColumnWidth(c, wanted);

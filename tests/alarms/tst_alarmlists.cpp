@@ -171,6 +171,48 @@ private Q_SLOTS:
         }
     }
 
+    // Escape on a new level typed through the window system: a whole level is stored as the dialog
+    // closes; one without its value cannot be, so the first Escape abandons it and the dialog stays,
+    // and the second closes it with nothing stored.
+    void escapeOnANewLevel_data() {
+        QTest::addColumn<bool>("withValue");
+        QTest::newRow("operator and value") << true;
+        QTest::newRow("operator only") << false;
+    }
+    void escapeOnANewLevel() {
+        QFETCH(bool, withValue);
+        AlarmsFixture f;
+        addSecurity(1, QStringLiteral("ALFA"));
+        MManager::CurrentSecurityRN = 1;
+        f_gridsl d;
+        d.show();
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        DataGridModel* m = d.model();
+        QWindow* window = d.windowHandle();
+        d.grdDataGrid->setCurrentIndex(m->index(0, 0));
+        QTRY_VERIFY(d.grdDataGrid->hasFocus());
+        TypeInWindow(window, u"<");
+        QTest::keyClick(window, Qt::Key_Return);
+        if (withValue) {
+            d.grdDataGrid->setCurrentIndex(m->index(0, 2));
+            TypeInWindow(window, u"25");
+            QTest::keyClick(window, Qt::Key_Return);
+        }
+        QTest::keyClick(window, Qt::Key_Escape);
+        if (withValue) {
+            QTRY_VERIFY(!d.isVisible());
+            QCOMPARE(rows(QStringLiteral("SELECT Tipo, Valore FROM SLeTP")), (QList<QVariantList>{{"<", 25.0}}));
+            return;
+        }
+        QVERIFY(d.isVisible());
+        QCOMPARE(m->pendingNewRow(), -1);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!d.isVisible());
+        QCOMPARE(count("SLeTP"), 0);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
     void deletesAndEmptying() {
         AlarmsFixture f;
         addSecurity(1, QStringLiteral("ALFA"));

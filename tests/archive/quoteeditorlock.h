@@ -109,11 +109,12 @@ struct Editor {
         QTest::keyClick(window, Qt::Key_Return);
         return true;
     }
-    // A click on a row's day, as a user leaves the row being typed.
-    void clickRow(int row) {
+    // A click on a row's day, as a user leaves the row being typed (true, to chain with typing).
+    bool clickRow(int row) {
         QTableView* view = w->grid->grdDataGrid;
         const QRect cell = view->visualRect(view->model()->index(row, 1));
         QTest::mouseClick(window, Qt::LeftButton, {}, at(view->viewport(), cell.center()));
+        return true;
     }
     QVariant shownClose() const {
         return w->grid->model()->data(w->grid->model()->index(1, 3), Qt::EditRole);

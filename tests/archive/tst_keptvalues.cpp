@@ -4,6 +4,18 @@
 
 #include "quoteeditorlock.h"
 
+// Rows typed while another copy holds the write lock: each refused, told, and kept in the grid.
+template <typename Typing>
+bool twoRowsKept(ArchiveFixture& f, Editor& e, Typing typing) {
+    if (!QTest::qWaitForWindowActive(&e.frame.frame))
+        return false;
+    SetLockWaitTime(DataDatabase(), 200);
+    f.home.dialogs().expectMessage(QMessageBox::Ok);
+    f.home.dialogs().expectMessage(QMessageBox::Ok);
+    LockHolder other(MManager::DataDatabasePath, 5000);
+    return other.tookTheLock() && typing() && f.home.dialogs().shown.size() == 2 && e.w->grid->model()->hasEdits();
+}
+
 class TestKeptValues : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -106,25 +118,33 @@ private Q_SLOTS:
     void keptRowsMovedPastEachOtherGetChangesFromTheirNewPlaces() {
         ArchiveFixture f;
         Editor e({10, 11, 12, 13, 14}); // 02/01 to 06/01
-        QVERIFY(QTest::qWaitForWindowActive(&e.frame.frame));
-        SetLockWaitTime(DataDatabase(), 200);
-        f.home.dialogs().expectMessage(QMessageBox::Ok);
-        f.home.dialogs().expectMessage(QMessageBox::Ok);
-        {
-            LockHolder other(MManager::DataDatabasePath, 5000);
-            QVERIFY(other.tookTheLock());
-            QVERIFY(e.typeCell(1, 1, u"09/01/2002")); // 03/01, close 11
-            QVERIFY(e.typeCell(1, 3, u"20"));
-            e.clickRow(2);
-            QVERIFY(e.typeCell(2, 3, u"30")); // 04/01
-            e.clickRow(3);
-            QCOMPARE(f.home.dialogs().shown.size(), 2);
-        }
+        // 03/01 (close 11) moved to 09/01 with close 20, then 30 typed on 04/01 (close 12).
+        QVERIFY(twoRowsKept(f, e, [&] {
+            return e.typeCell(1, 1, u"09/01/2002") && e.typeCell(1, 3, u"20") && e.clickRow(2) &&
+                   e.typeCell(2, 3, u"30") && e.clickRow(3);
+        }));
         e.clickHeader(3);
         QCOMPARE(storedClose(4, "2002-01-09"), 20.0);
         QCOMPARE(storedChange(4, "2002-01-09"), StoredDifference(20.0 / 14.0 * 100.0 - 100.0));
         QCOMPARE(storedClose(4, "2002-01-04"), 30.0);
         QCOMPARE(storedChange(4, "2002-01-04"), StoredDifference(200.0));
+        QCOMPARE(storedClose(4, "2002-01-03"), -1.0);
+        QVERIFY(!e.w->grid->model()->hasEdits());
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // Two kept moves, one onto the day the other leaves: the settle stores both, whichever row
+    // the grid holds first.
+    void keptMoveOntoADayAnotherKeptMoveLeaves() {
+        ArchiveFixture f;
+        Editor e({10, 11, 12, 13, 14}); // 02/01 to 06/01
+        // 05/01 moved to 08/01, then 03/01 onto 05/01.
+        QVERIFY(twoRowsKept(f, e, [&] {
+            return e.typeCell(3, 1, u"08/01/2002") && e.clickRow(0) && e.typeCell(1, 1, u"05/01/2002") && e.clickRow(0);
+        }));
+        e.clickHeader(3);
+        QCOMPARE(storedClose(4, "2002-01-05"), 11.0);
+        QCOMPARE(storedClose(4, "2002-01-08"), 13.0);
         QCOMPARE(storedClose(4, "2002-01-03"), -1.0);
         QVERIFY(!e.w->grid->model()->hasEdits());
         VERIFY_DIALOGS_DONE(f.home);
