@@ -63,16 +63,17 @@ public:
             return;
         int number = 0;
         while (q.next()) {
-            ++number; // a Null basket takes its number too
             const QVariant basket = q.value(0);
-            if (basket.isNull())
-                continue;
-            const QString key = prefix + QString::number(number);
-            group(parent, key, basket.toString(), ChooserImage::OpenGroup);
+            const QString key = prefix + QString::number(++number);
+            // The securities without a basket (Null) have a node of their own, so that they can
+            // be picked like any other; `IS` matches them, and nothing with "" or blanks.
+            group(parent, key, basket.isNull() ? QString::fromLatin1(kNoBasket) : basket.toString(),
+                  ChooserImage::OpenGroup);
             securities(
                 key,
-                QStringLiteral("WHERE Titoli.Paniere = ? AND UPPER(Titoli.Tipo) = ? ORDER BY Titoli.Nome"),
-                {basket, kind}, plain, [](const QSqlQuery& s) { return shown(s.value(Nome)); });
+                QStringLiteral("WHERE Titoli.Paniere IS ? AND UPPER(Titoli.Tipo) = ? ORDER BY Titoli.Nome"),
+                {basket.isNull() ? QVariant() : basket, kind}, plain,
+                [](const QSqlQuery& s) { return shown(s.value(Nome)); });
         }
     }
 

@@ -6,6 +6,9 @@
 
 #include <QSqlDatabase>
 
+// The text of the basket node of the securities without a basket (Null).
+inline constexpr char kNoBasket[] = "(Non Specificato)";
+
 // Picture positions of the chooser's image list.
 namespace ChooserImage {
 inline constexpr int OpenGroup = 1; // an expanded group; every basket and "Elenco Tipologie"
@@ -20,8 +23,10 @@ inline constexpr int SpecialGroup = 20; // the portfolio's members and the tradi
 
 // The groups in order: the active portfolio's members ("p"), the shares by basket ("a"), the
 // indices ("i"), the currencies ("v"), the funds ("f") alphabetically ("fa") and by basket
-// ("ft"), the securities flagged for trading ("trad"). A group whose query fails stays empty;
-// a basket that is Null gets no node but still takes its basket number ("ar2" after it).
+// ("ft"), the securities flagged for trading ("trad"). A group whose query fails stays empty.
+// A basket node lists the securities whose stored basket is its own (without regard to case,
+// blanks included); the securities whose basket is Null have the node kNoBasket, in its place
+// in the basket order (first: "ar1" or "if1").
 QList<ChooserNode> BuildChooserTree(QSqlDatabase db, qint32 activePortfolioRN);
 
 // The group keys whose picture follows their open or closed state.

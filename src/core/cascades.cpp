@@ -61,15 +61,18 @@ Result DeleteSecurityCascade(QSqlDatabase db, qint32 rn) {
     });
 }
 
-Result DeleteBasketCascade(QSqlDatabase db, const QString& basket,
+Result DeleteBasketCascade(QSqlDatabase db, const QVariant& basket,
                            const std::function<void(const QString& nome, int done, int of)>& onSecurity,
                            const StepRunner& runSecurity) {
-    // No basket is the empty basket; a null text would be bound as NULL and match nothing.
-    const QString trimmed = basket.isNull() ? QStringLiteral("") : basket.trimmed();
+    // The basket as stored: its blanks are part of it ("Q " is not "Q", "   " is not ""). A Null
+    // basket is bound as NULL, which `IS` matches; any text, also a null one, as that text.
+    const QVariant stored =
+        basket.isNull() ? QVariant()
+                        : QVariant(basket.toString().isNull() ? QStringLiteral("") : basket.toString());
     return inTransaction(db, [&](QString* error) {
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT RN, Nome FROM Titoli WHERE Paniere = ? ORDER BY Nome"));
-        q.addBindValue(trimmed);
+        q.prepare(QStringLiteral("SELECT RN, Nome FROM Titoli WHERE Paniere IS ? ORDER BY Nome"));
+        q.addBindValue(stored);
         if (!q.exec()) {
             *error = StatementErrorText(q.lastError());
             return false;
@@ -93,7 +96,7 @@ Result DeleteBasketCascade(QSqlDatabase db, const QString& basket,
                 return false;
             }
         }
-        return exec(db, QStringLiteral("DELETE FROM Titoli WHERE Paniere = ?"), {trimmed}, error);
+        return exec(db, QStringLiteral("DELETE FROM Titoli WHERE Paniere IS ?"), {stored}, error);
     });
 }
 

@@ -7,6 +7,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
 #include <functional>
 
 // Runs a part of a step where it should run (on a worker, where the window must not wait for it)
@@ -15,12 +16,15 @@ using StepRunner = std::function<Result(const std::function<Result()>& part)>;
 
 // The security and every row that refers to it.
 Result DeleteSecurityCascade(QSqlDatabase db, qint32 rn);
-// Every security of the basket (compared without regard to case) with all their rows.
+// Every security of the basket with all their rows: the securities whose stored basket is this
+// one, compared as the chooser groups baskets (without regard to case, blanks included: "Q " is
+// not "Q", "   " is not ""). A Null `basket` is the securities without one (Null), never those
+// of an empty or blank basket; any text, also a null QString, is that text. Of every kind.
 // `onSecurity`, when given, hears each security's name (in name order) before its rows go, with
 // the number of securities already deleted and of all those in the basket. Each security's rows
 // go through `runSecurity` when given (the part then uses only the connection's engine handle, so
 // it may run on another thread while this one waits), here otherwise.
-Result DeleteBasketCascade(QSqlDatabase db, const QString& basket,
+Result DeleteBasketCascade(QSqlDatabase db, const QVariant& basket,
                            const std::function<void(const QString& nome, int done, int of)>& onSecurity = {},
                            const StepRunner& runSecurity = {});
 // The portfolio, its memberships and its operations; no security and no quote.

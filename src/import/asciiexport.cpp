@@ -28,10 +28,12 @@ bool runQuotes(QSqlQuery& q, const AsciiExportScope& scope, QString& failure) {
         FiniteQuoteCondition(QStringLiteral("Valori")) + QLatin1Char(' ');
     q.setForwardOnly(true);
     if (scope.wholeBasket) {
-        const std::optional<QString> basket = BasketOfSecurity(scope.rnTitolo, &failure);
+        const std::optional<QVariant> basket = BasketOfSecurity(scope.rnTitolo, &failure);
         if (!basket)
             return false;
-        q.prepare(select + QStringLiteral("AND Titoli.Paniere = ? ORDER BY Titoli.Nome, Titoli.RN, Valori.Data"));
+        // The basket as stored, blanks and all: "Q " is not "Q"; a Null one is the securities without.
+        q.prepare(select +
+                  QStringLiteral("AND Titoli.Paniere IS ? ORDER BY Titoli.Nome, Titoli.RN, Valori.Data"));
         q.addBindValue(*basket);
     } else {
         q.prepare(select + QStringLiteral("AND Valori.RNTitolo = ? ORDER BY Valori.Data"));
@@ -94,7 +96,7 @@ QString AsciiExportLine(const WizardAsciiSettings& s, const AsciiExportRow& row)
     return out.join(QLatin1Char(','));
 }
 
-std::optional<QString> BasketOfSecurity(qint32 rnTitolo, QString* failure) {
+std::optional<QVariant> BasketOfSecurity(qint32 rnTitolo, QString* failure) {
     QSqlQuery q(DataDatabase());
     q.prepare(QStringLiteral("SELECT Paniere FROM Titoli WHERE RN = ?"));
     q.addBindValue(rnTitolo);
@@ -104,7 +106,7 @@ std::optional<QString> BasketOfSecurity(qint32 rnTitolo, QString* failure) {
     else if (!q.next())
         why = QStringLiteral("il titolo scelto non è più nell'archivio.");
     else
-        return q.value(0).toString().trimmed();
+        return q.value(0).isNull() ? QVariant() : q.value(0);
     if (failure)
         *failure = why;
     return std::nullopt;
@@ -121,9 +123,9 @@ QString ProposedExportName(const WizardAsciiSettings& s, const AsciiExportScope&
         *failure = why;
     if (!any)
         return {};
-    const QString name =
-        PlainFileName(scope.wholeBasket ? BasketOfSecurity(scope.rnTitolo).value_or(QString())
-                                        : rowOf(q, s.tickerIndex).ticker);
+    const QString name = PlainFileName(
+        scope.wholeBasket ? BasketOfSecurity(scope.rnTitolo).value_or(QVariant()).toString().trimmed()
+                          : rowOf(q, s.tickerIndex).ticker);
     return name.isEmpty() ? QString() : name + QStringLiteral(".prn");
 }
 

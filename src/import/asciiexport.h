@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariant>
 #include <functional>
 #include <optional>
 
@@ -30,11 +31,12 @@ struct AsciiExportScope {
     qint32 rnTitolo = 0;
     bool wholeBasket = false;
 };
-// The basket of the security (trimmed); none when it could not be read or the security is no
-// longer stored, and `failure`, when given, says which.
-std::optional<QString> BasketOfSecurity(qint32 rnTitolo, QString* failure = nullptr);
-// The file name proposed for the export: the basket, or the first quote's reference ticker, as
-// one plain file name followed by ".prn"; empty when the scope has no quote or no usable name.
+// The basket of the security as stored (blanks kept; Null when it has none); none when it could
+// not be read or the security is no longer stored, and `failure`, when given, says which.
+std::optional<QVariant> BasketOfSecurity(qint32 rnTitolo, QString* failure = nullptr);
+// The file name proposed for the export: the basket (trimmed), or the first quote's reference
+// ticker, as one plain file name followed by ".prn"; empty when the scope has no quote or no usable
+// name.
 // `hasRows` says whether there is anything to export; `failure`, when given, why the quotes could
 // not be read (empty when they were).
 QString ProposedExportName(const WizardAsciiSettings& s, const AsciiExportScope& scope, bool* hasRows,

@@ -12,7 +12,7 @@
 #include <QTreeWidget>
 
 namespace {
-// Every kind of security; a Null share basket sorts first, so the first basket node is "ar2".
+// Every kind of security; a Null share basket sorts first: its node "(Non Specificato)" is "ar1".
 void fillArchive() {
     addSecurity(1, QStringLiteral("Alfa"), QStringLiteral("TITOLO"), QStringLiteral("Dell'Orto"));
     addSecurity(2, QStringLiteral("Beta"), QStringLiteral("TITOLO"), QVariant());
@@ -38,22 +38,26 @@ QList<ChooserNode> expectedTree() {
         {"p", {}, "Dell'Orto    Alfa    (TITOLO)", Share, 1},
         {"p", {}, kGamma, Trading, 3},
         {{}, "a", "Titoli", ClosedGroup, 0}, // 5
+        {"a", "ar1", "(Non Specificato)", OpenGroup, 0},
+        {"ar1", {}, "Beta", Share, 2},
         {"a", "ar2", "Dell'Orto", OpenGroup, 0},
         {"ar2", {}, "Alfa", Share, 1},
-        {"a", "ar3", "Zeta", OpenGroup, 0},
+        {"a", "ar3", "Zeta", OpenGroup, 0}, // 10
         {"ar3", {}, "Gamma", Trading, 3},
-        {{}, "i", "Indici", ClosedGroup, 0}, // 10
+        {{}, "i", "Indici", ClosedGroup, 0},
         {"i", {}, "Mib30", Index, 4},
         {{}, "v", "Valute", ClosedGroup, 0},
-        {"v", {}, "Dollaro", Currency, 5},
+        {"v", {}, "Dollaro", Currency, 5}, // 15
         {{}, "f", "Fondi Comuni", ClosedGroup, 0},
-        {"f", "fa", "Elenco Alfabetico", ClosedGroup, 0}, // 15
+        {"f", "fa", "Elenco Alfabetico", ClosedGroup, 0},
         {"fa", {}, "Fondo Due       ( )", Fund, 7},
         {"fa", {}, "Fondo Uno       (Azionari)", Fund, 6},
-        {"f", "ft", "Elenco Tipologie", OpenGroup, 0},
+        {"f", "ft", "Elenco Tipologie", OpenGroup, 0}, // 20
+        {"ft", "if1", "(Non Specificato)", OpenGroup, 0},
+        {"if1", {}, "Fondo Due", Fund, 7},
         {"ft", "if2", "Azionari", OpenGroup, 0},
-        {"if2", {}, "Fondo Uno", Fund, 6}, // 20
-        {{}, "trad", "Tutti i Titoli con Flag per il Trading", SpecialGroup, 0},
+        {"if2", {}, "Fondo Uno", Fund, 6},
+        {{}, "trad", "Tutti i Titoli con Flag per il Trading", SpecialGroup, 0}, // 25
         {"trad", {}, kGamma, Trading, 3},
     };
 }
@@ -102,14 +106,40 @@ private Q_SLOTS:
         QCOMPARE(chooser->tree->topLevelItemCount(), 6);
         QCOMPARE(chooser->node(6)->parent(), chooser->node(5));
         QCOMPARE(chooser->node(7)->parent(), chooser->node(6));
-        QCOMPARE(chooser->node(20)->parent(), chooser->node(19));
-        QCOMPARE(chooser->node(20)->text(0), QStringLiteral("Fondo Uno"));
+        QCOMPARE(chooser->node(24)->parent(), chooser->node(23));
+        QCOMPARE(chooser->node(24)->text(0), QStringLiteral("Fondo Uno"));
+        QCOMPARE(chooser->node(22)->parent(), chooser->node(21));
+        QCOMPARE(chooser->node(21)->text(0), QStringLiteral("(Non Specificato)"));
 
         // A group whose query fails stays empty; the rest is still built.
         sql(QStringLiteral("DROP TABLE TitoliPortafoglio"));
         QList<ChooserNode> withoutMembers = expectedTree();
         withoutMembers.remove(1, 3);
         QCOMPARE(describe(BuildChooserTree(DataDatabase(), 9)), describe(withoutMembers));
+    }
+
+    // Each basket as stored is a node of its own with its securities alone: a trailing blank, blanks
+    // only, the empty text and no basket (Null, "(Non Specificato)") are four baskets, besides "Q".
+    void basketsAsStored() {
+        ArchiveFixture f;
+        addSecurity(1, QStringLiteral("Gamma"), QStringLiteral("TITOLO"), QStringLiteral("Q "));
+        addSecurity(2, QStringLiteral("Delta"), QStringLiteral("TITOLO"), QStringLiteral("Q"));
+        addSecurity(3, QStringLiteral("Omega"), QStringLiteral("TITOLO"), QStringLiteral("   "));
+        addSecurity(4, QStringLiteral("Zeta"), QStringLiteral("TITOLO"), QStringLiteral(""));
+        addSecurity(5, QStringLiteral("Nullo"), QStringLiteral("TITOLO"), QVariant());
+        QList<ChooserNode> shares;
+        for (const ChooserNode& n : BuildChooserTree(DataDatabase(), 0))
+            if (n.parent == QLatin1String("a") || n.parent.startsWith(QLatin1String("ar")))
+                shares << n;
+        using namespace ChooserImage;
+        const QList<ChooserNode> expected{
+            {"a", "ar1", "(Non Specificato)", OpenGroup, 0}, {"ar1", {}, "Nullo", Share, 5},
+            {"a", "ar2", "", OpenGroup, 0},                  {"ar2", {}, "Zeta", Share, 4},
+            {"a", "ar3", "   ", OpenGroup, 0},               {"ar3", {}, "Omega", Share, 3},
+            {"a", "ar4", "Q", OpenGroup, 0},                 {"ar4", {}, "Delta", Share, 2},
+            {"a", "ar5", "Q ", OpenGroup, 0},                {"ar5", {}, "Gamma", Share, 1},
+        };
+        QCOMPARE(describe(shares), describe(expected));
     }
 
     // A name longer than the window shows whole: the tree scrolls sideways instead of cutting it.
@@ -160,19 +190,19 @@ private Q_SLOTS:
         QPointer<f_scegli2> first;
         QCOMPARE(showAnd([&](f_scegli2* c) {
                      first = c;
-                     c->tree->expandItem(c->node(10));
-                     select(c, 11);
+                     c->tree->expandItem(c->node(12));
+                     select(c, 13);
                      c->ok->click();
                  }),
                  4);
-        QCOMPARE(MManager::ChosenNodeIndex, 11);
+        QCOMPARE(MManager::ChosenNodeIndex, 13);
         QCOMPARE(MManager::ChosenSecurityText, QStringLiteral("Italia    Mib30    (INDICE)"));
         QVERIFY(first && !first->isVisible());
 
         // Shown again: the same window, selection and open group; Ok alone repeats the pick.
         bool same = false;
         QCOMPARE(showAnd([&](f_scegli2* c) {
-                     same = c == first && c->selectedNodeIndex() == 11 && c->node(10)->isExpanded();
+                     same = c == first && c->selectedNodeIndex() == 13 && c->node(12)->isExpanded();
                      c->ok->click();
                  }),
                  4);
@@ -182,15 +212,15 @@ private Q_SLOTS:
         bool onKept = false;
         int afterDown = 0;
         showAnd([&](f_scegli2* c) {
-            onKept = c->focusWidget() == c->tree && c->tree->currentItem() == c->node(11);
+            onKept = c->focusWidget() == c->tree && c->tree->currentItem() == c->node(13);
             QTest::keyClick(c->tree, Qt::Key_Down);
             afterDown = c->selectedNodeIndex();
             c->abbandona->click();
         });
         QVERIFY(onKept);
-        QCOMPARE(afterDown, 12);
+        QCOMPARE(afterDown, 14);
         showAnd([](f_scegli2* c) {
-            select(c, 11);
+            select(c, 13);
             c->abbandona->click();
         });
 
@@ -199,7 +229,7 @@ private Q_SLOTS:
         QCOMPARE(showAnd([](f_scegli2* c) { c->abbandona->click(); }), 0);
         QCOMPARE(MManager::CurrentSecurityRN, 0);
         QCOMPARE(MManager::ChooserCallerCode, 0);
-        QCOMPARE(first->selectedNodeIndex(), 11);
+        QCOMPARE(first->selectedNodeIndex(), 13);
 
         // The caption of the basket deletion.
         MManager::ChooserCallerCode = 23;
@@ -215,14 +245,14 @@ private Q_SLOTS:
         DiscardSecurityChooser();
         QVERIFY(!MManager::ChooserLoaded);
         QVERIFY(ChooserNodes().isEmpty());
-        QString eleventh;
+        QString thirteenth;
         showAnd([&](f_scegli2* c) {
             same = c == first;
-            eleventh = c->node(11)->text(0);
+            thirteenth = c->node(13)->text(0);
             c->abbandona->click();
         });
         QVERIFY(!same);
-        QCOMPARE(eleventh, QStringLiteral("Aaa"));
+        QCOMPARE(thirteenth, QStringLiteral("Aaa"));
         QVERIFY(MManager::ChooserLoaded);
     }
 
@@ -265,7 +295,7 @@ private Q_SLOTS:
         QVERIFY(!loadedChooser());
         QVERIFY(ChooserNodes().isEmpty());
         QCOMPARE(showAnd([](f_scegli2* c) {
-                     select(c, 11);
+                     select(c, 13);
                      c->ok->click();
                  }),
                  4);
@@ -279,11 +309,11 @@ private Q_SLOTS:
         MManager::ActivePortfolioRN = 9;
         // On a security it picks, and the index is read after the return.
         QCOMPARE(showAnd([](f_scegli2* c) {
-                     select(c, 22);
-                     c->tree_DblClick(c->node(22));
+                     select(c, 26);
+                     c->tree_DblClick(c->node(26));
                  }),
                  3);
-        QCOMPARE(MManager::ChosenNodeIndex, 22);
+        QCOMPARE(MManager::ChosenNodeIndex, 26);
     }
 
     // Code 19: the member goes into the portfolio the caller lists, numbered after its rows,
@@ -297,8 +327,8 @@ private Q_SLOTS:
         MManager::ChooserListedRows = 3;
         MManager::ChooserListedPortfolioRN = 9;
         QCOMPARE(showAnd([](f_scegli2* c) {
-                     select(c, 11);
-                     c->tree_DblClick(c->node(11));
+                     select(c, 13);
+                     c->tree_DblClick(c->node(13));
                  }),
                  4);
         QCOMPARE(MManager::ChosenNodeIndex, 0);

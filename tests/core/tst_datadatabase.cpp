@@ -218,8 +218,11 @@ private Q_SLOTS:
         addDependents(a, 1);
         addDependents(b, 1);
         addDependents(other, 1);
-        // The basket as the chooser returns it: with blanks around it and in other case.
-        const Result r = DeleteBasketCascade(DataDatabase(), QStringLiteral("  tod's E ALTRI "));
+        // Blanks are part of a basket: with blanks around it, it is another basket, which has none.
+        QVERIFY(DeleteBasketCascade(DataDatabase(), QStringLiteral("  tod's e altri ")).ok());
+        QCOMPARE(count(QStringLiteral("Titoli")), 3);
+        // In other case it is the same basket, as the column compares and the chooser groups it.
+        const Result r = DeleteBasketCascade(DataDatabase(), QStringLiteral("tod's E ALTRI"));
         QVERIFY2(r.ok(), qPrintable(r.error()));
         QCOMPARE(count(QStringLiteral("Titoli")), 1);
         QCOMPARE(dependentRows(a) + dependentRows(b), 0);

@@ -320,6 +320,54 @@ private Q_SLOTS:
             QCOMPARE(after[i].section(QLatin1Char(' '), 0, 6), before[i].section(QLatin1Char(' '), 0, 6));
     }
 
+    // The whole basket of the security picked is its basket as stored, blanks and all: "Q " is not
+    // "Q", "   " is not "", and no basket (Null) is the securities without one.
+    void exportBasketAsStored_data() {
+        QTest::addColumn<int>("picked"); // the index in the securities below
+        QTest::addColumn<QString>("proposed");
+        QTest::addRow("\"Q \"") << 0 << "Q.prn";
+        QTest::addRow("\"Q\"") << 1 << "Q.prn";
+        QTest::addRow("blanks") << 2 << "";
+        QTest::addRow("empty") << 3 << "";
+        QTest::addRow("none") << 4 << "";
+    }
+    void exportBasketAsStored() {
+        QFETCH(int, picked);
+        QFETCH(QString, proposed);
+        TestHome home;
+        QVERIFY(home.openDatabases());
+        const QList<std::pair<QString, QVariant>> securities{{QStringLiteral("GG"), QStringLiteral("Q ")},
+                                                             {QStringLiteral("DD"), QStringLiteral("Q")},
+                                                             {QStringLiteral("OO"), QStringLiteral("   ")},
+                                                             {QStringLiteral("ZZ"), QStringLiteral("")},
+                                                             {QStringLiteral("NN"), QVariant()}};
+        QList<qint32> rns;
+        for (const auto& [ticker, basket] : securities) {
+            const qint32 rn = addSecurity(ticker, QStringLiteral("x"), ticker);
+            QSqlQuery q(DataDatabase());
+            QVERIFY(q.prepare(QStringLiteral("UPDATE Titoli SET Paniere = ? WHERE RN = ?")));
+            q.addBindValue(basket);
+            q.addBindValue(rn);
+            QVERIFY(q.exec());
+            QVERIFY(QuoteStore(DataDatabase()).store(rn, QDate(2001, 2, 3), {1, 1, 1, 1, 0, 0}));
+            rns << rn;
+        }
+        WizardAsciiSettings s;
+        s.dateFormat = 3;
+        bool hasRows = false;
+        QCOMPARE(ProposedExportName(s, {rns[picked], true}, &hasRows), proposed);
+        QVERIFY(hasRows);
+        const QString path = home.path() + QStringLiteral("out.prn");
+        QVERIFY(WriteAsciiExport(path, s, {rns[picked], true}).ok());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QStringList tickers;
+        for (const QByteArray& line : f.readAll().split('\n').mid(1))
+            if (!line.isEmpty())
+                tickers << QString::fromLatin1(line.left(line.indexOf(',')));
+        QCOMPARE(tickers, QStringList{securities[picked].first});
+    }
+
     // The basket of a security that is no longer stored (deleted by another copy after the pick)
     // is unknown, not the empty one: the securities without a basket are not exported in its place,
     // and the chosen file keeps what it held.

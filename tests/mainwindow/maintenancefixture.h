@@ -66,6 +66,17 @@ inline QString configDump() {
     return out.join(QLatin1Char('|'));
 }
 
+// Security `rn` with a row in every table that refers to a security, two quotes, and a place in
+// portfolio 1; a Null `paniere` is stored as Null.
+inline void addFilledSecurity(int rn, const QString& nome, const QString& tipo, const QVariant& paniere) {
+    sql(QStringLiteral("INSERT INTO Titoli (RN, Nome, Tipo, Paniere) VALUES (?, ?, ?, ?)"), {rn, nome, tipo, paniere});
+    for (const QDate& d : {kDay1, kDay2})
+        sql(QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Chiusura) VALUES (?, ?, ?)"), {rn, DbDate(d), 10});
+    for (const char* t : {"ElementiGrafici", "DatiGenetico", "SLeTP", "Allarmi", "Operazioni"})
+        sql(QStringLiteral("INSERT INTO %1 (RNTitolo) VALUES (?)").arg(QLatin1String(t)), {rn});
+    sql(QStringLiteral("INSERT INTO TitoliPortafoglio (RNPortafoglio, NP, RNTitolo) VALUES (1, ?, ?)"), {rn, rn});
+}
+
 // Securities 1 "Dell'Orto", 2 "dell'orto" (an index), 3 "Dell'Ortolano", 4 with no basket and
 // 5 with an empty basket; each with a row in every table that refers to a security, two quotes,
 // and one portfolio.
@@ -76,16 +87,21 @@ inline void fillFixture() {
                                                         {QStringLiteral("Delta"), QVariant()},
                                                         {QStringLiteral("Epsilon"), QStringLiteral("")}};
     sql(QStringLiteral("INSERT INTO Portafogli (RN, Nome) VALUES (1, 'Pensione')"));
-    for (int rn = 1; rn <= int(securities.size()); ++rn) {
-        sql(QStringLiteral("INSERT INTO Titoli (RN, Nome, Tipo, Paniere) VALUES (?, ?, ?, ?)"),
-            {rn, securities[rn - 1].first, rn == 2 ? QStringLiteral("INDICE") : QStringLiteral("TITOLO"),
-             securities[rn - 1].second});
-        for (const QDate& d : {kDay1, kDay2})
-            sql(QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Chiusura) VALUES (?, ?, ?)"), {rn, DbDate(d), 10});
-        for (const char* t : {"ElementiGrafici", "DatiGenetico", "SLeTP", "Allarmi", "Operazioni"})
-            sql(QStringLiteral("INSERT INTO %1 (RNTitolo) VALUES (?)").arg(QLatin1String(t)), {rn});
-        sql(QStringLiteral("INSERT INTO TitoliPortafoglio (RNPortafoglio, NP, RNTitolo) VALUES (1, ?, ?)"), {rn, rn});
-    }
+    for (int rn = 1; rn <= int(securities.size()); ++rn)
+        addFilledSecurity(rn, securities[rn - 1].first,
+                          rn == 2 ? QStringLiteral("INDICE") : QStringLiteral("TITOLO"), securities[rn - 1].second);
+}
+
+// The snapshot of a fixture whose securities `kept` are left, each with its rows, and portfolio 1.
+inline QString snapshotKeeping(const QList<int>& kept) {
+    QStringList rns;
+    for (int rn : kept)
+        rns << QString::number(rn);
+    const QString list = QLatin1Char('[') + rns.join(QLatin1Char(',')) + QLatin1Char(']');
+    const QString one = QString::number(kept.size()) + list;
+    return QStringLiteral("Allarmi=%1 DatiGenetico=%1 ElementiGrafici=%1 Operazioni=%1 Portafogli=1 SLeTP=%1 "
+                          "Titoli=%1 TitoliPortafoglio=%1 Valori=%2")
+        .arg(one, QString::number(2 * kept.size()) + list);
 }
 
 const QString kFull = QStringLiteral(

@@ -3,6 +3,8 @@
 
 #include "archive/datagridview.h"
 #include "archive/f_grid.h"
+#include "archive/f_scegli2.h"
+#include "archive/registerarchive.h"
 #include "core/cascades.h"
 #include "core/chooser.h"
 #include "core/database.h"
@@ -20,10 +22,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QSet>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
+#include <QTreeWidget>
 #include <sqlite3.h>
 
 namespace {
@@ -113,9 +117,9 @@ private Q_SLOTS:
         QTest::newRow("m_elimp Dell'Orto, any case, any kind") << "m_elimp" << 2 << none << QStringLiteral(
             "Allarmi=3[3,4,5] DatiGenetico=3[3,4,5] ElementiGrafici=3[3,4,5] Operazioni=3[3,4,5] Portafogli=1 "
             "SLeTP=3[3,4,5] Titoli=3[3,4,5] TitoliPortafoglio=3[3,4,5] Valori=6[3,4,5]");
-        QTest::newRow("m_elimp no basket is the empty basket") << "m_elimp" << 4 << none << QStringLiteral(
-            "Allarmi=4[1,2,3,4] DatiGenetico=4[1,2,3,4] ElementiGrafici=4[1,2,3,4] Operazioni=4[1,2,3,4] Portafogli=1 "
-            "SLeTP=4[1,2,3,4] Titoli=4[1,2,3,4] TitoliPortafoglio=4[1,2,3,4] Valori=8[1,2,3,4]");
+        // No basket (Null) and the empty basket are two baskets, as the chooser lists them.
+        QTest::newRow("m_elimp no basket, not the empty one") << "m_elimp" << 4 << none << snapshotKeeping({1, 2, 3, 5});
+        QTest::newRow("m_elimp the empty basket, not no basket") << "m_elimp" << 5 << none << snapshotKeeping({1, 2, 3, 4});
         QTest::newRow("m_elimp cancelled") << "m_elimp" << 0 << none << kFull;
         QTest::newRow("m_svuota") << "m_svuota" << 0 << none << QStringLiteral(
             "Allarmi=0[] DatiGenetico=0[] ElementiGrafici=0[] Operazioni=0[] Portafogli=0 SLeTP=0[] Titoli=0[] "
@@ -171,6 +175,87 @@ private Q_SLOTS:
         QCOMPARE(MManager::CurrentSecurityRN, after);
     }
 
+    // Through the command and the real chooser: the basket of the security picked is deleted as
+    // stored, blanks and all, with every row of its securities, and no other basket: "Q " is not
+    // "Q", "   " is not "", and the securities without a basket (Null) have their own node,
+    // "(Non Specificato)", under the shares and under the funds' kinds, from which they are
+    // deleted (of every kind, as any basket is) and nothing with "" or blanks.
+    void basketDeletionThroughTheChooser_data() {
+        QTest::addColumn<qint32>("picked");
+        QTest::addColumn<QString>("group");      // the chooser's group the pick is made under
+        QTest::addColumn<QString>("basketNode"); // the text of the basket node it is listed under
+        QTest::addColumn<QList<qint32>>("listed"); // the securities listed under that node
+        QTest::addColumn<QList<int>>("kept");
+        const QString shares = QStringLiteral("a"), funds = QStringLiteral("ft");
+        const QString none = QStringLiteral("(Non Specificato)");
+        QTest::newRow("\"Q \", not \"Q\"") << 1 << shares << "Q " << QList<qint32>{1} << QList<int>{2, 3, 4, 5, 6, 7};
+        QTest::newRow("\"Q\", not \"Q \"") << 2 << shares << "Q" << QList<qint32>{2} << QList<int>{1, 3, 4, 5, 6, 7};
+        QTest::newRow("blanks, not empty") << 3 << shares << "   " << QList<qint32>{3} << QList<int>{1, 2, 4, 5, 6, 7};
+        QTest::newRow("empty, not blanks") << 4 << shares << "" << QList<qint32>{4} << QList<int>{1, 2, 3, 5, 6, 7};
+        QTest::newRow("none, from the shares") << 5 << shares << none << QList<qint32>{5} << QList<int>{1, 2, 3, 4};
+        QTest::newRow("none, from the funds") << 7 << funds << none << QList<qint32>{7} << QList<int>{1, 2, 3, 4};
+    }
+    void basketDeletionThroughTheChooser() {
+        QFETCH(qint32, picked);
+        QFETCH(QString, group);
+        QFETCH(QString, basketNode);
+        QFETCH(QList<qint32>, listed);
+        QFETCH(QList<int>, kept);
+        for (const char* table : kDataTables)
+            if (qstrcmp(table, "Portafogli") != 0)
+                sql(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+        const QString share = QStringLiteral("TITOLO");
+        addFilledSecurity(1, QStringLiteral("GAMMA"), share, QStringLiteral("Q "));
+        addFilledSecurity(2, QStringLiteral("DELTA"), share, QStringLiteral("Q"));
+        addFilledSecurity(3, QStringLiteral("OMEGA"), share, QStringLiteral("   "));
+        addFilledSecurity(4, QStringLiteral("ZETA"), share, QStringLiteral(""));
+        addFilledSecurity(5, QStringLiteral("NULLO"), share, QVariant());
+        addFilledSecurity(6, QStringLiteral("INDICE NULLO"), QStringLiteral("INDICE"), QVariant());
+        addFilledSecurity(7, QStringLiteral("FONDO NULLO"), QStringLiteral("FONDO"), QVariant());
+        QCOMPARE(snapshot(), snapshotKeeping({1, 2, 3, 4, 5, 6, 7}));
+        RegisterArchive();
+        DiscardSecurityChooser();
+
+        QString shownUnder, caption;
+        bool listedUnderABasket = false;
+        QList<qint32> listedThere;
+        home_->dialogs().expectMessage(QMessageBox::Yes);
+        WhenModalShows([&](QWidget* w) {
+            auto* chooser = qobject_cast<f_scegli2*>(w);
+            QVERIFY(chooser);
+            caption = chooser->windowTitle();
+            // The picked security's node under a basket node of `group`.
+            const QList<ChooserNode>& nodes = ChooserNodes();
+            int index = 0;
+            for (int i = 0; i < nodes.size() && index == 0; ++i)
+                for (const ChooserNode& basket : nodes)
+                    if (nodes[i].tag == picked && basket.key == nodes[i].parent && basket.parent == group) {
+                        index = i + 1;
+                        shownUnder = basket.text;
+                        for (const ChooserNode& n : nodes)
+                            if (n.parent == basket.key)
+                                listedThere << n.tag;
+                    }
+            listedUnderABasket = index > 0;
+            if (!listedUnderABasket) {
+                chooser->abbandona->click(); // not listed: the test fails below
+                return;
+            }
+            chooser->tree->setCurrentItem(chooser->node(index));
+            chooser->ok->click();
+        });
+        main_->Click(QStringLiteral("m_elimp"));
+        VERIFY_DIALOGS_DONE(*home_);
+        QVERIFY2(listedUnderABasket, "the picked security is not listed under a basket of its group");
+        QCOMPARE(caption, QStringLiteral("Selezionare un Titolo qualunque del Paniere da Eliminare ..."));
+        QCOMPARE(shownUnder, basketNode);
+        QCOMPARE(listedThere, listed);
+        QCOMPARE(snapshot(), snapshotKeeping(kept));
+        QCOMPARE(home_->dialogs().shown.size(), 1); // the question alone: no failure to tell
+        QCOMPARE(MManager::ChooserLoaded, false);
+        QCOMPARE(MManager::Busy, false);
+    }
+
     // The pick names a security that another copy deleted meanwhile: its basket cannot be told, and
     // the empty basket in its place would take every security without one. Nothing is deleted.
     void basketOfASecurityNoLongerStored() {
@@ -190,7 +275,7 @@ private Q_SLOTS:
     void basketCascadeNamesEachSecurity() {
         // The basket is bound: its apostrophe is part of the name, and "Dell'Ortolano" stays.
         QStringList named;
-        QVERIFY(DeleteBasketCascade(DataDatabase(), QStringLiteral(" DELL'ORTO "),
+        QVERIFY(DeleteBasketCascade(DataDatabase(), QStringLiteral("DELL'ORTO"),
                                     [&named](const QString& nome, int done, int of) {
                                         named << QStringLiteral("%1 %2/%3").arg(nome).arg(done).arg(of);
                                     })
