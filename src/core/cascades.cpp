@@ -119,3 +119,19 @@ Result EmptyDataDatabase(QSqlDatabase db) {
         return true;
     });
 }
+
+std::optional<QVariant> BasketOfSecurity(qint32 rnTitolo, QString* failure) {
+    QSqlQuery q(DataDatabase());
+    q.prepare(QStringLiteral("SELECT Paniere FROM Titoli WHERE RN = ?"));
+    q.addBindValue(rnTitolo);
+    QString why;
+    if (!q.exec())
+        why = StatementErrorText(q.lastError());
+    else if (!q.next())
+        why = QStringLiteral("il titolo scelto non è più nell'archivio.");
+    else
+        return q.value(0).isNull() ? QVariant() : q.value(0);
+    if (failure)
+        *failure = why;
+    return std::nullopt;
+}

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 // Runs a part of a step where it should run (on a worker, where the window must not wait for it)
 // and returns its result.
@@ -27,6 +28,10 @@ Result DeleteSecurityCascade(QSqlDatabase db, qint32 rn);
 Result DeleteBasketCascade(QSqlDatabase db, const QVariant& basket,
                            const std::function<void(const QString& nome, int done, int of)>& onSecurity = {},
                            const StepRunner& runSecurity = {});
+// The basket of the security as stored, as the deletion matches it (blanks kept; Null when it has
+// none); none when it could not be read or the security is no longer stored, and `failure`, when
+// given, says which: a Null basket in its place would take every security without one.
+std::optional<QVariant> BasketOfSecurity(qint32 rnTitolo, QString* failure = nullptr);
 // The portfolio, its memberships and its operations; no security and no quote.
 Result DeletePortfolioCascade(QSqlDatabase db, qint32 rn);
 // Every row of the nine data tables (the caller compacts afterwards).

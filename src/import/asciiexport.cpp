@@ -1,4 +1,5 @@
 #include "import/asciiexport.h"
+#include "core/cascades.h"
 #include "core/files.h"
 #include "core/chooser.h"
 #include "core/database.h"
@@ -94,22 +95,6 @@ QString AsciiExportLine(const WizardAsciiSettings& s, const AsciiExportRow& row)
         }
     }
     return out.join(QLatin1Char(','));
-}
-
-std::optional<QVariant> BasketOfSecurity(qint32 rnTitolo, QString* failure) {
-    QSqlQuery q(DataDatabase());
-    q.prepare(QStringLiteral("SELECT Paniere FROM Titoli WHERE RN = ?"));
-    q.addBindValue(rnTitolo);
-    QString why;
-    if (!q.exec())
-        why = StatementErrorText(q.lastError());
-    else if (!q.next())
-        why = QStringLiteral("il titolo scelto non è più nell'archivio.");
-    else
-        return q.value(0).isNull() ? QVariant() : q.value(0);
-    if (failure)
-        *failure = why;
-    return std::nullopt;
 }
 
 QString ProposedExportName(const WizardAsciiSettings& s, const AsciiExportScope& scope, bool* hasRows,

@@ -31,9 +31,6 @@ struct AsciiExportScope {
     qint32 rnTitolo = 0;
     bool wholeBasket = false;
 };
-// The basket of the security as stored (blanks kept; Null when it has none); none when it could
-// not be read or the security is no longer stored, and `failure`, when given, says which.
-std::optional<QVariant> BasketOfSecurity(qint32 rnTitolo, QString* failure = nullptr);
 // The file name proposed for the export: the basket (trimmed), or the first quote's reference
 // ticker, as one plain file name followed by ".prn"; empty when the scope has no quote or no usable
 // name.

@@ -391,24 +391,6 @@ void m_delval() {
         compactAsFromMenu();
 }
 
-// The basket of a security as stored, Null when it has none. None when the security could not be
-// read or is no longer stored (`failure` says which): the Null basket in its place would delete
-// every security without a basket.
-std::optional<QVariant> basketOf(qint32 rn, QString& failure) {
-    QSqlQuery q(DataDatabase());
-    q.prepare(QStringLiteral("SELECT Paniere FROM Titoli WHERE RN = ?"));
-    q.addBindValue(rn);
-    if (!q.exec()) {
-        failure = StatementErrorText(q.lastError());
-        return std::nullopt;
-    }
-    if (!q.next()) {
-        failure = QStringLiteral("il titolo scelto non è più nell'archivio.");
-        return std::nullopt;
-    }
-    return q.value(0);
-}
-
 void m_elimp() {
     const qint32 before = MManager::CurrentSecurityRN;
     const qint32 rn =
@@ -420,7 +402,7 @@ void m_elimp() {
     const bool deleted = runDeletion(QStringLiteral("Eliminazione Titoli dal DataBase di Velantis in corso ..."),
                 [rn](KeepAlive& alive) {
                     QString failure;
-                    const std::optional<QVariant> basket = basketOf(rn, failure);
+                    const std::optional<QVariant> basket = BasketOfSecurity(rn, &failure);
                     if (!basket)
                         return Result::failure(failure);
                     // Each security's statements run on a worker: the first of them, at a large
