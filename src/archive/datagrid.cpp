@@ -12,6 +12,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTimer>
 #include <cmath>
 #include <limits>
 
@@ -286,113 +287,185 @@ Result DataGridModel::addFilter(const FilterConditions& conditions) {
     return run(filters, sortField_, descending_);
 }
 
-Result DataGridModel::commitRow(int row) {
+QList<Result> DataGridModel::commitRows(const QList<int>& rows, bool settling) {
     // One step for the user: the held checks' reads and the write wait for another copy once.
     const LockRefusalScope step;
-    // Values typed in while other work held the data are checked now, before they are written; a
-    // value the check refuses was told and goes, the row's other values stay for the next try.
-    if (heldHooks_.contains(row) && !InsideWorkTurn() && !runHeldHooks(row))
-        return Result::failure(QString());
-    if (keptForNow_.remove(row))
-        return Result::failure(QString()); // told as its value was typed
-    const auto pending = edits_.constFind(row);
-    if (pending == edits_.constEnd())
-        return Result::success();
-    QHash<int, QVariant> changes = *pending;
-    bool gone = false;
-    const auto write = [&]() -> Result {
-        Transaction transaction(db_);
-        if (!transaction.begun())
-            return transaction.begun();
-        if (writeHook_)
-            if (const Result r = writeHook_(row, changes); !r)
-                return r;
-        // One UPDATE per table and key, in the order the columns stand.
-        struct Target {
-            QString table, keyField, keyColumn;
-            QStringList columns;
-            QVariantList values;
-        };
-        QList<Target> targets;
-        for (int c = 0; c < columns_.size(); ++c) {
-            if (!changes.contains(c))
+    struct Write {
+        qsizetype at; // in rows
+        int row;
+        QHash<int, QVariant> changes;
+        QVariantMap values; // a new record's
+        QHash<int, QVariant> more; // worked out after the write
+        bool adding = false;
+        bool gone = false;
+        bool done = false; // refused for the row itself: not tried again
+    };
+    QList<Result> results;
+    QList<Write> writes;
+    for (const int row : rows) {
+        results << Result::success();
+        // Values typed in while other work held the data are checked now, before they are written; a
+        // value the check refuses was told and goes. Left, the row's other values stay for the next try.
+        if (heldHooks_.contains(row) && !InsideWorkTurn() && !runHeldHooks(row) && !settling) {
+            results.last() = Result::failure(QString());
+            continue;
+        }
+        if (keptForNow_.remove(row) && !settling) {
+            results.last() = Result::failure(QString()); // told as its value was typed
+            continue;
+        }
+        const auto pending = edits_.constFind(row);
+        if (pending == edits_.constEnd())
+            continue;
+        Write w{results.size() - 1, row, *pending, {}, {}, row == newRow_};
+        if (w.adding) {
+            w.values = newRowValues(w.changes);
+            // Incomplete, the record stays in the grid to be completed; refused, it goes.
+            if (const Result r = typedRequired(w.values); !r) {
+                results.last() = r;
                 continue;
-            const GridColumn& g = columns_[c];
-            auto t = std::find_if(targets.begin(), targets.end(),
-                                  [&](const Target& x) { return x.table == g.table && x.keyField == g.keyField; });
-            if (t == targets.end()) {
-                targets.append({g.table, g.keyField, g.keyColumn.isEmpty() ? g.keyField : g.keyColumn, {}, {}});
-                t = targets.end() - 1;
             }
-            t->columns << quoted(g.column) + QStringLiteral(" = ?");
-            t->values << changes.value(c);
-        }
-        for (const Target& t : targets) {
-            const int keyColumn = columnOf(t.keyField);
-            if (keyColumn < 0)
-                return failure(kUnknownColumn, QStringLiteral("Colonna sconosciuta: %1.").arg(t.keyField));
-            QSqlQuery q(db_);
-            q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                          .arg(quoted(t.table), t.columns.join(QStringLiteral(", ")), quoted(t.keyColumn)));
-            for (const QVariant& v : t.values)
-                q.addBindValue(v);
-            q.addBindValue(rows_[row][keyColumn]);
-            if (!q.exec())
-                return engineFailure(q.lastError());
-            // Another copy deleted the record since it was read: nothing of the row is written.
-            if (q.numRowsAffected() == 0) {
-                gone = true;
-                return Result::failure(goneText(row, changes));
+            Result r = Result::success();
+            if (insertCheck_ && !insertCheck_(w.values))
+                r = Result::failure(QString()); // told already
+            else
+                r = requiredGiven(w.values);
+            if (!r) {
+                results.last() = r;
+                w.done = true;
             }
         }
-        return transaction.commit();
-    };
-    const auto add = [&]() -> Result {
-        if (!writeHook_)
-            return insertNewRow(changes);
+        writes << w;
+    }
+
+    // Every row first, then what is worked out from the file as they leave it, in one transaction. A
+    // row whose worked-out values are refused is left out and the others written again without it.
+    bool again = false;
+    const auto attempt = [&]() -> Result {
+        again = false;
         Transaction transaction(db_);
         if (!transaction.begun())
             return transaction.begun();
-        if (const Result r = writeHook_(row, changes); !r)
-            return r;
-        if (const Result r = insertNewRow(changes); !r)
-            return r;
+        QList<Write*> written;
+        for (Write& w : writes) {
+            w.more.clear();
+            if (w.done)
+                continue;
+            Savepoint unit(db_, QStringLiteral("grid_row"));
+            if (!unit.begun())
+                return unit.begun();
+            const Result r = w.adding ? insertNewRow(w.row, w.values) : updateRow(w.row, w.changes, &w.gone);
+            if (!r) {
+                if (refusedForNow(r))
+                    return r;
+                results[w.at] = r; // the unit is undone, the other rows go on
+                w.done = true;
+                continue;
+            }
+            if (const Result kept = unit.commit(); !kept)
+                return kept;
+            written << &w;
+        }
+        for (Write* w : std::as_const(written)) {
+            if (!afterWrite_)
+                break;
+            Result r = afterWrite_(w->row, w->changes, w->more);
+            if (r && !w->more.isEmpty())
+                r = updateRow(w->row, w->more, nullptr);
+            if (!r) {
+                if (!refusedForNow(r)) {
+                    results[w->at] = r;
+                    w->done = true;
+                    again = true;
+                }
+                return r;
+            }
+        }
         return transaction.commit();
     };
-    const bool adding = row == newRow_;
-    Result r = writableNow();
-    if (r)
-        r = adding ? add() : write();
-    if (refusedForNow(r))
-        return Result::failure(r.error() + KeptForNowText());
-    if (adding) {
+    Result all = writableNow();
+    if (all && std::any_of(writes.cbegin(), writes.cend(), [](const Write& w) { return !w.done; })) {
+        do
+            all = attempt();
+        while (again);
+    }
+
+    for (Write& w : writes) {
+        Result& r = results[w.at];
+        if (!w.done && !all)
+            r = refusedForNow(all) ? Result::failure(all.error() + KeptForNowText()) : all;
+        if (!r && r.error().endsWith(KeptForNowText()))
+            continue; // what was typed stays, for another try
+        const int row = w.row;
         edits_.remove(row);
         heldHooks_.remove(row);
         if (r) {
-            for (auto it = changes.constBegin(); it != changes.constEnd(); ++it)
-                rows_[row][it.key()] = it.value();
-            newRow_ = -1;
-            Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
-            beginInsertRows({}, row + 1, row + 1); // the marked row again
-            endInsertRows();
-        } else {
-            // The refused record goes; its row is the marked row again.
-            rows_.removeLast();
-            newRow_ = -1;
-            Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+            for (const QHash<int, QVariant>* values : {&w.changes, &w.more})
+                for (auto it = values->constBegin(); it != values->constEnd(); ++it)
+                    rows_[row][it.key()] = it.value();
         }
-        return r;
+        if (w.adding) {
+            newRow_ = -1;
+            if (r) {
+                Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+                beginInsertRows({}, row + 1, row + 1); // the marked row again
+                endInsertRows();
+            } else {
+                // The refused record goes; its row is the marked row again.
+                rows_.removeLast();
+                Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+                Q_EMIT headerDataChanged(Qt::Vertical, row, row);
+            }
+            continue;
+        }
+        if (w.gone)
+            gone_.insert(row);
+        Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
     }
-    if (r) {
-        for (auto it = changes.constBegin(); it != changes.constEnd(); ++it)
-            rows_[row][it.key()] = it.value();
+    return results;
+}
+
+Result DataGridModel::updateRow(int row, const QHash<int, QVariant>& values, bool* gone) {
+    // One UPDATE per table and key, in the order the columns stand.
+    struct Target {
+        QString table, keyField, keyColumn;
+        QStringList columns;
+        QVariantList values;
+    };
+    QList<Target> targets;
+    for (int c = 0; c < columns_.size(); ++c) {
+        if (!values.contains(c))
+            continue;
+        const GridColumn& g = columns_[c];
+        auto t = std::find_if(targets.begin(), targets.end(),
+                              [&](const Target& x) { return x.table == g.table && x.keyField == g.keyField; });
+        if (t == targets.end()) {
+            targets.append({g.table, g.keyField, g.keyColumn.isEmpty() ? g.keyField : g.keyColumn, {}, {}});
+            t = targets.end() - 1;
+        }
+        t->columns << quoted(g.column) + QStringLiteral(" = ?");
+        t->values << values.value(c);
     }
-    if (gone)
-        gone_.insert(row);
-    edits_.remove(row);
-    heldHooks_.remove(row);
-    Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
-    return r;
+    for (const Target& t : targets) {
+        const int keyColumn = columnOf(t.keyField);
+        if (keyColumn < 0)
+            return failure(kUnknownColumn, QStringLiteral("Colonna sconosciuta: %1.").arg(t.keyField));
+        QSqlQuery q(db_);
+        q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                      .arg(quoted(t.table), t.columns.join(QStringLiteral(", ")), quoted(t.keyColumn)));
+        for (const QVariant& v : t.values)
+            q.addBindValue(v);
+        q.addBindValue(rows_[row][keyColumn]);
+        if (!q.exec())
+            return engineFailure(q.lastError());
+        // Another copy deleted the record since it was read: nothing of the row is written.
+        if (q.numRowsAffected() == 0) {
+            if (gone)
+                *gone = true;
+            return Result::failure(goneText(row, values));
+        }
+    }
+    return Result::success();
 }
 
 QString DataGridModel::rowName(int row) const {
@@ -421,6 +494,8 @@ bool DataGridModel::takeRowsGone() {
 void DataGridModel::keepForNow(int row, const QString& reason) {
     keptForNow_.insert(row);
     Q_EMIT refused(reason + KeptForNowText());
+    // Only the action under way passes over the row: once its events are done, a leave writes it.
+    QTimer::singleShot(0, this, [this] { keptForNow_.clear(); });
 }
 
 QList<int> DataGridModel::editedRows() const {
@@ -429,14 +504,6 @@ QList<int> DataGridModel::editedRows() const {
         if (!rows.contains(it.key()))
             rows << it.key();
     std::sort(rows.begin(), rows.end());
-    if (writeOrder_ >= 0) {
-        std::stable_sort(rows.begin(), rows.end(), [this](int a, int b) {
-            const QVariant first = value(a, writeOrder_), second = value(b, writeOrder_);
-            if (first.isNull() || second.isNull())
-                return first.isNull() && !second.isNull();
-            return QVariant::compare(first, second) == QPartialOrdering::Less;
-        });
-    }
     return rows;
 }
 
@@ -471,17 +538,32 @@ void DataGridModel::startNewRow() {
     rows_.append(row);
     newRow_ = static_cast<int>(rows_.size()) - 1;
     pendingDefaults_ = defaults;
+    Q_EMIT headerDataChanged(Qt::Vertical, newRow_, newRow_); // no longer marked "*"
 }
 
-Result DataGridModel::insertNewRow(const QHash<int, QVariant>& edits) {
+QVariantMap DataGridModel::newRowValues(const QHash<int, QVariant>& edits) const {
     QVariantMap values = pendingDefaults_;
     for (auto it = edits.constBegin(); it != edits.constEnd(); ++it)
         if (columns_[it.key()].table == insertTable_)
             values.insert(columns_[it.key()].column, it.value());
-    if (insertCheck_ && !insertCheck_(values))
-        return Result::failure(QString()); // told already
-    if (const Result r = requiredGiven(values); !r)
-        return r;
+    return values;
+}
+
+// A cell the row needs that was never typed would take the table's default (a close of 0, say): the
+// first one missing, in the grid's order, is named.
+Result DataGridModel::typedRequired(const QVariantMap& values) const {
+    for (const GridColumn& c : columns_) {
+        if (!c.required || !c.editable() || c.table != insertTable_)
+            continue;
+        const QVariant v = values.value(c.column);
+        if (v.isNull() || v.toString().trimmed().isEmpty())
+            return Result::failure(
+                QStringLiteral("Manca il valore di %1: il nuovo record non è stato memorizzato.").arg(ColumnShownName(c)));
+    }
+    return Result::success();
+}
+
+Result DataGridModel::insertNewRow(int row, const QVariantMap& values) {
     QStringList names, marks;
     for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
         names << quoted(it.key());
@@ -500,7 +582,7 @@ Result DataGridModel::insertNewRow(const QHash<int, QVariant>& edits) {
     for (const GridColumn& g : columns_) {
         if (g.table == insertTable_ && !g.keyField.isEmpty()) {
             if (const int key = columnOf(g.keyField); key >= 0)
-                rows_[newRow_][key] = q.lastInsertId();
+                rows_[row][key] = q.lastInsertId();
             break;
         }
     }
@@ -540,14 +622,22 @@ void DataGridModel::setDelete(QString table, QString keyColumn, QString keyField
     deleteKey_ = std::move(keyField);
 }
 
+void DataGridModel::abandonNewRow() {
+    const int row = newRow_;
+    if (row < 0)
+        return;
+    edits_.remove(row);
+    heldHooks_.remove(row);
+    keptForNow_.remove(row);
+    rows_.removeLast();
+    newRow_ = -1;
+    Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+    Q_EMIT headerDataChanged(Qt::Vertical, row, row); // marked "*" again
+}
+
 Result DataGridModel::deleteRecord(int row) {
     if (row >= 0 && row == newRow_) {
-        // Not stored yet: dropping it is the whole delete.
-        edits_.remove(row);
-        heldHooks_.remove(row);
-        rows_.removeLast();
-        newRow_ = -1;
-        Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+        abandonNewRow(); // not stored yet: dropping it is the whole delete
         return Result::success();
     }
     const int keyColumn = columnOf(deleteKey_);

@@ -106,14 +106,19 @@ public:
     // the file (another copy's lock, a file that cannot be written) keeps the typed values for another
     // try; one refused for the row itself puts the stored values back in the row. A row the file no
     // longer holds (another copy deleted it) is a failure naming it (`setRowName`): its typed values
-    // go, and the row leaves the grid at takeRowsGone().
-    Result commitRow(int row);
+    // go, and the row leaves the grid at takeRowsGone(). A new row that lacks a value of a `required`
+    // column is refused before anything is written, and stays to be completed.
+    Result commitRow(int row) { return commitRows({row}, false).value(0); }
+    // Writes these rows in one transaction, each row's result in their order: the values worked out
+    // after the write (setAfterWriteHook) come from the file with every one of them in place. Settling
+    // (`settling`) is a step of its own: rows kept for now and values a held check refused do not stop
+    // the rows' other typed values.
+    QList<Result> commitRows(const QList<int>& rows, bool settling);
     bool rowChanged(int row) const { return edits_.contains(row); }
-    // The rows whose typed values are not stored yet, in the order they are written (setWriteOrder).
+    // Whether the cell holds a typed value not stored yet.
+    bool cellChanged(int row, int column) const { return edits_.contains(row) && edits_[row].contains(column); }
+    // The rows whose typed values are not stored yet, in the grid's order.
     QList<int> editedRows() const;
-    // Rows with typed values are written in the order of this column's values (the earlier quote's
-    // close before the later one's change is worked out from it); by default in the grid's order.
-    void setWriteOrder(int column) { writeOrder_ = column; }
     // How a message names a row ("la quotazione del 23/02/2026"); by default "la riga N".
     void setRowName(std::function<QString(int)> name) { rowName_ = std::move(name); }
     QString rowName(int row) const;
@@ -121,8 +126,9 @@ public:
     // the window should read the file again.
     bool takeRowsGone();
     // A hook could not read what it needs for the row's typed value (why: `reason`) and keeps it: the
-    // user is told as for a refused write, and leaving the row next does not write it (that would wait
-    // for the same holder again); the next settle or the next leave does.
+    // user is told as for a refused write, and the row's leave by the same action (the click or key
+    // that ended the cell) does not write it, which would wait for the same holder again. A later
+    // leave, or a settle, does.
     void keepForNow(int row, const QString& reason);
     QSqlDatabase database() const { return db_; }
     // Gives up the typed values not stored yet: the cells show what the file holds.
@@ -155,10 +161,14 @@ public:
     // hooks may read the data: for a value handed over inside another work's turn of the events they
     // run as the row is written instead.
     void setEditCheck(std::function<bool(int, int, QVariant&)> hook) { editCheck_ = std::move(hook); }
-    // Runs as the row is written, inside its transaction, before the write: it may change the values
-    // to store (column to value), say a value worked out from what the file holds at that moment. A
-    // failure stops the write; one of the file keeps the typed values, as a refused write does.
-    void setWriteHook(std::function<Result(int, QHash<int, QVariant>&)> hook) { writeHook_ = std::move(hook); }
+    // Runs once the rows of a write are all written, inside the same transaction, for each of them
+    // (row, the values written): it gives values worked out from what the file then holds (column to
+    // value, in `more`), written too, say a quote's change from the close before its day. A failure of
+    // the file refuses the whole write, the typed values kept; another failure refuses that row alone.
+    using AfterWriteHook = std::function<Result(int, const QHash<int, QVariant>&, QHash<int, QVariant>& more)>;
+    void setAfterWriteHook(AfterWriteHook hook) { afterWrite_ = std::move(hook); }
+    // Drops the started record that is not stored yet (Escape on its row).
+    void abandonNewRow();
     // Runs before a new record is added (table column to value): false drops the record, the hook
     // having told the user.
     void setInsertCheck(std::function<bool(const QVariantMap&)> hook) { insertCheck_ = std::move(hook); }
@@ -215,16 +225,21 @@ private:
     std::function<void(int, int)> afterEdit_;
     std::function<bool(int, int, QVariant&)> editCheck_;
     std::function<bool(const QVariantMap&)> insertCheck_;
-    std::function<Result(int, QHash<int, QVariant>&)> writeHook_;
+    AfterWriteHook afterWrite_;
     std::function<QString(int)> rowName_;
     int writeOrder_ = -1;
     int refusedValues_ = 0;
-    QSet<int> keptForNow_; // rows whose next leave is not written (keepForNow)
+    QSet<int> keptForNow_; // rows the leave of the current action passes over (keepForNow)
     QSet<int> gone_;       // rows the file no longer holds, still in rows_
     int newRow_ = -1; // the started record, while it is not stored
     QVariantMap pendingDefaults_;
     Result requiredGiven(const QVariantMap& values) const;
-    Result insertNewRow(const QHash<int, QVariant>& edits);
+    // The new record's values (the window's defaults and what was typed), checked before the write.
+    QVariantMap newRowValues(const QHash<int, QVariant>& edits) const;
+    Result typedRequired(const QVariantMap& values) const;
+    Result insertNewRow(int row, const QVariantMap& values);
+    // UPDATEs the row's record, one per table and key; `gone` tells a record the file no longer holds.
+    Result updateRow(int row, const QHash<int, QVariant>& values, bool* gone);
     QString goneText(int row, const QHash<int, QVariant>& changes) const;
     // Takes a row out of the grid, the rows below moving up with their typed values.
     void removeShownRow(int row);

@@ -28,6 +28,7 @@ class GridTable : public QTableView {
 public:
     using QTableView::QTableView;
     std::function<void()> deleteRow; // Del with the whole current row selected
+    std::function<bool(int)> abandonRow; // Escape on a row: true when it dropped a record not stored yet
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
@@ -36,6 +37,9 @@ protected:
             deleteRow();
             return;
         }
+        if (event->key() == Qt::Key_Escape && state() != EditingState && abandonRow && currentIndex().isValid() &&
+            abandonRow(currentIndex().row()))
+            return;
         QTableView::keyPressEvent(event);
     }
 
@@ -61,6 +65,12 @@ DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(pare
     model_->setParent(this);
     auto* table = new GridTable(this);
     table->deleteRow = [this] { deleteCurrent(); };
+    table->abandonRow = [this](int row) {
+        if (row != model_->pendingNewRow())
+            return false;
+        model_->abandonNewRow();
+        return true;
+    };
     grdDataGrid = table;
     grdDataGrid->setObjectName(QStringLiteral("grdDataGrid"));
     grdDataGrid->setModel(model_);
@@ -90,6 +100,18 @@ DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(pare
                 }
             });
     connect(model_, &DataGridModel::queried, this, &DataGridView::RefrCol);
+    // A value typed or worked out (a change of 158.333 where 53.846 stood) is shown whole too.
+    connect(model_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
+        const QList<GridColumn>& columns = model_->columns();
+        for (int c = from.column(); c <= to.column() && c < columns.size(); ++c) {
+            if (columns[c].hidden)
+                continue;
+            const int content = static_cast<const QAbstractItemView*>(grdDataGrid)->sizeHintForColumn(c);
+            const int wanted = columns[c].kind == ColumnKind::Text ? std::min(content, kLongestTextColumn) : content;
+            if (wanted > grdDataGrid->columnWidth(c))
+                grdDataGrid->setColumnWidth(c, wanted);
+        }
+    });
     connect(model_, &DataGridModel::refused, this,
             [this](const QString& text) { report(Result::failure(text), Failure::Write); });
     connect(model_, &DataGridModel::valueRefused, this, [](const QString& message) { ShowRefusal(message); });
@@ -178,21 +200,21 @@ bool DataGridView::commitPending() {
 
 QString DataGridView::settleRows() {
     QString reason;
-    for (const int row : model_->editedRows()) {
-        Result r = model_->commitRow(row);
-        const auto edited = [this, row] { return model_->rowChanged(row) || row == model_->pendingNewRow(); };
-        // A value typed during other work that its check now refused was told and went, and a row
-        // kept as its value was typed was told too; the row's values are tried now.
-        if (!r && r.error().isEmpty() && edited())
-            r = model_->commitRow(row);
+    const QList<int> rows = model_->editedRows();
+    const QList<Result> results = model_->commitRows(rows, true);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const Result& r = results[i];
         if (r || r.error().isEmpty())
             continue;
-        if (!edited()) {
+        if (!model_->rowChanged(rows[i]) && rows[i] != model_->pendingNewRow()) {
             report(r, Failure::Write); // refused for the row itself: told as when the row is left
             continue;
         }
-        if (reason.isEmpty())
+        if (reason.isEmpty()) {
             reason = r.error().endsWith(KeptForNowText()) ? r.error().chopped(KeptForNowText().size()) : r.error();
+            if (reason.endsWith(QLatin1Char('.')))
+                reason.chop(1); // the question goes on after it
+        }
     }
     return reason;
 }

@@ -105,16 +105,20 @@ f_grid::f_grid(QWidget* parent) : QWidget(parent) {
     // A new quote belongs to the security on screen, whatever other windows did to CurrentSecurityRN.
     model->setInsert(QStringLiteral("Valori"), [this] { return QVariantMap{{QStringLiteral("RNTitolo"), currentRN()}}; });
     model->setDelete(QStringLiteral("Valori"), QStringLiteral("ID"), QStringLiteral("ID"));
-    // A typed close: its change worked out from one read of the previous close. One whose change the
-    // archive cannot hold is refused, the message naming the change; one whose previous close cannot
-    // be read is kept, and told, as a refused write keeps it: no change is ever worked out from a
-    // read that failed.
+    // A typed close, or the day of a typed close changed: its change worked out from one read of the
+    // close before its day, the quote itself left out (the file still holds it at its old day). One
+    // whose change the archive cannot hold is refused, the message naming the change; one whose
+    // previous close cannot be read is kept, and told, as a refused write keeps it: no change is ever
+    // worked out from a read that failed.
     model->setEditCheck([this, model](int row, int column, QVariant& value) {
         provisional_.reset();
-        const QDate day = DateFromDb(model->value(row, Data));
-        if (column != Chiusura || !day.isValid())
+        if (column != Chiusura && !(column == Data && model->cellChanged(row, Chiusura)))
             return true;
-        const CloseChange c = ChangeOfClose(DataDatabase(), currentRN(), day, static_cast<float>(value.toDouble()));
+        const QDate day = DateFromDb(column == Data ? value : model->value(row, Data));
+        if (!day.isValid())
+            return true;
+        const float close = static_cast<float>((column == Chiusura ? value : model->value(row, Chiusura)).toDouble());
+        const CloseChange c = ChangeOfClose(DataDatabase(), currentRN(), day, close, model->readValue(row, ID).toLongLong());
         if (!c.read) {
             model->keepForNow(row, c.read.error());
             return true;
@@ -128,27 +132,27 @@ f_grid::f_grid(QWidget* parent) : QWidget(parent) {
         return true;
     });
     model->setAfterEdit([this](int row, int column) { grdDataGrid_AfterColEdit(row, column); });
-    // What is written with a close is its change from the previous close as the file holds it then
-    // (an earlier quote's close typed and stored since counts), not as it was when the cell was left.
-    model->setWriteHook([this, model](int row, QHash<int, QVariant>& changes) {
-        if (!changes.contains(Chiusura))
+    // What is written with a close is its change from the close before its day as the file holds it
+    // once every row of the write is in place (a quote moved, an earlier close typed and stored with
+    // it), not as it was when the cell was left.
+    model->setAfterWriteHook([this, model](int row, const QHash<int, QVariant>& written, QHash<int, QVariant>& more) {
+        if (!written.contains(Chiusura))
             return Result::success();
         const QDate day = DateFromDb(model->value(row, Data));
         if (!day.isValid())
             return Result::success();
-        const CloseChange c = ChangeOfClose(DataDatabase(), currentRN(), day, static_cast<float>(changes.value(Chiusura).toDouble()));
+        const auto close = static_cast<float>(written.value(Chiusura).toDouble());
+        const CloseChange c = ChangeOfClose(DataDatabase(), currentRN(), day, close, model->readValue(row, ID).toLongLong());
         if (!c.read)
             return c.read;
         if (c.unstorable)
             return Result::failure(NotHeldInSingleText(ColumnShownName(model->columns()[Differenza]), *c.unstorable));
         if (c.change)
-            changes.insert(Differenza, StoredDifference(*c.change));
-        else
-            changes.remove(Differenza); // after a close of 0 the change keeps its value
+            more.insert(Differenza, StoredDifference(*c.change));
+        else if (written.contains(Differenza) && !model->readValue(row, Differenza).isNull())
+            more.insert(Differenza, model->readValue(row, Differenza)); // after a close of 0 the change keeps its value
         return Result::success();
     });
-    // The earlier quote first, so the later one's change is worked out from its stored close.
-    model->setWriteOrder(Data);
     model->setRowName([model](int row) {
         return QStringLiteral("la quotazione del %1").arg(DateFromDb(model->readValue(row, Data)).toString(DayMonthYearFormat));
     });
@@ -177,9 +181,16 @@ f_grid::f_grid(QWidget* parent) : QWidget(parent) {
     OpenWideEnoughForColumns(this, grid->grdDataGrid);
 
     connect(navigator, &RecordNavigator::moveRequested, this, [this](int row) {
+        const qint32 target = row >= 0 && row < archive_.size() ? archive_[row].rn : 0;
         const int reads = archiveReads_;
-        if (grid->settleEdits(QStringLiteral("Passare a un altro titolo")) && reads == archiveReads_)
-            datPrimaryRS_Reposition(row);
+        if (!grid->settleEdits(QStringLiteral("Passare a un altro titolo")) || reads != archiveReads_)
+            return;
+        // Settling may have read the archive again: the security asked for, where it stands now.
+        for (int i = 0; i < archive_.size(); ++i)
+            if (archive_[i].rn == target) {
+                datPrimaryRS_Reposition(i);
+                return;
+            }
     });
     connect(scegli, &QPushButton::clicked, this, &f_grid::scegli_Click);
     RegisterChooserReturn(11, this, [this] { moveToSecurity(MManager::CurrentSecurityRN); });
@@ -301,7 +312,6 @@ void f_grid::rereadAfterRowsGone() {
     for (int i = 0; i < archive->size() && at < 0; ++i)
         if ((*archive)[i].rn == rn)
             at = i;
-    ++archiveReads_;
     const int before = row_;
     archive_ = *archive;
     if (at >= 0) {
@@ -311,7 +321,9 @@ void f_grid::rereadAfterRowsGone() {
             DataGridView::ShowGridError(RereadRefusedText(QStringLiteral("le quotazioni di %1").arg(name), r.error()));
         return;
     }
-    // The whole security went: the window moves to the one now in its place, or shows none.
+    // The whole security went: the window moves to the one now in its place, or shows none, and a
+    // move asked for meanwhile stops there.
+    ++archiveReads_;
     const int to = archive_.isEmpty() ? -1 : std::min(std::max(before, 0), static_cast<int>(archive_.size()) - 1);
     row_ = std::max(to, 0); // the window stays open whatever the read below does
     if (!datPrimaryRS_Reposition(to))
@@ -333,7 +345,7 @@ void f_grid::scegli_Click() {
 void f_grid::grdDataGrid_AfterColEdit(int row, int column) {
     // The change the edit check worked out, shown until the row is written, which works it out again.
     const std::optional<std::pair<int, double>> change = std::exchange(provisional_, std::nullopt);
-    if (column == Chiusura && change && change->first == row)
+    if ((column == Chiusura || column == Data) && change && change->first == row)
         grid->model()->setStoredValue(row, Differenza, StoredDifference(change->second));
 }
 

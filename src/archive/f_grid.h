@@ -51,6 +51,7 @@ private:
     bool rereadQueued_ = false;
     // The change the edit check worked out for a typed close (row, change), for the hook after it.
     std::optional<std::pair<int, double>> provisional_;
-    // Counts the archive's re-reads: a step whose settling moved the window elsewhere stops.
+    // Counts the moves a settle made to another security (the one shown went): a move asked for
+    // meanwhile stops.
     int archiveReads_ = 0;
 };

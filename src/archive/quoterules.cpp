@@ -9,11 +9,13 @@
 #include <QVariant>
 #include <cmath>
 
-PreviousCloseRead PreviousClose(QSqlDatabase db, qint32 securityRN, const QDate& day) {
+PreviousCloseRead PreviousClose(QSqlDatabase db, qint32 securityRN, const QDate& day, qint64 quoteID) {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT Chiusura FROM Valori WHERE RNTitolo = ? AND Data < ? ORDER BY Data DESC LIMIT 1"));
+    q.prepare(QStringLiteral(
+        "SELECT Chiusura FROM Valori WHERE RNTitolo = ? AND Data < ? AND ID <> ? ORDER BY Data DESC LIMIT 1"));
     q.addBindValue(securityRN);
     q.addBindValue(DbDate(day));
+    q.addBindValue(quoteID);
     if (!q.exec())
         return {Result::failure(StatementErrorText(q.lastError())), std::nullopt};
     if (!q.next()) {
@@ -24,8 +26,8 @@ PreviousCloseRead PreviousClose(QSqlDatabase db, qint32 securityRN, const QDate&
     return {Result::success(), static_cast<float>(q.value(0).toDouble())};
 }
 
-CloseChange ChangeOfClose(QSqlDatabase db, qint32 securityRN, const QDate& day, float close) {
-    const PreviousCloseRead previous = PreviousClose(db, securityRN, day);
+CloseChange ChangeOfClose(QSqlDatabase db, qint32 securityRN, const QDate& day, float close, qint64 quoteID) {
+    const PreviousCloseRead previous = PreviousClose(db, securityRN, day, quoteID);
     CloseChange out;
     out.read = previous.read;
     if (!previous.read)

@@ -9,15 +9,16 @@
 #include <utility>
 
 // The close of the security's latest quote before `day`: none when there is no earlier quote; a
-// read that failed says why in `read`, and is never taken for "none".
+// read that failed says why in `read`, and is never taken for "none". The quote `quoteID` (0: none)
+// is left out: a quote being moved to a later day is no quote before its new day.
 struct PreviousCloseRead {
     Result read;
     std::optional<float> close;
 };
-PreviousCloseRead PreviousClose(QSqlDatabase db, qint32 securityRN, const QDate& day);
+PreviousCloseRead PreviousClose(QSqlDatabase db, qint32 securityRN, const QDate& day, qint64 quoteID = 0);
 
 // What a close typed for `day` gives as its daily change (DailyPercentChange, as every writer stores
-// it), from one read of the previous close. `read` failed: nothing is known, nothing may be stored.
+// it), from one read of the previous close (the quote `quoteID` itself left out). `read` failed: nothing is known, nothing may be stored.
 // Otherwise `change` is the change to store (0 for the first quote of the series; none when the
 // previous close is 0, and the change keeps its value), and `unstorable`, worked in double
 // precision, a change beyond single precision's range that the archive cannot hold (a previous
@@ -27,7 +28,7 @@ struct CloseChange {
     std::optional<double> change;
     std::optional<double> unstorable;
 };
-CloseChange ChangeOfClose(QSqlDatabase db, qint32 securityRN, const QDate& day, float close);
+CloseChange ChangeOfClose(QSqlDatabase db, qint32 securityRN, const QDate& day, float close, qint64 quoteID = 0);
 
 // The first and last quote's days; nullopt when the security has none, or when they could not be
 // read (`failure`, when given, then says why).

@@ -107,7 +107,7 @@ QString EngineFailureText(int code, const QString& engineText, int systemErrno) 
         // A file of an older or another program lacks what this one reads.
         if (const QString table = missingName(engineText, QStringLiteral("no such table: ")); !table.isEmpty())
             return QStringLiteral("il DataBase non contiene la tabella %1").arg(table);
-        for (const QString marker : {QStringLiteral("no such column: "), QStringLiteral("has no column named ")})
+        for (const QString& marker : {QStringLiteral("no such column: "), QStringLiteral("has no column named ")})
             if (const QString column = missingName(engineText, marker); !column.isEmpty())
                 return QStringLiteral("il DataBase non contiene il campo %1").arg(column);
         break;

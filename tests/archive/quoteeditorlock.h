@@ -58,12 +58,15 @@ struct Editor {
     FrameMainForm frame;
     f_grid* w = nullptr;
     QWindow* window = nullptr;
-    Editor() {
+    // Alfa's closes from 02/01/2002 on, a day each (Beta's are 20).
+    explicit Editor(const QList<double>& closes = {10, 10, 10}) {
         addSecurity(4, QStringLiteral("Alfa"), QStringLiteral("INDICE"), QStringLiteral("Indici"));
         addSecurity(8, QStringLiteral("Beta"), QStringLiteral("TITOLO"), QStringLiteral("Mib 30"));
-        for (const char* day : {"2002-01-02", "2002-01-03", "2002-01-04"}) {
-            addQuote(4, day, 10);
-            addQuote(8, day, 20);
+        for (qsizetype i = 0; i < closes.size(); ++i) {
+            const QByteArray day = QDate(2002, 1, 2).addDays(i).toString(Qt::ISODate).toLatin1();
+            addQuote(4, day.constData(), closes[i]);
+            if (i < 3)
+                addQuote(8, day.constData(), 20);
         }
         w = new f_grid;
         w->moveToSecurity(4);
@@ -81,17 +84,36 @@ struct Editor {
         QTest::mouseClick(window, Qt::LeftButton, modifiers,
                           at(header, QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2)));
     }
-    // The close typed into the quote of 2002-01-03 (the second row, or `row`), left with Up.
-    bool typeClose(QStringView typed, int row = 1) {
+    // The close typed into the quote of 2002-01-03 (the second row, or `row`), ended with Return, then
+    // the row left with Up; with `enter` false, Up both ends the cell and leaves the row.
+    bool typeClose(QStringView typed, int row = 1, bool enter = true) {
         QTableView* view = w->grid->grdDataGrid;
         view->setFocus();
         view->setCurrentIndex(view->model()->index(row, 3));
         if (!QTest::qWaitFor([view] { return view->hasFocus(); }))
             return false;
         TypeInWindow(window, typed);
-        QTest::keyClick(window, Qt::Key_Return);
+        if (enter)
+            QTest::keyClick(window, Qt::Key_Return);
         QTest::keyClick(window, Qt::Key_Up);
         return true;
+    }
+    // Types into a cell and ends it with Return, the row not left.
+    bool typeCell(int row, int column, QStringView typed) {
+        QTableView* view = w->grid->grdDataGrid;
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(row, column));
+        if (!QTest::qWaitFor([view] { return view->hasFocus(); }))
+            return false;
+        TypeInWindow(window, typed);
+        QTest::keyClick(window, Qt::Key_Return);
+        return true;
+    }
+    // A click on a row's day, as a user leaves the row being typed.
+    void clickRow(int row) {
+        QTableView* view = w->grid->grdDataGrid;
+        const QRect cell = view->visualRect(view->model()->index(row, 1));
+        QTest::mouseClick(window, Qt::LeftButton, {}, at(view->viewport(), cell.center()));
     }
     QVariant shownClose() const {
         return w->grid->model()->data(w->grid->model()->index(1, 3), Qt::EditRole);
@@ -147,4 +169,19 @@ inline QString keptQuestion(const QString& step) {
                           "memorizzati: quelli digitati nella riga 2 restano nella griglia.\n\n%1 li farebbe perdere. "
                           "Perdere i valori digitati e continuare?")
         .arg(step);
+}
+
+// A close kept in the quote of 03/01/2002, whose quote another copy then deletes; the box that says
+// so is awaited.
+inline bool keptCloseOfAGoneQuote(ArchiveFixture& f, Editor& e) {
+    if (!QTest::qWaitForWindowActive(&e.frame.frame) || !keptClose(f, e, u"11,5"))
+        return false;
+    otherCopyRuns({QStringLiteral("DELETE FROM Valori WHERE RNTitolo = 4 AND Data = '2002-01-03'")});
+    f.home.dialogs().expectMessage(QMessageBox::Ok);
+    return true;
+}
+
+inline QString goneQuoteText(const char* day) {
+    return QStringLiteral("Errore: la quotazione del %1 non è più nell'archivio: il valore digitato non è stato memorizzato")
+        .arg(QLatin1String(day));
 }

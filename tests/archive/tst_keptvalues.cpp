@@ -7,9 +7,10 @@
 class TestKeptValues : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    // A close typed and left while another copy holds the whole file: its previous close cannot be
-    // read, so no change is worked out; the close is kept and told after one wait (the row left
-    // after it does not wait again), and the sort after the hold stores it with its true change.
+    // A close typed and left by one key while another copy holds the whole file: its previous close
+    // cannot be read, so no change is worked out; the close is kept and told after one wait (the row
+    // left by that same key does not wait again), and the sort after the hold stores it with its true
+    // change.
     void closeWhosePreviousCloseCannotBeReadIsKept() {
         ArchiveFixture f;
         Editor e;
@@ -21,7 +22,7 @@ private Q_SLOTS:
             LockHolder other(MManager::DataDatabasePath, 1400, "BEGIN EXCLUSIVE");
             QVERIFY(other.tookTheLock());
             took.start();
-            QVERIFY(e.typeClose(u"11"));
+            QVERIFY(e.typeClose(u"11", 1, false));
             QVERIFY2(took.elapsed() < 900, qPrintable(QString::number(took.elapsed())));
         }
         QCOMPARE(f.home.dialogs().shown.size(), 1);
@@ -34,6 +35,111 @@ private Q_SLOTS:
         e.clickHeader(3);
         QCOMPARE(storedClose(4, "2002-01-03"), 11.0);
         QCOMPARE(storedChange(4, "2002-01-03"), StoredDifference(10.0));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // A close kept at its Return while the whole file is held is written by a later leave of its
+    // row: one more wait while the hold lasts (told again), and once the file is free a click on
+    // another row stores it with its true change, shown whole, nothing more said.
+    void closeKeptAtItsReturnIsWrittenWhenItsRowIsLeftLater() {
+        ArchiveFixture f;
+        Editor e;
+        QVERIFY(QTest::qWaitForWindowActive(&e.frame.frame));
+        SetLockWaitTime(DataDatabase(), 400);
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        {
+            LockHolder other(MManager::DataDatabasePath, 5000, "BEGIN EXCLUSIVE");
+            QVERIFY(other.tookTheLock());
+            QVERIFY(e.typeCell(1, 3, u"110"));
+            QCOMPARE(f.home.dialogs().shown.size(), 1);
+            QElapsedTimer took;
+            took.start();
+            QTest::keyClick(e.window, Qt::Key_Up); // a later action: it tries, once
+            QVERIFY2(took.elapsed() < 900, qPrintable(QString::number(took.elapsed())));
+            QCOMPARE(f.home.dialogs().shown.size(), 2);
+            QVERIFY(f.home.dialogs().shown.last().text.endsWith(KeptForNowText()));
+        }
+        QCOMPARE(storedClose(4, "2002-01-03"), 10.0);
+        QTest::qWait(50); // the user reads the box, the file comes free
+        e.clickRow(1);
+        e.clickRow(2);
+        QCOMPARE(storedClose(4, "2002-01-03"), 110.0);
+        QCOMPARE(storedChange(4, "2002-01-03"), StoredDifference(1000.0));
+        QVERIFY(!e.w->grid->model()->hasEdits());
+        // The change written is shown whole, wider than any the grid was read with.
+        QVERIFY2(CutColumns(e.w->grid->grdDataGrid).isEmpty(), qPrintable(CutColumns(e.w->grid->grdDataGrid)));
+        QCOMPARE(f.home.dialogs().shown.size(), 2);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // A quote moved to a later day with a new close: its change is from the close before its new
+    // day, never from its own close at the old day, whichever cell is typed first; the grid shows
+    // that change before the write too.
+    void movedQuoteGetsItsChangeFromTheCloseBeforeItsNewDay_data() {
+        QTest::addColumn<bool>("closeFirst");
+        QTest::newRow("close, then day") << true;
+        QTest::newRow("day, then close") << false;
+    }
+    void movedQuoteGetsItsChangeFromTheCloseBeforeItsNewDay() {
+        QFETCH(bool, closeFirst);
+        ArchiveFixture f;
+        Editor e({10, 11, 12, 13, 14}); // 02/01 to 06/01
+        QVERIFY(QTest::qWaitForWindowActive(&e.frame.frame));
+        for (int i = 0; i < 2; ++i) {
+            if ((i == 0) == closeFirst)
+                QVERIFY(e.typeCell(4, 3, u"20"));
+            else
+                QVERIFY(e.typeCell(4, 1, u"09/01/2002"));
+        }
+        const double due = StoredDifference(20.0 / 13.0 * 100.0 - 100.0);
+        QCOMPARE(e.w->grid->model()->value(4, 4).toDouble(), due);
+        e.clickRow(0);
+        QCOMPARE(storedClose(4, "2002-01-09"), 20.0);
+        QCOMPARE(storedChange(4, "2002-01-09"), due);
+        QCOMPARE(storedClose(4, "2002-01-06"), -1.0);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // Two kept rows, one moved past the other with a new close, a close typed on the other: the
+    // settle stores each change from the closes as the file holds them once both rows are in place.
+    void keptRowsMovedPastEachOtherGetChangesFromTheirNewPlaces() {
+        ArchiveFixture f;
+        Editor e({10, 11, 12, 13, 14}); // 02/01 to 06/01
+        QVERIFY(QTest::qWaitForWindowActive(&e.frame.frame));
+        SetLockWaitTime(DataDatabase(), 200);
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        {
+            LockHolder other(MManager::DataDatabasePath, 5000);
+            QVERIFY(other.tookTheLock());
+            QVERIFY(e.typeCell(1, 1, u"09/01/2002")); // 03/01, close 11
+            QVERIFY(e.typeCell(1, 3, u"20"));
+            e.clickRow(2);
+            QVERIFY(e.typeCell(2, 3, u"30")); // 04/01
+            e.clickRow(3);
+            QCOMPARE(f.home.dialogs().shown.size(), 2);
+        }
+        e.clickHeader(3);
+        QCOMPARE(storedClose(4, "2002-01-09"), 20.0);
+        QCOMPARE(storedChange(4, "2002-01-09"), StoredDifference(20.0 / 14.0 * 100.0 - 100.0));
+        QCOMPARE(storedClose(4, "2002-01-04"), 30.0);
+        QCOMPARE(storedChange(4, "2002-01-04"), StoredDifference(200.0));
+        QCOMPARE(storedClose(4, "2002-01-03"), -1.0);
+        QVERIFY(!e.w->grid->model()->hasEdits());
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // After a kept close whose quote another copy deleted, the next arrow says so and still moves:
+    // the security shown is there, so nothing stops the move asked for.
+    void nextArrowMovesAfterAGoneQuote() {
+        ArchiveFixture f;
+        Editor e;
+        QVERIFY(keptCloseOfAGoneQuote(f, e));
+        e.clickNext();
+        QCOMPARE(f.home.dialogs().shown.last().text, goneQuoteText("03/01/2002"));
+        QCOMPARE(e.w->fields[0]->text(), QStringLiteral("Beta"));
+        QCOMPARE(e.w->navigator->text(), QStringLiteral("Record: 2 di 2"));
         VERIFY_DIALOGS_DONE(f.home);
     }
 
@@ -73,15 +179,10 @@ private Q_SLOTS:
     void keptCloseOfADeletedQuoteIsTold() {
         ArchiveFixture f;
         Editor e;
-        QVERIFY(QTest::qWaitForWindowActive(&e.frame.frame));
-        QVERIFY(keptClose(f, e, u"11,5"));
-        otherCopyRuns({QStringLiteral("DELETE FROM Valori WHERE RNTitolo = 4 AND Data = '2002-01-03'")});
-        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        QVERIFY(keptCloseOfAGoneQuote(f, e));
         e.clickHeader(3);
         QCOMPARE(f.home.dialogs().shown.size(), 2);
-        QCOMPARE(f.home.dialogs().shown.last().text,
-                 QStringLiteral("Errore: la quotazione del 03/01/2002 non è più nell'archivio: il valore digitato non "
-                                "è stato memorizzato"));
+        QCOMPARE(f.home.dialogs().shown.last().text, goneQuoteText("03/01/2002"));
         QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Valori WHERE Chiusura = 11.5")).value(0).value(0).toInt(), 0);
         QCOMPARE(quotesOf(4), 2);
         QCOMPARE(e.w->grid->model()->rowCount() - 1, 2);
@@ -94,9 +195,7 @@ private Q_SLOTS:
         f.home.dialogs().expectMessage(QMessageBox::Ok);
         e.clickHeader(3);
         QCOMPARE(f.home.dialogs().shown.size(), 5);
-        QCOMPARE(f.home.dialogs().shown[3].text,
-                 QStringLiteral("Errore: la quotazione del 04/01/2002 non è più nell'archivio: il valore digitato non "
-                                "è stato memorizzato"));
+        QCOMPARE(f.home.dialogs().shown[3].text, goneQuoteText("04/01/2002"));
         QCOMPARE(f.home.dialogs().shown[4].text,
                  QStringLiteral("Errore: Alfa non è più nell'archivio: la finestra mostra ora Beta."));
         QCOMPARE(e.w->fields[0]->text(), QStringLiteral("Beta"));

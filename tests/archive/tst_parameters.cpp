@@ -19,6 +19,8 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <optional>
+
 namespace {
 void addTwo() {
     addSecurity(3, QStringLiteral("Alfa"), QStringLiteral("TITOLO"), QStringLiteral("Mib 30"));
@@ -26,13 +28,18 @@ void addTwo() {
     sql(QStringLiteral("UPDATE Titoli SET TipoTSPr = -1, GGMediaM1 = 33 WHERE RN = 6"));
 }
 
-// SecurityParams as LoadSecurityParams gives it for the row.
-SecurityParamsRecord paramsOf(qint32 rn) {
+// SecurityParams as LoadSecurityParams gives it for the row; none, with the reason in the test's
+// output, when the read fails (so a comparison with it fails).
+std::optional<SecurityParamsRecord> paramsOf(qint32 rn) {
     const SecurityParamsRecord kept = MManager::SecurityParams;
     const qint32 current = MManager::CurrentSecurityRN;
     MManager::CurrentSecurityRN = rn;
-    LoadSecurityParams();
-    SecurityParamsRecord out = MManager::SecurityParams;
+    const Result read = LoadSecurityParams();
+    std::optional<SecurityParamsRecord> out;
+    if (read)
+        out = MManager::SecurityParams;
+    else
+        qWarning("the parameters of security %d could not be read: %s", int(rn), qPrintable(read.error()));
     MManager::SecurityParams = kept;
     MManager::CurrentSecurityRN = current;
     return out;
@@ -389,7 +396,9 @@ private Q_SLOTS:
         ArchiveFixture f;
         addTwo();
         MManager::CurrentSecurityRN = 3;
-        const SecurityParamsRecord opener = paramsOf(3);
+        const std::optional<SecurityParamsRecord> read = paramsOf(3);
+        QVERIFY(read);
+        const SecurityParamsRecord opener = *read;
         MManager::SecurityParams = opener;
         const QList<QVariantList> before = rows(QStringLiteral("SELECT * FROM Titoli"));
         frmParametriTitoli w;

@@ -145,6 +145,8 @@ private Q_SLOTS:
             MManager::CurrentSecurityRN = 8; // another window's doing: the quote still goes to the one shown
             row = m->newRecordRow();
             QVERIFY(m->setData(m->index(row, 1), QStringLiteral("05/01/2002")));
+            for (int column = 5; column <= 8; ++column) // a quote needs each of its numbers
+                QVERIFY(m->setData(m->index(row, column), QStringLiteral("14")));
             day = QStringLiteral("2002-01-05");
         }
         QVERIFY(m->setData(m->index(row, 3), close));
@@ -271,6 +273,53 @@ private Q_SLOTS:
         e.enterAndLeave();
         QCOMPARE(f.home.dialogs().shown.size(), messages + 1);
         QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Valori")).value(0).value(0).toInt(), 5);
+    }
+
+    // A new quote left with only its day typed is not stored with prices of 0: one message names the
+    // first cell it lacks, and the quote stays in the grid to be completed, then stored; another
+    // left so is abandoned with Escape.
+    void newQuoteWithoutItsNumbersIsNotStored() {
+        ArchiveFixture f;
+        addSeries();
+        EditorInFrame e;
+        QVERIFY(e.focusOn(1));
+        const int added = e.model->newRecordRow();
+        const auto typeInto = [&](int row, int column, QStringView typed) {
+            e.view->setCurrentIndex(e.model->index(row, column));
+            TypeInWindow(e.window(), typed);
+            QTest::keyClick(e.window(), Qt::Key_Return);
+        };
+        const auto leave = [&] {
+            const QRect cell = e.view->visualRect(e.model->index(0, 1));
+            QTest::mouseClick(e.window(), Qt::LeftButton, {}, e.view->viewport()->mapTo(&e.frame.frame, cell.center()));
+        };
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        typeInto(added, 1, u"20/01/2002");
+        leave();
+        QCOMPARE(f.home.dialogs().shown.size(), 1);
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Errore: Manca il valore di Val./Close: il nuovo record non è stato memorizzato."));
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Valori WHERE Data = '2002-01-20'")).value(0).value(0).toInt(), 0);
+        QCOMPARE(e.model->pendingNewRow(), added);
+        QCOMPARE(e.model->data(e.model->index(added, 1)).toString(), QStringLiteral("20/01/2002"));
+
+        for (const auto& [column, typed] : {std::pair{3, u"13"}, {5, u"12.5"}, {6, u"12"}, {7, u"13.5"}, {8, u"4000"}})
+            typeInto(added, column, typed);
+        leave();
+        QCOMPARE(quote(4, "2002-01-20"), (QVariantList{12.5, 12.0, 13.5, 13.0, 4000.0, StoredDifference(13.0 / 12.0 * 100.0 - 100.0)}));
+        QCOMPARE(e.model->pendingNewRow(), -1);
+
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        const int another = e.model->newRecordRow();
+        typeInto(another, 1, u"21/01/2002");
+        leave();
+        QCOMPARE(e.model->pendingNewRow(), another);
+        e.view->setCurrentIndex(e.model->index(another, 3));
+        QTest::keyClick(e.window(), Qt::Key_Escape);
+        QCOMPARE(e.model->pendingNewRow(), -1);
+        QCOMPARE(e.model->newRecordRow(), another);
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Valori")).value(0).value(0).toInt(), 6);
+        VERIFY_DIALOGS_DONE(f.home);
     }
 
     // A price below 1 shows the digits that tell it apart, as far as its single holds them, and is

@@ -427,7 +427,8 @@ private Q_SLOTS:
         MManager::CumulativeEquityFlag = 1;
         MManager::SecurityParams.GGMediaM3 = 77;
         MManager::CurrentSecurityRN = 1;
-        LoadSecurityParams();
+        Result read = LoadSecurityParams();
+        QVERIFY2(read.ok(), qPrintable(read.error()));
         const SecurityParamsRecord& p = MManager::SecurityParams;
         QCOMPARE(p.Nome, QStringLiteral("Alfa"));
         QCOMPARE(p.Ticker1, QStringLiteral("ALF"));
@@ -440,7 +441,8 @@ private Q_SLOTS:
         QCOMPARE(p.NSTDDEVBollinger, 2.5f);
 
         MManager::CurrentSecurityRN = 2;
-        LoadSecurityParams();
+        read = LoadSecurityParams();
+        QVERIFY2(read.ok(), qPrintable(read.error()));
         QCOMPARE(p.Nome, QString());    // Null name: empty text
         QCOMPARE(p.Ticker1, QString());
         QCOMPARE(p.Paniere, QStringLiteral("STAR"));
@@ -452,7 +454,9 @@ private Q_SLOTS:
         const SecurityParamsRecord before = p;
         for (qint32 rn : {0, 99}) {
             MManager::CurrentSecurityRN = rn;
-            LoadSecurityParams();
+            // No such row: a read that finds nothing, not a failure, and nothing changed.
+            read = LoadSecurityParams();
+            QVERIFY2(read.ok(), qPrintable(read.error()));
             QVERIFY(MManager::SecurityParams == before);
         }
         QCOMPARE(MManager::CumulativeEquityFlag, qint16(1));

@@ -28,7 +28,8 @@ struct ChartBesideFrame {
         frame->show();
         if (!QTest::qWaitForWindowExposed(frame))
             return;
-        UseSecurity(rn);
+        if (!UseSecurity(rn))
+            return; // no chart: the test's check of it fails
         ExecRegisteredWindow(QLatin1String(Names::AdvancedChart));
         chart = dynamic_cast<f_grafse*>(OpenRegisteredWindow(QLatin1String(Names::AdvancedChart)));
     }

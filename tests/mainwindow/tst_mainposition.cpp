@@ -27,8 +27,13 @@ class TestMainPosition : public QObject {
         m->show();
         if (!QTest::qWaitForWindowExposed(m))
             return nullptr;
-        if (QGuiApplication::platformName() == QLatin1String("xcb"))
-            QTest::qWaitFor([m] { return m->frameGeometry().top() < m->geometry().top(); }, 3000);
+        // Under the window manager the frame gets its title bar: a place measured before it would
+        // be another than the one the test is about.
+        if (QGuiApplication::platformName() == QLatin1String("xcb") &&
+            !QTest::qWaitFor([m] { return m->frameGeometry().top() < m->geometry().top(); }, 3000)) {
+            qWarning("the window manager did not frame the main window within 3 s");
+            return nullptr;
+        }
         QTest::qWait(300); // the window manager's last moves
         return m;
     }

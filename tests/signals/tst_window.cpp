@@ -432,7 +432,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(w));
         RegisterTechChart(); // the real chart in place of the stand-in
         MManager::CurrentSecurityRN = 13;
-        LoadSecurityParams();
+        const Result read = LoadSecurityParams();
+        QVERIFY2(read.ok(), qPrintable(read.error()));
         QCOMPARE(MManager::SecurityParams.Nome.trimmed(), QStringLiteral("Gamma"));
         QTableWidget* grid = w->grid();
         const QPoint at = grid->viewport()->mapTo(w, grid->visualItemRect(grid->item(0, ColChart)).center());

@@ -54,9 +54,10 @@ QPoint midPriceInWindow(const f_grafse* w) {
     return inWindow(w->area, at);
 }
 
-// Another copy holds the file for `holdMs`, with the busy time shortened to one second.
+// Another copy holds the file for `holdMs`, with the busy time shortened to one second. The lock
+// tests use it; the busy tests, which share this header, do not.
 constexpr int kBusyMs = 1000;
-LockHolder* HoldFile(int holdMs, const char* begin = "BEGIN EXCLUSIVE") {
+[[maybe_unused]] LockHolder* HoldFile(int holdMs, const char* begin = "BEGIN EXCLUSIVE") {
     SetLockWaitTime(DataDatabase(), kBusyMs);
     return new LockHolder(MManager::DataDatabasePath, holdMs, begin);
 }

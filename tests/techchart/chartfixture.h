@@ -82,7 +82,13 @@ inline void AddPennySecurity(qint32 rn, const QString& nome, const QDate& first,
     QVERIFY(transaction.commit().ok());
 }
 
-inline void UseSecurity(qint32 rn) {
+// Makes `rn` the current security and reads its parameters, as the chart's opener does. False, with
+// the reason in the test's output, when they could not be read: the test then stops there
+// (QVERIFY), not on what stale parameters drew.
+[[nodiscard]] inline bool UseSecurity(qint32 rn) {
     MManager::CurrentSecurityRN = rn;
-    LoadSecurityParams();
+    const Result read = LoadSecurityParams();
+    if (!read)
+        qWarning("the parameters of security %d could not be read: %s", int(rn), qPrintable(read.error()));
+    return read.ok();
 }

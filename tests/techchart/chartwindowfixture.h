@@ -26,7 +26,8 @@ inline f_grafse* ChartOnAlfa(TestHome& home) {
     if (!home.openDatabases())
         return nullptr;
     AddSecurities();
-    UseSecurity(1);
+    if (!UseSecurity(1))
+        return nullptr;
     f_grafse* w = OpenChart();
     if (!w || !QTest::qWaitFor([w] { return w->isVisible() && w->drawnAtItsSize(); }))
         return nullptr;

@@ -3,19 +3,24 @@
 
 #include "chartwindowfixture.h"
 #include "core/exportfolders.h"
+#include "core/frmttip.h"
 #include "core/mmanager.h"
 #include "techchart/draw/drawgraph.h"
 #include "techchart/window/area.h"
 #include "techchart/window/chartfiles.h"
 #include "techchart/window/swatch.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QFileInfo>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 Q_DECLARE_METATYPE(TechChart::Rgb)
@@ -60,6 +65,24 @@ int Apply(f_grafse* w, const QString& name) {
     w->combo4_Click();
     return w->drawCount() - draws;
 }
+
+// Every command tip shown while it lives, each answered Continua: its title and its text.
+struct TipRecorder {
+    QStringList titles, texts;
+    QTimer timer;
+    TipRecorder() {
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (auto* tip = qobject_cast<frmTTip*>(QApplication::activeModalWidget());
+                tip && tip->isVisible() && tip->cmdOK->isEnabled()) {
+                titles << tip->l_title->text();
+                texts << tip->l_text->text();
+                tip->cmdOK->click();
+            }
+        });
+        timer.start();
+    }
+};
 
 QList<bool> Switches(const f_grafse* w) {
     return {w->check1->isChecked(), w->check6->isChecked(), w->check5->isChecked(), w->check2->isChecked(),
@@ -211,6 +234,62 @@ private slots:
         QCOMPARE(TechChart::ChartDate(c.w->t_data1->text()), TechChart::ChartDate(c.w->t_data2->text()).addMonths(-6));
         QVERIFY(c.w->check1->isChecked());
         QCOMPARE(c.w->frame.ChartReady, qint16(-1));
+    }
+
+    // With the tips on, a save asks its own tip and no other: the list refilled after it shows the
+    // blank entry and applies nothing, and so does the scheme switch. A pick in the list asks the
+    // apply's tip, which says what the apply then does with the dates: the end stays, the start is
+    // reckoned back from it by the template's period.
+    void onlyAPickInTheTemplateListAsksItsTipWhichSaysWhatHappensToTheDates() {
+        TestHome home;
+        Chart c(home);
+        QVERIFY(c.w);
+        const QString path = home.path() + QStringLiteral("Modelli/Sei mesi.mgr");
+        QDir().mkpath(home.path() + QStringLiteral("Modelli"));
+        const QString end = c.w->t_data2->text();
+        c.w->t_data1->setText(QStringLiteral("01/10/2025"));
+        MManager::HelpLevels.FlagLivello3 = true;
+        TipRecorder tips;
+
+        home.dialogs().expectFiles({path});
+        const int draws = c.w->drawCount();
+        QTest::mouseClick(c.w->salvamod, Qt::LeftButton);
+        QTest::qWait(50);
+        QVERIFY(QFileInfo::exists(path));
+        QCOMPARE(tips.titles, QStringList{QStringLiteral("Salva le impostazioni correnti del Grafico in un Modello")});
+        QCOMPARE(Entries(c.w->combo4), (QStringList{QStringLiteral(" "), QStringLiteral("Sei mesi")}));
+        QCOMPARE(c.w->combo4->currentIndex(), 0);
+        QCOMPARE(c.w->drawCount(), draws);
+        QCOMPARE(c.w->t_data1->text(), QStringLiteral("01/10/2025"));
+
+        const QString applyTip = QStringLiteral("Scelta del Modello da applicare al Grafico");
+        tips.titles.clear();
+        c.press(23);
+        c.press(23);
+        QTest::qWait(50);
+        QVERIFY2(!tips.titles.isEmpty() && !tips.titles.contains(applyTip), qPrintable(tips.titles.join(u'|')));
+        QCOMPARE(c.w->combo4->currentIndex(), 0);
+        c.w->t_data1->setText(QStringLiteral("01/10/2025"));
+        QCOMPARE(c.w->t_data2->text(), end);
+
+        // The user's pick, from the keyboard.
+        tips.titles.clear();
+        tips.texts.clear();
+        const int before = c.w->drawCount();
+        c.w->combo4->setFocus();
+        QTest::keyClick(c.w->combo4, Qt::Key_Down);
+        QTest::qWait(50);
+        QCOMPARE(c.w->combo4->currentText(), QStringLiteral("Sei mesi"));
+        QCOMPARE(tips.titles, QStringList{applyTip});
+        const QString text = tips.texts.value(0);
+        QVERIFY2(!text.contains(QStringLiteral("le date")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("La data di fine resta com'è; la data di inizio viene ricalcolata a "
+                                              "ritroso dalla data di fine secondo il periodo del modello.")),
+                 qPrintable(text));
+        QCOMPARE(c.w->drawCount(), before + 1);
+        QCOMPARE(c.w->t_data2->text(), end);
+        QCOMPARE(TechChart::ChartDate(c.w->t_data1->text()), TechChart::ChartDate(end).addMonths(-6));
+        MManager::HelpLevels.FlagLivello3 = false;
     }
 
     // In a new data folder the start has made the templates' folder, and a template named

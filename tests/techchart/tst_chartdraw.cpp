@@ -79,7 +79,7 @@ struct ChartHome {
         ready = home.openDatabases();
         if (ready) {
             AddChartSecurity(1, QStringLiteral("Alfa"), first, last, level);
-            UseSecurity(1);
+            ready = UseSecurity(1);
         }
         d.geometry = GeometryOf(44 + 1000, 41 + 600);
     }
@@ -111,7 +111,7 @@ void AddFourBars() {
             {day.toString(Qt::ISODate), b.open, b.low, b.high, b.close, b.volume});
         day = day.addDays(1);
     }
-    UseSecurity(1);
+    QVERIFY(UseSecurity(1));
 }
 
 QString Describe(const CanvasCall& c) {
@@ -687,7 +687,7 @@ private slots:
                                            "Volume) VALUES (1, ?, ?, ?, ?, ?, 1000)");
         sql(bar, {QStringLiteral("2025-06-02"), low, low, (low + high) / 2, low});
         sql(bar, {QStringLiteral("2025-06-03"), high, (low + high) / 2, high, high});
-        UseSecurity(1);
+        QVERIFY(UseSecurity(1));
         Drawing d;
         d.geometry = GeometryOf(44 + 1000, 41 + 600);
         const ChartSwitches s = Period(QStringLiteral("01/06/2025"), QStringLiteral("06/06/2025"));
@@ -742,7 +742,7 @@ private slots:
         TestHome home;
         QVERIFY(home.openDatabases());
         AddPennySecurity(1, QStringLiteral("Alfa"), QDate(2025, 1, 2), QDate(2025, 12, 31), low, high, tick);
-        UseSecurity(1);
+        QVERIFY(UseSecurity(1));
         Drawing d;
         d.geometry = GeometryOf(44 + 1000, 41 + 600);
         Run(d, Period(QStringLiteral("01/06/2025"), QStringLiteral("31/12/2025")));
@@ -815,7 +815,7 @@ private slots:
             AddPennySecurity(1, QStringLiteral("Alfa"), QDate(2024, 1, 2), QDate(2025, 12, 31), low, high, tick);
         else
             AddChartSecurity(1, QStringLiteral("Alfa"), QDate(2024, 1, 2), QDate(2025, 12, 31), low);
-        UseSecurity(1);
+        QVERIFY(UseSecurity(1));
         Drawing d;
         d.geometry = GeometryOf(44 + 1000, 41 + 600);
         ChartSwitches s = Period(QStringLiteral("01/06/2025"), QStringLiteral("31/12/2025"));
@@ -932,7 +932,7 @@ private slots:
         sql(QStringLiteral("UPDATE Valori SET Minimo = 0, Apertura = 0 WHERE Data = "
                            "(SELECT MIN(Data) FROM Valori WHERE Data > ?)"),
             {zeroDays.last()});
-        UseSecurity(1);
+        QVERIFY(UseSecurity(1));
 
         // Colours of their own for the lines, so that what the price pane draws is known by colour.
         ChartPalette palette = PaletteOfKind(1);
@@ -1042,7 +1042,7 @@ private slots:
         // Every low of the shown period 0 and no average: the price scale starts from 0.
         sql(QStringLiteral("UPDATE Valori SET Minimo = 0"));
         sql(QStringLiteral("UPDATE Titoli SET AttivazioneMM1 = 0, AttivazioneMM2 = 0, AttivazioneMM3 = 0"));
-        UseSecurity(1);
+        QVERIFY(UseSecurity(1));
         ChartSwitches s = Period(QStringLiteral("01/06/2025"), QStringLiteral("31/12/2025"));
         s.Indicator = -1; // no indicator: an empty symmetric pane
         s.SecondarySystem = true;

@@ -464,7 +464,7 @@ private slots:
         TestHome home;
         QVERIFY(home.openDatabases());
         AddPennySecurity(1, QStringLiteral("Alfa"), QDate(2025, 1, 2), QDate(2026, 12, 11), 0.001, 0.0026, 0.0001);
-        UseSecurity(1);
+        QVERIFY(UseSecurity(1));
         MManager::HelpLevels.FlagLivello2 = false;
         MManager::HelpLevels.FlagLivello3 = false;
         QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));

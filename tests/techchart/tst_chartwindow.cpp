@@ -60,7 +60,7 @@ private slots:
         TestHome home;
         QVERIFY(home.openDatabases());
         AddSecurities();
-        UseSecurity(1);
+        QVERIFY(UseSecurity(1));
         f_grafse* w = OpenChart();
         QVERIFY(w);
         QCOMPARE(w->objectName(), QStringLiteral("f_grafse"));
@@ -94,7 +94,7 @@ private slots:
         TestHome home;
         QVERIFY(home.openDatabases());
         AddSecurities();
-        UseSecurity(1);
+        QVERIFY(UseSecurity(1));
         MManager::HelpLevels.FlagLivello3 = true;
         // A period without quotes: no chart stands, so no switch asks its tip or draws.
         MManager::CurrentSecurityRN = 0;
@@ -115,7 +115,7 @@ private slots:
 
         // Once a chart stands a switch passes the tip gate (tips off here) and redraws.
         MManager::HelpLevels.FlagLivello3 = false;
-        UseSecurity(1);
+        QVERIFY(UseSecurity(1));
         w->Redraw();
         QCOMPARE(w->frame.ChartReady, -1);
         QCOMPARE(w->frame.IndicatorKind, 4);
@@ -296,7 +296,7 @@ private slots:
         TestHome home;
         QVERIFY(home.openDatabases());
         AddSecurities();
-        UseSecurity(1);
+        QVERIFY(UseSecurity(1));
         MManager::HelpLevels.FlagLivello3 = true;
         MManager::CurrentSecurityRN = 0; // no quotes, so no chart stands
         f_grafse* w = OpenChart();

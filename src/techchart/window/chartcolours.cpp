@@ -101,7 +101,8 @@ bool f_grafse::cmdSchemeSwitch() {
             area->present();
         }
     }
+    // No template stands for the colours now: the blank entry is shown, and nothing applied, so no
+    // tip of the template list follows the switch's own.
     combo4->setCurrentIndex(0);
-    combo4_Click();
     return true;
 }

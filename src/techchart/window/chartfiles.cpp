@@ -126,8 +126,9 @@ void f_grafse::fillTemplateList() {
                                   .entryList({QStringLiteral("*.mgr")}, QDir::Files | QDir::Hidden, QDir::Unsorted);
     for (const QString& file : files)
         combo4->addItem(file.trimmed().chopped(4), file);
+    // The blank entry shown, not picked: its apply would do nothing but ask the apply's tip, which
+    // nothing asked for (a save, the window's load). Only a pick in the list applies a template.
     combo4->setCurrentIndex(0);
-    combo4_Click();
 }
 
 QStringList f_grafse::templateLines() {
