@@ -852,8 +852,10 @@ bool DataGridModel::setData(const QModelIndex& index, const QVariant& value, int
     } else if (role == Qt::EditRole) {
         if (column.required && value.toString().trimmed().isEmpty()) {
             // Null would stand for a value the row cannot do without.
-            if (!this->value(index.row(), index.column()).isNull())
-                Q_EMIT valueRefused(EmptiedCellText(ColumnShownName(column)));
+            if (this->value(index.row(), index.column()).isNull())
+                return false; // empty it was and stays: nothing typed is lost
+            Q_EMIT valueRefused(EmptiedCellText(ColumnShownName(column)));
+            ++refusedValues_;
             return false;
         }
         stored = storedValue(column.kind, value.toString());
@@ -861,6 +863,7 @@ bool DataGridModel::setData(const QModelIndex& index, const QVariant& value, int
             const double typed = stored->toDouble();
             if (column.single ? !HeldInSingle(typed) : !HeldInLong(typed)) {
                 Q_EMIT valueRefused(NotHeldInSingleText(ColumnShownName(column), typed));
+                ++refusedValues_;
                 return false;
             }
             if (column.single)
@@ -874,14 +877,17 @@ bool DataGridModel::setData(const QModelIndex& index, const QVariant& value, int
         return false;
     if (!stored) {
         Q_EMIT refused(mismatch(ColumnShownName(column), value.toString()).error());
+        ++refusedValues_;
         return false;
     }
     // The window's hooks may read the data. Inside another piece of work's turn of the events (an
     // editor left as the window loses the focus) the data is that work's: they run as the row is
     // written, once the work has ended.
     const bool holdHooks = (editCheck_ || afterEdit_) && InsideWorkTurn();
-    if (!holdHooks && editCheck_ && !editCheck_(index.row(), index.column(), *stored))
+    if (!holdHooks && editCheck_ && !editCheck_(index.row(), index.column(), *stored)) {
+        ++refusedValues_; // the check said why
         return false;
+    }
     if (index.row() == newRecordRow())
         startNewRow();
     edits_[index.row()][index.column()] = *stored;

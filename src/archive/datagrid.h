@@ -190,6 +190,9 @@ public:
     // decimal separator); text that does not fit the kind is refused and reported through refused(),
     // an emptied cell the row needs or a number the archive cannot hold through valueRefused().
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    // How many typed values setData has refused, each told (by refused(), valueRefused() or the
+    // window's check): whoever hands the model an editor's text tells by it whether it was taken.
+    int refusedValues() const { return refusedValues_; }
 
 Q_SIGNALS:
     // After every query that changed the rows: the window lays out its columns again.
@@ -226,6 +229,8 @@ private:
     std::function<bool(const QVariantMap&)> insertCheck_;
     AfterWriteHook afterWrite_;
     std::function<QString(int)> rowName_;
+    int writeOrder_ = -1;
+    int refusedValues_ = 0;
     QSet<int> keptForNow_; // rows the leave of the current action passes over (keepForNow)
     QSet<int> gone_;       // rows the file no longer holds, still in rows_
     int newRow_ = -1; // the started record, while it is not stored

@@ -44,14 +44,19 @@ protected:
     }
 
 public:
-    void finishEditing() {
+    // Ends the edit in progress, its text handed to the model; false when the model refused it (and
+    // said why): the cell keeps its value, and what the user typed was not taken.
+    bool finishEditing() {
         if (state() != EditingState)
-            return;
+            return true;
         QWidget* editor = QApplication::focusWidget();
-        if (editor && editor != this && isAncestorOf(editor)) {
-            commitData(editor);
-            closeEditor(editor, QAbstractItemDelegate::NoHint);
-        }
+        if (!editor || editor == this || !isAncestorOf(editor))
+            return true;
+        auto* grid = qobject_cast<DataGridModel*>(model());
+        const int refusedBefore = grid ? grid->refusedValues() : 0;
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+        return !grid || grid->refusedValues() == refusedBefore;
     }
 };
 } // namespace
@@ -221,7 +226,11 @@ QString DataGridView::settleRows() {
 }
 
 bool DataGridView::settleEdits(const QString& step) {
-    static_cast<GridTable*>(grdDataGrid)->finishEditing();
+    // A value typed in the open cell that the cell refuses (told already) stops the step, as a write
+    // refused for its row does: the window stays with its rows as they are, so a close that would
+    // drop what was just typed ends there, with that one refusal.
+    if (!static_cast<GridTable*>(grdDataGrid)->finishEditing())
+        return false;
     QString reason;
     bool lockRefused = false;
     {

@@ -62,7 +62,8 @@ public:
     // Before a step that reads the rows again or leaves them (`step`, as the question names it: "Ordinare
     // la griglia", "Chiudere la finestra"): every row holding typed values is written. Values that a
     // refused write keeps are never dropped without a word: the user is asked whether to give them up
-    // for the step. False when the step must not happen (the values stay for the next try).
+    // for the step. False when the step must not happen (the values stay for the next try), also when
+    // the text of the cell being edited is refused as the edit ends (the refusal told, nothing asked).
     bool settleEdits(const QString& step);
     // The current row, or -1.
     int currentRow() const;

@@ -66,20 +66,27 @@ private:
         if (MManager::MainForm) {
             status_ = MManager::MainForm->statusText();
             progress_ = MManager::MainForm->progress();
+            wasBusy_ = MManager::MainForm->progressBusy();
         }
         ShowStatus(WaitingForLockText());
         SetProgressBusy();
-        if (MManager::MainForm)
+        if (MManager::MainForm) {
+            barSet_ = MManager::MainForm->progressSets();
             MManager::MainForm->repaintStatus();
+        }
     }
     ~WindowWhileWaiting() {
         refused_.reset(); // input pressed meanwhile is refused first
-        // Put back what the wait changed, unless the work has told something new since.
-        if (MManager::MainForm && MManager::MainForm->statusText() == WaitingForLockText()) {
+        if (!MManager::MainForm)
+            return;
+        // Put back what the wait changed, unless the work has told something new since: the status
+        // by its text, the bar by whether anything has set it since the wait made it busy. The busy
+        // bar is the wait's alone: a work that told only a new status (the portfolio it made
+        // active) does not leave the bar busy, its animation running for as long as the program.
+        if (MManager::MainForm->statusText() == WaitingForLockText())
             ShowStatus(status_);
-            if (progress_ >= 0)
-                SetProgress(progress_);
-        }
+        if (MManager::MainForm->progressSets() == barSet_ && !wasBusy_ && progress_ >= 0)
+            SetProgress(progress_);
     }
     WindowWhileWaiting(const WindowWhileWaiting&) = delete;
     WindowWhileWaiting& operator=(const WindowWhileWaiting&) = delete;
@@ -108,6 +115,8 @@ private:
     std::optional<InputRefusedScope> refused_{std::in_place};
     QString status_;
     int progress_ = -1;
+    bool wasBusy_ = false; // busy before the wait, it stays busy after it
+    quint64 barSet_ = 0;   // the bar's count of sets once the wait made it busy
 };
 
 // The open scopes of the window's thread, innermost last.

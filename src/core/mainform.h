@@ -18,6 +18,10 @@ public:
     virtual int progress() const = 0;
     // Shows the progress bar as busy, for a step whose length is unknown, until the next setProgress.
     virtual void setProgressBusy() {}
+    // Whether the bar is busy now, and how many times it has been set (a value or busy): who made it
+    // busy tells by the count whether anything has set it since. A host without a busy bar says 0.
+    virtual bool progressBusy() const { return false; }
+    virtual quint64 progressSets() const { return 0; }
     // Paints the status bar and progress bar now, without handling any input.
     virtual void repaintStatus() = 0;
     // Places a window inside the frame and shows it (a host without a frame shows it alone).

@@ -64,6 +64,28 @@ void WriteSettingsOnExit() {
 }
 
 
+// The frame's progress bar. Busy (its range 0 to 0) it is animated by the style, with an animation
+// that asks the bar to repaint for each of its frames (QEvent::StyleAnimationUpdate) until the style
+// stops it. Fusion stops it only while it paints the filled part of a bar out of the busy state, so a
+// bar put back at its start (0, as the idle bar stands) kept the animation: the bar painted some 60
+// times a second for as long as the program ran, with nothing changing on screen. Out of the busy
+// state the bar takes no frame of an animation, and Qt ends a style animation whose frame its widget
+// does not take, as it does for a hidden widget's; the next busy state starts one anew.
+class FrameProgressBar : public QProgressBar {
+public:
+    using QProgressBar::QProgressBar;
+    bool busy() const { return minimum() == 0 && maximum() == 0; }
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::StyleAnimationUpdate && !busy()) {
+            e->ignore();
+            return true;
+        }
+        return QProgressBar::event(e);
+    }
+};
+
 // A panel at least its design width (twips) and never narrower than its text.
 void fitPanel(QLabel* panel, int twips) {
     panel->setMinimumWidth(qMax(twips / kTwipsPerPixel, panel->sizeHint().width()));
@@ -227,7 +249,7 @@ void frmMain::buildToolbar() {
         const QString key = QString::fromLatin1(b.key);
         if (!b.entry) {
             // The placeholder carries the progress bar (3315 x 255 twips).
-            pbar1_ = new QProgressBar(panel);
+            pbar1_ = new FrameProgressBar(panel);
             pbar1_->setObjectName(QStringLiteral("pbar1"));
             pbar1_->setRange(0, kBarSteps);
             pbar1_->setValue(0);
@@ -436,13 +458,18 @@ void frmMain::setProgress(int value) {
     setProgressOf(value, 100);
 }
 void frmMain::setProgressOf(qint64 done, qint64 total) {
+    ++progressSets_;
     if (pbar1_->maximum() == 0)
         pbar1_->setRange(0, kBarSteps); // out of the busy state
     total = qMax<qint64>(total, 1);
     pbar1_->setValue(int(kBarSteps * qBound<qint64>(0, done, total) / total));
 }
 void frmMain::setProgressBusy() {
+    ++progressSets_;
     pbar1_->setRange(0, 0);
+}
+bool frmMain::progressBusy() const {
+    return static_cast<const FrameProgressBar*>(pbar1_)->busy();
 }
 int frmMain::progress() const {
     return pbar1_->value() * 100 / kBarSteps;

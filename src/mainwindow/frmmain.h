@@ -36,6 +36,8 @@ public:
     void setProgress(int value) override;
     int progress() const override;
     void setProgressBusy() override;
+    bool progressBusy() const override;
+    quint64 progressSets() const override { return progressSets_; }
     // The bar at `done` of `total` in its own finer steps, for a step where a whole percent would
     // hold it still for long at a large archive.
     void setProgressOf(qint64 done, qint64 total);
@@ -92,6 +94,7 @@ private:
     QMdiArea* mdi_ = nullptr;
     QToolBar* tbToolBar_ = nullptr;
     QProgressBar* pbar1_ = nullptr;
+    quint64 progressSets_ = 0;
     QLabel* panels_[5] = {};
     QObject* statusRoom_ = nullptr; // gives the first panel the empty second panel's width
     QTimer* timer1_ = nullptr;

@@ -1,9 +1,12 @@
 // The main window while a database maintenance command runs: commands asked meanwhile refused,
 // input during a long statement refused with the bar busy, the wait for another copy's lock with
-// the event loop running, the status shown whole.
+// the event loop running, the status shown whole; and the idle window after a wait.
 
+#include "archive/registerarchive.h"
 #include "core/database.h"
 #include "core/helpers.h"
+#include "core/lockwait.h"
+#include "core/names.h"
 #include "core/mmanager.h"
 #include "core/sqlitestore.h"
 #include "core/windowregistry.h"
@@ -15,6 +18,7 @@
 #include "support/lockholder.h"
 #include "support/testsupport.h"
 
+#include <QAbstractAnimation>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -267,6 +271,102 @@ private Q_SLOTS:
         QVERIFY2(watch.longestWaitMs() <= 200, qPrintable(QString::number(watch.longestWaitMs())));
         QCOMPARE(count(QStringLiteral("Valori"), QStringLiteral("abs(Differenza - 10) < 0.0001")), 5);
         QCOMPARE(main_->statusText(), QStringLiteral("Nessun Portafoglio Attivo."));
+    }
+
+    // After a wait for another copy's lock the idle program is idle again: the bar, busy during the
+    // wait (the style animating it), is out of its busy state, and no animation of the style is left
+    // to repaint it. Through the securities archive's read refused after the busy time (Ctrl+G, as
+    // the user met it), a recompute refused after its worker's wait (the bar busy in a long
+    // operation, then put back as the operation ends), and a read the wait let through whose work
+    // then tells a new status of its own (the bar is the wait's alone, whatever the status says).
+    // The bar's paints, its animation's frames and its timers are counted over 400 ms of idle (a busy
+    // bar's animation gives some 24 frames there), before and after.
+    void idleAgainAfterALockWait_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("read refused (Ctrl+G)") << "archive";
+        QTest::newRow("recompute refused") << "m_diff";
+        QTest::newRow("read waited, new status told") << "status";
+    }
+    void idleAgainAfterALockWait() {
+        QFETCH(QString, how);
+        RegisterArchive();
+        main_->RefreshCommands(); // its entries come on with the archive's windows
+        sql(QStringLiteral("UPDATE Valori SET Chiusura = 11 WHERE Data = ?"), {DbDate(kDay2)}); // m_diff has work
+        main_->resize(1300, 900);
+        main_->show();
+        main_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main_));
+        auto* bar = main_->findChild<QProgressBar*>(QStringLiteral("pbar1"));
+        QVERIFY(bar && bar->isVisible());
+        // What reaches the bar: paints (busy or not), frames of a style animation, timers.
+        struct Heard : QObject {
+            int paints = 0, busyPaints = 0, frames = 0, timers = 0;
+            bool eventFilter(QObject* o, QEvent* e) override {
+                if (e->type() == QEvent::Paint)
+                    ++(static_cast<QProgressBar*>(o)->maximum() == 0 ? busyPaints : paints);
+                else if (e->type() == QEvent::StyleAnimationUpdate)
+                    ++frames;
+                else if (e->type() == QEvent::Timer)
+                    ++timers;
+                return false;
+            }
+            void clear() { paints = busyPaints = frames = timers = 0; }
+        } heard;
+        bar->installEventFilter(&heard);
+        const auto animations = [bar] { return bar->findChildren<QAbstractAnimation*>().size(); };
+        const auto idleSpell = [&heard] {
+            heard.clear();
+            QTest::qWait(400);
+            return QStringLiteral("paints %1, frames %2, timers %3").arg(heard.paints).arg(heard.frames).arg(heard.timers);
+        };
+        const QString idle = QStringLiteral("paints 0, frames 0, timers 0");
+        QCOMPARE(idleSpell(), idle);
+        QCOMPARE(animations(), 0);
+        const QString status = main_->statusText();
+        const QString told = QStringLiteral("Portafoglio Attivo:   Pensione   [Banca]");
+        heard.clear();
+        if (how == QLatin1String("archive")) {
+            SetLockWaitTime(DataDatabase(), 500);
+            home_->dialogs().expectMessage(QMessageBox::Ok); // the archive was not read
+            LockHolder other(MManager::DataDatabasePath, 2000, "BEGIN EXCLUSIVE");
+            QVERIFY(other.tookTheLock());
+            QTest::keyClick(main_->windowHandle(), Qt::Key_G, Qt::ControlModifier);
+            QVERIFY(!OpenRegisteredWindow(QLatin1String(Names::SecuritiesArchive)));
+        } else if (how == QLatin1String("m_diff")) {
+            SetLockWaitTime(DataDatabase(), 500);
+            home_->dialogs().expectMessage(QMessageBox::Yes); // go on
+            home_->dialogs().expectMessage(QMessageBox::Ok);  // refused
+            LockHolder other(MManager::DataDatabasePath, 2000, "BEGIN EXCLUSIVE");
+            QVERIFY(other.tookTheLock());
+            run("m_diff");
+            QCOMPARE(MManager::Busy, false);
+        } else {
+            SetLockWaitTime(DataDatabase(), 5000);
+            LockHolder other(MManager::DataDatabasePath, 500, "BEGIN EXCLUSIVE");
+            QVERIFY(other.tookTheLock());
+            QSqlQuery q(DataDatabase());
+            QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM Titoli")) && q.next());
+            ShowStatus(told);
+        }
+        VERIFY_DIALOGS_DONE(*home_);
+        // Busy, the bar was animated meanwhile.
+        QVERIFY2(heard.busyPaints > 3 && heard.frames > 3,
+                 qPrintable(QStringLiteral("busy paints %1, frames %2").arg(heard.busyPaints).arg(heard.frames)));
+        QTRY_VERIFY(bar->maximum() != 0);
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(main_->statusText(), how == QLatin1String("status") ? told : status);
+        // The style's animation ends at its next frame, which the bar no longer takes; then nothing.
+        QTRY_COMPARE_WITH_TIMEOUT(animations(), 0, 200);
+        QCOMPARE(idleSpell(), idle);
+        if (how != QLatin1String("archive"))
+            return;
+        // The next busy state animates again, and ends as well.
+        SetProgressBusy();
+        QTRY_COMPARE(animations(), 1);
+        QTRY_VERIFY(heard.frames > 3);
+        SetProgress(0);
+        QTRY_COMPARE_WITH_TIMEOUT(animations(), 0, 200);
+        QCOMPARE(idleSpell(), idle);
     }
 
     // The first status panel shows a long step whole in the frame as it first opens: the empty

@@ -28,6 +28,7 @@
 #include "portfolio/f_anap.h"
 #include "portfolio/f_oper.h"
 #include "signals/f_segf.h"
+#include "alarms/alarmlists.h"
 
 #include <QAction>
 #include <QApplication>
@@ -1242,6 +1243,109 @@ private Q_SLOTS:
         }
         QSqlDatabase::removeDatabase(QStringLiteral("reader"));
         QCOMPARE(name, QStringLiteral("Alfa"));
+    }
+
+    // File › Uscita chosen with the mouse in the menu bar, the toolbar's Uscita button and the frame's
+    // close (Alt+F4 through the window manager) are one close: with a text typed in the stop-loss list
+    // that its cell refuses ("abc" for a value), the refusal is told once and the close ends there, the
+    // program running and the list open with its level as stored; with a value the cell takes, the
+    // value is stored and the program ends as before.
+    void exitStopsAtTheFirstWindowThatRefuses_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("typed");
+        for (const char* how : {"menu", "toolbar", "frame"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, refused").arg(QLatin1String(how))))
+                << QString::fromLatin1(how) << QStringLiteral("abc");
+            QTest::newRow(qPrintable(QStringLiteral("%1, taken").arg(QLatin1String(how))))
+                << QString::fromLatin1(how) << QStringLiteral("7");
+        }
+    }
+    void exitStopsAtTheFirstWindowThatRefuses() {
+        QFETCH(QString, how);
+        QFETCH(QString, typed);
+        const bool refused = typed == QLatin1String("abc");
+        registerStandIns();
+        WindowRegistry::registerWindow(QStringLiteral("f_sletp"), [](QWidget* p) { return new f_sletp(p); },
+                                       WindowRegistry::Show::Child);
+        AddPortfolioHoldingAlfa();
+        sql(QStringLiteral("INSERT INTO SLeTP (RNTitolo, Tipo, Valore, Note, Attivo, Scattato) "
+                           "VALUES (10, '<', 5, 'Perforazione al Ribasso del Supporto', -1, 0)"));
+        const QString path = MManager::DataDatabasePath;
+        makeMain();
+        main_->resize(1300, 900);
+        main_->show();
+        main_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main_));
+        QWindow* window = main_->windowHandle();
+        main_->menuAction("m_sletp")->trigger();
+        const QPointer<f_sletp> list = qobject_cast<f_sletp*>(OpenRegisteredWindow(QStringLiteral("f_sletp")));
+        QVERIFY(list);
+        QTableView* view = list->grid->grdDataGrid;
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(0, 4)); // Valore
+        QTRY_VERIFY(view->hasFocus());
+        TypeInWindow(window, typed); // the cell's editor opens with the first key and stays open
+        QVERIFY(!view->hasFocus() && view->isAncestorOf(QApplication::focusWidget()));
+        if (refused)
+            home_->dialogs().expectMessage(QMessageBox::Ok);
+        const QPointer<frmMain> frame = main_;
+        const auto exit = [how, frame, window] {
+            if (how == QLatin1String("menu")) {
+                QMenuBar* bar = frame->menuBar();
+                QAction* file = bar->actions().first();
+                QTest::mouseClick(window, Qt::LeftButton, {}, bar->mapTo(frame, bar->actionGeometry(file).center()));
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                QVERIFY(menu && menu == file->menu());
+                QAction* uscita = frame->menuAction("mnuFileExit");
+                QVERIFY(menu->actions().contains(uscita));
+                QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, menu->actionGeometry(uscita).center());
+            } else if (how == QLatin1String("toolbar")) {
+                QToolButton* button = nullptr;
+                for (QToolButton* b : frame->toolBar()->findChildren<QToolButton*>())
+                    if (b->defaultAction() == frame->toolbarButton("uscita"))
+                        button = b;
+                QVERIFY(button && button->isVisible());
+                QTest::mouseClick(window, Qt::LeftButton, {}, button->mapTo(frame, button->rect().center()));
+            } else {
+                QCloseEvent close;
+                QCoreApplication::sendEvent(window, &close);
+            }
+        };
+        const auto stored = [path] {
+            QVariant value;
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+                db.setDatabaseName(path);
+                QSqlQuery q(db);
+                if (db.open() && q.exec(QStringLiteral("SELECT Valore FROM SLeTP")) && q.next())
+                    value = q.value(0);
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+            return value.toDouble();
+        };
+        if (!refused) {
+            QCOMPARE(runUntilTheProgramEnds(exit), 0);
+            QVERIFY(!frame && !list);
+            QVERIFY(!DataDatabase().isOpen());
+            QCOMPARE(stored(), 7.0);
+            QVERIFY(home_->dialogs().shown.isEmpty());
+            return;
+        }
+        exit();
+        QTest::qWait(200); // what a close left queued has run
+        QCOMPARE(home_->dialogs().shown.size(), 1);
+        QCOMPARE(home_->dialogs().shown.first().text,
+                 QStringLiteral("Data error event hit err:13 Tipo non corrispondente: \"abc\" non è un valore di Valore."));
+        QVERIFY(frame && frame->isVisible());
+        QVERIFY(list && list->isVisible());
+        QCOMPARE(main_->mdiArea()->subWindowList().size(), 1);
+        QVERIFY(DataDatabase().isOpen());
+        QCOMPARE(view->model()->index(0, 4).data(Qt::EditRole).toDouble(), 5.0);
+        QCOMPARE(stored(), 5.0);
+        // Asked again, the close goes: nothing typed is left to refuse.
+        QCOMPARE(runUntilTheProgramEnds(exit), 0);
+        QVERIFY(!frame && !list);
+        QCOMPARE(home_->dialogs().shown.size(), 1);
     }
 
     // A child window closed by its own button leaves no empty frame behind, and opens anew.
