@@ -229,13 +229,14 @@ bool DataGridView::settleEdits(const QString& step) {
     // A value typed in the open cell that the cell refuses (told already) stops the step, as a write
     // refused for its row does: the window stays with its rows as they are, so a close that would
     // drop what was just typed ends there, with that one refusal.
-    if (!static_cast<GridTable*>(grdDataGrid)->finishEditing())
-        return false;
     QString reason;
     bool lockRefused = false;
     {
-        // One step: once another copy's lock refused a row, the others are refused at once.
+        // One step: once another copy's lock refused the open cell's check or a row, the rest is
+        // refused at once.
         const LockRefusalScope settling;
+        if (!static_cast<GridTable*>(grdDataGrid)->finishEditing())
+            return false;
         reason = settleRows();
         lockRefused = settling.refused();
     }

@@ -113,6 +113,37 @@ private Q_SLOTS:
         VERIFY_DIALOGS_DONE(f.home);
     }
 
+    // The editor's window closed with a close still being typed while another copy holds the whole
+    // file: the cell's check and the rows' write are one step, one wait, then the question.
+    void closeWithACloseBeingTypedWaitsOnce() {
+        ArchiveFixture f;
+        Editor e;
+        QVERIFY(QTest::qWaitForWindowActive(&e.frame.frame));
+        SetLockWaitTime(DataDatabase(), 500);
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        f.home.dialogs().expectMessage(QMessageBox::No);
+        QTableView* view = e.w->grid->grdDataGrid;
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(1, 3));
+        QVERIFY(QTest::qWaitFor([view] { return view->hasFocus(); }));
+        TypeInWindow(e.window, u"11");
+        QVERIFY(view->viewport()->findChild<QLineEdit*>());
+        {
+            LockHolder other(MManager::DataDatabasePath, 4000, "BEGIN EXCLUSIVE");
+            QVERIFY(other.tookTheLock());
+            QElapsedTimer took;
+            took.start();
+            QTest::keyClick(e.window, Qt::Key_F4, Qt::ControlModifier); // the editor's window closed
+            QVERIFY2(took.elapsed() < 1000, qPrintable(QString::number(took.elapsed())));
+        }
+        QCOMPARE(f.home.dialogs().shown.size(), 2);
+        QVERIFY(f.home.dialogs().shown.last().text.contains(QStringLiteral("Chiudere la finestra li farebbe perdere")));
+        QVERIFY(e.w->isVisible());
+        QCOMPARE(e.shownClose().toDouble(), 11.0);
+        QCOMPARE(storedClose(4, "2002-01-03"), 10.0);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
     // Two kept rows, one moved past the other with a new close, a close typed on the other: the
     // settle stores each change from the closes as the file holds them once both rows are in place.
     void keptRowsMovedPastEachOtherGetChangesFromTheirNewPlaces() {
