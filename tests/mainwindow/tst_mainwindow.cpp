@@ -210,6 +210,14 @@ class TestMainWindow : public QObject {
         MManager::MainForm = main_;
         return main_;
     }
+    // The main window shown large enough for every child, and active.
+    bool showMainActive() {
+        makeMain();
+        main_->resize(1300, 900);
+        main_->show();
+        main_->activateWindow();
+        return QTest::qWaitForWindowActive(main_);
+    }
 
     // Triggers an entry's action or a toolbar button with only its own tip switched on,
     // and answers the tip window. True when the tip showed.
@@ -303,11 +311,7 @@ class TestMainWindow : public QObject {
             AddPortfolioHoldingAlfa();
             MManager::ActivePortfolioRN = 1;
             MManager::CurrentSecurityRN = 10;
-            makeMain();
-            main_->resize(1300, 900);
-            main_->show();
-            main_->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(main_));
+            QVERIFY(showMainActive());
             QCOMPARE(ExecRegisteredWindow(kind), int(QDialog::Accepted));
             window = OpenRegisteredWindow(kind);
         }
@@ -1085,11 +1089,7 @@ private Q_SLOTS:
                                        WindowRegistry::Show::Child);
         AddPortfolioHoldingAlfa();
         MManager::CurrentSecurityRN = 10;
-        makeMain();
-        main_->resize(1300, 900);
-        main_->show();
-        main_->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(main_));
+        QVERIFY(showMainActive());
         QCOMPARE(ExecRegisteredWindow(QStringLiteral("f_grid")), int(QDialog::Accepted));
         auto* editor = qobject_cast<f_grid*>(OpenRegisteredWindow(QStringLiteral("f_grid")));
         QVERIFY(editor);
@@ -1182,11 +1182,7 @@ private Q_SLOTS:
         registerStandIns();
         RegisterArchive();
         AddPortfolioHoldingAlfa();
-        makeMain();
-        main_->resize(1300, 900);
-        main_->show();
-        main_->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(main_));
+        QVERIFY(showMainActive());
         QWindow* window = main_->windowHandle();
         main_->menuAction("m_anagf")->trigger();
         QPointer<frmTitoli> card =
@@ -1271,11 +1267,7 @@ private Q_SLOTS:
         sql(QStringLiteral("INSERT INTO SLeTP (RNTitolo, Tipo, Valore, Note, Attivo, Scattato) "
                            "VALUES (10, '<', 5, 'Perforazione al Ribasso del Supporto', -1, 0)"));
         const QString path = MManager::DataDatabasePath;
-        makeMain();
-        main_->resize(1300, 900);
-        main_->show();
-        main_->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(main_));
+        QVERIFY(showMainActive());
         QWindow* window = main_->windowHandle();
         main_->menuAction("m_sletp")->trigger();
         const QPointer<f_sletp> list = qobject_cast<f_sletp*>(OpenRegisteredWindow(QStringLiteral("f_sletp")));
