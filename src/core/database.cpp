@@ -200,6 +200,59 @@ DbOpenResult OpenDataDatabase(const QString& path) {
     return r;
 }
 
+namespace {
+// Tip texts an earlier version delivered that said what its command does not do. The program never
+// changes a tip's words (only its Flag), so where a file still holds one word for word, the text a
+// new file gets replaces it; a file another copy holds is mended at a later start.
+void CorrectDeliveredTips(QSqlDatabase db) {
+    static const char* const corrected[][2] = {
+        {"06.03.27.00",
+         "Applica al grafico le impostazioni del modello scelto (periodo, tipo di rappresentazione, colori e "
+         "caselle di visualizzazione) e lo ridisegna. Il titolo, le date e l'indicatore restano come sono."},
+    };
+    for (const auto& [id, was] : corrected) {
+        QSqlQuery find(db);
+        find.prepare(QStringLiteral("SELECT 1 FROM ToolTip WHERE IDComando = ? AND Messaggio = ?"));
+        find.addBindValue(QLatin1String(id));
+        find.addBindValue(QString::fromUtf8(was));
+        if (!find.exec() || !find.next())
+            continue;
+        find.finish();
+        QSqlQuery fix(db);
+        fix.prepare(QStringLiteral("UPDATE ToolTip SET Messaggio = ? WHERE IDComando = ? AND Messaggio = ?"));
+        fix.addBindValue(DeliveredTipText(QLatin1String(id)));
+        fix.addBindValue(QLatin1String(id));
+        fix.addBindValue(QString::fromUtf8(was));
+        if (!fix.boundValue(0).toString().isEmpty())
+            fix.exec();
+    }
+}
+} // namespace
+
+QString DeliveredTipText(const QString& id) {
+    // The delivered script, one INSERT a line: ... VALUES ('id', flag, 'description', 'message');
+    const QString script = readResource(QStringLiteral(":/sql/config_tooltips.sql"));
+    const QString key = QStringLiteral("VALUES ('%1', ").arg(id);
+    for (const QString& line : script.split(QLatin1Char('\n'))) {
+        const qsizetype at = line.indexOf(key);
+        if (at < 0)
+            continue;
+        // The last quoted text of the line, its doubled quotes made single.
+        const qsizetype end = line.lastIndexOf(QLatin1Char('\''));
+        qsizetype start = end - 1;
+        while (start > at) {
+            if (line[start] == QLatin1Char('\'') && line[start - 1] == QLatin1Char('\''))
+                start -= 2;
+            else if (line[start] == QLatin1Char('\''))
+                break;
+            else
+                --start;
+        }
+        return line.mid(start + 1, end - start - 1).replace(QStringLiteral("''"), QStringLiteral("'"));
+    }
+    return {};
+}
+
 DbOpenResult OpenConfigDatabase(const QString& path, const QString& password) {
     DbOpenResult r = openConnection(QLatin1String(kConfigConnection), path);
     if (!r.ok)
@@ -221,7 +274,9 @@ DbOpenResult OpenConfigDatabase(const QString& path, const QString& password) {
         dropConnection(QLatin1String(kConfigConnection));
         r.ok = false;
         r.errorText = err;
+        return r;
     }
+    CorrectDeliveredTips(ConfigDatabase());
     return r;
 }
 

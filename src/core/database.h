@@ -44,7 +44,10 @@ struct DbOpenResult {
 // Opens (shared, read-write) and checks that the file is one of ours.
 DbOpenResult OpenDataDatabase(const QString& path);
 // Also refuses a file whose stored password hash does not match `password`.
+// Opening it also mends a tip text an earlier version delivered wrong, where the file still holds it.
 DbOpenResult OpenConfigDatabase(const QString& path, const QString& password);
+// The message of a command tip as a new configuration file gets it; empty for an unknown command.
+QString DeliveredTipText(const QString& id);
 void CloseDatabases();
 
 // Creates a new file with the whole schema and its seed rows, readable by the owner only. The

@@ -163,6 +163,38 @@ private Q_SLOTS:
         delete MManager::MainForm->widget();
     }
 
+    // A tip text an earlier version delivered wrong is mended at the next start, as a new file has
+    // it; one the file holds otherwise is left as it is.
+    void wrongDeliveredTipIsMendedAtStart() {
+        TestHome home;
+        RegisterMainWindow();
+        AnswerPasswordPrompt();
+        QVERIFY(MManager::Main());
+        delete MManager::MainForm->widget();
+        const auto tip = [] {
+            QSqlQuery q(ConfigDatabase());
+            q.exec(QStringLiteral("SELECT Messaggio FROM ToolTip WHERE IDComando = '06.03.27.00'"));
+            return q.next() ? q.value(0).toString() : QString();
+        };
+        const QString delivered = tip();
+        QVERIFY(delivered.contains(QStringLiteral("La data di fine resta com'è")));
+        QCOMPARE(DeliveredTipText(QStringLiteral("06.03.27.00")), delivered);
+        for (const QString& held : {QStringLiteral("Applica al grafico le impostazioni del modello scelto (periodo, "
+                                                   "tipo di rappresentazione, colori e caselle di visualizzazione) e "
+                                                   "lo ridisegna. Il titolo, le date e l'indicatore restano come sono."),
+                                    QStringLiteral("Un testo di altra origine.")}) {
+            QSqlQuery q(ConfigDatabase());
+            q.prepare(QStringLiteral("UPDATE ToolTip SET Messaggio = ? WHERE IDComando = '06.03.27.00'"));
+            q.addBindValue(held);
+            QVERIFY(q.exec());
+            CloseDatabases();
+            AnswerPasswordPrompt();
+            QVERIFY(MManager::Main());
+            delete MManager::MainForm->widget();
+            QCOMPARE(tip(), held.startsWith(QStringLiteral("Un testo")) ? held : delivered);
+        }
+    }
+
     // A folder whose install completed is never installed again: a database missing from it is
     // reported, not replaced by an empty one, and nothing else is written either.
     void missingDatabaseIsReported_data() {
