@@ -72,7 +72,7 @@ public:
             securities(
                 key,
                 QStringLiteral("WHERE Titoli.Paniere IS ? AND UPPER(Titoli.Tipo) = ? ORDER BY Titoli.Nome"),
-                {basket.isNull() ? QVariant() : basket, kind}, plain,
+                {basket, kind}, plain,
                 [](const QSqlQuery& s) { return shown(s.value(Nome)); });
         }
     }

@@ -229,7 +229,6 @@ private:
     std::function<bool(const QVariantMap&)> insertCheck_;
     AfterWriteHook afterWrite_;
     std::function<QString(int)> rowName_;
-    int writeOrder_ = -1;
     int refusedValues_ = 0;
     QSet<int> keptForNow_; // rows the leave of the current action passes over (keepForNow)
     QSet<int> gone_;       // rows the file no longer holds, still in rows_

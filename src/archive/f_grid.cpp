@@ -149,8 +149,8 @@ f_grid::f_grid(QWidget* parent) : QWidget(parent) {
             return Result::failure(NotHeldInSingleText(ColumnShownName(model->columns()[Differenza]), *c.unstorable));
         if (c.change)
             more.insert(Differenza, StoredDifference(*c.change));
-        else if (written.contains(Differenza) && !model->readValue(row, Differenza).isNull())
-            more.insert(Differenza, model->readValue(row, Differenza)); // after a close of 0 the change keeps its value
+        else if (written.contains(Differenza)) // after a close of 0 the change keeps its value (a new quote's, 0)
+            more.insert(Differenza, model->readValue(row, Differenza).isNull() ? QVariant(0.0) : model->readValue(row, Differenza));
         return Result::success();
     });
     model->setRowName([model](int row) {
