@@ -71,3 +71,10 @@ struct AlarmsFixture {
         WindowRegistry::clear();
     }
 };
+
+// A window shown and made active, as the user has it in front.
+inline bool ShowActive(QWidget& window) {
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}

@@ -145,9 +145,7 @@ private Q_SLOTS:
         addLevel(1, "<", 10, "nota");
         MManager::CurrentSecurityRN = 1;
         f_gridsl d;
-        d.show();
-        d.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QVERIFY(ShowActive(d));
         DataGridModel* m = d.model();
         d.grdDataGrid->setCurrentIndex(m->index(0, 2));
         QTRY_VERIFY(d.grdDataGrid->hasFocus());
@@ -185,9 +183,7 @@ private Q_SLOTS:
         addSecurity(1, QStringLiteral("ALFA"));
         MManager::CurrentSecurityRN = 1;
         f_gridsl d;
-        d.show();
-        d.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QVERIFY(ShowActive(d));
         DataGridModel* m = d.model();
         QWindow* window = d.windowHandle();
         d.grdDataGrid->setCurrentIndex(m->index(0, 0));
