@@ -8,3 +8,7 @@ QuoteChanges& QuoteChanges::instance() {
 void AnnounceQuotesChanged(qint32 rnTitolo) {
     emit QuoteChanges::instance().changed(rnTitolo);
 }
+
+void AnnounceSecuritiesDeleted() {
+    emit QuoteChanges::instance().securitiesDeleted();
+}

@@ -12,6 +12,10 @@ public:
 signals:
     // The quotes of that security changed; 0: of any number of securities.
     void changed(qint32 rnTitolo);
+    // Securities were deleted from the archive: a window that shows one or walks the archive reads
+    // it again and moves to a security still stored, saying so.
+    void securitiesDeleted();
 };
 
 void AnnounceQuotesChanged(qint32 rnTitolo = 0);
+void AnnounceSecuritiesDeleted();

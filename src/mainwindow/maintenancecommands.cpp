@@ -421,6 +421,7 @@ void m_elimp() {
         // when it is still stored.
         MManager::CurrentSecurityRN = SecurityIsStored(before) ? before : 0;
         AnnounceQuotesChanged();
+        AnnounceSecuritiesDeleted();
     }
 }
 
