@@ -361,7 +361,15 @@ QList<Result> DataGridModel::commitRows(const QList<int>& rows, bool settling) {
                 Savepoint unit(db_, QStringLiteral("grid_row"));
                 if (!unit.begun())
                     return unit.begun();
-                const Result r = w->adding ? insertNewRow(w->row, w->values) : updateRow(w->row, w->changes, &w->gone);
+                Result r = w->adding ? insertNewRow(w->row, w->values) : updateRow(w->row, w->changes, &w->gone);
+                if (const GoneOwner owner = GoneOwnerOf(r); owner != GoneOwner::None) {
+                    // The security or portfolio went: nothing of the row can be stored, now or later.
+                    r = ownerGoneFailure(owner, w->changes);
+                    w->gone = !w->adding;
+                    w->done = true;
+                    results[w->at] = r;
+                    continue;
+                }
                 if (!r) {
                     if (refusedForNow(r))
                         return r;
@@ -498,7 +506,19 @@ QString DataGridModel::goneText(int row, const QHash<int, QVariant>& changes) co
                                      : QStringLiteral(" non è più nell'archivio: il valore digitato non è stato memorizzato"));
 }
 
+Result DataGridModel::ownerGoneFailure(GoneOwner owner, const QHash<int, QVariant>& changes) {
+    QString name = ownerName_ ? ownerName_(owner) : QString();
+    if (name.isEmpty())
+        name = owner == GoneOwner::Portfolio ? QStringLiteral("il portafoglio") : QStringLiteral("il titolo");
+    const auto typed = std::count_if(changes.keyBegin(), changes.keyEnd(), [this](int c) { return !columns_[c].locked; });
+    ownerGone_ = RecordGoneText(name, typed > 1 ? QStringLiteral("i valori digitati non sono stati memorizzati")
+                                                : QStringLiteral("il valore digitato non è stato memorizzato"));
+    return Result::failure(ownerGone_);
+}
+
 bool DataGridModel::takeRowsGone() {
+    if (!std::exchange(ownerGone_, QString()).isEmpty() && gone_.isEmpty())
+        return true;
     if (gone_.isEmpty())
         return false;
     QList<int> gone = gone_.values();
@@ -568,18 +588,25 @@ QVariantMap DataGridModel::newRowValues(const QHash<int, QVariant>& edits) const
     return values;
 }
 
-// A cell the row needs that was never typed would take the table's default (a close of 0, say): the
-// first one missing, in the grid's order, is named.
+// A cell the row needs that was never typed would take the table's default (a close of 0, say): every
+// one missing is named at once, in the grid's order.
 Result DataGridModel::typedRequired(const QVariantMap& values) const {
+    QStringList missing;
     for (const GridColumn& c : columns_) {
         if (!c.required || !c.editable() || c.table != insertTable_)
             continue;
         const QVariant v = values.value(c.column);
         if (v.isNull() || v.toString().trimmed().isEmpty())
-            return Result::failure(
-                QStringLiteral("Manca il valore di %1: il nuovo record non è stato memorizzato.").arg(ColumnShownName(c)));
+            missing << ColumnShownName(c);
     }
-    return Result::success();
+    if (missing.isEmpty())
+        return Result::success();
+    if (missing.size() == 1)
+        return Result::failure(
+            QStringLiteral("Manca il valore di %1: il nuovo record non è stato memorizzato.").arg(missing.first()));
+    const QString last = missing.takeLast();
+    return Result::failure(QStringLiteral("Mancano i valori di %1 e %2: il nuovo record non è stato memorizzato.")
+                               .arg(missing.join(QStringLiteral(", ")), last));
 }
 
 Result DataGridModel::insertNewRow(int row, const QVariantMap& values) {

@@ -10,6 +10,7 @@
 
 #include "core/recordfilter.h"
 #include "core/result.h"
+#include "core/statement.h"
 
 #include <QAbstractTableModel>
 #include <QSet>
@@ -122,9 +123,15 @@ public:
     // How a message names a row ("la quotazione del 23/02/2026"); by default "la riga N".
     void setRowName(std::function<QString(int)> name) { rowName_ = std::move(name); }
     QString rowName(int row) const;
-    // Takes out of the grid the rows a write found gone from the file; true when there were any, and
-    // the window should read the file again.
+    // How a refusal names the security or portfolio the grid's rows belong to ("ALFA"), when a write
+    // finds it gone; by default "il titolo", "il portafoglio".
+    void setOwnerName(std::function<QString(GoneOwner)> name) { ownerName_ = std::move(name); }
+    // Takes out of the grid the rows a write found gone from the file; true when there were any, or
+    // when a write found the security or portfolio of its rows gone, and the window should read the
+    // file again.
     bool takeRowsGone();
+    // The refusal of the last write that found the rows' security or portfolio gone, or empty.
+    const QString& ownerGoneText() const { return ownerGone_; }
     // A hook could not read what it needs for the row's typed value (why: `reason`) and keeps it: the
     // user is told as for a refused write, and the row's leave by the same action (the click or key
     // that ended the cell) does not write it, which would wait for the same holder again. A later
@@ -232,6 +239,8 @@ private:
     int refusedValues_ = 0;
     QSet<int> keptForNow_; // rows the leave of the current action passes over (keepForNow)
     QSet<int> gone_;       // rows the file no longer holds, still in rows_
+    QString ownerGone_;    // a write found the rows' owner gone: what the user is told
+    std::function<QString(GoneOwner)> ownerName_;
     int newRow_ = -1; // the started record, while it is not stored
     QVariantMap pendingDefaults_;
     Result requiredGiven(const QVariantMap& values) const;
@@ -244,6 +253,8 @@ private:
     // UPDATEs the row's record, one per table and key; `gone` tells a record the file no longer holds.
     Result updateRow(int row, const QHash<int, QVariant>& values, bool* gone);
     QString goneText(int row, const QHash<int, QVariant>& changes) const;
+    // A write found the rows' security or portfolio gone: the refusal naming it, kept for the window.
+    Result ownerGoneFailure(GoneOwner owner, const QHash<int, QVariant>& changes);
     // Takes a row out of the grid, the rows below moving up with their typed values.
     void removeShownRow(int row);
 };

@@ -97,7 +97,7 @@ DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(pare
     connect(grdDataGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current, const QModelIndex& previous) {
                 if (previous.isValid() && current.row() != previous.row()) {
-                    report(model_->commitRow(previous.row()), Failure::Write);
+                    (void)writeRowLeft(previous.row()); // each refusal told there
                     afterRowsGone();
                 }
             });
@@ -135,6 +135,9 @@ void DataGridView::ShowGridError(const QString& text) {
 void DataGridView::report(const Result& r, Failure kind) {
     if (r || r.error().isEmpty()) // an empty text: the refusal was told already
         return;
+    if (rowsGone_ && r.error() == model_->ownerGoneText())
+        return; // the window tells it with where it moves
+
     if (reporter_)
         reporter_(kind, r.error());
     else
@@ -154,10 +157,15 @@ void DataGridView::reportQuery(const Result& r, const QString& notDone) {
 }
 
 void DataGridView::afterRowsGone() {
-    if (!model_->takeRowsGone() || model_->hasEdits())
+    const QString ownerGone = model_->ownerGoneText();
+    if (!model_->takeRowsGone())
         return;
+    if (model_->hasEdits()) {
+        report(Result::failure(ownerGone), Failure::Write); // the rows are read again once those are settled
+        return;
+    }
     if (rowsGone_)
-        rowsGone_();
+        rowsGone_(ownerGone);
     else
         reportQuery(model_->requery(), QStringLiteral("la griglia non è stata riletta"));
 }
@@ -198,10 +206,30 @@ bool DataGridView::commitPending() {
     const int row = currentRow();
     if (row < 0)
         return true;
-    const Result r = model_->commitRow(row);
-    report(r, Failure::Write);
+    const Result r = writeRowLeft(row);
     afterRowsGone();
     return r.ok();
+}
+
+Result DataGridView::writeRowLeft(int row) {
+    // Only a row with something to write takes the kept rows along (a move over the rows during
+    // another copy's hold waits for nothing); a new record still being completed is no kept row: it is
+    // written when it is left itself.
+    QList<int> rows{row};
+    const QList<int> edited = model_->editedRows();
+    if (edited.contains(row))
+        for (const int kept : edited)
+            if (kept != row && kept != model_->pendingNewRow())
+                rows << kept;
+    std::sort(rows.begin(), rows.end());
+    const QList<Result> results = model_->commitRows(rows, false);
+    QStringList told;
+    for (const Result& r : results)
+        if (!r && !r.error().isEmpty() && !told.contains(r.error())) {
+            told << r.error();
+            report(r, Failure::Write);
+        }
+    return results.value(rows.indexOf(row));
 }
 
 QString DataGridView::settleRows() {
@@ -260,9 +288,11 @@ bool DataGridView::settleEdits(const QString& step) {
     const QString where = kept.size() == 1 ? QStringLiteral("nella riga %1").arg(numbers.first())
                                            : QStringLiteral("nelle righe %1").arg(numbers.join(QStringLiteral(", ")));
     Dialogs::Message m;
-    m.text = QStringLiteral("Errore: %1ci sono valori non memorizzati: quelli digitati %2 restano nella griglia.\n\n"
-                            "%3 li farebbe perdere. Perdere i valori digitati e continuare?")
-                 .arg(reason.isEmpty() ? QString() : reason + QStringLiteral(": "), where, step);
+    // The reason is a sentence of its own, then what it means for the rows.
+    m.text = QStringLiteral("Errore: %1%2i sono valori non memorizzati: quelli digitati %3 restano nella griglia.\n\n"
+                            "%4 li farebbe perdere. Perdere i valori digitati e continuare?")
+                 .arg(reason.isEmpty() ? QString() : reason + QStringLiteral(". "), reason.isEmpty() ? QStringLiteral("c") : QStringLiteral("C"),
+                      where, step);
     m.title = MManager::MainCaption;
     m.icon = Dialogs::Icon::Question;
     m.buttons = QMessageBox::Yes | QMessageBox::No;

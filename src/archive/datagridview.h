@@ -43,8 +43,10 @@ public:
         reporter_ = std::move(reporter);
     }
     // Reads the file again after a write found rows another copy deleted (their values were told and
-    // went); by default the rows again, with the filters and sort in force.
-    void setRowsGoneHook(std::function<void()> hook) { rowsGone_ = std::move(hook); }
+    // went), or found the security or portfolio of its rows gone; by default the rows again, with the
+    // filters and sort in force. The hook is handed that last refusal (empty for none) to tell it
+    // itself, together with what it did.
+    void setRowsGoneHook(std::function<void(const QString& ownerGone)> hook) { rowsGone_ = std::move(hook); }
     // Runs before the current row is deleted, with its row; it cannot stop the delete.
     void setBeforeDelete(std::function<void(int)> hook) { beforeDelete_ = std::move(hook); }
 
@@ -87,7 +89,10 @@ private:
     std::function<void()> layoutHook_;
     std::function<void(Failure, const QString&)> reporter_;
     std::function<void(int)> beforeDelete_;
-    std::function<void()> rowsGone_;
+    std::function<void(const QString&)> rowsGone_;
+    // Writes the row left with the rows that hold values kept from earlier refusals, so that what is
+    // worked out from the file sees every row as the user sees it; each refusal told once.
+    Result writeRowLeft(int row);
     QString sortPrompt_;
     QString pendingSort_;
     bool pendingDescending_ = false;

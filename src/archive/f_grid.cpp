@@ -160,7 +160,8 @@ f_grid::f_grid(QWidget* parent) : QWidget(parent) {
     grid->setSortPrompt(QStringLiteral("Immettere il Nome della Colonna secondo cui Ordinare:"));
     grid->grdDataGrid->setTabKeyNavigation(false);
     grid->setLayoutHook([this] { RefrCol(); });
-    grid->setRowsGoneHook([this] { rereadAfterRowsGone(); });
+    grid->setRowsGoneHook([this](const QString& ownerGone) { rereadAfterRowsGone(ownerGone); });
+    model->setOwnerName([this](GoneOwner) { return fields[0]->text().trimmed(); });
     int width = grid->grdDataGrid->verticalHeader()->sizeHint().width() + 24;
     for (const GridColumn& c : model->columns())
         width += c.hidden ? 0 : std::max(c.width, dateWidth());
@@ -196,15 +197,25 @@ f_grid::f_grid(QWidget* parent) : QWidget(parent) {
     RegisterChooserReturn(11, this, [this] { moveToSecurity(MManager::CurrentSecurityRN); });
     // Once the work that changed the quotes has ended (the re-read stores the row being typed, which
     // must not become part of that work); several changes, one re-read.
-    connect(&QuoteChanges::instance(), &QuoteChanges::changed, this, [this](qint32 rn) {
-        if ((rn != 0 && rn != currentRN()) || rereadQueued_)
+    // A deletion of securities reads the archive too, so the window and its arrows move on to those
+    // still stored.
+    const auto queueReread = [this](bool archive) {
+        archiveChanged_ = archiveChanged_ || archive;
+        if (std::exchange(rereadQueued_, true))
             return;
-        rereadQueued_ = true;
         PostWhenDataFree(this, [this] {
             rereadQueued_ = false;
-            rereadQuotes();
+            if (!std::exchange(archiveChanged_, false))
+                rereadQuotes();
+            else if (grid->settleEdits(QStringLiteral("Rileggere l'archivio, da cui un comando ha eliminato dei titoli,")))
+                rereadAfterRowsGone();
         });
+    };
+    connect(&QuoteChanges::instance(), &QuoteChanges::changed, this, [this, queueReread](qint32 rn) {
+        if (rn == 0 || rn == currentRN())
+            queueReread(false);
     });
+    connect(&QuoteChanges::instance(), &QuoteChanges::securitiesDeleted, this, [queueReread] { queueReread(true); });
 
     // One wait for the whole load; a window that could not read the archive or the quotes does not open.
     const LockRefusalScope load;
@@ -298,7 +309,7 @@ bool f_grid::moveToSecurity(qint32 rn) {
     return row >= 0 && datPrimaryRS_Reposition(row);
 }
 
-void f_grid::rereadAfterRowsGone() {
+void f_grid::rereadAfterRowsGone(const QString& ownerGone) {
     const QString name = fields[0]->text().trimmed();
     const qint32 rn = currentRN();
     const LockRefusalScope step; // one wait for the archive and the quotes
@@ -317,6 +328,8 @@ void f_grid::rereadAfterRowsGone() {
     if (at >= 0) {
         row_ = at;
         navigator->showPosition(row_, static_cast<int>(archive_.size()));
+        if (!ownerGone.isEmpty())
+            DataGridView::ShowGridError(ownerGone);
         if (const Result r = grid->model()->requery(); !r)
             DataGridView::ShowGridError(RereadRefusedText(QStringLiteral("le quotazioni di %1").arg(name), r.error()));
         return;
@@ -326,11 +339,16 @@ void f_grid::rereadAfterRowsGone() {
     ++archiveReads_;
     const int to = archive_.isEmpty() ? -1 : std::min(std::max(before, 0), static_cast<int>(archive_.size()) - 1);
     row_ = std::max(to, 0); // the window stays open whatever the read below does
-    if (!datPrimaryRS_Reposition(to))
+    // One message: what was not stored for it, if anything, and where the window is now.
+    const QString gone = ownerGone.isEmpty() ? QStringLiteral("%1 non è più nell'archivio").arg(name) : ownerGone.chopped(ownerGone.endsWith(QLatin1Char('.')) ? 1 : 0);
+    const QString then = ownerGone.isEmpty() ? QStringLiteral(": ") : QStringLiteral("; ");
+    if (!datPrimaryRS_Reposition(to)) {
+        if (!ownerGone.isEmpty())
+            DataGridView::ShowGridError(ownerGone);
         return;
-    DataGridView::ShowGridError(
-        to < 0 ? QStringLiteral("%1 non è più nell'archivio: non ci sono altri titoli da mostrare.").arg(name)
-               : QStringLiteral("%1 non è più nell'archivio: la finestra mostra ora %2.").arg(name, archive_[to].nome.trimmed()));
+    }
+    DataGridView::ShowGridError(to < 0 ? gone + then + QStringLiteral("non ci sono altri titoli da mostrare.")
+                                       : gone + then + QStringLiteral("la finestra mostra ora %1.").arg(archive_[to].nome.trimmed()));
 }
 
 void f_grid::scegli_Click() {

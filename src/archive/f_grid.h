@@ -40,15 +40,17 @@ private:
     void grdDataGrid_AfterColEdit(int row, int column);
     // The quotes of the security shown, read again after a command changed them.
     void rereadQuotes();
-    // After a write found quotes another copy deleted: the quotes read again, and when the whole
-    // security went, the archive too, the window moving to a security still there.
-    void rereadAfterRowsGone();
+    // After a write found quotes or their security deleted, or a command deleted securities: the
+    // archive and the quotes read again, the window moving to a security still there when the one
+    // shown went. `ownerGone` is the refusal of a write for the security gone, told with the move.
+    void rereadAfterRowsGone(const QString& ownerGone = QString());
     void RefrCol();
     int dateWidth() const;
 
     QList<ArchiveSecurity> archive_;
     int row_ = -1;
     bool rereadQueued_ = false;
+    bool archiveChanged_ = false; // the queued re-read reads the archive too
     // The change the edit check worked out for a typed close (row, change), for the hook after it.
     std::optional<std::pair<int, double>> provisional_;
     // Counts the moves a settle made to another security (the one shown went): a move asked for

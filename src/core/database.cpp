@@ -10,7 +10,9 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSet>
 #include <QVariant>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -180,6 +182,76 @@ QSqlDatabase DataDatabase() {
 }
 QSqlDatabase ConfigDatabase() { return unlessInsideLockWait(kConfigConnection); }
 
+namespace {
+// The rows that belong to a security or a portfolio. The file has no relation between its tables: a
+// row written for one that is gone would be stored, shown nowhere, and lost. Triggers refuse it inside
+// the write itself, whichever window, command or copy writes it. A row that names none (Null) is left
+// as it is.
+struct OwnedColumn {
+    const char* table;
+    const char* column;
+    const char* owner;
+};
+constexpr OwnedColumn kOwnedColumns[] = {
+    {"Valori", "RNTitolo", "Titoli"},           {"SLeTP", "RNTitolo", "Titoli"},
+    {"ElementiGrafici", "RNTitolo", "Titoli"},  {"DatiGenetico", "RNTitolo", "Titoli"},
+    {"Allarmi", "RNTitolo", "Titoli"},          {"TitoliPortafoglio", "RNTitolo", "Titoli"},
+    {"Operazioni", "RNTitolo", "Titoli"},       {"TitoliPortafoglio", "RNPortafoglio", "Portafogli"},
+    {"Operazioni", "RNPortafoglio", "Portafogli"},
+};
+
+// Each owned column, on a new row and on a changed owner: name and statement.
+QList<std::pair<QString, QString>> ownerTriggers(bool temporary) {
+    QList<std::pair<QString, QString>> triggers;
+    for (const OwnedColumn& o : kOwnedColumns) {
+        const QString table = QLatin1String(o.table), column = QLatin1String(o.column);
+        const QString gone = QLatin1String(o.owner) == QLatin1String("Titoli") ? SecurityGoneFailure() : PortfolioGoneFailure();
+        for (const bool insert : {true, false}) {
+            const QString name = QStringLiteral("Presente_%1_%2_%3").arg(table, column, insert ? QStringLiteral("Nuovo") : QStringLiteral("Cambio"));
+            triggers.append({name, QStringLiteral("CREATE %1TRIGGER IF NOT EXISTS %2 BEFORE %3 ON %8%4 "
+                                                  "WHEN NEW.%6 IS NOT NULL AND NOT EXISTS (SELECT 1 FROM %8%5 WHERE RN = NEW.%6) "
+                                                  "BEGIN SELECT RAISE(ABORT, '%7'); END")
+                                       .arg(temporary ? QStringLiteral("TEMP ") : QString(), name,
+                                            insert ? QStringLiteral("INSERT") : QStringLiteral("UPDATE OF ") + column,
+                                            table, QLatin1String(o.owner), column,
+                                            QString(gone).replace(QLatin1Char('\''), QStringLiteral("''")),
+                                            // a connection's own trigger names the file's tables by their database
+                                            temporary ? QStringLiteral("main.") : QString())});
+        }
+    }
+    return triggers;
+}
+
+// Files made before have none: they are added at the open. A file another copy holds now gets them
+// at a later open; meanwhile this connection has them for itself, which touches no file.
+void InstallOwnerChecks(QSqlDatabase db) {
+    QSet<QString> present;
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger'")))
+        while (q.next())
+            present.insert(q.value(0).toString());
+    q.finish();
+    const QList<std::pair<QString, QString>> stored = ownerTriggers(false);
+    if (std::all_of(stored.cbegin(), stored.cend(), [&](const auto& t) { return present.contains(t.first); }))
+        return;
+    const int busy = LockWaitTime(db);
+    SetLockWaitTime(db, 0); // never a wait at the start for what a later open does as well
+    bool made = false;
+    {
+        Transaction transaction(db);
+        made = transaction.begun().ok() &&
+               std::all_of(stored.cbegin(), stored.cend(), [&](const auto& t) { return QSqlQuery(db).exec(t.second); }) &&
+               transaction.commit().ok();
+    }
+    SetLockWaitTime(db, busy);
+    if (made)
+        return;
+    for (const auto& t : ownerTriggers(true))
+        if (!QSqlQuery(db).exec(t.second))
+            qWarning("the check of %s could not be made", qPrintable(t.first));
+}
+} // namespace
+
 DbOpenResult OpenDataDatabase(const QString& path) {
     DbOpenResult r = openConnection(QLatin1String(kDataConnection), path);
     if (!r.ok)
@@ -197,6 +269,7 @@ DbOpenResult OpenDataDatabase(const QString& path) {
     // Imports write millions of quotes in one transaction: keep their index pages in memory. After
     // the probe, which has read the schema this needs while another copy may hold the file.
     QSqlQuery(DataDatabase()).exec(QStringLiteral("PRAGMA cache_size = -65536"));
+    InstallOwnerChecks(DataDatabase());
     return r;
 }
 
@@ -322,8 +395,14 @@ bool RunSqlScript(QSqlDatabase db, const QString& script, QString* error) {
 }
 
 Result CreateDataDatabase(const QString& path) {
-    return createDatabase(path, readResource(QStringLiteral(":/sql/data_schema.sql")),
-                          [](QSqlDatabase, QString*) { return true; });
+    return createDatabase(path, readResource(QStringLiteral(":/sql/data_schema.sql")), [](QSqlDatabase db, QString* error) {
+        for (const auto& [name, statement] : ownerTriggers(false))
+            if (const Result r = RunStatement(db, statement); !r) {
+                *error = r.error();
+                return false;
+            }
+        return true;
+    });
 }
 
 Result CreateConfigDatabase(const QString& path, const QString& databasePassword,

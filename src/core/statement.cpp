@@ -54,6 +54,9 @@ QString EngineFailureText(int code, const QString& engineText, int systemErrno) 
         const QStringList fields = constraintFields(engineText);
         if (fields.isEmpty())
             return QStringLiteral("esiste già una riga con la stessa chiave");
+        // The key of the quotes, in the user's words.
+        if (engineText.contains(QLatin1String("Valori.Data, Valori.RNTitolo")))
+            return QStringLiteral("il titolo ha già una quotazione in quel giorno");
         return (fields.size() == 1 ? QStringLiteral("esiste già una riga con lo stesso valore di %1")
                                    : QStringLiteral("esiste già una riga con gli stessi valori di %1"))
             .arg(fields.join(QStringLiteral(", ")));
@@ -63,7 +66,8 @@ QString EngineFailureText(int code, const QString& engineText, int systemErrno) 
     case SQLITE_CONSTRAINT_FOREIGNKEY:
         return QStringLiteral("la riga è legata ad altri dati del DataBase");
     case SQLITE_CONSTRAINT_TRIGGER:
-        // A trigger's refusal is in the words of whoever added it to the file (the program adds none).
+        // A trigger's refusal is in the words of whoever added it to the file: the program's own say
+        // that the security or portfolio a row belongs to is gone (SecurityGoneFailure).
         if (!engineText.trimmed().isEmpty())
             return engineText.trimmed();
         break;
@@ -147,6 +151,25 @@ QString RecordGoneFailure() {
 
 bool IsRecordGone(const Result& result) {
     return !result && result.error() == RecordGoneFailure();
+}
+
+QString SecurityGoneFailure() {
+    return QStringLiteral("il titolo non è più nell'archivio: la riga non è stata memorizzata");
+}
+
+QString PortfolioGoneFailure() {
+    return QStringLiteral("il portafoglio non è più nell'archivio: la riga non è stata memorizzata");
+}
+
+GoneOwner GoneOwnerOf(const Result& result) {
+    if (result)
+        return GoneOwner::None;
+    // The text may come with the grid's error number before it.
+    if (result.error().endsWith(SecurityGoneFailure()))
+        return GoneOwner::Security;
+    if (result.error().endsWith(PortfolioGoneFailure()))
+        return GoneOwner::Portfolio;
+    return GoneOwner::None;
 }
 
 QString RecordGoneText(const QString& record, const QString& notStored) {

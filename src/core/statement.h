@@ -36,6 +36,13 @@ bool IsRecordGone(const Result& result);
 // What the window says then: the record ("il titolo ALFA") and what was not stored ("le note di
 // trading non sono state memorizzate").
 QString RecordGoneText(const QString& record, const QString& notStored);
+// A row written for a security or a portfolio the archive no longer holds (another copy, or a
+// command of this one, deleted it): the data file refuses it inside the write itself, and nothing is
+// stored. The refusal's text as the engine gives it, and which record it names.
+enum class GoneOwner { None, Security, Portfolio };
+QString SecurityGoneFailure();
+QString PortfolioGoneFailure();
+GoneOwner GoneOwnerOf(const Result& result);
 // Runs a prepared UPDATE of one record by its key, first binding `values` (when given): success only
 // when it changed a row, else RecordGoneFailure; or the engine's error.
 Result RunRecordUpdate(QSqlQuery& query, const QVariantList& values = {});

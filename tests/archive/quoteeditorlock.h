@@ -166,7 +166,7 @@ inline bool keptClose(ArchiveFixture& f, Editor& e, QStringView typed, int row =
 }
 
 inline QString keptQuestion(const QString& step) {
-    return QStringLiteral("Errore: il file del DataBase non può essere scritto (sola lettura): ci sono valori non "
+    return QStringLiteral("Errore: il file del DataBase non può essere scritto (sola lettura). Ci sono valori non "
                           "memorizzati: quelli digitati nella riga 2 restano nella griglia.\n\n%1 li farebbe perdere. "
                           "Perdere i valori digitati e continuare?")
         .arg(step);

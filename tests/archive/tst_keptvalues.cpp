@@ -257,6 +257,58 @@ private Q_SLOTS:
         VERIFY_DIALOGS_DONE(f.home);
     }
 
+    // A close kept from a refused write, then a close typed on the row below it after the hold: the
+    // row left takes the kept one along in one write, so its change is from the close the user typed
+    // above it, never from the close it replaced; one box in all.
+    void rowWrittenWithAKeptRowAboveGetsItsChangeFromTheKeptClose() {
+        ArchiveFixture f;
+        Editor e({10, 11, 12, 13, 14}); // 02/01 to 06/01
+        QVERIFY(QTest::qWaitForWindowActive(&e.frame.frame));
+        SetLockWaitTime(DataDatabase(), 200);
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        {
+            LockHolder other(MManager::DataDatabasePath, 5000);
+            QVERIFY(other.tookTheLock());
+            QVERIFY(e.typeClose(u"40", 2)); // 04/01, kept
+            QCOMPARE(f.home.dialogs().shown.size(), 1);
+            QVERIFY(f.home.dialogs().shown.last().text.endsWith(KeptForNowText()));
+        }
+        QVERIFY(e.typeCell(3, 3, u"50")); // 05/01
+        QTest::keyClick(e.window, Qt::Key_Down);
+        QCOMPARE(storedClose(4, "2002-01-04"), 40.0);
+        QCOMPARE(storedChange(4, "2002-01-04"), StoredDifference(40.0 / 11.0 * 100.0 - 100.0));
+        QCOMPARE(storedClose(4, "2002-01-05"), 50.0);
+        QCOMPARE(storedChange(4, "2002-01-05"), StoredDifference(25.0));
+        QVERIFY(!e.w->grid->model()->hasEdits());
+        QCOMPARE(f.home.dialogs().shown.size(), 1);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // A whole new quote typed for a security another copy deleted meanwhile: the file refuses it in
+    // the write itself, nothing is stored, and one message says so and where the window went.
+    void newQuoteOfADeletedSecurityIsNotStored() {
+        ArchiveFixture f;
+        Editor e;
+        QVERIFY(QTest::qWaitForWindowActive(&e.frame.frame));
+        otherCopyRuns({QStringLiteral("DELETE FROM Valori WHERE RNTitolo = 4"), QStringLiteral("DELETE FROM Titoli WHERE RN = 4")});
+        const int added = e.w->grid->model()->newRecordRow();
+        QVERIFY(e.typeCell(added, 1, u"16/03/2012"));
+        for (const int column : {3, 5, 6, 7})
+            QVERIFY(e.typeCell(added, column, u"0,043"));
+        QVERIFY(e.typeCell(added, 8, u"1000"));
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        e.clickRow(0);
+        QCOMPARE(f.home.dialogs().shown.size(), 1);
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Errore: Alfa non è più nell'archivio: i valori digitati non sono stati memorizzati; "
+                                "la finestra mostra ora Beta."));
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Valori WHERE RNTitolo NOT IN (SELECT RN FROM Titoli)")).value(0).value(0).toInt(), 0);
+        QCOMPARE(e.w->currentRN(), 8);
+        QCOMPARE(e.w->navigator->text(), QStringLiteral("Record: 1 di 1"));
+        QCOMPARE(e.w->grid->model()->rowCount() - 1, 3);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
     // Settling two kept rows is one step: while another copy holds the file the question comes after
     // one busy time, and says why; a hold that ends meanwhile has the rows tried again, and stored,
     // without a question. A sort refused for the lock says the grid was not sorted.
@@ -278,7 +330,7 @@ private Q_SLOTS:
         }
         QCOMPARE(f.home.dialogs().shown.size(), 3);
         QCOMPARE(f.home.dialogs().shown.last().text,
-                 QStringLiteral("Errore: un'altra copia del programma sta usando il DataBase: ci sono valori non "
+                 QStringLiteral("Errore: un'altra copia del programma sta usando il DataBase. Ci sono valori non "
                                 "memorizzati: quelli digitati nelle righe 2, 3 restano nella griglia.\n\nOrdinare la "
                                 "griglia li farebbe perdere. Perdere i valori digitati e continuare?"));
         QCOMPARE(storedClose(4, "2002-01-03"), 10.0);

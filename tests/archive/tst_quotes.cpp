@@ -298,7 +298,8 @@ private Q_SLOTS:
         leave();
         QCOMPARE(f.home.dialogs().shown.size(), 1);
         QCOMPARE(f.home.dialogs().shown.last().text,
-                 QStringLiteral("Errore: Manca il valore di Val./Close: il nuovo record non è stato memorizzato."));
+                 QStringLiteral("Errore: Mancano i valori di Val./Close, Apertura, Minimo, Massimo e Volume: il nuovo record "
+                                "non è stato memorizzato."));
         QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Valori WHERE Data = '2002-01-20'")).value(0).value(0).toInt(), 0);
         QCOMPARE(e.model->pendingNewRow(), added);
         QCOMPARE(e.model->data(e.model->index(added, 1)).toString(), QStringLiteral("20/01/2002"));
@@ -433,7 +434,7 @@ private Q_SLOTS:
         e.enterAndLeave();
         QCOMPARE(f.home.dialogs().shown.size(), 1);
         QCOMPARE(f.home.dialogs().shown.last().text,
-                 QStringLiteral("Errore: esiste già una riga con gli stessi valori di Data, RNTitolo"));
+                 QStringLiteral("Errore: il titolo ha già una quotazione in quel giorno"));
         QCOMPARE(rows(QStringLiteral("SELECT * FROM Valori ORDER BY ID")), before);
         VERIFY_DIALOGS_DONE(f.home);
     }

@@ -5,11 +5,14 @@
 #include "core/finitequotes.h"
 #include "core/mmanager.h"
 #include "core/quotestore.h"
+#include "core/statement.h"
+#include "support/lockholder.h"
 #include "support/testsupport.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <cmath>
@@ -43,6 +46,7 @@ void exec(const QString& sql, const QVariantList& values) {
 
 // One row in every table that refers to the security.
 void addDependents(qint32 rn, qint32 portfolio) {
+    exec(QStringLiteral("INSERT OR IGNORE INTO Portafogli (RN, Nome) VALUES (?, 'P')"), {portfolio});
     QuoteStore store(DataDatabase());
     store.store(rn, QDate(2026, 1, 2), {1, 1, 1, 1, 100, 0});
     exec(QStringLiteral("INSERT INTO ElementiGrafici (RNTitolo, Tipo) VALUES (?, 'TRND')"), {rn});
@@ -125,6 +129,111 @@ private Q_SLOTS:
             QCOMPARE(v.fieldName(3 + i), expected[i]);
         QVERIFY(q.exec(QStringLiteral("SELECT * FROM Titoli LIMIT 0")));
         QCOMPARE(q.record().fieldName(0), QStringLiteral("RN"));
+    }
+
+    // A row that belongs to a security or a portfolio the archive does not hold is refused by the
+    // file itself, whoever writes it, with the program's words; nothing is stored. The same rows for
+    // a stored security and portfolio are stored.
+    void rowsOfAGoneOwnerAreRefused_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("security"); // which owner is missing: the security, else the portfolio
+        const QString security = SecurityGoneFailure();
+        const auto row = [](const char* name, const char* sql, bool security) {
+            QTest::newRow(name) << QString::fromLatin1(sql) << security;
+        };
+        row("quote", "INSERT INTO Valori (RNTitolo, Data) VALUES (:s, '2026-01-02')", true);
+        row("level", "INSERT INTO SLeTP (RNTitolo, Tipo, Valore) VALUES (:s, '<', 1)", true);
+        row("drawing", "INSERT INTO ElementiGrafici (RNTitolo, Tipo) VALUES (:s, 'TRND')", true);
+        row("optimiser result", "INSERT INTO DatiGenetico (RNTitolo, TipoTSPr, Descrizione) VALUES (:s, 0, 'x')", true);
+        row("alarm", "INSERT INTO Allarmi (RNTitolo, Tipo) VALUES (:s, 'Stop Loss')", true);
+        row("member", "INSERT INTO TitoliPortafoglio (RNPortafoglio, RNTitolo, NP) VALUES (:p, :s, 1)", true);
+        row("member of a gone portfolio", "INSERT INTO TitoliPortafoglio (RNPortafoglio, RNTitolo, NP) VALUES (:p, :s, 1)", false);
+        row("purchase", "INSERT INTO Operazioni (RNPortafoglio, RNTitolo, Tipo) VALUES (:p, :s, 'A')", true);
+        row("purchase of a gone portfolio", "INSERT INTO Operazioni (RNPortafoglio, RNTitolo, Tipo) VALUES (:p, :s, 'A')", false);
+        row("level moved to a gone security", "UPDATE SLeTP SET RNTitolo = :s WHERE RNTitolo = :kept", true);
+        row("member moved to a gone portfolio", "UPDATE TitoliPortafoglio SET RNPortafoglio = :p WHERE RNTitolo = :kept", false);
+    }
+    void rowsOfAGoneOwnerAreRefused() {
+        QFETCH(QString, sql);
+        QFETCH(bool, security);
+        const qint32 kept = addSecurity(QStringLiteral("Alfa"), QStringLiteral("Q"));
+        addDependents(kept, 7);
+        const auto run = [&](qint32 rn, qint32 portfolio) {
+            QSqlQuery q(DataDatabase());
+            q.prepare(sql);
+            q.bindValue(QStringLiteral(":s"), rn);
+            if (sql.contains(QLatin1String(":p")))
+                q.bindValue(QStringLiteral(":p"), portfolio);
+            if (sql.contains(QLatin1String(":kept")))
+                q.bindValue(QStringLiteral(":kept"), kept);
+            return RunStatement(q);
+        };
+        const QStringList before = snapshot();
+        const Result refused = security ? run(kept + 1, 7) : run(kept, 8);
+        QVERIFY(!refused);
+        QCOMPARE(refused.error(), security ? SecurityGoneFailure() : PortfolioGoneFailure());
+        QCOMPARE(GoneOwnerOf(refused), security ? GoneOwner::Security : GoneOwner::Portfolio);
+        QCOMPARE(snapshot(), before);
+        if (!sql.startsWith(QLatin1String("UPDATE"))) {
+            const qint32 other = addSecurity(QStringLiteral("Beta"), QStringLiteral("Q"));
+            const Result stored = run(other, 7);
+            QVERIFY2(stored, qPrintable(stored.error()));
+            QCOMPARE(snapshot().size(), before.size() + 2);
+        }
+    }
+
+    // A file made before the checks gets them at its open; a file another copy holds then is opened
+    // without a wait, and this connection checks its rows all the same.
+    void filesMadeBeforeAreChecked() {
+        const QString path = MManager::DataDatabasePath;
+        const auto dropChecks = [&] {
+            CloseDatabases();
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older"));
+                db.setDatabaseName(path);
+                QVERIFY(db.open());
+                QSqlQuery q(db);
+                QVERIFY(q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger'")));
+                QStringList names;
+                while (q.next())
+                    names << q.value(0).toString();
+                q.finish();
+                QVERIFY(!names.isEmpty());
+                for (const QString& name : names)
+                    QVERIFY(QSqlQuery(db).exec(QStringLiteral("DROP TRIGGER \"%1\"").arg(name)));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("older"));
+        };
+        const auto triggers = [] {
+            QSqlQuery q(DataDatabase());
+            return q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'")) && q.next()
+                       ? q.value(0).toInt() : -1;
+        };
+        const auto refusesAQuoteOfNoSecurity = [] {
+            const Result r = RunStatement(DataDatabase(), QStringLiteral("INSERT INTO Valori (RNTitolo, Data) VALUES (999, '2026-01-02')"));
+            return !r && GoneOwnerOf(r) == GoneOwner::Security;
+        };
+        const int delivered = triggers();
+        QVERIFY(delivered > 0);
+
+        dropChecks();
+        QVERIFY(OpenDataDatabase(path).ok);
+        QCOMPARE(triggers(), delivered);
+        QVERIFY(refusesAQuoteOfNoSecurity());
+
+        dropChecks();
+        {
+            LockHolder other(path, 5000);
+            QVERIFY(other.tookTheLock());
+            QElapsedTimer took;
+            took.start();
+            QVERIFY(OpenDataDatabase(path).ok);
+            QVERIFY2(took.elapsed() < 1000, qPrintable(QString::number(took.elapsed())));
+            QCOMPARE(triggers(), 0);
+            QVERIFY(refusesAQuoteOfNoSecurity());
+        }
+        QCOMPARE(count(QStringLiteral("Valori"), QStringLiteral("RNTitolo = 999")), 0);
     }
 
     void newSecurityHasItsNumberAndDefaults() {

@@ -43,8 +43,10 @@ private Q_SLOTS:
         QTest::newRow("missing value, no field named") << SQLITE_CONSTRAINT_NOTNULL << "" << 0
                                                        << "manca un valore che la riga richiede";
         QTest::newRow("key of two fields")
-            << SQLITE_CONSTRAINT_UNIQUE << "UNIQUE constraint failed: Valori.Data, Valori.RNTitolo" << 0
+            << SQLITE_CONSTRAINT_UNIQUE << "UNIQUE constraint failed: Operazioni.Data, Operazioni.RNTitolo" << 0
             << "esiste già una riga con gli stessi valori di Data, RNTitolo";
+        QTest::newRow("a quote's day") << SQLITE_CONSTRAINT_UNIQUE << "UNIQUE constraint failed: Valori.Data, Valori.RNTitolo"
+                                       << 0 << "il titolo ha già una quotazione in quel giorno";
         QTest::newRow("primary key") << SQLITE_CONSTRAINT_PRIMARYKEY << "UNIQUE constraint failed: Titoli.Codice" << 0
                                      << "esiste già una riga con lo stesso valore di Codice";
         QTest::newRow("key of an index") << SQLITE_CONSTRAINT_UNIQUE << "UNIQUE constraint failed: index 'kdt'" << 0
@@ -105,7 +107,7 @@ private Q_SLOTS:
         QTest::newRow("quote of that day stored")
             << "INSERT INTO Valori (RNTitolo, Data) VALUES (1, '2002-01-02')"
             << "INSERT INTO Valori (RNTitolo, Data) VALUES (1, '2002-01-02')"
-            << "esiste già una riga con gli stessi valori di Data, RNTitolo";
+            << "il titolo ha già una quotazione in quel giorno";
         QTest::newRow("read-only") << "PRAGMA query_only = 1" << "INSERT INTO Valori (RNTitolo, Data) VALUES (1, 'x')"
                                    << "il file del DataBase non può essere scritto (sola lettura)";
         QTest::newRow("missing table") << "" << "SELECT * FROM Titoli" << "il DataBase non contiene la tabella Titoli";
