@@ -125,6 +125,7 @@ inline QString integrity() {
 // Quotes enough to make the file grow, then removed without compacting.
 inline void leaveFreePages() {
     Transaction t(DataDatabase());
+    sql(QStringLiteral("INSERT INTO Titoli (RN, Nome) VALUES (99, 'Provvisorio')"));
     QSqlQuery q(DataDatabase());
     q.prepare(QStringLiteral("INSERT INTO Valori (RNTitolo, Data) VALUES (99, ?)"));
     for (int i = 0; i < 20000; ++i) {
@@ -133,6 +134,7 @@ inline void leaveFreePages() {
     }
     QVERIFY(t.commit().ok());
     sql(QStringLiteral("DELETE FROM Valori WHERE RNTitolo = 99"));
+    sql(QStringLiteral("DELETE FROM Titoli WHERE RN = 99"));
 }
 
 // The date picker answering a day, or cancelling for an invalid one.

@@ -299,6 +299,7 @@ private Q_SLOTS:
     void compactionKeepsEveryCommitOfAnotherCopy() {
         QFETCH(bool, steady);
         constexpr int kRounds = 20;
+        sql(QStringLiteral("INSERT INTO Titoli (RN, Nome) VALUES (1000, 'Allarmato')")); // the other copy's alarms' security
         CopyWriteHook compacting(MManager::DataDatabasePath);
         QVERIFY(compacting.db().isOpen());
         QList<int> committed; // the values the other copy was told it stored

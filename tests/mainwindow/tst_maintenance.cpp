@@ -332,6 +332,9 @@ private Q_SLOTS:
     // hundredth of the archive: here 250,000 quotes, a hundredth of them 2,500.
     void recomputeTellsProgressInFineSteps() {
         constexpr int quotes = 250000;
+        sql(QStringLiteral("INSERT INTO Titoli (RN, Nome) WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n "
+                           "WHERE i < %1) SELECT i, 'T' || i FROM n")
+                .arg(100 + (quotes - 1) / 5000));
         sql(QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Chiusura) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL "
                            "SELECT i + 1 FROM n WHERE i < %1) SELECT 100 + i / 5000, date('1990-01-01', '+' || "
                            "(i % 5000) || ' days'), 10 + i % 7 FROM n")

@@ -35,6 +35,11 @@ const QLocale kItalian(QLocale::Italian, QLocale::Italy);
 
 void addQuote(qint32 rn, const QDate& day, double open, double low, double high, double close, double volume,
               double diff) {
+    QSqlQuery security(DataDatabase()); // the file takes quotes of a stored security only
+    security.prepare(QStringLiteral("INSERT OR IGNORE INTO Titoli (RN, Nome) VALUES (?, ?)"));
+    security.addBindValue(rn);
+    security.addBindValue(QStringLiteral("Titolo %1").arg(rn));
+    QVERIFY2(security.exec(), qPrintable(security.lastError().text()));
     QSqlQuery q(DataDatabase());
     q.prepare(
         QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Apertura, Minimo, Massimo, Chiusura, Volume, "
