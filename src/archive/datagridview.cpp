@@ -43,6 +43,16 @@ protected:
         QTableView::keyPressEvent(event);
     }
 
+    // A box shown while the cell was ending (a value refused, a write refused) took the focus from the
+    // editor, and the window would give it back to the editor gone: the table takes it, for when its
+    // window is active again, or the first key after the box is lost.
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override {
+        const bool focused = editor && (editor->hasFocus() || window()->focusWidget() == editor);
+        QTableView::closeEditor(editor, hint);
+        if (focused && !hasFocus() && isVisible())
+            setFocus(Qt::OtherFocusReason);
+    }
+
 public:
     // Ends the edit in progress, its text handed to the model; false when the model refused it (and
     // said why): the cell keeps its value, and what the user typed was not taken.
