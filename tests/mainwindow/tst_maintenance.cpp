@@ -4,6 +4,7 @@
 #include "archive/datagridview.h"
 #include "archive/f_grid.h"
 #include "archive/f_scegli2.h"
+#include "archive/recordnavigator.h"
 #include "archive/registerarchive.h"
 #include "core/cascades.h"
 #include "core/chooser.h"
@@ -19,9 +20,11 @@
 #include "support/chooserstandin.h"
 #include "support/datarows.h"
 #include "support/testsupport.h"
+#include "support/typing.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
 #include <QSqlQuery>
@@ -423,6 +426,55 @@ private Q_SLOTS:
         const qint64 changesAfterEdits = sqlite3_total_changes64(db);
         QVERIFY(ImportMetaStockFolder(folder, options, {}).result.ok());
         QCOMPARE(sqlite3_total_changes64(db), changesAfterEdits);
+    }
+
+    // The quote editor open on a security of the basket the command deletes: once the command has
+    // ended it reads the archive again and moves to a security still stored, saying so once, and its
+    // arrows walk only those; a whole quote typed then is that security's. No quote is stored for a
+    // security that is gone.
+    void quoteEditorMovesOnAfterTheBasketDeletion() {
+        for (const char* table : kDataTables)
+            sql(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+        sql(QStringLiteral("INSERT INTO Portafogli (RN, Nome) VALUES (1, 'Pensione')"));
+        addFilledSecurity(1, QStringLiteral("DELTA"), QStringLiteral("TITOLO"), QStringLiteral("Q"));
+        addFilledSecurity(2, QStringLiteral("GAMMA"), QStringLiteral("TITOLO"), QStringLiteral("Q"));
+        addFilledSecurity(3, QStringLiteral("OMEGA"), QStringLiteral("TITOLO"), QStringLiteral("R"));
+        RegisterArchive();
+        RegisterAnsweringChooser(2);
+        main_->show();
+        QVERIFY(QTest::qWaitForWindowActive(main_));
+        ExecRegisteredWindow(QStringLiteral("f_grid"));
+        auto* editor = main_->findChild<f_grid*>();
+        QVERIFY(editor);
+        QVERIFY(editor->moveToSecurity(2));
+        QCOMPARE(editor->navigator->text(), QStringLiteral("Record: 2 di 3"));
+
+        home_->dialogs().expectMessage(QMessageBox::Yes);
+        home_->dialogs().expectMessage(QMessageBox::Ok);
+        run("m_elimp");
+        QVERIFY(QTest::qWaitFor([&] { return home_->dialogs().shown.size() == 2; }, 2000));
+        QCOMPARE(home_->dialogs().shown.last().text,
+                 QStringLiteral("Errore: GAMMA non è più nell'archivio: la finestra mostra ora OMEGA."));
+        QCOMPARE(editor->currentRN(), 3);
+        QCOMPARE(editor->fields[0]->text(), QStringLiteral("OMEGA"));
+        QCOMPARE(editor->navigator->text(), QStringLiteral("Record: 1 di 1"));
+
+        QTableView* view = editor->grid->grdDataGrid;
+        DataGridModel* model = editor->grid->model();
+        const int added = model->newRecordRow();
+        QCOMPARE(added, 2);
+        for (const auto& [column, typed] : {std::pair{1, u"16/03/2012"}, {3, u"0,043"}, {5, u"0,043"}, {6, u"0,043"},
+                                           {7, u"0,043"}, {8, u"1000"}}) {
+            view->setFocus();
+            view->setCurrentIndex(model->index(added, column));
+            TypeInWindow(main_->windowHandle(), typed);
+            QTest::keyClick(main_->windowHandle(), Qt::Key_Return);
+        }
+        view->setCurrentIndex(model->index(0, 1));
+        QCOMPARE(count(QStringLiteral("Valori"), QStringLiteral("RNTitolo = 3 AND Data = '2012-03-16'")), 1);
+        QCOMPARE(count(QStringLiteral("Valori"), QStringLiteral("RNTitolo NOT IN (SELECT RN FROM Titoli)")), 0);
+        QCOMPARE(home_->dialogs().shown.size(), 2);
+        VERIFY_DIALOGS_DONE(*home_);
     }
 
     // A command that fails shows the engine's words and that nothing was changed; its
