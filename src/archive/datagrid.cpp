@@ -610,6 +610,9 @@ Result DataGridModel::typedRequired(const QVariantMap& values) const {
 }
 
 Result DataGridModel::insertNewRow(int row, const QVariantMap& values) {
+    // The security or portfolio the record belongs to, read in the write's own transaction.
+    if (Result r = OwnersStored(db_, insertTable_, values); !r)
+        return r;
     QStringList names, marks;
     for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
         names << quoted(it.key());

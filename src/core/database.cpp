@@ -186,26 +186,39 @@ namespace {
 // The rows that belong to a security or a portfolio. The file has no relation between its tables: a
 // row written for one that is gone would be stored, shown nowhere, and lost. Triggers refuse it inside
 // the write itself, whichever window, command or copy writes it. A row that names none (Null) is left
-// as it is.
+// as it is. The quotes have none: any trigger on their table makes every insert some three times
+// slower, which the imports of millions of rows cannot afford; their writers check the security in
+// their own transaction instead (QuoteStore, OwnersStored).
 struct OwnedColumn {
     const char* table;
     const char* column;
     const char* owner;
+    bool trigger;
 };
 constexpr OwnedColumn kOwnedColumns[] = {
-    {"Valori", "RNTitolo", "Titoli"},           {"SLeTP", "RNTitolo", "Titoli"},
-    {"ElementiGrafici", "RNTitolo", "Titoli"},  {"DatiGenetico", "RNTitolo", "Titoli"},
-    {"Allarmi", "RNTitolo", "Titoli"},          {"TitoliPortafoglio", "RNTitolo", "Titoli"},
-    {"Operazioni", "RNTitolo", "Titoli"},       {"TitoliPortafoglio", "RNPortafoglio", "Portafogli"},
-    {"Operazioni", "RNPortafoglio", "Portafogli"},
+    {"Valori", "RNTitolo", "Titoli", false},
+    {"SLeTP", "RNTitolo", "Titoli", true},
+    {"ElementiGrafici", "RNTitolo", "Titoli", true},
+    {"DatiGenetico", "RNTitolo", "Titoli", true},
+    {"Allarmi", "RNTitolo", "Titoli", true},
+    {"TitoliPortafoglio", "RNTitolo", "Titoli", true},
+    {"Operazioni", "RNTitolo", "Titoli", true},
+    {"TitoliPortafoglio", "RNPortafoglio", "Portafogli", true},
+    {"Operazioni", "RNPortafoglio", "Portafogli", true},
 };
+
+QString ownerGoneFailure(const OwnedColumn& o) {
+    return QLatin1String(o.owner) == QLatin1String("Titoli") ? SecurityGoneFailure() : PortfolioGoneFailure();
+}
 
 // Each owned column, on a new row and on a changed owner: name and statement.
 QList<std::pair<QString, QString>> ownerTriggers(bool temporary) {
     QList<std::pair<QString, QString>> triggers;
     for (const OwnedColumn& o : kOwnedColumns) {
+        if (!o.trigger)
+            continue;
         const QString table = QLatin1String(o.table), column = QLatin1String(o.column);
-        const QString gone = QLatin1String(o.owner) == QLatin1String("Titoli") ? SecurityGoneFailure() : PortfolioGoneFailure();
+        const QString gone = ownerGoneFailure(o);
         for (const bool insert : {true, false}) {
             const QString name = QStringLiteral("Presente_%1_%2_%3").arg(table, column, insert ? QStringLiteral("Nuovo") : QStringLiteral("Cambio"));
             triggers.append({name, QStringLiteral("CREATE %1TRIGGER IF NOT EXISTS %2 BEFORE %3 ON %8%4 "
@@ -251,6 +264,26 @@ void InstallOwnerChecks(QSqlDatabase db) {
             qWarning("the check of %s could not be made", qPrintable(t.first));
 }
 } // namespace
+
+Result OwnersStored(QSqlDatabase db, const QString& table, const QVariantMap& values) {
+    for (const OwnedColumn& o : kOwnedColumns) {
+        if (table.compare(QLatin1String(o.table), Qt::CaseInsensitive) != 0)
+            continue;
+        QVariant owner;
+        for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+            if (it.key().compare(QLatin1String(o.column), Qt::CaseInsensitive) == 0)
+                owner = it.value();
+        if (owner.isNull())
+            continue;
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE RN = ?").arg(QLatin1String(o.owner)));
+        if (Result r = RunStatement(q, {owner}); !r)
+            return r;
+        if (!q.next())
+            return Result::failure(ownerGoneFailure(o));
+    }
+    return Result::success();
+}
 
 DbOpenResult OpenDataDatabase(const QString& path) {
     DbOpenResult r = openConnection(QLatin1String(kDataConnection), path);

@@ -41,8 +41,14 @@ struct DbOpenResult {
     bool locked = false; // another connection held the file beyond the busy time
 };
 
-// Opens (shared, read-write) and checks that the file is one of ours.
+// Opens (shared, read-write) and checks that the file is one of ours. The rows that belong to a
+// security or a portfolio are refused by the file when it is gone (SecurityGoneFailure), but for the
+// quotes, whose writers check it themselves.
 DbOpenResult OpenDataDatabase(const QString& path);
+// Whether the security and portfolio a new row of `table` names (its values by column) are stored,
+// read in the caller's transaction, so that the row written in it cannot outlive them: success, or
+// SecurityGoneFailure / PortfolioGoneFailure, or the read's failure.
+Result OwnersStored(QSqlDatabase db, const QString& table, const QVariantMap& values);
 // Also refuses a file whose stored password hash does not match `password`.
 // Opening it also mends a tip text an earlier version delivered wrong, where the file still holds it.
 DbOpenResult OpenConfigDatabase(const QString& path, const QString& password);

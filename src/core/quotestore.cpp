@@ -178,6 +178,8 @@ bool QuoteStore::store(qint32 rnTitolo, const QDate& day, const QuoteValues& v) 
         if (it != known_.end() && it->day == day.toJulianDay())
             it->known = false;
     }
+    if (!securityStored(rnTitolo))
+        return false;
     sqlite3_stmt* s = prepared(db_, upsert_, kUpsert);
     if (!s)
         return fail();
@@ -194,6 +196,39 @@ bool QuoteStore::store(qint32 rnTitolo, const QDate& day, const QuoteValues& v) 
     const int rc = sqlite3_step(s);
     sqlite3_reset(s);
     return rc == SQLITE_DONE || fail();
+}
+
+namespace {
+// Counts every commit to the file, this connection's and another copy's as this one sees them.
+unsigned dataVersion(sqlite3* db) {
+    unsigned version = 0;
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    return version;
+}
+} // namespace
+
+// Once read inside the transaction, the security stays stored until the file changes by a commit:
+// another copy cannot commit while this one holds the file. An import of thousands of quotes of one
+// security reads it once.
+bool QuoteStore::securityStored(qint32 rnTitolo) {
+    if (rnTitolo == checkedRn_ && sqlite3_txn_state(db_, "main") != SQLITE_TXN_NONE && dataVersion(db_) == checkedVersion_)
+        return true;
+    checkedRn_ = 0;
+    sqlite3_stmt* s = prepared(db_, owner_, "SELECT 1 FROM Titoli WHERE RN = ?");
+    if (!s)
+        return fail();
+    sqlite3_bind_int(s, 1, rnTitolo);
+    const int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        return fail();
+    if (rc == SQLITE_DONE) {
+        error_ = SecurityGoneFailure();
+        return false;
+    }
+    checkedRn_ = rnTitolo;
+    checkedVersion_ = dataVersion(db_);
+    return true;
 }
 
 std::optional<qint32> QuoteStore::findSecurity(int tickerIndex, const QString& ticker) {

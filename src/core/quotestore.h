@@ -32,7 +32,9 @@ public:
     QuoteStore& operator=(const QuoteStore&) = delete;
 
     // False with the reason in lastError() when the engine refuses the row, or when a field is a
-    // value single precision cannot hold (QuoteNotHeldInSingle), which is then not written.
+    // value single precision cannot hold (QuoteNotHeldInSingle), which is then not written, or when
+    // the security is not in the archive (SecurityGoneFailure): checked in the same transaction as
+    // the write, once per security while no commit intervenes.
     bool store(qint32 rnTitolo, const QDate& day, const QuoteValues& values);
     // Reads the stored rows of one security in one pass, so that store() sends the engine only the
     // rows of that security that change or are new: an import of unchanged data then costs a read
@@ -56,8 +58,13 @@ private:
     struct KnownRow;
     bool unchanged(const QDate& day, const QuoteValues& values);
 
+    bool securityStored(qint32 rnTitolo);
+
     sqlite3* db_ = nullptr;
     SqliteStatement upsert_;
+    SqliteStatement owner_;
+    qint32 checkedRn_ = 0;         // the security found stored ...
+    unsigned checkedVersion_ = 0;  // ... while the file was at this version
     SqliteStatement preload_;
     qint32 knownRn_ = 0;
     std::vector<KnownRow> known_; // by day

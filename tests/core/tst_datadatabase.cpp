@@ -141,7 +141,6 @@ private Q_SLOTS:
         const auto row = [](const char* name, const char* sql, bool security) {
             QTest::newRow(name) << QString::fromLatin1(sql) << security;
         };
-        row("quote", "INSERT INTO Valori (RNTitolo, Data) VALUES (:s, '2026-01-02')", true);
         row("level", "INSERT INTO SLeTP (RNTitolo, Tipo, Valore) VALUES (:s, '<', 1)", true);
         row("drawing", "INSERT INTO ElementiGrafici (RNTitolo, Tipo) VALUES (:s, 'TRND')", true);
         row("optimiser result", "INSERT INTO DatiGenetico (RNTitolo, TipoTSPr, Descrizione) VALUES (:s, 0, 'x')", true);
@@ -211,7 +210,7 @@ private Q_SLOTS:
                        ? q.value(0).toInt() : -1;
         };
         const auto refusesAQuoteOfNoSecurity = [] {
-            const Result r = RunStatement(DataDatabase(), QStringLiteral("INSERT INTO Valori (RNTitolo, Data) VALUES (999, '2026-01-02')"));
+            const Result r = RunStatement(DataDatabase(), QStringLiteral("INSERT INTO SLeTP (RNTitolo, Tipo) VALUES (999, '<')"));
             return !r && GoneOwnerOf(r) == GoneOwner::Security;
         };
         const int delivered = triggers();
@@ -233,7 +232,42 @@ private Q_SLOTS:
             QCOMPARE(triggers(), 0);
             QVERIFY(refusesAQuoteOfNoSecurity());
         }
-        QCOMPARE(count(QStringLiteral("Valori"), QStringLiteral("RNTitolo = 999")), 0);
+        QCOMPARE(count(QStringLiteral("SLeTP"), QStringLiteral("RNTitolo = 999")), 0);
+    }
+
+    // The quotes, which the file does not check (the imports write millions), are refused by their
+    // writers in the write's own transaction: the quote store reads the security once while nothing
+    // is committed, and again after a commit, which may be another copy's deletion.
+    void quotesOfAGoneSecurityAreRefusedByTheirWriters() {
+        const qint32 rn = addSecurity(QStringLiteral("Alfa"), QStringLiteral("Q"));
+        QVERIFY(OwnersStored(DataDatabase(), QStringLiteral("Valori"), {{QStringLiteral("RNTitolo"), rn}}));
+        const Result gone = OwnersStored(DataDatabase(), QStringLiteral("Valori"), {{QStringLiteral("RNTitolo"), rn + 1}});
+        QCOMPARE(GoneOwnerOf(gone), GoneOwner::Security);
+
+        QuoteStore store(DataDatabase());
+        QVERIFY(!store.store(rn + 1, QDate(2026, 1, 2), {1, 1, 1, 1, 100, 0}));
+        QCOMPARE(store.lastError(), SecurityGoneFailure());
+        {
+            Transaction t(DataDatabase());
+            QVERIFY(store.store(rn, QDate(2026, 1, 2), {1, 1, 1, 1, 100, 0}));
+            QVERIFY(store.store(rn, QDate(2026, 1, 5), {1, 1, 1, 1, 100, 0}));
+            QVERIFY(t.commit());
+        }
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other_copy"));
+            other.setDatabaseName(MManager::DataDatabasePath);
+            QVERIFY(other.open());
+            QVERIFY(QSqlQuery(other).exec(QStringLiteral("DELETE FROM Valori WHERE RNTitolo = %1").arg(rn)));
+            QVERIFY(QSqlQuery(other).exec(QStringLiteral("DELETE FROM Titoli WHERE RN = %1").arg(rn)));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other_copy"));
+        {
+            Transaction t(DataDatabase());
+            QVERIFY(!store.store(rn, QDate(2026, 1, 6), {1, 1, 1, 1, 100, 0}));
+            QCOMPARE(store.lastError(), SecurityGoneFailure());
+        }
+        QCOMPARE(count(QStringLiteral("Valori")), 0);
     }
 
     void newSecurityHasItsNumberAndDefaults() {
