@@ -45,6 +45,9 @@ public:
     // Reads the file again after a write found rows another copy deleted (their values were told and
     // went); by default the rows again, with the filters and sort in force.
     void setRowsGoneHook(std::function<void()> hook) { rowsGone_ = std::move(hook); }
+    // After every deletion of securities (QuoteChanges::securitiesDeleted) the rows are read again as
+    // "&Rileggi" reads them, once the deletion's work has ended: no row of a deleted security stays.
+    void rereadAfterDeletions();
     // Runs before the current row is deleted, with its row; it cannot stop the delete.
     void setBeforeDelete(std::function<void(int)> hook) { beforeDelete_ = std::move(hook); }
 

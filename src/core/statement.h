@@ -36,6 +36,9 @@ bool IsRecordGone(const Result& result);
 // What the window says then: the record ("il titolo ALFA") and what was not stored ("le note di
 // trading non sono state memorizzate").
 QString RecordGoneText(const QString& record, const QString& notStored);
+// A window whose security was deleted shows another: "<gone> non è più nell'archivio: la finestra mostra
+// ora <now>." (empty `now`: none is left to show).
+QString SecurityGoneText(const QString& gone, const QString& now);
 // Runs a prepared UPDATE of one record by its key, first binding `values` (when given): success only
 // when it changed a row, else RecordGoneFailure; or the engine's error.
 Result RunRecordUpdate(QSqlQuery& query, const QVariantList& values = {});

@@ -1,8 +1,9 @@
 // The advanced chart while a long command runs, with input as the window system delivers it (to
 // the chart's QWindow first): a press begun before the command ends in it without acting, an
 // activation during a deletion changes nothing until the deletion has ended, a deletion of the
-// chart's own security leaves the chart saying so and storing nothing for it, and a close asked
-// meanwhile is refused with a beep.
+// chart's own security leaves the chart saying so and storing nothing for it (the basket deletion
+// moves it to the security in its place, when one is left), and a close asked meanwhile is refused
+// with a beep.
 
 #include "chartbusyfixture.h"
 
@@ -141,17 +142,11 @@ private slots:
         QVERIFY(w->area->image() == picture);
     }
 
-    // The chart's own security deleted while the chart is open, by the basket deletion (which says
-    // that quotes changed) or by a deletion the chart is not told of: the chart says so in its
-    // caption and picture, and neither a tool armed before, nor one armed after, nor the chart's
-    // activation stores a row for the deleted security. Another security shown, the tools work again.
-    void aDeletedOwnSecurityLeavesTheChartEmpty_data() {
-        QTest::addColumn<bool>("basketDeletion");
-        QTest::newRow("basket deletion") << true;
-        QTest::newRow("a deletion the chart is not told of") << false;
-    }
+    // The chart's own security deleted while the chart is open by a deletion the chart is not told
+    // of: the chart says so in its caption and picture, and neither a tool armed before, nor one armed
+    // after, nor the chart's activation stores a row for the deleted security. Another security
+    // shown, the tools work again.
     void aDeletedOwnSecurityLeavesTheChartEmpty() {
-        QFETCH(bool, basketDeletion);
         TestHome home;
         f_grafse* w = ChartOnAlfa(home);
         QVERIFY(w);
@@ -166,16 +161,7 @@ private slots:
         arm();
         QVERIFY(w->DrawingToolMode != 0);
 
-        if (basketDeletion) {
-            RegisterMaintenanceCommands();
-            RegisterAnsweringChooser(1);
-            home.dialogs().expectMessage(QMessageBox::Yes);
-            QVERIFY(WindowRegistry::runCommand(QStringLiteral("m_elimp")));
-            VERIFY_DIALOGS_DONE(home);
-            QCOMPARE(rows(QStringLiteral("SELECT RN FROM Titoli")), (QList<QVariantList>{{2}}));
-        } else {
-            QVERIFY(DeleteSecurityCascade(DataDatabase(), 1));
-        }
+        QVERIFY(DeleteSecurityCascade(DataDatabase(), 1));
         ModalCatcher modals;
         click(); // the tool armed before
         arm();
@@ -204,6 +190,50 @@ private slots:
         arm();
         click();
         QCOMPARE(rows(QStringLiteral("SELECT RNTitolo FROM ElementiGrafici")), (QList<QVariantList>{{2}}));
+    }
+
+    // The basket deletion of the chart's own security, which tells the open windows: the chart shows
+    // the security now in its place and says so in one message; with none left, it says that too and
+    // shows that its own is gone, storing nothing for it.
+    void aBasketDeletionMovesTheChartOn_data() {
+        QTest::addColumn<bool>("betaLeft");
+        QTest::newRow("Beta left, of another basket") << true;
+        QTest::newRow("none left") << false;
+    }
+    void aBasketDeletionMovesTheChartOn() {
+        QFETCH(bool, betaLeft);
+        TestHome home;
+        f_grafse* w = ChartOnAlfa(home);
+        QVERIFY(w);
+        if (betaLeft)
+            sql(QStringLiteral("UPDATE Titoli SET Paniere = 'Altro' WHERE RN = 2"));
+        MManager::HelpLevels.FlagLivello2 = false;
+        MManager::HelpLevels.FlagLivello3 = false;
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QWindow* window = w->windowHandle();
+        RegisterMaintenanceCommands();
+        RegisterAnsweringChooser(1);
+        home.dialogs().expectMessage(QMessageBox::Yes);
+        home.dialogs().expectMessage(QMessageBox::Ok);
+        QVERIFY(WindowRegistry::runCommand(QStringLiteral("m_elimp")));
+        QTRY_COMPARE(home.dialogs().shown.size(), 2);
+        VERIFY_DIALOGS_DONE(home);
+        QCOMPARE(rows(QStringLiteral("SELECT RN FROM Titoli")), betaLeft ? (QList<QVariantList>{{2}}) : QList<QVariantList>{});
+        QCOMPARE(home.dialogs().shown.last().text,
+                 QStringLiteral("Errore: Alfa non è più nell'archivio: ") +
+                     (betaLeft ? QStringLiteral("la finestra mostra ora Beta.")
+                               : QStringLiteral("non ci sono altri titoli da mostrare.")));
+        QCOMPARE(w->windowTitle(), betaLeft ? Caption(QStringLiteral("Beta"), QStringLiteral("Altro"))
+                                            : Caption(QStringLiteral("Alfa")) + QStringLiteral("  (Titolo eliminato)"));
+        QCOMPARE(w->DrawnSecurityRN, betaLeft ? 2 : 0);
+        QCOMPARE(MManager::CurrentSecurityRN, betaLeft ? 2 : 0);
+        QCOMPARE(w->EmptyPeriodLine.isEmpty(), betaLeft);
+
+        // The one-click tool of the horizontal line stores for the security shown, and for none that is gone.
+        QTest::mouseClick(window, Qt::LeftButton, {}, centreInWindow(w->butbar[4]));
+        QTest::mouseClick(window, Qt::LeftButton, {}, midPriceInWindow(w));
+        QCOMPARE(rows(QStringLiteral("SELECT RNTitolo FROM ElementiGrafici")),
+                 betaLeft ? (QList<QVariantList>{{2}}) : QList<QVariantList>{});
     }
 
     // Closing the chart (its title bar, Alt+F4) during a command is refused with a beep, like any

@@ -27,5 +27,8 @@ struct TreeStep {
     qint32 index = 0;
 };
 std::optional<TreeStep> TreeNeighbour(const QList<ChooserNode>& nodes, qint32 index, bool forward);
+// The security at `index` of a rebuilt tree, or the first after it, or else the last before it: the
+// one now in the place of a security deleted from the tree; nothing when the tree lists none.
+std::optional<TreeStep> TreeNodeInPlace(const QList<ChooserNode>& nodes, qint32 index);
 
 } // namespace TechChart
