@@ -5,7 +5,12 @@
 // moves it to the security in its place, when one is left), and a close asked meanwhile is refused
 // with a beep.
 
+#include "archive/f_scegli2.h"
+#include "archive/registerarchive.h"
 #include "chartbusyfixture.h"
+
+#include <QPushButton>
+#include <QTreeWidget>
 
 class TestChartBusy : public QObject {
     Q_OBJECT
@@ -193,47 +198,85 @@ private slots:
     }
 
     // The basket deletion of the chart's own security, which tells the open windows: the chart shows
-    // the security now in its place and says so in one message; with none left, it says that too and
-    // shows that its own is gone, storing nothing for it.
+    // the security now in its place in its walk and says so in one message (in the chooser's tree,
+    // the one after the deleted basket; shown from elsewhere, the archive's first); with none left,
+    // it says that too and shows that its own is gone, storing nothing for it.
     void aBasketDeletionMovesTheChartOn_data() {
-        QTest::addColumn<bool>("betaLeft");
-        QTest::newRow("Beta left, of another basket") << true;
-        QTest::newRow("none left") << false;
+        QTest::addColumn<bool>("othersLeft"); // Beta of basket "Altro", Gamma of "Zeta"
+        QTest::addColumn<bool>("fromTree");   // Alfa shown at its node of the chooser's tree
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("basket");
+        QTest::newRow("shown from elsewhere") << true << false << "Beta" << "Altro";
+        QTest::newRow("walked in the tree") << true << true << "Gamma" << "Zeta";
+        QTest::newRow("none left") << false << false << "" << "";
     }
     void aBasketDeletionMovesTheChartOn() {
-        QFETCH(bool, betaLeft);
+        QFETCH(bool, othersLeft);
+        QFETCH(bool, fromTree);
+        QFETCH(QString, shown);
+        QFETCH(QString, basket);
         TestHome home;
         f_grafse* w = ChartOnAlfa(home);
         QVERIFY(w);
-        if (betaLeft)
+        if (othersLeft) {
+            AddChartSecurity(3, QStringLiteral("Gamma"), QDate(2025, 1, 2), QDate(2026, 12, 11));
             sql(QStringLiteral("UPDATE Titoli SET Paniere = 'Altro' WHERE RN = 2"));
+            sql(QStringLiteral("UPDATE Titoli SET Paniere = 'Zeta' WHERE RN = 3"));
+        }
         MManager::HelpLevels.FlagLivello2 = false;
         MManager::HelpLevels.FlagLivello3 = false;
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QWindow* window = w->windowHandle();
         RegisterMaintenanceCommands();
-        RegisterAnsweringChooser(1);
+        qint32 alfaNode = 0;
+        if (fromTree) {
+            RegisterArchive();
+            QVERIFY(LoadSecurityChooser());
+            for (qsizetype i = 0; i < ChooserNodes().size() && alfaNode == 0; ++i)
+                if (ChooserNodes()[i].tag == 1)
+                    alfaNode = static_cast<qint32>(i + 1);
+            QVERIFY(alfaNode > 0);
+            MManager::ChosenNodeIndex = alfaNode;
+            w->Form_Activate(); // Alfa picked again in the tree: the chart walks it from there
+            // The deletion's pick: Alfa, in the chooser.
+            WhenModalShows([alfaNode](QWidget* chooser) {
+                auto* c = qobject_cast<f_scegli2*>(chooser);
+                QVERIFY(c);
+                c->tree->setCurrentItem(c->node(alfaNode));
+                c->ok->click();
+            });
+        } else {
+            RegisterAnsweringChooser(1);
+        }
         home.dialogs().expectMessage(QMessageBox::Yes);
         home.dialogs().expectMessage(QMessageBox::Ok);
         QVERIFY(WindowRegistry::runCommand(QStringLiteral("m_elimp")));
         QTRY_COMPARE(home.dialogs().shown.size(), 2);
         VERIFY_DIALOGS_DONE(home);
-        QCOMPARE(rows(QStringLiteral("SELECT RN FROM Titoli")), betaLeft ? (QList<QVariantList>{{2}}) : QList<QVariantList>{});
+        QCOMPARE(rows(QStringLiteral("SELECT RN FROM Titoli")),
+                 othersLeft ? (QList<QVariantList>{{2}, {3}}) : QList<QVariantList>{});
         QCOMPARE(home.dialogs().shown.last().text,
                  QStringLiteral("Errore: Alfa non è più nell'archivio: ") +
-                     (betaLeft ? QStringLiteral("la finestra mostra ora Beta.")
-                               : QStringLiteral("non ci sono altri titoli da mostrare.")));
-        QCOMPARE(w->windowTitle(), betaLeft ? Caption(QStringLiteral("Beta"), QStringLiteral("Altro"))
-                                            : Caption(QStringLiteral("Alfa")) + QStringLiteral("  (Titolo eliminato)"));
-        QCOMPARE(w->DrawnSecurityRN, betaLeft ? 2 : 0);
-        QCOMPARE(MManager::CurrentSecurityRN, betaLeft ? 2 : 0);
-        QCOMPARE(w->EmptyPeriodLine.isEmpty(), betaLeft);
+                     (othersLeft ? QStringLiteral("la finestra mostra ora %1.").arg(shown)
+                                 : QStringLiteral("non ci sono altri titoli da mostrare.")));
+        QCOMPARE(w->windowTitle(), othersLeft ? Caption(shown, basket)
+                                              : Caption(QStringLiteral("Alfa")) + QStringLiteral("  (Titolo eliminato)"));
+        const qint32 rn = shown == QLatin1String("Beta") ? 2 : shown == QLatin1String("Gamma") ? 3 : 0;
+        QCOMPARE(w->DrawnSecurityRN, rn);
+        QCOMPARE(MManager::CurrentSecurityRN, rn);
+        QCOMPARE(w->EmptyPeriodLine.isEmpty(), othersLeft);
+        if (fromTree) {
+            // The arrows go on from its node in the tree built again.
+            QVERIFY(MManager::ChosenNodeIndex > 0 && MManager::ChosenNodeIndex <= ChooserNodes().size());
+            QCOMPARE(ChooserNodes()[MManager::ChosenNodeIndex - 1].tag, rn);
+        }
 
         // The one-click tool of the horizontal line stores for the security shown, and for none that is gone.
         QTest::mouseClick(window, Qt::LeftButton, {}, centreInWindow(w->butbar[4]));
         QTest::mouseClick(window, Qt::LeftButton, {}, midPriceInWindow(w));
         QCOMPARE(rows(QStringLiteral("SELECT RNTitolo FROM ElementiGrafici")),
-                 betaLeft ? (QList<QVariantList>{{2}}) : QList<QVariantList>{});
+                 othersLeft ? (QList<QVariantList>{{rn}}) : QList<QVariantList>{});
+        DiscardSecurityChooser();
     }
 
     // Closing the chart (its title bar, Alt+F4) during a command is refused with a beep, like any
