@@ -1,7 +1,7 @@
 // The windows open on the archive when the basket deletion of the maintenance menu ends: the archive
 // card on a security of the basket moves to the one that followed it and says so in one message, or
 // says that none is left; a card on another security stays there and walks only the securities left,
-// and the securities grid lists those alone.
+// a comment typed on it stored first; and the securities grid lists those alone.
 
 #include "archive/datagrid.h"
 #include "archive/datagridview.h"
@@ -25,16 +25,21 @@ private Q_SLOTS:
     void archiveWindowsAfterTheBasketDeletion_data() {
         QTest::addColumn<int>("stepsBack");  // from the last record, with the bar's arrow
         QTest::addColumn<bool>("othersGone"); // every security but Alfa deleted first
+        QTest::addColumn<bool>("typed");      // a comment typed on the card, not yet stored
         QTest::addColumn<QString>("shown");   // the name on the card afterwards
         QTest::addColumn<QString>("told");    // the one message, or none
         const QString gone = QStringLiteral("Data error event hit err:il titolo Alfa non è più nell'archivio: ");
-        QTest::newRow("on the deleted one") << 1 << false << "Gamma" << gone + "la finestra mostra ora Gamma.";
-        QTest::newRow("on one left") << 0 << false << "Gamma" << QString();
-        QTest::newRow("none left") << 0 << true << "" << gone + "non ci sono altri titoli da mostrare.";
+        QTest::newRow("on the deleted one") << 1 << false << false << "Gamma" << gone + "la finestra mostra ora Gamma.";
+        QTest::newRow("on one left") << 0 << false << false << "Gamma" << QString();
+        QTest::newRow("none left") << 0 << true << false << "" << gone + "non ci sono altri titoli da mostrare.";
+        QTest::newRow("typed, on the deleted one")
+            << 1 << false << true << "Gamma" << gone + "le modifiche della scheda non sono state memorizzate.";
+        QTest::newRow("typed, on one left") << 0 << false << true << "Gamma" << QString();
     }
     void archiveWindowsAfterTheBasketDeletion() {
         QFETCH(int, stepsBack);
         QFETCH(bool, othersGone);
+        QFETCH(bool, typed);
         QFETCH(QString, shown);
         QFETCH(QString, told);
         if (othersGone)
@@ -59,6 +64,12 @@ private Q_SLOTS:
         for (int i = 0; i < stepsBack; ++i)
             click(card->navigator->movePrevious);
         QCOMPARE(card->txtFields[0]->text(), QLatin1String(othersGone || stepsBack ? "Alfa" : "Gamma"));
+        if (typed) {
+            card->txtFields[3]->setFocus();
+            QTRY_VERIFY(card->txtFields[3]->hasFocus());
+            for (const char c : {'n', 'u', 'o', 'v', 'o'})
+                QTest::keyClick(window, c);
+        }
 
         home_->dialogs().expectMessage(QMessageBox::Yes);
         if (!told.isEmpty())
@@ -76,6 +87,8 @@ private Q_SLOTS:
         QCOMPARE(card->navigator->text(),
                  left == 0 ? QStringLiteral("Record: 0 di 0") : QStringLiteral("Record: %1 di %2").arg(left).arg(left));
         QCOMPARE(MManager::CurrentSecurityRN, left == 0 ? 0 : 3);
+        // A comment typed on a security left is stored before the archive is read again.
+        QCOMPARE(count(QStringLiteral("Titoli"), QStringLiteral("Commento = 'nuovo'")), typed && !stepsBack ? 1 : 0);
         // The bar walks the securities left: the first is no longer Beta of the deleted basket.
         if (left != 0) {
             click(card->navigator->moveFirst);
