@@ -279,6 +279,55 @@ private slots:
         DiscardSecurityChooser();
     }
 
+    // A chart walked in the chooser's tree on a security the basket deletion leaves: it stays on it,
+    // saying nothing, and its node is the security's own in the tree built again, where the deleted
+    // basket's nodes no longer stand before it.
+    void aChartOnASecurityLeftKeepsItsNodeInTheTree() {
+        TestHome home;
+        f_grafse* w = ChartOnAlfa(home);
+        QVERIFY(w);
+        AddChartSecurity(3, QStringLiteral("Gamma"), QDate(2025, 1, 2), QDate(2026, 12, 11));
+        sql(QStringLiteral("UPDATE Titoli SET Paniere = 'Altro' WHERE RN = 2"));
+        sql(QStringLiteral("UPDATE Titoli SET Paniere = 'Zeta' WHERE RN = 3"));
+        MManager::HelpLevels.FlagLivello2 = false;
+        MManager::HelpLevels.FlagLivello3 = false;
+        RegisterMaintenanceCommands();
+        RegisterArchive();
+        QVERIFY(LoadSecurityChooser());
+        const auto nodeOf = [](qint32 rn) {
+            for (qsizetype i = 0; i < ChooserNodes().size(); ++i)
+                if (ChooserNodes()[i].tag == rn)
+                    return static_cast<qint32>(i + 1);
+            return 0;
+        };
+        const qint32 alfaNode = nodeOf(1), gammaNode = nodeOf(3);
+        QVERIFY(alfaNode > 0 && gammaNode > alfaNode);
+        MManager::CurrentSecurityRN = 3;
+        MManager::ChosenNodeIndex = gammaNode;
+        w->Form_Activate(); // Gamma picked in the tree
+        QCOMPARE(w->DrawnSecurityRN, 3);
+        WhenModalShows([alfaNode](QWidget* chooser) {
+            auto* c = qobject_cast<f_scegli2*>(chooser);
+            QVERIFY(c);
+            c->tree->setCurrentItem(c->node(alfaNode));
+            c->ok->click();
+        });
+        home.dialogs().expectMessage(QMessageBox::Yes);
+        QVERIFY(WindowRegistry::runCommand(QStringLiteral("m_elimp")));
+        QCOMPARE(rows(QStringLiteral("SELECT RN FROM Titoli")), (QList<QVariantList>{{2}, {3}}));
+        const auto tagOfChosenNode = [] {
+            const qint32 k = MManager::ChosenNodeIndex;
+            return MManager::ChooserLoaded && k >= 1 && k <= ChooserNodes().size() ? ChooserNodes()[k - 1].tag : -1;
+        };
+        QTRY_COMPARE(tagOfChosenNode(), 3);
+        QVERIFY(MManager::ChosenNodeIndex < gammaNode);
+        VERIFY_DIALOGS_DONE(home);
+        QCOMPARE(home.dialogs().shown.size(), 1); // the question alone
+        QCOMPARE(w->windowTitle(), Caption(QStringLiteral("Gamma"), QStringLiteral("Zeta")));
+        QCOMPARE(MManager::CurrentSecurityRN, 3);
+        DiscardSecurityChooser();
+    }
+
     // Closing the chart (its title bar, Alt+F4) during a command is refused with a beep, like any
     // other refused input; afterwards it closes.
     void aCloseDuringACommandBeeps() {

@@ -61,6 +61,21 @@ std::optional<TreeStep> TreeNodeInPlace(const QList<ChooserNode>& nodes, qint32 
     return std::nullopt;
 }
 
+std::optional<TreeStep> TreeNodeOf(const QList<ChooserNode>& nodes, qint32 rn, qint32 index) {
+    std::optional<TreeStep> found;
+    for (qsizetype k = 0; k < nodes.size(); ++k) {
+        if (nodes[k].tag != rn)
+            continue;
+        const auto at = static_cast<qint32>(k + 1);
+        if (at > index && found)
+            break;
+        found = TreeStep{rn, at};
+        if (at >= index)
+            break;
+    }
+    return found;
+}
+
 } // namespace TechChart
 
 void f_grafse::cmbtskip_MouseUp(int Index, int, int, float, float) {

@@ -373,8 +373,18 @@ void f_grafse::followDeletion() {
     PlaceTaken place;
     {
         const LockRefusalScope step; // one wait for the check and the walk's read
-        if (!SecurityGone && !SecurityIsDeleted(DrawnSecurityRN))
-            return; // its own is stored (or the check was refused: the next one tells)
+        if (!SecurityGone && !SecurityIsDeleted(DrawnSecurityRN)) {
+            // Its own is stored (or the check was refused: the next one tells). Its node is looked
+            // for in the tree built again, where the deleted ones' nodes no longer stand before it.
+            if (shownNode_ == 0 || step.refused() || !walkedTree())
+                return;
+            if (const auto at = TechChart::TreeNodeOf(ChooserNodes(), DrawnSecurityRN, shownNode_)) {
+                if (MManager::ChosenNodeIndex == shownNode_)
+                    MManager::ChosenNodeIndex = at->index;
+                shownNode_ = at->index;
+            }
+            return;
+        }
         place = securityInPlace();
         if (step.refused())
             place.read = Result::failure(LockRefusalText());
@@ -397,14 +407,17 @@ void f_grafse::followDeletion() {
         ShowError(SecurityGoneText(gone, QString()));
 }
 
-f_grafse::PlaceTaken f_grafse::securityInPlace() {
-    // The tree the arrows walk, built again without the deleted securities (loaded hidden, as they load it).
-    const bool loading = !MManager::ChooserLoaded;
+Result f_grafse::walkedTree() {
     QString refusal;
-    if (loading && !LoadSecurityChooser(&refusal)) {
-        DiscardSecurityChooser(); // a tree read in part would walk the wrong securities
-        return {Result::failure(refusal)};
-    }
+    if (MManager::ChooserLoaded || LoadSecurityChooser(&refusal))
+        return Result::success();
+    DiscardSecurityChooser(); // a tree read in part would walk the wrong securities
+    return Result::failure(refusal);
+}
+
+f_grafse::PlaceTaken f_grafse::securityInPlace() {
+    if (const Result tree = walkedTree(); !tree)
+        return {tree};
     if (const auto found = TechChart::TreeNodeInPlace(ChooserNodes(), shownNode_))
         return {Result::success(), found->rn, found->index};
     // A tree that lists no security: the archive's own order.

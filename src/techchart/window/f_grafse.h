@@ -190,6 +190,9 @@ private:
         qint32 rn = 0, node = 0;
     };
     PlaceTaken securityInPlace();
+    // The chooser's tree as the arrows walk it, built again (loaded hidden) when it is not loaded; a
+    // tree read in part is dropped, and the failure says why.
+    Result walkedTree();
     void showEmptyPeriod(const QDate& from, const QDate& to);
     void showEmptyLine(const QString& line);
     // Where the line of an empty period starts: centred, at least 4 pixels in.
