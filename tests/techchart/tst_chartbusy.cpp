@@ -200,21 +200,26 @@ private slots:
     // The basket deletion of the chart's own security, which tells the open windows: the chart shows
     // the security now in its place in its walk and says so in one message (in the chooser's tree,
     // the one after the deleted basket; shown from elsewhere, the archive's first); with none left,
-    // it says that too and shows that its own is gone, storing nothing for it.
+    // it says that too (also after the whole database was emptied) and shows that its own is gone,
+    // storing nothing for it.
     void aBasketDeletionMovesTheChartOn_data() {
         QTest::addColumn<bool>("othersLeft"); // Beta of basket "Altro", Gamma of "Zeta"
         QTest::addColumn<bool>("fromTree");   // Alfa shown at its node of the chooser's tree
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("basket");
-        QTest::newRow("shown from elsewhere") << true << false << "Beta" << "Altro";
-        QTest::newRow("walked in the tree") << true << true << "Gamma" << "Zeta";
-        QTest::newRow("none left") << false << false << "" << "";
+        QTest::addColumn<QString>("command");
+        const QString basketDeletion = QStringLiteral("m_elimp");
+        QTest::newRow("shown from elsewhere") << true << false << "Beta" << "Altro" << basketDeletion;
+        QTest::newRow("walked in the tree") << true << true << "Gamma" << "Zeta" << basketDeletion;
+        QTest::newRow("none left") << false << false << "" << "" << basketDeletion;
+        QTest::newRow("database emptied") << false << false << "" << "" << "m_svuota";
     }
     void aBasketDeletionMovesTheChartOn() {
         QFETCH(bool, othersLeft);
         QFETCH(bool, fromTree);
         QFETCH(QString, shown);
         QFETCH(QString, basket);
+        QFETCH(QString, command);
         TestHome home;
         f_grafse* w = ChartOnAlfa(home);
         QVERIFY(w);
@@ -250,7 +255,7 @@ private slots:
         }
         home.dialogs().expectMessage(QMessageBox::Yes);
         home.dialogs().expectMessage(QMessageBox::Ok);
-        QVERIFY(WindowRegistry::runCommand(QStringLiteral("m_elimp")));
+        QVERIFY(WindowRegistry::runCommand(command));
         QTRY_COMPARE(home.dialogs().shown.size(), 2);
         VERIFY_DIALOGS_DONE(home);
         QCOMPARE(rows(QStringLiteral("SELECT RN FROM Titoli")),
