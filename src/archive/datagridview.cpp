@@ -5,6 +5,7 @@
 #include "core/lockwait.h"
 #include "core/mmanager.h"
 #include "core/names.h"
+#include "core/quotechanges.h"
 #include "core/seams.h"
 #include "core/statement.h"
 #include "core/windowregistry.h"
@@ -311,6 +312,10 @@ bool DataGridView::settleEdits(const QString& step) {
         return false;
     model_->discardEdits();
     return true;
+}
+
+void DataGridView::rereadAfterDeletions() {
+    FollowSecurityDeletions(this, [this] { cmdRefresh_Click(); });
 }
 
 void DataGridView::cmdRefresh_Click() {

@@ -47,6 +47,9 @@ public:
     // filters and sort in force. The hook is handed that last refusal (empty for none) to tell it
     // itself, together with what it did.
     void setRowsGoneHook(std::function<void(const QString& ownerGone)> hook) { rowsGone_ = std::move(hook); }
+    // After every deletion of securities (QuoteChanges::securitiesDeleted) the rows are read again as
+    // "&Rileggi" reads them, once the deletion's work has ended: no row of a deleted security stays.
+    void rereadAfterDeletions();
     // Runs before the current row is deleted, with its row; it cannot stop the delete.
     void setBeforeDelete(std::function<void(int)> hook) { beforeDelete_ = std::move(hook); }
 

@@ -28,6 +28,8 @@ DataGridWindow::DataGridWindow(DataGridWindowSetup setup, QWidget* parent)
         model->setDelete(setup.deleteTable, setup.deleteKeyColumn, setup.deleteKeyField);
     grid = new DataGridView(model, this);
     grdDataGrid = grid->grdDataGrid;
+    // Its rows refer to securities: a deletion of securities takes some of them.
+    grid->rereadAfterDeletions();
     grdDataGrid->setToolTip(setup.gridTip);
     grdDataGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
     // The arrows move between cells; Tab goes on to the buttons.

@@ -15,6 +15,7 @@
 #include "core/names.h"
 #include "core/openflag.h"
 #include "core/quotechanges.h"
+#include "core/statement.h"
 #include "core/typeddate.h"
 
 #include <QCloseEvent>
@@ -339,16 +340,17 @@ void f_grid::rereadAfterRowsGone(const QString& ownerGone) {
     ++archiveReads_;
     const int to = archive_.isEmpty() ? -1 : std::min(std::max(before, 0), static_cast<int>(archive_.size()) - 1);
     row_ = std::max(to, 0); // the window stays open whatever the read below does
-    // One message: what was not stored for it, if anything, and where the window is now.
-    const QString gone = ownerGone.isEmpty() ? QStringLiteral("%1 non è più nell'archivio").arg(name) : ownerGone.chopped(ownerGone.endsWith(QLatin1Char('.')) ? 1 : 0);
-    const QString then = ownerGone.isEmpty() ? QStringLiteral(": ") : QStringLiteral("; ");
     if (!datPrimaryRS_Reposition(to)) {
         if (!ownerGone.isEmpty())
             DataGridView::ShowGridError(ownerGone);
         return;
     }
-    DataGridView::ShowGridError(to < 0 ? gone + then + QStringLiteral("non ci sono altri titoli da mostrare.")
-                                       : gone + then + QStringLiteral("la finestra mostra ora %1.").arg(archive_[to].nome.trimmed()));
+    // One message: what was not stored for it, if anything, and where the window is now.
+    const QString now = to < 0 ? QString() : archive_[to].nome.trimmed();
+    const QString moved = SecurityGoneText(name, now);
+    DataGridView::ShowGridError(ownerGone.isEmpty() ? moved
+                                                    : ownerGone.chopped(ownerGone.endsWith(QLatin1Char('.')) ? 1 : 0) +
+                                                          QStringLiteral("; ") + moved.mid(moved.indexOf(QLatin1String(": ")) + 2));
 }
 
 void f_grid::scegli_Click() {

@@ -46,6 +46,8 @@ f_gridtit::f_gridtit(QWidget* parent) : QWidget(parent) {
     layout->addWidget(grid, 1);
     layout->addLayout(buttons);
 
+    grid->rereadAfterDeletions();
+
     if (const Result r = columns ? model->select() : Result::failure(failure); !r)
         RefuseWindowLoad(this, QStringLiteral("l'archivio dei titoli"), r.error());
     grid->grdDataGrid->setColumnWidth(10, std::max(1500 / 15, grid->grdDataGrid->columnWidth(10)));

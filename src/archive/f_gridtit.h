@@ -2,7 +2,7 @@
 // The securities archive as a grid: every column of every Titoli row in the archive's order, edited
 // in place (a row is written as typed when the user leaves it), sorted by a header click, filtered
 // with the record filter. On close the archive window, when open, reads the archive again and shows
-// the grid's current security.
+// the grid's current security. A deletion of securities reads the rows again.
 
 #include <QWidget>
 

@@ -11,6 +11,8 @@
 #include "core/mmanager.h"
 #include "core/names.h"
 #include "core/pictures.h"
+#include "core/quotechanges.h"
+#include "core/securityparams.h"
 #include "core/seams.h"
 #include "core/statement.h"
 #include "core/windowregistry.h"
@@ -128,6 +130,7 @@ frmTitoli::frmTitoli(QWidget* parent)
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
     // The chooser's pick moves this window to the security.
     RegisterChooserReturn(14, this, [this] { moveToSecurity(MManager::CurrentSecurityRN); });
+    FollowSecurityDeletions(this, [this] { followDeletion(); });
 
     RecordCursorHooks hooks{[this] { return readKeys(); }, [this](int row) { fillRecord(row); },
                             [this] { return typedCard() != shown_; }, [this] { return store(typedCard()); },
@@ -205,12 +208,7 @@ bool frmTitoli::store(const SecurityCard& card) {
         StoreSecurityCard(DataDatabase(), adding ? std::nullopt : std::optional<qint32>(currentRN()), card);
     if (IsRecordGone(stored.result)) {
         // Another copy deleted the security: what was typed has no record to go to.
-        const QString read = shown_[0].toString().trimmed();
-        const qint32 rn = currentRN();
-        records_.removeIf([rn](const ArchiveCard& c) { return c.rn == rn; });
-        ShowDataError(cursor_.dropGone(
-            RecordGoneText(read.isEmpty() ? QStringLiteral("il titolo") : QStringLiteral("il titolo %1").arg(read),
-                           QStringLiteral("le modifiche della scheda non sono state memorizzate"))));
+        ShowDataError(dropGoneSecurity(QStringLiteral("le modifiche della scheda non sono state memorizzate")));
         DiscardSecurityChooser(); // its tree still lists the security
         return false;
     }
@@ -235,6 +233,40 @@ bool frmTitoli::store(const SecurityCard& card) {
     cursor_.showStored(stored.rn);
     tellIfNotReadAfterWrite(QStringLiteral("la scheda è stata memorizzata"));
     return true;
+}
+
+QString frmTitoli::dropGoneSecurity(const QString& notStored) {
+    const QString read = shown_[0].toString().trimmed();
+    const QString record = read.isEmpty() ? QStringLiteral("il titolo") : QStringLiteral("il titolo %1").arg(read);
+    const qint32 rn = currentRN();
+    records_.removeIf([rn](const ArchiveCard& c) { return c.rn == rn; });
+    // Empty when the archive was read again; else what could not be read.
+    const QString unread = cursor_.dropGone(QString());
+    if (!unread.isEmpty())
+        return (notStored.isEmpty() ? QStringLiteral("%1 non è più nell'archivio.").arg(record)
+                                    : RecordGoneText(record, notStored)) +
+               unread;
+    if (!notStored.isEmpty())
+        return RecordGoneText(record, notStored);
+    const QString now = shown_[0].toString().trimmed();
+    return SecurityGoneText(record, currentRN() == 0 ? QString()
+                                    : now.isEmpty() ? QStringLiteral("un titolo senza nome")
+                                                    : now);
+}
+
+void frmTitoli::followDeletion() {
+    const LockRefusalScope step; // one wait for the store and the reads
+    // What was typed is stored first; refused, it stays and was told. A card whose security went
+    // with the deletion was told and left in the store.
+    if (!cursor_.storeIfChanged())
+        return;
+    const qint32 rn = currentRN();
+    if (rn != 0 && SecurityIsDeleted(rn)) {
+        ShowDataError(dropGoneSecurity(QString()));
+        return;
+    }
+    // Still stored: the keys again, so the bar walks over stored securities only.
+    reread(rn);
 }
 
 bool frmTitoli::moveToSecurity(qint32 rn) {
@@ -270,6 +302,7 @@ void frmTitoli::cmdDelete_Click() {
         records_.removeIf([rn](const ArchiveCard& c) { return c.rn == rn; });
         written_ = true;
         DiscardSecurityChooser();
+        AnnounceSecuritiesDeleted(); // the other windows on it move on too
         return true;
     });
     tellIfNotReadAfterWrite(QStringLiteral("il titolo è stato eliminato"));

@@ -3,7 +3,8 @@
 // kind, comment and six tickers. Moving to another record stores the controls as they stand;
 // "&Aggiorna" stores them cleaned; a refused store keeps what was typed and names it.
 // MManager::CurrentSecurityRN follows the record on screen. An archive that cannot be read does not
-// open; read again (after the grid) it leaves the window on its record.
+// open; read again (after the grid) it leaves the window on its record. After a deletion of securities
+// it reads the archive again, and a record that went leaves the window on the one that followed it.
 
 #include "archive/recordwindow.h"
 #include "archive/securitycard.h"
@@ -53,6 +54,13 @@ private:
     void fillRecord(int row);
     bool store(const SecurityCard& card);
     void datPrimaryRS_Reposition();
+    // Another copy or a command deleted the security on screen: the archive read again, the record
+    // that followed it shown, and the message that says so (`notStored`: what was typed and lost,
+    // empty when nothing was).
+    QString dropGoneSecurity(const QString& notStored);
+    // After a deletion of securities (QuoteChanges::securitiesDeleted): the card stored when typed,
+    // then the archive read again, the window on its record or on the one that followed it.
+    void followDeletion();
     // The archive read afresh into records_; a failure when it cannot be read,
     // but right after a write records_ as written.
     RecordKeys readKeys();

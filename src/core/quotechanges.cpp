@@ -1,4 +1,8 @@
 #include "core/quotechanges.h"
+#include "core/datawork.h"
+
+#include <memory>
+#include <utility>
 
 QuoteChanges& QuoteChanges::instance() {
     static QuoteChanges changes;
@@ -11,4 +15,17 @@ void AnnounceQuotesChanged(qint32 rnTitolo) {
 
 void AnnounceSecuritiesDeleted() {
     emit QuoteChanges::instance().securitiesDeleted();
+}
+
+void FollowSecurityDeletions(QObject* window, std::function<void()> work) {
+    auto queued = std::make_shared<bool>(false);
+    QObject::connect(&QuoteChanges::instance(), &QuoteChanges::securitiesDeleted, window,
+                     [window, queued, work = std::move(work)] {
+                         if (std::exchange(*queued, true))
+                             return;
+                         PostWhenDataFree(window, [queued, work] {
+                             *queued = false;
+                             work();
+                         });
+                     });
 }

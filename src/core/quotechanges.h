@@ -3,6 +3,7 @@
 // them again, so it never shows prices that are no longer stored.
 
 #include <QObject>
+#include <functional>
 
 class QuoteChanges : public QObject {
     Q_OBJECT
@@ -19,3 +20,7 @@ signals:
 
 void AnnounceQuotesChanged(qint32 rnTitolo = 0);
 void AnnounceSecuritiesDeleted();
+// Runs `work` for `window` after securities were deleted, from the event loop once the deletion's
+// work has ended (a store or read inside it would join its transaction); several notices, one run.
+// Nothing runs once `window` is destroyed.
+void FollowSecurityDeletions(QObject* window, std::function<void()> work);

@@ -176,6 +176,11 @@ QString RecordGoneText(const QString& record, const QString& notStored) {
     return QStringLiteral("%1 non è più nell'archivio: %2.").arg(record, notStored);
 }
 
+QString SecurityGoneText(const QString& gone, const QString& now) {
+    return RecordGoneText(gone, now.isEmpty() ? QStringLiteral("non ci sono altri titoli da mostrare")
+                                              : QStringLiteral("la finestra mostra ora %1").arg(now));
+}
+
 Result RunRecordUpdate(QSqlQuery& query, const QVariantList& values) {
     if (Result r = RunStatement(query, values); !r)
         return r;

@@ -43,6 +43,9 @@ enum class GoneOwner { None, Security, Portfolio };
 QString SecurityGoneFailure();
 QString PortfolioGoneFailure();
 GoneOwner GoneOwnerOf(const Result& result);
+// A window whose security was deleted shows another: "<gone> non è più nell'archivio: la finestra mostra
+// ora <now>." (empty `now`: none is left to show).
+QString SecurityGoneText(const QString& gone, const QString& now);
 // Runs a prepared UPDATE of one record by its key, first binding `values` (when given): success only
 // when it changed a row, else RecordGoneFailure; or the engine's error.
 Result RunRecordUpdate(QSqlQuery& query, const QVariantList& values = {});

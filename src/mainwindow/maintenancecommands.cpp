@@ -430,9 +430,11 @@ void m_svuota() {
             QStringLiteral("Verranno eliminati tutti i Portafogli ed i Titoli con i relativi Dati, "
                            "Entità Grafiche, Parametri ed Impostazioni, Continuare ?")))
         return;
-    if (runLongDeletion(QStringLiteral("Svuotamento del DataBase di Velantis in corso ..."),
-                        EmptyDataDatabase))
-        compactAsFromMenu();
+    if (!runLongDeletion(QStringLiteral("Svuotamento del DataBase di Velantis in corso ..."), EmptyDataDatabase))
+        return;
+    // The windows that may stay open meanwhile (the advanced chart) say their security is gone.
+    AnnounceSecuritiesDeleted();
+    compactAsFromMenu();
 }
 
 void m_diff() {

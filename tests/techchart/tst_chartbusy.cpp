@@ -1,10 +1,16 @@
 // The advanced chart while a long command runs, with input as the window system delivers it (to
 // the chart's QWindow first): a press begun before the command ends in it without acting, an
 // activation during a deletion changes nothing until the deletion has ended, a deletion of the
-// chart's own security leaves the chart saying so and storing nothing for it, and a close asked
-// meanwhile is refused with a beep.
+// chart's own security leaves the chart saying so and storing nothing for it (the basket deletion
+// moves it to the security in its place, when one is left), and a close asked meanwhile is refused
+// with a beep.
 
+#include "archive/f_scegli2.h"
+#include "archive/registerarchive.h"
 #include "chartbusyfixture.h"
+
+#include <QPushButton>
+#include <QTreeWidget>
 
 class TestChartBusy : public QObject {
     Q_OBJECT
@@ -141,17 +147,11 @@ private slots:
         QVERIFY(w->area->image() == picture);
     }
 
-    // The chart's own security deleted while the chart is open, by the basket deletion (which says
-    // that quotes changed) or by a deletion the chart is not told of: the chart says so in its
-    // caption and picture, and neither a tool armed before, nor one armed after, nor the chart's
-    // activation stores a row for the deleted security. Another security shown, the tools work again.
-    void aDeletedOwnSecurityLeavesTheChartEmpty_data() {
-        QTest::addColumn<bool>("basketDeletion");
-        QTest::newRow("basket deletion") << true;
-        QTest::newRow("a deletion the chart is not told of") << false;
-    }
+    // The chart's own security deleted while the chart is open by a deletion the chart is not told
+    // of: the chart says so in its caption and picture, and neither a tool armed before, nor one armed
+    // after, nor the chart's activation stores a row for the deleted security. Another security
+    // shown, the tools work again.
     void aDeletedOwnSecurityLeavesTheChartEmpty() {
-        QFETCH(bool, basketDeletion);
         TestHome home;
         f_grafse* w = ChartOnAlfa(home);
         QVERIFY(w);
@@ -166,16 +166,7 @@ private slots:
         arm();
         QVERIFY(w->DrawingToolMode != 0);
 
-        if (basketDeletion) {
-            RegisterMaintenanceCommands();
-            RegisterAnsweringChooser(1);
-            home.dialogs().expectMessage(QMessageBox::Yes);
-            QVERIFY(WindowRegistry::runCommand(QStringLiteral("m_elimp")));
-            VERIFY_DIALOGS_DONE(home);
-            QCOMPARE(rows(QStringLiteral("SELECT RN FROM Titoli")), (QList<QVariantList>{{2}}));
-        } else {
-            QVERIFY(DeleteSecurityCascade(DataDatabase(), 1));
-        }
+        QVERIFY(DeleteSecurityCascade(DataDatabase(), 1));
         ModalCatcher modals;
         click(); // the tool armed before
         arm();
@@ -204,6 +195,142 @@ private slots:
         arm();
         click();
         QCOMPARE(rows(QStringLiteral("SELECT RNTitolo FROM ElementiGrafici")), (QList<QVariantList>{{2}}));
+    }
+
+    // The basket deletion of the chart's own security, which tells the open windows: the chart shows
+    // the security now in its place in its walk and says so in one message (in the chooser's tree,
+    // the one after the deleted basket; shown from elsewhere, the archive's first); with none left,
+    // it says that too (also after the whole database was emptied) and shows that its own is gone,
+    // storing nothing for it.
+    void aBasketDeletionMovesTheChartOn_data() {
+        QTest::addColumn<bool>("othersLeft"); // Beta of basket "Altro", Gamma of "Zeta"
+        QTest::addColumn<bool>("fromTree");   // Alfa shown at its node of the chooser's tree
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("basket");
+        QTest::addColumn<QString>("command");
+        const QString basketDeletion = QStringLiteral("m_elimp");
+        QTest::newRow("shown from elsewhere") << true << false << "Beta" << "Altro" << basketDeletion;
+        QTest::newRow("walked in the tree") << true << true << "Gamma" << "Zeta" << basketDeletion;
+        QTest::newRow("none left") << false << false << "" << "" << basketDeletion;
+        QTest::newRow("database emptied") << false << false << "" << "" << "m_svuota";
+    }
+    void aBasketDeletionMovesTheChartOn() {
+        QFETCH(bool, othersLeft);
+        QFETCH(bool, fromTree);
+        QFETCH(QString, shown);
+        QFETCH(QString, basket);
+        QFETCH(QString, command);
+        TestHome home;
+        f_grafse* w = ChartOnAlfa(home);
+        QVERIFY(w);
+        if (othersLeft) {
+            AddChartSecurity(3, QStringLiteral("Gamma"), QDate(2025, 1, 2), QDate(2026, 12, 11));
+            sql(QStringLiteral("UPDATE Titoli SET Paniere = 'Altro' WHERE RN = 2"));
+            sql(QStringLiteral("UPDATE Titoli SET Paniere = 'Zeta' WHERE RN = 3"));
+        }
+        MManager::HelpLevels.FlagLivello2 = false;
+        MManager::HelpLevels.FlagLivello3 = false;
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QWindow* window = w->windowHandle();
+        RegisterMaintenanceCommands();
+        qint32 alfaNode = 0;
+        if (fromTree) {
+            RegisterArchive();
+            QVERIFY(LoadSecurityChooser());
+            for (qsizetype i = 0; i < ChooserNodes().size() && alfaNode == 0; ++i)
+                if (ChooserNodes()[i].tag == 1)
+                    alfaNode = static_cast<qint32>(i + 1);
+            QVERIFY(alfaNode > 0);
+            MManager::ChosenNodeIndex = alfaNode;
+            w->Form_Activate(); // Alfa picked again in the tree: the chart walks it from there
+            // The deletion's pick: Alfa, in the chooser.
+            WhenModalShows([alfaNode](QWidget* chooser) {
+                auto* c = qobject_cast<f_scegli2*>(chooser);
+                QVERIFY(c);
+                c->tree->setCurrentItem(c->node(alfaNode));
+                c->ok->click();
+            });
+        } else {
+            RegisterAnsweringChooser(1);
+        }
+        home.dialogs().expectMessage(QMessageBox::Yes);
+        home.dialogs().expectMessage(QMessageBox::Ok);
+        QVERIFY(WindowRegistry::runCommand(command));
+        QTRY_COMPARE(home.dialogs().shown.size(), 2);
+        VERIFY_DIALOGS_DONE(home);
+        QCOMPARE(rows(QStringLiteral("SELECT RN FROM Titoli")),
+                 othersLeft ? (QList<QVariantList>{{2}, {3}}) : QList<QVariantList>{});
+        QCOMPARE(home.dialogs().shown.last().text,
+                 QStringLiteral("Errore: Alfa non è più nell'archivio: ") +
+                     (othersLeft ? QStringLiteral("la finestra mostra ora %1.").arg(shown)
+                                 : QStringLiteral("non ci sono altri titoli da mostrare.")));
+        QCOMPARE(w->windowTitle(), othersLeft ? Caption(shown, basket)
+                                              : Caption(QStringLiteral("Alfa")) + QStringLiteral("  (Titolo eliminato)"));
+        const qint32 rn = shown == QLatin1String("Beta") ? 2 : shown == QLatin1String("Gamma") ? 3 : 0;
+        QCOMPARE(w->DrawnSecurityRN, rn);
+        QCOMPARE(MManager::CurrentSecurityRN, rn);
+        QCOMPARE(w->EmptyPeriodLine.isEmpty(), othersLeft);
+        if (fromTree) {
+            // The arrows go on from its node in the tree built again.
+            QVERIFY(MManager::ChosenNodeIndex > 0 && MManager::ChosenNodeIndex <= ChooserNodes().size());
+            QCOMPARE(ChooserNodes()[MManager::ChosenNodeIndex - 1].tag, rn);
+        }
+
+        // The one-click tool of the horizontal line stores for the security shown, and for none that is gone.
+        QTest::mouseClick(window, Qt::LeftButton, {}, centreInWindow(w->butbar[4]));
+        QTest::mouseClick(window, Qt::LeftButton, {}, midPriceInWindow(w));
+        QCOMPARE(rows(QStringLiteral("SELECT RNTitolo FROM ElementiGrafici")),
+                 othersLeft ? (QList<QVariantList>{{rn}}) : QList<QVariantList>{});
+        DiscardSecurityChooser();
+    }
+
+    // A chart walked in the chooser's tree on a security the basket deletion leaves: it stays on it,
+    // saying nothing, and its node is the security's own in the tree built again, where the deleted
+    // basket's nodes no longer stand before it.
+    void aChartOnASecurityLeftKeepsItsNodeInTheTree() {
+        TestHome home;
+        f_grafse* w = ChartOnAlfa(home);
+        QVERIFY(w);
+        AddChartSecurity(3, QStringLiteral("Gamma"), QDate(2025, 1, 2), QDate(2026, 12, 11));
+        sql(QStringLiteral("UPDATE Titoli SET Paniere = 'Altro' WHERE RN = 2"));
+        sql(QStringLiteral("UPDATE Titoli SET Paniere = 'Zeta' WHERE RN = 3"));
+        MManager::HelpLevels.FlagLivello2 = false;
+        MManager::HelpLevels.FlagLivello3 = false;
+        RegisterMaintenanceCommands();
+        RegisterArchive();
+        QVERIFY(LoadSecurityChooser());
+        const auto nodeOf = [](qint32 rn) {
+            for (qsizetype i = 0; i < ChooserNodes().size(); ++i)
+                if (ChooserNodes()[i].tag == rn)
+                    return static_cast<qint32>(i + 1);
+            return 0;
+        };
+        const qint32 alfaNode = nodeOf(1), gammaNode = nodeOf(3);
+        QVERIFY(alfaNode > 0 && gammaNode > alfaNode);
+        MManager::CurrentSecurityRN = 3;
+        MManager::ChosenNodeIndex = gammaNode;
+        w->Form_Activate(); // Gamma picked in the tree
+        QCOMPARE(w->DrawnSecurityRN, 3);
+        WhenModalShows([alfaNode](QWidget* chooser) {
+            auto* c = qobject_cast<f_scegli2*>(chooser);
+            QVERIFY(c);
+            c->tree->setCurrentItem(c->node(alfaNode));
+            c->ok->click();
+        });
+        home.dialogs().expectMessage(QMessageBox::Yes);
+        QVERIFY(WindowRegistry::runCommand(QStringLiteral("m_elimp")));
+        QCOMPARE(rows(QStringLiteral("SELECT RN FROM Titoli")), (QList<QVariantList>{{2}, {3}}));
+        const auto tagOfChosenNode = [] {
+            const qint32 k = MManager::ChosenNodeIndex;
+            return MManager::ChooserLoaded && k >= 1 && k <= ChooserNodes().size() ? ChooserNodes()[k - 1].tag : -1;
+        };
+        QTRY_COMPARE(tagOfChosenNode(), 3);
+        QVERIFY(MManager::ChosenNodeIndex < gammaNode);
+        VERIFY_DIALOGS_DONE(home);
+        QCOMPARE(home.dialogs().shown.size(), 1); // the question alone
+        QCOMPARE(w->windowTitle(), Caption(QStringLiteral("Gamma"), QStringLiteral("Zeta")));
+        QCOMPARE(MManager::CurrentSecurityRN, 3);
+        DiscardSecurityChooser();
     }
 
     // Closing the chart (its title bar, Alt+F4) during a command is refused with a beep, like any

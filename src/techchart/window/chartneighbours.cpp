@@ -13,6 +13,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace TechChart {
 
 PortfolioStep PortfolioNeighbour(QSqlDatabase db, qint32 portfolioRN, qint32 current, bool forward) {
@@ -46,6 +48,32 @@ std::optional<TreeStep> TreeNeighbour(const QList<ChooserNode>& nodes, qint32 in
     if (tag == 0)
         return std::nullopt;
     return TreeStep{tag, static_cast<qint32>(k)};
+}
+
+std::optional<TreeStep> TreeNodeInPlace(const QList<ChooserNode>& nodes, qint32 index) {
+    const qsizetype at = std::clamp<qsizetype>(index, 1, std::max<qsizetype>(nodes.size(), 1)) - 1;
+    for (qsizetype k = at; k < nodes.size(); ++k)
+        if (nodes[k].tag != 0)
+            return TreeStep{nodes[k].tag, static_cast<qint32>(k + 1)};
+    for (qsizetype k = std::min(at, nodes.size()) - 1; k >= 0; --k)
+        if (nodes[k].tag != 0)
+            return TreeStep{nodes[k].tag, static_cast<qint32>(k + 1)};
+    return std::nullopt;
+}
+
+std::optional<TreeStep> TreeNodeOf(const QList<ChooserNode>& nodes, qint32 rn, qint32 index) {
+    std::optional<TreeStep> found;
+    for (qsizetype k = 0; k < nodes.size(); ++k) {
+        if (nodes[k].tag != rn)
+            continue;
+        const auto at = static_cast<qint32>(k + 1);
+        if (at > index && found)
+            break;
+        found = TreeStep{rn, at};
+        if (at >= index)
+            break;
+    }
+    return found;
 }
 
 } // namespace TechChart

@@ -27,5 +27,11 @@ struct TreeStep {
     qint32 index = 0;
 };
 std::optional<TreeStep> TreeNeighbour(const QList<ChooserNode>& nodes, qint32 index, bool forward);
+// The security at `index` of a rebuilt tree, or the first after it, or else the last before it: the
+// one now in the place of a security deleted from the tree; nothing when the tree lists none.
+std::optional<TreeStep> TreeNodeInPlace(const QList<ChooserNode>& nodes, qint32 index);
+// The node of security `rn` in a tree rebuilt after a deletion, for the node it had at `index`: the
+// last of its nodes at or before it (nodes only went), else its first; nothing when it is not listed.
+std::optional<TreeStep> TreeNodeOf(const QList<ChooserNode>& nodes, qint32 rn, qint32 index);
 
 } // namespace TechChart

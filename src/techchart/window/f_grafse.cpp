@@ -1,6 +1,8 @@
 #include "techchart/window/f_grafse.h"
 #include "core/waitpointer.h"
 
+#include "archive/securitycard.h"
+#include "core/chooser.h"
 #include "core/commandtip.h"
 #include "core/database.h"
 #include "core/helpers.h"
@@ -13,12 +15,14 @@
 #include "core/screenfit.h"
 #include "core/seams.h"
 #include "core/securityparams.h"
+#include "core/statement.h"
 #include "core/typeddate.h"
 #include "core/windowregistry.h"
 #include "techchart/draw/chartscale.h"
 #include "techchart/draw/drawgraph.h"
 #include "techchart/draw/entitydrawing.h"
 #include "techchart/window/area.h"
+#include "techchart/window/chartneighbours.h"
 #include "techchart/window/chartperiods.h"
 #include "techchart/window/papercanvas.h"
 #include "techchart/window/swatch.h"
@@ -225,11 +229,7 @@ f_grafse::f_grafse(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(combo3, &QComboBox::activated, this, [this] { combo3_Click(); });
     connect(combo4, &QComboBox::activated, this, [this] { combo4_Click(); });
     connect(salvamod, &QToolButton::clicked, this, [this] { salvamod_Click(); });
-    // A deletion says that quotes changed: a chart whose security went with them says so at once.
-    connect(&QuoteChanges::instance(), &QuoteChanges::changed, this, [this](qint32 rn) {
-        if (DrawnSecurityRN != 0 && (rn == 0 || rn == DrawnSecurityRN) && SecurityIsDeleted(DrawnSecurityRN))
-            showSecurityGone();
-    });
+    FollowSecurityDeletions(this, [this] { followDeletion(); });
 
     Form_Load();
     // Restored from maximised, the chart takes three quarters of the screen, and never less than
@@ -363,6 +363,69 @@ void f_grafse::showSecurityGone() {
     EmptyPeriodLine = QStringLiteral("Il Titolo ") + captionSecurity_.simplified() +
                       QStringLiteral(" è stato eliminato: scegliere un altro Titolo.");
     Redraw();
+}
+
+void f_grafse::followDeletion() {
+    if (DrawnSecurityRN == 0 && !SecurityGone)
+        return;
+    // The name of a security shown as gone stays until another is shown.
+    const QString gone = shownName_.isEmpty() ? QStringLiteral("il Titolo del grafico") : shownName_;
+    PlaceTaken place;
+    {
+        const LockRefusalScope step; // one wait for the check and the walk's read
+        if (!SecurityGone && !SecurityIsDeleted(DrawnSecurityRN)) {
+            // Its own is stored (or the check was refused: the next one tells). Its node is looked
+            // for in the tree built again, where the deleted ones' nodes no longer stand before it.
+            if (shownNode_ == 0 || step.refused() || !walkedTree())
+                return;
+            if (const auto at = TechChart::TreeNodeOf(ChooserNodes(), DrawnSecurityRN, shownNode_)) {
+                if (MManager::ChosenNodeIndex == shownNode_)
+                    MManager::ChosenNodeIndex = at->index;
+                shownNode_ = at->index;
+            }
+            return;
+        }
+        place = securityInPlace();
+        if (step.refused())
+            place.read = Result::failure(LockRefusalText());
+    }
+    // Gone first: the move draws for the security it shows, and a refused move comes back to this.
+    if (!SecurityGone)
+        showSecurityGone();
+    if (place.read && place.rn != 0 &&
+        showSecurity(place.rn, place.node, chartOf(place.rn, place.node, QStringLiteral("il grafico di un altro Titolo")),
+                     [this] { choosePreferredIndicator(); })) {
+        ShowError(SecurityGoneText(gone, shownName_));
+        return;
+    }
+    // No other to show, or it could not be read (a refused move told already).
+    if (!place.read)
+        ShowError(QStringLiteral("%1 non è più nell'archivio. %2: non è stato possibile leggere il Titolo da mostrare "
+                                 "al suo posto.")
+                      .arg(gone, place.read.error()));
+    else if (place.rn == 0)
+        ShowError(SecurityGoneText(gone, QString()));
+}
+
+Result f_grafse::walkedTree() {
+    QString refusal;
+    if (MManager::ChooserLoaded || LoadSecurityChooser(&refusal))
+        return Result::success();
+    DiscardSecurityChooser(); // a tree read in part would walk the wrong securities
+    return Result::failure(refusal);
+}
+
+f_grafse::PlaceTaken f_grafse::securityInPlace() {
+    if (const Result tree = walkedTree(); !tree)
+        return {tree};
+    if (const auto found = TechChart::TreeNodeInPlace(ChooserNodes(), shownNode_))
+        return {Result::success(), found->rn, found->index};
+    // A tree that lists no security: the archive's own order.
+    QString failure;
+    const std::optional<QList<ArchiveSecurity>> archive = ListArchiveSecurities(DataDatabase(), &failure);
+    if (!archive)
+        return {Result::failure(failure)};
+    return {Result::success(), archive->isEmpty() ? 0 : archive->first().rn, 0};
 }
 
 void f_grafse::layoutStrips() {

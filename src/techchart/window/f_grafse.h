@@ -180,6 +180,19 @@ private:
     // The chart of a security just deleted: nothing current for it, the picture empty but for the
     // line that says so, the caption naming it as deleted.
     void showSecurityGone();
+    // After a deletion of securities (QuoteChanges::securitiesDeleted): a chart whose own security
+    // went shows the one now in its place in its walk and says so, or, with none left, that it is gone.
+    void followDeletion();
+    // The security in the place of the chart's own in its walk: the rebuilt chooser tree from the
+    // node it was shown at, else the archive's first; rn 0 for none. Failed: why it could not be read.
+    struct PlaceTaken {
+        Result read;
+        qint32 rn = 0, node = 0;
+    };
+    PlaceTaken securityInPlace();
+    // The chooser's tree as the arrows walk it, built again (loaded hidden) when it is not loaded; a
+    // tree read in part is dropped, and the failure says why.
+    Result walkedTree();
     void showEmptyPeriod(const QDate& from, const QDate& to);
     void showEmptyLine(const QString& line);
     // Where the line of an empty period starts: centred, at least 4 pixels in.
