@@ -84,7 +84,9 @@ private Q_SLOTS:
         addLevel(1, "<", 10, "c", 0, -1);
         addLevel(1, "<", 10, "d", 0, 0);
         addLevel(1, ">", 12.5, "e");
-        addLevel(99, ">", 1, "orphan"); // no security: not listed
+        addSecurity(99, QStringLiteral("ELIMINATO"));
+        addLevel(99, ">", 1, "orphan");
+        orphanRowsOf(99); // no security: not listed
         auto* w = new f_sletp;
         QCOMPARE(column(w->model(), 5), (QStringList{"e", "d", "c", "b", "a"}));
         QCOMPARE(column(w->model(), 6), (QStringList{"1", "0", "0", "1", "1"}));

@@ -161,8 +161,10 @@ void TestAlarmTests::stopLossLeavesNoTrace() {
     AlarmsFixture f;
     addSecurity(1, QStringLiteral("SENZA QUOTE"));
     addLevel(1, QStringLiteral("<="), 100, QString());
-    addLevel(7, QStringLiteral("<="), 100, QString()); // no Titoli row
+    addSecurity(7, QStringLiteral("ELIMINATO"));
+    addLevel(7, QStringLiteral("<="), 100, QString());
     addQuote(7, QDate(2026, 12, 1), 1);
+    orphanRowsOf(7); // no Titoli row
     TestStopLossTakeProfit();
     QVERIFY(f.raised.isEmpty());
     QVERIFY(rows(QStringLiteral("SELECT * FROM Allarmi")).isEmpty());

@@ -15,6 +15,9 @@ const QDate kDay(2020, 3, 2);
 
 void prepare(qint16 code) {
     addSecurity(4, QStringLiteral("Mib30"), QStringLiteral("INDICE"), QStringLiteral("Italia"));
+    // The portfolio active and the one a list hands over.
+    addChooserPortfolio(8, QStringLiteral("Pensione"));
+    addChooserPortfolio(9, QStringLiteral("Risparmio"));
     sql(QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Chiusura) VALUES (4, ?, 12.345)"),
         {kDay.toString(Qt::ISODate)});
     MManager::CurrentSecurityRN = 4;
