@@ -178,12 +178,14 @@ private slots:
         QVERIFY(OpenChartDatabases(home));
         Chart c(priceLow);
         c.chart.chartType = 2;
-        const bool wrote = StoreEntity(c.chart, code, {clicks[0], clicks[1], clicks[2], clicks[3], clicks[4], clicks[5]},
-                                       text, 0x102030, 2);
+        const std::optional<Result> wrote =
+            StoreEntity(c.chart, code, {clicks[0], clicks[1], clicks[2], clicks[3], clicks[4], clicks[5]},
+                        text, 0x102030, 2);
         const QList<QVariantList> got =
             rows(QStringLiteral("SELECT DataP1, ValoreP1, DataP2, ValoreP2, DataP3, ValoreP3, Testo, RNTitolo, Tipo, "
                                 "Colore, Spessore, TipoVisualizzazione FROM ElementiGrafici"));
-        QCOMPARE(wrote, !stored.isEmpty());
+        QCOMPARE(wrote.has_value(), !stored.isEmpty());
+        QVERIFY(!wrote || wrote->ok());
         QCOMPARE(got.size(), stored.isEmpty() ? 0 : 1);
         if (stored.isEmpty())
             return;
