@@ -87,6 +87,9 @@ struct FiredAlarm {
 struct StoredAlarm {
     Result stored;
     bool lockRefused = false;
+    // The security went from the archive since the test read it (another copy deleted it, with its
+    // levels and lines): the file refused the log row, and there is nothing left to fire or store.
+    bool securityGone = false;
 };
 StoredAlarm storeFired(QSqlQuery& flag, const QVariantList& flagValues, const FiredAlarm& a) {
     Transaction t(DataDatabase());
@@ -96,10 +99,13 @@ StoredAlarm storeFired(QSqlQuery& flag, const QVariantList& flagValues, const Fi
         return {std::move(r)};
     QSqlQuery log = prepared("INSERT INTO Allarmi (Data, Ora, Tipo, RNTitolo, Valore, Note, Letto) "
                              "VALUES (?, ?, ?, ?, ?, ?, -1)");
-    if (Result r = RunStatement(log, {DbDate(a.day), Seams::clock().now().toString(QStringLiteral("hh:mm:ss")),
-                                      a.tipo, a.security, static_cast<double>(a.close), a.note});
-        !r)
-        return {std::move(r)};
+    if (Result r =
+            RunStatement(log, {DbDate(a.day), Seams::clock().now().toString(QStringLiteral("hh:mm:ss")),
+                               a.tipo, a.security, static_cast<double>(a.close), a.note});
+        !r) {
+        const bool gone = GoneOwnerOf(r) == GoneOwner::Security;
+        return {std::move(r), false, gone};
+    }
     Result committed = t.commit();
     return {std::move(committed), t.lockRefused()};
 }
@@ -235,6 +241,8 @@ void TestStopLossTakeProfit() {
             storeFired(fire, {level.id},
                        {Seams::clock().today(), QLatin1String(stopLoss ? "Stop Loss" : "Take Profit"),
                         level.security, c, level.note});
+        if (stored.securityGone)
+            continue; // as a level left by a deleted security
         if (!stored.stored) {
             reportUnstored(QLatin1String(kStopLossTest), stored, text);
             return;
@@ -439,6 +447,8 @@ bool runTrendlineTest(const QDate& today, Quotes& quotes) {
                 mark, {TrendlineText::Broken(upward, q->newestDay), e.RN},
                 {today, QLatin1String(upward ? "Cross-Up" : "Cross-Down"), e.RNTitolo, cN,
                  QLatin1String(upward ? "Perforazione Trendline al Rialzo" : "Perforazione Trendline al Ribasso")});
+            if (stored.securityGone)
+                return true; // as a line of a deleted security, which the test no longer reads
             if (!stored.stored) {
                 reportUnstored(QLatin1String(kTrendlineTest), stored, text);
                 return false;

@@ -1,7 +1,7 @@
 #include "alarms/f_gridsl.h"
-#include "core/windowregistry.h"
 #include "alarms/alarmlists.h"
 #include "archive/datagridview.h"
+#include "archive/securitycard.h"
 #include "core/database.h"
 #include "core/dialogbuttons.h"
 #include "core/fonts.h"
@@ -11,6 +11,7 @@
 #include "core/openflag.h"
 #include "core/pictures.h"
 #include "core/screenfit.h"
+#include "core/windowregistry.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -108,6 +109,13 @@ f_gridsl::f_gridsl(QWidget* parent) : QDialog(parent) {
             return true;
         ShowRefusal(QLatin1String(LevelOperatorRefusal));
         return false;
+    });
+    // A level typed for a security another copy deleted meanwhile is refused by the file; the
+    // refusal names the security, read now while it is still there.
+    const std::optional<ArchiveSecurity> security = ReadArchiveSecurity(DataDatabase(), shown);
+    const QString nome = security ? security->nome.simplified() : QString();
+    m->setOwnerName([nome](GoneOwner) {
+        return nome.isEmpty() ? QStringLiteral("il titolo") : QStringLiteral("il titolo %1").arg(nome);
     });
     CheckLevelCells(m, Tipo);
     m->setAfterEdit([this](int row, int column) { grdDataGrid_AfterColEdit(row, column); });

@@ -23,11 +23,42 @@ QString storedDate(const QDate& d) {
     return d.toString(Qt::ISODate);
 }
 
-// A refused write names what it did not store, so it can be made again as it was meant; false then.
-bool reportFailure(const Result& r, const QString& what) {
-    if (!r)
-        ShowError(StoreRefusedText(what, r.error()));
-    return r.ok();
+// How a row of the pick ended: stored (or given up by the user), refused, or refused because the
+// security picked is no longer in the archive (another copy deleted it since the pick was read).
+enum class Outcome { Done, Refused, SecurityGone };
+
+// The portfolio a row is written for, as the messages name it; read before the write, as the file
+// cannot name it once it is gone.
+QString portfolioNamed(qint32 rn) {
+    QSqlQuery q(DataDatabase());
+    q.prepare(QStringLiteral("SELECT Nome FROM Portafogli WHERE RN = ?"));
+    q.addBindValue(rn);
+    QString nome = q.exec() && q.next() ? q.value(0).toString().simplified() : QString();
+    if (nome.isEmpty() && rn == MManager::ActivePortfolioRN)
+        nome = MManager::ActivePortfolioName.simplified();
+    return nome.isEmpty() ? QStringLiteral("il portafoglio") : QStringLiteral("il portafoglio %1").arg(nome);
+}
+
+// A refused write names what it did not store, so it can be made again as it was meant; a row
+// refused because its security or portfolio is gone names that instead, as nothing can store it.
+Outcome reportFailure(const Result& r, const QString& what, const QString& nome,
+                      const QString& portfolio = {}) {
+    if (r)
+        return Outcome::Done;
+    const QString notStored = QStringLiteral("non è stato possibile memorizzare %1").arg(what);
+    switch (GoneOwnerOf(r)) {
+    case GoneOwner::Security:
+        ShowError(RecordGoneText(QStringLiteral("il titolo %1").arg(nome), notStored));
+        return Outcome::SecurityGone;
+    case GoneOwner::Portfolio:
+        ShowError(
+            RecordGoneText(portfolio.isEmpty() ? QStringLiteral("il portafoglio") : portfolio, notStored));
+        return Outcome::Refused;
+    case GoneOwner::None:
+        break;
+    }
+    ShowError(StoreRefusedText(what, r.error()));
+    return Outcome::Refused;
 }
 
 QString purchaseOf(const QString& nome, const QDate& day, std::optional<double> units = std::nullopt) {
@@ -67,14 +98,15 @@ NumberAnswer askNumber(const QString& prompt, const QString& title, const QStrin
     }
 }
 
-// False when the purchase was refused (told, naming it); a cancel stores nothing and is no refusal.
-bool purchase(const QString& nome) {
+// A refused purchase is told, naming it; a cancel stores nothing and is no refusal.
+Outcome purchase(const QString& nome) {
     const std::optional<QDate> day = askPurchaseDate();
     if (!day)
-        return true;
+        return Outcome::Done;
     Purchase p;
     p.date = *day;
     p.portfolioRN = callersPortfolio();
+    const QString portfolio = portfolioNamed(p.portfolioRN);
     p.securityRN = MManager::CurrentSecurityRN;
     {
         // A price that could not be read is no price of 0.
@@ -82,7 +114,7 @@ bool purchase(const QString& nome) {
         p.unitPrice = PurchaseUnitPrice(DataDatabase(), p.securityRN, p.date, &failure);
         if (!failure.isEmpty()) {
             ShowError(StoreRefusedText(purchaseOf(nome, p.date), failure));
-            return false;
+            return Outcome::Refused;
         }
     }
     const NumberAnswer units = askNumber(
@@ -91,13 +123,14 @@ bool purchase(const QString& nome) {
         QStringLiteral("Creazione nuova Operazione di Acquisto ..."),
         QStringLiteral("il numero delle Quote da acquistare, ad esempio 12.5 o 12,5"));
     if (units.kind == NumberAnswer::Cancelled)
-        return true;
+        return Outcome::Done;
     p.units = units.value; // an empty answer buys 0 units
-    return reportFailure(RecordPurchase(DataDatabase(), p), purchaseOf(nome, p.date, p.units));
+    return reportFailure(RecordPurchase(DataDatabase(), p), purchaseOf(nome, p.date, p.units), nome,
+                         portfolio);
 }
 
-// False when the level was refused (told, naming it); a cancel stores nothing and is no refusal.
-bool level(const QString& nome) {
+// A refused level is told, naming it; a cancel stores nothing and is no refusal.
+Outcome level(const QString& nome) {
     const QString title = QStringLiteral("Creazione nuovo SL o TP ...");
     // A mistyped operator is refused and offered again to be mended, as a mistyped value is.
     std::optional<QString> op;
@@ -105,7 +138,7 @@ bool level(const QString& nome) {
         const std::optional<QString> typed = Seams::dialogs().inputBox(
             QStringLiteral("Digita il tipo di Segnale (<=, <, >=, >) :"), title, proposed);
         if (!typed)
-            return true;
+            return Outcome::Done;
         op = LevelOperator(*typed);
         if (!op) {
             ShowRefusal(QLatin1String(LevelOperatorRefusal));
@@ -119,7 +152,7 @@ bool level(const QString& nome) {
                            "separatore decimale):"),
             title, QStringLiteral("il valore a cui deve intervenire il Segnale, ad esempio 1.25 o 1,25"));
         if (value.kind == NumberAnswer::Cancelled)
-            return true;
+            return Outcome::Done;
         // The level is stored in single precision, as the level grids keep it.
         if (HeldInSingle(value.value))
             break;
@@ -128,18 +161,21 @@ bool level(const QString& nome) {
     const std::optional<QString> note =
         Seams::dialogs().inputBox(QStringLiteral("Digita una annotazione al Segnale :"), title, QString());
     if (!note)
-        return true;
+        return Outcome::Done;
     const auto stored = static_cast<float>(value.value);
     return reportFailure(
         AddLevel(DataDatabase(), MManager::CurrentSecurityRN, *op, stored, *note),
-        QStringLiteral("il nuovo SL o TP di %1 (%2 %3)").arg(nome, *op, SingleText(stored, QLocale::c())));
+        QStringLiteral("il nuovo SL o TP di %1 (%2 %3)").arg(nome, *op, SingleText(stored, QLocale::c())),
+        nome);
 }
 
-bool addMember(const QString& nome) {
+Outcome addMember(const QString& nome) {
+    const qint32 portfolioRN = callersPortfolio();
     // One more than the rows the caller's list shows, as the list numbers them.
-    return reportFailure(AddPortfolioMember(DataDatabase(), callersPortfolio(), MManager::CurrentSecurityRN,
+    return reportFailure(AddPortfolioMember(DataDatabase(), portfolioRN, MManager::CurrentSecurityRN,
                                             MManager::ChooserListedRows + 1),
-                         QStringLiteral("l'aggiunta di %1 ai titoli del portafoglio").arg(nome));
+                         QStringLiteral("l'aggiunta di %1 ai titoli del portafoglio").arg(nome), nome,
+                         portfolioNamed(portfolioRN));
 }
 
 // What a pick whose security could not be read says.
@@ -221,21 +257,25 @@ bool Ritorno() {
         MManager::CurrentSecurityRN = 0;
     } else if (picked) {
         MManager::ChosenSecurityText = picked->text;
-        bool stored = true;
+        Outcome outcome = Outcome::Done;
         switch (code) {
         case 19:
-            stored = addMember(picked->nome);
+            outcome = addMember(picked->nome);
             break;
         case 20:
         case 22:
-            stored = purchase(picked->nome);
+            outcome = purchase(picked->nome);
             break;
         case 21:
-            stored = level(picked->nome);
+            outcome = level(picked->nome);
             break;
         default:
             break;
         }
+        const bool stored = outcome == Outcome::Done;
+        // A security that went while the user typed is no pick: nothing is current for it.
+        if (outcome == Outcome::SecurityGone)
+            MManager::CurrentSecurityRN = 0;
         // The caller's own part (filling its boxes, moving or refreshing its list); after a refused row
         // there is nothing new to show, and reading the list again would only wait once more.
         if (code != 0 && stored)

@@ -44,6 +44,8 @@ Result AddLevel(QSqlDatabase db, qint32 securityRN, const QString& op, float val
 
 // The whole return of a pick of MManager::CurrentSecurityRN (not 0). Leaves ChooserCallerCode
 // at 0. A cancelled date picker or input box stores nothing; a refused write says what it did not
-// store. False when the picked security could not be read: the user is told, and the pick counts
-// as cancelled (CurrentSecurityRN 0, nothing stored, the caller's part not run).
+// store, or, when the file refused it for its security or portfolio gone meanwhile, names that one
+// (a security gone leaves none current: CurrentSecurityRN 0). False when the picked security could
+// not be read: the user is told, and the pick counts as cancelled (CurrentSecurityRN 0, nothing
+// stored, the caller's part not run).
 bool Ritorno();

@@ -450,7 +450,8 @@ void frmGenetico::runCommand() {
         GeneticRun run(DataDatabase(), inputs, settings, cb);
         run.RunGenetic();
         if (run.unstoredRows() > 0)
-            unstored = UnstoredResultsText(run.unstoredRows(), run.lastSaveLockRefused(), run.lastSave().error());
+            unstored = UnstoredResultsText(run.unstoredRows(), run.lastSaveLockRefused(),
+                                           run.lastSave().error(), params.Nome.simplified());
         const GeneticMember& best = run.best();
         for (int j = 0; j < nvars; ++j)
             t_parres[first + j]->setText(QString::number(GeneToParameter(best.gene[j])));

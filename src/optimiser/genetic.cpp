@@ -10,6 +10,7 @@
 
 #include <QSqlError>
 #include <QVariant>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cmath>
@@ -94,11 +95,13 @@ qint16 GeneToParameter(double gene) {
 // ---- The run -----------------------------------------------------------------------------------
 
 namespace {
-// The engine refused the row for a constraint (its primary code, 19, under the extended one).
-bool RefusedByConstraint(const QSqlError& e) {
+// The engine refused the row for a constraint (its primary code under the extended one): the unique
+// index, for a member another copy stored meanwhile. A trigger's refusal is no duplicate: the file's
+// owner check refuses every row of a security no longer in the archive.
+bool RefusedAsDuplicate(const QSqlError& e) {
     bool ok = false;
     const int code = e.nativeErrorCode().toInt(&ok);
-    return ok && (code & 0xff) == 19;
+    return ok && (code & 0xff) == SQLITE_CONSTRAINT && code != SQLITE_CONSTRAINT_TRIGGER;
 }
 } // namespace
 
@@ -253,7 +256,7 @@ void GeneticRun::flushRows() {
             continue;
         // A row the unique index refuses (stored meanwhile by another copy) is dropped and the
         // others go on; any other failure undoes the save, and the rows wait for the next one.
-        if (!RefusedByConstraint(insert.lastError())) {
+        if (!RefusedAsDuplicate(insert.lastError())) {
             saveFailed(Result::failure(StatementErrorText(insert.lastError())), false);
             return;
         }
@@ -274,7 +277,13 @@ void GeneticRun::saveFailed(const Result& why, bool lockRefused) {
     lastSaveLockRefused_ = lockRefused;
 }
 
-QString UnstoredResultsText(int rows, bool lockRefused, const QString& error) {
+QString UnstoredResultsText(int rows, bool lockRefused, const QString& error, const QString& security) {
+    if (!lockRefused && GoneOwnerOf(Result::failure(error)) == GoneOwner::Security)
+        return RecordGoneText(
+            security.isEmpty() ? QStringLiteral("il titolo") : QStringLiteral("il titolo %1").arg(security),
+            rows == 1
+                ? QStringLiteral("1 risultato dell'elaborazione non è stato memorizzato")
+                : QStringLiteral("%1 risultati dell'elaborazione non sono stati memorizzati").arg(rows));
     const QString what = rows == 1 ? QStringLiteral("1 risultato dell'elaborazione non è stato memorizzato ed è "
                                                     "andato perso")
                                    : QStringLiteral("%1 risultati dell'elaborazione non sono stati memorizzati e "

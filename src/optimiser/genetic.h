@@ -110,7 +110,8 @@ public:
     int Generation = 0;
     int CurrentBest = 0;
     float ReferenceFitness = 0;
-    // Rows the unique index refused (kept for the tests; the run goes on).
+    // Rows the unique index refused (kept for the tests; the run goes on). A row refused because the
+    // security is gone fails the save instead (lastSave), and the rows are lost with it.
     int refusedRows = 0;
     // The members not yet stored: a save that could not begin or commit keeps them for the next
     // one, and those still here when the run ends are lost.
@@ -143,5 +144,6 @@ private:
     bool lastSaveLockRefused_ = false;
 };
 
-// What the window says of the members a run could not store.
-QString UnstoredResultsText(int rows, bool lockRefused, const QString& error);
+// What the window says of the members a run could not store; the security (its name `security`)
+// gone from the archive meanwhile is said as such.
+QString UnstoredResultsText(int rows, bool lockRefused, const QString& error, const QString& security = {});

@@ -26,6 +26,11 @@ inline void addSecurity(qint32 rn, const QString& nome, Switches s = {}) {
         {rn, nome, s.sl, s.tp, s.up, s.down});
 }
 
+// The security's row alone deleted, its rows left behind, as a file of earlier versions may hold them.
+inline void orphanRowsOf(qint32 rn) {
+    sql(QStringLiteral("DELETE FROM Titoli WHERE RN = ?"), {rn});
+}
+
 inline void addQuote(qint32 security, const QDate& day, const QVariant& close) {
     sql(QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Chiusura) VALUES (?, ?, ?)"),
         {security, DbDate(day), close});

@@ -6,6 +6,7 @@
 #include "alarmsfixture.h"
 #include "archive/datagridview.h"
 #include "support/gridcheck.h"
+#include "support/othercopy.h"
 #include "support/typing.h"
 
 #include "core/names.h"
@@ -55,6 +56,23 @@ void addAlarm(qint32 security, const QString& ora, double valore) {
                        "('2035-01-02', ?, 'SL', ?, ?, 'n')"),
         {ora, security, valore});
 }
+// Types a new level "<" on the "*" line of the shown editor through its window, with `value` in its
+// value cell unless empty; false when the grid did not take the focus.
+bool typeNewLevel(f_gridsl& d, QStringView value) {
+    DataGridModel* m = d.model();
+    QWindow* window = d.windowHandle();
+    d.grdDataGrid->setCurrentIndex(m->index(0, 0));
+    if (!QTest::qWaitFor([&d] { return d.grdDataGrid->hasFocus(); }))
+        return false;
+    TypeInWindow(window, u"<");
+    QTest::keyClick(window, Qt::Key_Return);
+    if (!value.isEmpty()) {
+        d.grdDataGrid->setCurrentIndex(m->index(0, 2));
+        TypeInWindow(window, value);
+        QTest::keyClick(window, Qt::Key_Return);
+    }
+    return true;
+}
 } // namespace
 
 class TestAlarmLists : public QObject {
@@ -84,7 +102,9 @@ private Q_SLOTS:
         addLevel(1, "<", 10, "c", 0, -1);
         addLevel(1, "<", 10, "d", 0, 0);
         addLevel(1, ">", 12.5, "e");
-        addLevel(99, ">", 1, "orphan"); // no security: not listed
+        addSecurity(99, QStringLiteral("ELIMINATO"));
+        addLevel(99, ">", 1, "orphan");
+        orphanRowsOf(99); // no security: not listed
         auto* w = new f_sletp;
         QCOMPARE(column(w->model(), 5), (QStringList{"e", "d", "c", "b", "a"}));
         QCOMPARE(column(w->model(), 6), (QStringList{"1", "0", "0", "1", "1"}));
@@ -186,15 +206,7 @@ private Q_SLOTS:
         QVERIFY(ShowActive(d));
         DataGridModel* m = d.model();
         QWindow* window = d.windowHandle();
-        d.grdDataGrid->setCurrentIndex(m->index(0, 0));
-        QTRY_VERIFY(d.grdDataGrid->hasFocus());
-        TypeInWindow(window, u"<");
-        QTest::keyClick(window, Qt::Key_Return);
-        if (withValue) {
-            d.grdDataGrid->setCurrentIndex(m->index(0, 2));
-            TypeInWindow(window, u"25");
-            QTest::keyClick(window, Qt::Key_Return);
-        }
+        QVERIFY(typeNewLevel(d, withValue ? u"25" : u""));
         QTest::keyClick(window, Qt::Key_Escape);
         if (withValue) {
             QTRY_VERIFY(!d.isVisible());
@@ -206,6 +218,44 @@ private Q_SLOTS:
         QTest::keyClick(window, Qt::Key_Escape);
         QTRY_VERIFY(!d.isVisible());
         QCOMPARE(count("SLeTP"), 0);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // A new level typed through the window system while another copy deletes the security: the file
+    // refuses it, nothing is stored, and the message names the security; with nothing deleted the same
+    // level is stored.
+    void newLevelOfADeletedSecurity_data() {
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("security deleted by another copy") << true;
+        QTest::newRow("nothing deleted") << false;
+    }
+    void newLevelOfADeletedSecurity() {
+        QFETCH(bool, deleted);
+        AlarmsFixture f;
+        addSecurity(1, QStringLiteral("ALFA"));
+        MManager::CurrentSecurityRN = 1;
+        f_gridsl d;
+        QVERIFY(ShowActive(d));
+        QWindow* window = d.windowHandle();
+        QVERIFY(typeNewLevel(d, u"25"));
+        if (deleted) {
+            QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath,
+                                     QStringLiteral("DELETE FROM Titoli WHERE RN = 1")));
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+        }
+        const QPushButton* chiudi = d.cmdChiudi;
+        QTest::mouseClick(window, Qt::LeftButton, {}, chiudi->mapTo(&d, chiudi->rect().center()));
+        QTRY_VERIFY(!d.isVisible());
+        if (deleted) {
+            QCOMPARE(f.home.dialogs().shown.last().text,
+                     QStringLiteral(
+                         "Errore: il titolo ALFA non è più nell'archivio: i valori digitati non sono stati "
+                         "memorizzati."));
+            QCOMPARE(count("SLeTP"), 0);
+        } else {
+            QCOMPARE(rows(QStringLiteral("SELECT RNTitolo, Tipo, Valore FROM SLeTP")),
+                     (QList<QVariantList>{{1, "<", 25.0}}));
+        }
         VERIFY_DIALOGS_DONE(f.home);
     }
 

@@ -3,6 +3,7 @@
 #include "alarmsfixture.h"
 #include "core/helpers.h"
 #include "core/lockwait.h"
+#include "support/copyatstatement.h"
 #include "support/lockholder.h"
 
 #include <QMessageBox>
@@ -35,6 +36,8 @@ private Q_SLOTS:
     void alarmStoredWholeOrNotAtAll();
     void unreadIsNotUnfired_data();
     void unreadIsNotUnfired();
+    void alarmOfASecurityAnotherCopyDeleted_data();
+    void alarmOfASecurityAnotherCopyDeleted();
 };
 
 void TestAlarmTests::levelFires_data() {
@@ -161,8 +164,10 @@ void TestAlarmTests::stopLossLeavesNoTrace() {
     AlarmsFixture f;
     addSecurity(1, QStringLiteral("SENZA QUOTE"));
     addLevel(1, QStringLiteral("<="), 100, QString());
-    addLevel(7, QStringLiteral("<="), 100, QString()); // no Titoli row
+    addSecurity(7, QStringLiteral("ELIMINATO"));
+    addLevel(7, QStringLiteral("<="), 100, QString());
     addQuote(7, QDate(2026, 12, 1), 1);
+    orphanRowsOf(7); // no Titoli row
     TestStopLossTakeProfit();
     QVERIFY(f.raised.isEmpty());
     QVERIFY(rows(QStringLiteral("SELECT * FROM Allarmi")).isEmpty());
@@ -513,6 +518,42 @@ void TestAlarmTests::unreadIsNotUnfired() {
     test();
     QVERIFY(fired());
     QCOMPARE(f.raised.size(), 1);
+}
+
+// Another copy deletes a security, with its levels and lines, just as its alarm is being stored:
+// the file refuses the log row, and the alarm of a security no longer in the archive is passed over
+// as one the test read no more, without a message and without stopping the test; the next
+// security's alarm fires and is stored.
+void TestAlarmTests::alarmOfASecurityAnotherCopyDeleted_data() {
+    QTest::addColumn<int>("run"); // as above
+    QTest::newRow("level") << 0;
+    QTest::newRow("trendline") << 1;
+    QTest::newRow("trendline over days") << 2;
+}
+
+void TestAlarmTests::alarmOfASecurityAnotherCopyDeleted() {
+    QFETCH(int, run);
+    AlarmsFixture f;
+    DueAlarms due(run);
+    addSecurity(2, QStringLiteral("ZETA"));
+    addCloses(2, due.d0, {10, 11, 12, 13, 14, 15, 15.5, 17.2, 17.3, 17.4});
+    addLevel(2, QStringLiteral(">"), 16, QStringLiteral("vendere"));
+    addTrendline(2, due.d0, 10, due.d0.addDays(5), 15);
+    {
+        CopyAtStatement other(DataDatabase(), MManager::DataDatabasePath, "BEGIN",
+                              {QStringLiteral("DELETE FROM SLeTP WHERE RNTitolo = 1"),
+                               QStringLiteral("DELETE FROM ElementiGrafici WHERE RNTitolo = 1"),
+                               QStringLiteral("DELETE FROM Titoli WHERE RN = 1")});
+        due.test();
+        QVERIFY(other.ran());
+    }
+    QVERIFY(f.home.dialogs().shown.isEmpty());
+    QCOMPARE(f.raised.size(), 1);
+    QVERIFY2(f.raised[0].text.contains(QStringLiteral("scattato sul Titolo:  ZETA")),
+             qPrintable(f.raised[0].text));
+    QCOMPARE(rows(QStringLiteral("SELECT RNTitolo FROM Allarmi")), (QList<QVariantList>{{2}}));
+    if (run == 2)
+        QCOMPARE(due.daysDone, (QList<int>{1, 2, 3}));
 }
 
 QTEST_MAIN(TestAlarmTests)

@@ -55,6 +55,10 @@ inline void addSecurity(qint32 rn, const QString& nome, const QString& tipo, con
         {rn, nome, tipo, paniere, flagTrading});
 }
 
+inline void addChooserPortfolio(qint32 rn, const QString& nome) {
+    sql(QStringLiteral("INSERT INTO Portafogli (RN, Nome) VALUES (?, ?)"), {rn, nome});
+}
+
 inline void addMember(qint32 portfolio, qint32 np, qint32 security) {
     sql(QStringLiteral("INSERT INTO TitoliPortafoglio (RNPortafoglio, NP, RNTitolo) VALUES (?, ?, ?)"),
         {portfolio, np, security});

@@ -22,6 +22,8 @@ void fillArchive() {
     addSecurity(6, QStringLiteral("Fondo Uno"), QStringLiteral("FONDO"), QStringLiteral("Azionari"));
     addSecurity(7, QStringLiteral("Fondo Due"), QStringLiteral("FONDO"), QVariant());
     // Portfolio 9 holds Gamma twice; portfolio 8 is not the active one.
+    addChooserPortfolio(8, QStringLiteral("Pensione"));
+    addChooserPortfolio(9, QStringLiteral("Risparmio"));
     addMember(9, 1, 3);
     addMember(9, 2, 1);
     addMember(9, 3, 3);
@@ -373,6 +375,7 @@ private Q_SLOTS:
         RegisterChooserReturn(qint16(code), &caller, [&] { seen << MManager::CurrentSecurityRN; });
         if (code == 21)
             f.home.dialogs().expectInput(std::nullopt); // the level's operator box, cancelled
+        MManager::ActivePortfolioRN = 9; // the portfolio code 19 adds the member to
         MManager::ChooserCallerCode = qint16(code);
         MManager::CurrentSecurityRN = 6;
         Ritorno();

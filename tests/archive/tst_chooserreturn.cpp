@@ -3,10 +3,11 @@
 
 #include "archive/chooserreturn.h"
 #include "archivefixture.h"
-#include "core/lockwait.h"
-#include "support/lockholder.h"
 #include "core/leveloperator.h"
+#include "core/lockwait.h"
 #include "core/numbertext.h"
+#include "support/copyatstatement.h"
+#include "support/lockholder.h"
 
 #include <cmath>
 
@@ -15,6 +16,9 @@ const QDate kDay(2020, 3, 2);
 
 void prepare(qint16 code) {
     addSecurity(4, QStringLiteral("Mib30"), QStringLiteral("INDICE"), QStringLiteral("Italia"));
+    // The portfolio active and the one a list hands over.
+    addChooserPortfolio(8, QStringLiteral("Pensione"));
+    addChooserPortfolio(9, QStringLiteral("Risparmio"));
     sql(QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Chiusura) VALUES (4, ?, 12.345)"),
         {kDay.toString(Qt::ISODate)});
     MManager::CurrentSecurityRN = 4;
@@ -125,6 +129,77 @@ private Q_SLOTS:
         }
         QCOMPARE(f.home.dialogs().shown.last().text, QStringLiteral("Errore: ") + StoreRefusedText(what));
         QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).value(0).value(0).toInt(), 0);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // Another copy deletes the security picked, or the portfolio, while the user answers the boxes:
+    // the file refuses the row, nothing is stored, the message names what went and what was not
+    // stored, and the caller's part does not run; a security gone leaves none current.
+    void ownerGoneMeanwhile_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<QByteArray>("write");
+        QTest::addColumn<QString>("deletion");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<QString>("table");
+        const QString security = QStringLiteral("DELETE FROM Titoli WHERE RN = 4");
+        const QString purchase = QStringLiteral("l'acquisto di 12.5 quote di Mib30 del 02/03/2020.");
+        const QString member = QStringLiteral("l'aggiunta di Mib30 ai titoli del portafoglio.");
+        const QString titolo =
+            QStringLiteral("il titolo Mib30 non è più nell'archivio: non è stato possibile memorizzare ");
+        QTest::newRow("purchase, security")
+            << 22 << QStringList{"12,5"} << QByteArray("INSERT INTO Operazioni") << security
+            << titolo + purchase << "Operazioni";
+        QTest::newRow("purchase, portfolio")
+            << 22 << QStringList{"12,5"} << QByteArray("INSERT INTO Operazioni")
+            << QStringLiteral("DELETE FROM Portafogli WHERE RN = 8")
+            << QStringLiteral(
+                   "il portafoglio Pensione non è più nell'archivio: non è stato possibile memorizzare ") +
+                   purchase
+            << "Operazioni";
+        QTest::newRow("level, security")
+            << 21 << QStringList{"<=", "101.25", "rottura"} << QByteArray("INSERT INTO SLeTP") << security
+            << titolo + QStringLiteral("il nuovo SL o TP di Mib30 (<= 101.25).") << "SLeTP";
+        QTest::newRow("member, security")
+            << 19 << QStringList{} << QByteArray("INSERT INTO TitoliPortafoglio") << security
+            << titolo + member << "TitoliPortafoglio";
+        QTest::newRow("member, portfolio of the list")
+            << 19 << QStringList{} << QByteArray("INSERT INTO TitoliPortafoglio")
+            << QStringLiteral("DELETE FROM Portafogli WHERE RN = 9")
+            << QStringLiteral(
+                   "il portafoglio Risparmio non è più nell'archivio: non è stato possibile memorizzare ") +
+                   member
+            << "TitoliPortafoglio";
+    }
+    void ownerGoneMeanwhile() {
+        QFETCH(int, code);
+        QFETCH(QStringList, answers);
+        QFETCH(QByteArray, write);
+        QFETCH(QString, deletion);
+        QFETCH(QString, told);
+        QFETCH(QString, table);
+        ArchiveFixture f;
+        prepare(qint16(code));
+        MManager::ActivePortfolioRN = 8;
+        if (code == 19)
+            MManager::ChooserListedPortfolioRN = 9;
+        int callersPart = 0;
+        QObject caller;
+        RegisterChooserReturn(qint16(code), &caller, [&] { ++callersPart; });
+        DatePickerStandIn::answer = kDay;
+        for (const QString& a : answers)
+            f.home.dialogs().expectInput(a);
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        {
+            CopyAtStatement other(DataDatabase(), MManager::DataDatabasePath, write, {deletion});
+            QVERIFY(Ritorno());
+            QVERIFY(other.ran());
+        }
+        QCOMPARE(f.home.dialogs().shown.last().text, QStringLiteral("Errore: ") + told);
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).value(0).value(0).toInt(), 0);
+        QCOMPARE(callersPart, 0);
+        QCOMPARE(MManager::CurrentSecurityRN, deletion.contains(QLatin1String("Titoli")) ? 0 : 4);
+        QCOMPARE(MManager::ChooserCallerCode, 0);
         VERIFY_DIALOGS_DONE(f.home);
     }
 

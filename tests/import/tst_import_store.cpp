@@ -21,6 +21,13 @@ QList<double> storedRow(qint32 rn, const QDate& day) {
     return s ? QList<double>{s->Apertura, s->Minimo, s->Massimo, s->Chiusura, s->Volume, s->Differenza}
              : QList<double>{};
 }
+// A security of the archive, so that the file takes its quotes.
+void addSecurity(qint32 rn) {
+    QSqlQuery q(DataDatabase());
+    q.prepare(QStringLiteral("INSERT INTO Titoli (RN, Nome) VALUES (?, 'Titolo')"));
+    q.addBindValue(rn);
+    QVERIFY2(q.exec(), qPrintable(QStringLiteral("security %1 not added").arg(rn)));
+}
 int scalar(const QString& sql) {
     QSqlQuery q(DataDatabase());
     return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
@@ -83,6 +90,7 @@ private Q_SLOTS:
                                             QStringLiteral("MIB"), 1, QStringLiteral("ALF"));
         QVERIFY(rn > 0);
         // Another day and another security around it: neither may change.
+        addSecurity(rn + 1);
         QVERIFY(store.store(rn, day.addDays(1), {9, 9, 9, 9, 9, 9}));
         QVERIFY(store.store(rn + 1, day, {8, 8, 8, 8, 8, 8}));
         if (stored)
@@ -105,6 +113,7 @@ private Q_SLOTS:
     void dayGivenTwiceAfterPreload() {
         TestHome home;
         QVERIFY(home.openDatabases());
+        addSecurity(7);
         QuoteStore store(DataDatabase());
         const QDate day(2026, 3, 4);
         QVERIFY(store.store(7, day, {1, 1, 1, 1, 1, 1}));
@@ -118,6 +127,7 @@ private Q_SLOTS:
     void oddStoredValueIsRewritten() {
         TestHome home;
         QVERIFY(home.openDatabases());
+        addSecurity(7);
         QuoteStore store(DataDatabase());
         const QDate day(2026, 3, 4);
         QVERIFY(store.store(7, day, {1, 1, 1, 1, 1, 1}));
@@ -131,6 +141,7 @@ private Q_SLOTS:
     void refusalIsReported() {
         TestHome home;
         QVERIFY(home.openDatabases());
+        addSecurity(7);
         QVERIFY(QSqlQuery(DataDatabase())
                     .exec(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON main.Valori "
                                          "BEGIN SELECT RAISE(ABORT, 'rifiutato'); END")));
@@ -144,6 +155,7 @@ private Q_SLOTS:
     void importKeepsWhatItStored() {
         TestHome home;
         QVERIFY(home.openDatabases());
+        addSecurity(7);
         {
             QuoteImport import(QStringLiteral("test_import"));
             QVERIFY(import.begun().ok());

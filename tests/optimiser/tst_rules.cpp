@@ -152,6 +152,7 @@ private Q_SLOTS:
         QFETCH(QString, value);
         TestHome home;
         QVERIFY(home.openDatabases());
+        sql(QStringLiteral("INSERT INTO Titoli (RN, Nome) VALUES (7, 'Alfa')"));
         for (int d = 1; d <= 8; ++d)
             sql(QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Chiusura) VALUES (7, ?, ?)"),
                 {QStringLiteral("2002-03-%1").arg(d, 2, 10, QLatin1Char('0')), 10.0 + d});
@@ -295,6 +296,7 @@ private Q_SLOTS:
     void storingMembers() {
         TestHome home;
         QVERIFY(home.openDatabases());
+        sql(QStringLiteral("INSERT INTO Titoli (RN, Nome) VALUES (3, 'Alfa')"));
         GeneticInputs in;
         in.rn = 3;
         in.tipoTSPr = 0;
@@ -338,6 +340,7 @@ private Q_SLOTS:
     void thresholdWithDecimals() {
         TestHome home;
         QVERIFY(home.openDatabases());
+        sql(QStringLiteral("INSERT INTO Titoli (RN, Nome) VALUES (3, 'Alfa')"));
         GeneticInputs in;
         in.rn = 3;
         in.tipoTSPr = 1;
@@ -496,6 +499,7 @@ private Q_SLOTS:
     void thinningAndDeleting() {
         TestHome home;
         QVERIFY(home.openDatabases());
+        sql(QStringLiteral("INSERT INTO Titoli (RN, Nome) VALUES (3, 'Alfa')"));
         const auto add = [](int rn, int tipo, const char* date, const char* run, int count) {
             for (int i = 0; i < count; ++i)
                 sql(QStringLiteral("INSERT INTO DatiGenetico (RNTitolo, TipoTSPr, DataElaborazione, Descrizione, "

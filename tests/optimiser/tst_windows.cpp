@@ -13,6 +13,10 @@
 #include "support/datarows.h"
 #include "support/testsupport.h"
 
+#include "support/copyatstatement.h"
+#include "support/gridcheck.h"
+#include "support/lockholder.h"
+#include "support/refusedreads.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
@@ -20,15 +24,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QRegularExpression>
 #include <QLocale>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
-#include <QScreen>
-#include "support/gridcheck.h"
-#include "support/lockholder.h"
-#include "support/refusedreads.h"
 #include <QTimer>
 
 #include <optional>
@@ -81,6 +82,20 @@ QStringList listLines(const frmGenetico& w) {
     for (int i = 0; i < w.listr->count(); ++i)
         out << w.listr->item(i)->text();
     return out;
+}
+// The window shown, set for a short run (20 members, 4 generations) from the first quote.
+bool ShowShortRun(frmGenetico& w) {
+    w.t_ini->setText(QStringLiteral("01/01/2025"));
+    w.t_popol->setText(QStringLiteral("20"));
+    w.t_gener->setText(QStringLiteral("4"));
+    w.show();
+    return QTest::qWaitForWindowExposed(&w);
+}
+
+// The run button clicked through the window system; returns once the run has ended.
+void ClickRun(frmGenetico& w) {
+    const QWidget* run = w.tbToolBar->widgetForAction(w.button(QStringLiteral("ricors")));
+    QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, run->mapTo(&w, run->rect().center()));
 }
 } // namespace
 
@@ -235,11 +250,7 @@ private Q_SLOTS:
         Fixture f;
         f.quotes(400);
         frmGenetico w;
-        w.t_ini->setText(QStringLiteral("01/01/2025"));
-        w.t_popol->setText(QStringLiteral("20"));
-        w.t_gener->setText(QStringLiteral("4"));
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(ShowShortRun(w));
         QVERIFY(QSqlQuery(DataDatabase()).exec(QStringLiteral("PRAGMA busy_timeout = 300")));
         std::optional<LockHolder> other(std::in_place, MManager::DataDatabasePath, 8000, hold.constData());
         QVERIFY(other->tookTheLock());
@@ -256,8 +267,7 @@ private Q_SLOTS:
             poll.start(10);
         else
             f.home.dialogs().expectMessage(QMessageBox::Ok);
-        const QWidget* run = w.tbToolBar->widgetForAction(w.button(QStringLiteral("ricors")));
-        QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, run->mapTo(&w, run->rect().center()));
+        ClickRun(w);
         QCOMPARE(w.state(), frmGenetico::State::Idle);
         other.reset();
         const QList<QVariantList> stored = rows(QStringLiteral("SELECT Iterazione FROM DatiGenetico ORDER BY ID"));
@@ -273,6 +283,33 @@ private Q_SLOTS:
                          message.contains(QStringLiteral("non sono stati memorizzati e sono andati persi")),
                      qPrintable(message));
         }
+        VERIFY_DIALOGS_DONE(f.home);
+        QVERIFY(!MManager::Busy);
+    }
+
+    // Another copy deletes the security just before the run's first save: the file refuses every
+    // result, nothing is stored, and one message after the run names the security and says the
+    // results were not stored (never taken for results stored already).
+    void aRunWhoseSecurityAnotherCopyDeleted() {
+        Fixture f;
+        f.quotes(400);
+        frmGenetico w;
+        QVERIFY(ShowShortRun(w));
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        {
+            CopyAtStatement other(DataDatabase(), MManager::DataDatabasePath, "BEGIN",
+                                  {QStringLiteral("DELETE FROM Titoli WHERE RN = 3")});
+            ClickRun(w);
+            QVERIFY(other.ran());
+        }
+        QCOMPARE(w.state(), frmGenetico::State::Idle);
+        QVERIFY(rows(QStringLiteral("SELECT * FROM DatiGenetico")).isEmpty());
+        QCOMPARE(f.home.dialogs().shown.size(), 1);
+        const QString message = f.home.dialogs().shown[0].text;
+        const QRegularExpression told(
+            QStringLiteral("^Errore: il titolo ALFA non è più nell'archivio: [0-9]+ risultati "
+                           "dell'elaborazione non sono stati memorizzati\\.$"));
+        QVERIFY2(told.match(message).hasMatch(), qPrintable(message));
         VERIFY_DIALOGS_DONE(f.home);
         QVERIFY(!MManager::Busy);
     }

@@ -630,6 +630,8 @@ private slots:
         sql(insert, {QStringLiteral("="), mid + 2, -1, 0});
         sql(insert, {QStringLiteral("<="), d.frame.PriceHigh * 10, -1, 0});
         sql(insert, {QStringLiteral("<="), mid, -1, 0});
+        // Another security's level is not drawn.
+        sql(QStringLiteral("INSERT INTO Titoli (RN, Nome) VALUES (2, 'Beta')"));
         sql(QStringLiteral("INSERT INTO SLeTP (RNTitolo, Tipo, Valore, Attivo, Scattato) VALUES (2, '<=', ?, -1, 0)"), {mid});
         Run(d, s);
         // A mark runs from the fourth-last bar to past the plot's right edge.

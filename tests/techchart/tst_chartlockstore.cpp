@@ -1,9 +1,29 @@
 // The advanced chart while another copy of the program holds the data file, with input as the
 // window system delivers it: a refused switch goes back to the picture, the activation after a
-// refusal does not wait again, a refused store asks and keeps the file true, and a window the chart
-// opens that cannot load is not followed by a redraw.
+// refusal does not wait again, a refused store asks and keeps the file true, a store for a security
+// another copy deleted is told by its name, and a window the chart opens that cannot load is not
+// followed by a redraw.
 
 #include "chartbusyfixture.h"
+#include "support/copyatstatement.h"
+
+namespace {
+// The chart on Alfa, shown, with the tool of toolbar button `button` armed by a click; a level's two
+// boxes (41) are answered "<" and "supporto" once it is clicked. Nullptr when any of it failed.
+f_grafse* ChartWithToolArmed(TestHome& home, int button) {
+    f_grafse* w = ChartOnAlfa(home);
+    if (!w || !QTest::qWaitForWindowExposed(w))
+        return nullptr;
+    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, centreInWindow(w->butbar[button]));
+    if (w->DrawingToolMode == 0)
+        return nullptr;
+    if (button == 41) {
+        home.dialogs().expectInput(QStringLiteral("<"));
+        home.dialogs().expectInput(QStringLiteral("supporto"));
+    }
+    return w;
+}
+} // namespace
 
 class TestChartLockStore : public QObject {
     Q_OBJECT
@@ -163,17 +183,10 @@ private slots:
         QFETCH(QString, what);
         QFETCH(bool, again);
         TestHome home;
-        f_grafse* w = ChartOnAlfa(home);
+        f_grafse* w = ChartWithToolArmed(home, button);
         QVERIFY(w);
-        QVERIFY(QTest::qWaitForWindowExposed(w));
         QWindow* window = w->windowHandle();
-        QTest::mouseClick(window, Qt::LeftButton, {}, centreInWindow(w->butbar[button]));
-        QVERIFY(w->DrawingToolMode != 0);
         const QImage picture = w->area->image();
-        if (button == 41) {
-            home.dialogs().expectInput(QStringLiteral("<"));
-            home.dialogs().expectInput(QStringLiteral("supporto"));
-        }
         home.dialogs().expectMessage(again ? QMessageBox::Yes : QMessageBox::No);
         {
             // A write hold: the chart still reads, its store waits.
@@ -194,6 +207,51 @@ private slots:
             QVERIFY(w->area->image() == picture);
             QCOMPARE(w->DrawingToolMode, 0);
         }
+    }
+
+    // A line drawn, or a level clicked, on the chart while another copy deletes its security just
+    // before the write: the file refuses it, nothing is stored, the message names the security, and
+    // the chart shows it gone; with nothing deleted the same line is stored.
+    void aStoreForASecurityAnotherCopyDeleted_data() {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<QString>("what");
+        QTest::newRow("line") << 4 << "ElementiGrafici" << true << "memorizzare la Linea Orizzontale Totale.";
+        QTest::newRow("level") << 41 << "SLeTP" << true << "memorizzare il nuovo Stop Loss o Take Profit \"<";
+        QTest::newRow("line, nothing deleted") << 4 << "ElementiGrafici" << false << QString();
+    }
+    void aStoreForASecurityAnotherCopyDeleted() {
+        QFETCH(int, button);
+        QFETCH(QString, table);
+        QFETCH(bool, deleted);
+        QFETCH(QString, what);
+        TestHome home;
+        f_grafse* w = ChartWithToolArmed(home, button);
+        QVERIFY(w);
+        QWindow* window = w->windowHandle();
+        if (deleted)
+            home.dialogs().expectMessage(QMessageBox::Ok);
+        {
+            CopyAtStatement other(
+                DataDatabase(), MManager::DataDatabasePath, "INSERT INTO " + table.toLatin1(),
+                deleted ? QStringList{QStringLiteral("DELETE FROM Titoli WHERE RN = 1")} : QStringList{});
+            QTest::mouseClick(window, Qt::LeftButton, {}, midPriceInWindow(w));
+        }
+        VERIFY_DIALOGS_DONE(home);
+        const int stored =
+            rows(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).value(0).value(0).toInt();
+        QCOMPARE(stored, deleted ? 0 : 1);
+        if (!deleted)
+            return;
+        const QString told = home.dialogs().shown.last().text;
+        QVERIFY2(
+            told.startsWith(
+                QStringLiteral("Errore: il titolo Alfa non è più nell'archivio: non è stato possibile ") +
+                what),
+            qPrintable(told));
+        QVERIFY(w->windowTitle().endsWith(QStringLiteral("(Titolo eliminato)")));
+        QCOMPARE(MManager::CurrentSecurityRN, 0);
     }
 
     // The stop-loss grid opened from the chart: when it cannot read its rows it does not open, and

@@ -502,7 +502,7 @@ private slots:
         const TechChart::EntityChart chart = w->entityChart();
         const float middle = static_cast<float>((w->frame.PriceLow + w->frame.PriceHigh) / 2);
         const float x = chart.barX(chart.lastBar()), y = chart.priceY(middle);
-        w->StoreEntity(QStringLiteral("LORT"), x, y, 0, 0, 0, 0, QString(), 0x030201, 1);
+        QVERIFY(w->StoreEntity(QStringLiteral("LORT"), x, y, 0, 0, 0, 0, QString(), 0x030201, 1).ok());
         QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM ElementiGrafici")).value(0).value(0).toInt(), 1);
         const auto drawnPixels = [w] {
             const QImage& image = w->area->image();
@@ -542,7 +542,9 @@ private slots:
         w->Redraw();
         const TechChart::EntityChart chart = w->entityChart();
         const float y = chart.priceY(static_cast<float>((w->frame.PriceLow + w->frame.PriceHigh) / 2));
-        w->StoreEntity(QStringLiteral("LORT"), chart.barX(chart.lastBar()), y, 0, 0, 0, 0, QString(), 0x030201, 1);
+        QVERIFY(w->StoreEntity(QStringLiteral("LORT"), chart.barX(chart.lastBar()), y, 0, 0, 0, 0, QString(),
+                               0x030201, 1)
+                    .ok());
         w->Redraw();
         const QImage shown = w->area->image();
         const int draws = w->drawCount(), visible = w->frame.VisibleBarCount;

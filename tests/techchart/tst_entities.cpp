@@ -68,6 +68,15 @@ void AddEntity(const QString& tipo, const QString& p1, float v1, const QString& 
         {titolo, tipo, p1, v1, p2, v2, p3, v3, testo, colore, spessore, tipoVis});
 }
 
+// The databases with the chart's security 1 and another, 2: the file keeps no entity of a security
+// it does not hold.
+bool OpenChartDatabases(TestHome& home) {
+    if (!home.openDatabases())
+        return false;
+    sql(QStringLiteral("INSERT INTO Titoli (RN, Nome) VALUES (1, 'Alfa'), (2, 'Beta')"));
+    return true;
+}
+
 QVariantList Row(int rn) {
     return rows(QStringLiteral("SELECT Tipo, DataP1, ValoreP1, DataP2, ValoreP2, DataP3, ValoreP3, Testo, Colore, "
                                "Spessore FROM ElementiGrafici WHERE RN = %1")
@@ -166,15 +175,17 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QVariantList, stored);
         TestHome home;
-        QVERIFY(home.openDatabases());
+        QVERIFY(OpenChartDatabases(home));
         Chart c(priceLow);
         c.chart.chartType = 2;
-        const bool wrote = StoreEntity(c.chart, code, {clicks[0], clicks[1], clicks[2], clicks[3], clicks[4], clicks[5]},
-                                       text, 0x102030, 2);
+        const std::optional<Result> wrote =
+            StoreEntity(c.chart, code, {clicks[0], clicks[1], clicks[2], clicks[3], clicks[4], clicks[5]},
+                        text, 0x102030, 2);
         const QList<QVariantList> got =
             rows(QStringLiteral("SELECT DataP1, ValoreP1, DataP2, ValoreP2, DataP3, ValoreP3, Testo, RNTitolo, Tipo, "
                                 "Colore, Spessore, TipoVisualizzazione FROM ElementiGrafici"));
-        QCOMPARE(wrote, !stored.isEmpty());
+        QCOMPARE(wrote.has_value(), !stored.isEmpty());
+        QVERIFY(!wrote || wrote->ok());
         QCOMPARE(got.size(), stored.isEmpty() ? 0 : 1);
         if (stored.isEmpty())
             return;
@@ -273,7 +284,7 @@ private slots:
 
     void rendersTheChartsRows() {
         TestHome home;
-        QVERIFY(home.openDatabases());
+        QVERIFY(OpenChartDatabases(home));
         Chart c;
         const QString gapDay = QStringLiteral("2024-01-10");
         // Inserted out of date order; the rendering orders by DataP1, then RN.
@@ -330,7 +341,7 @@ private slots:
 
     void rendersTheTrendlineBreakMarks() {
         TestHome home;
-        QVERIFY(home.openDatabases());
+        QVERIFY(OpenChartDatabases(home));
         Chart c;
         const QString armed = QLatin1String(TrendlineText::Armed);
         AddEntity("LINE", c.day(3), 60, c.day(5), 70, Zero, 10, armed);                                       // 1
@@ -383,7 +394,7 @@ private slots:
 
     void aQueryThatFailsDrawsNothingAndStillResets() {
         TestHome home;
-        QVERIFY(home.openDatabases());
+        QVERIFY(OpenChartDatabases(home));
         sql(QStringLiteral("DROP TABLE ElementiGrafici"));
         Chart c;
         RecordingCanvas canvas;
@@ -395,7 +406,7 @@ private slots:
 
     void hitsTheNewestFirstPointWithinAHundredth() {
         TestHome home;
-        QVERIFY(home.openDatabases());
+        QVERIFY(OpenChartDatabases(home));
         Chart c;
         AddEntity("LINE", c.day(4), 60, c.day(6), 70); // 1
         AddEntity("RETT", c.day(4), 60, c.day(6), 70); // 2
@@ -414,7 +425,7 @@ private slots:
 
     void theClickRulesOfTheRightMargin() {
         TestHome home;
-        QVERIFY(home.openDatabases());
+        QVERIFY(OpenChartDatabases(home));
         Chart c;
         AddEntity("LINE", c.day(12), 60, c.day(11), 70);
         const float margin = Chart::x(14);
@@ -436,7 +447,7 @@ private slots:
 
     void movesThePointOfEachKind() {
         TestHome home;
-        QVERIFY(home.openDatabases());
+        QVERIFY(OpenChartDatabases(home));
         Chart c;
         const QStringList codes = {"LINE", "LALL", "LPSB", "LORI", "LVER", "LATU", "RETT", "CIRC", "LALM", "LPSM",
                                    "LPAR", "TEXT", "LORT", "LVET", "LABQ", "line", "XXXX"};
@@ -458,7 +469,7 @@ private slots:
 
     void togglesTheTrendlineAlarm() {
         TestHome home;
-        QVERIFY(home.openDatabases());
+        QVERIFY(OpenChartDatabases(home));
         Chart c;
         AddEntity("LINE", c.day(4), 60, c.day(6), 70);
         AddEntity("LORT", c.day(5), 60);

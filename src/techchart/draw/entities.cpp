@@ -2,6 +2,7 @@
 
 #include "core/database.h"
 #include "core/helpers.h"
+#include "core/statement.h"
 
 #include <QSqlQuery>
 
@@ -190,19 +191,19 @@ std::optional<ElementoGrafico> EntityFromClicks(const EntityChart& chart, const 
     return e;
 }
 
-bool StoreEntity(const EntityChart& chart, const QString& code, const EntityClicks& clicks, const QString& text,
-                 qint32 colour, qint32 width) {
+std::optional<Result> StoreEntity(const EntityChart& chart, const QString& code, const EntityClicks& clicks,
+                                  const QString& text, qint32 colour, qint32 width) {
     const std::optional<ElementoGrafico> e = EntityFromClicks(chart, code, clicks, text, colour, width);
     if (!e)
-        return false;
-    QSqlQuery q(DataDatabase());
-    return run(q,
-               QStringLiteral("INSERT INTO ElementiGrafici (RNTitolo, Tipo, DataP1, ValoreP1, DataP2, ValoreP2, "
-                              "DataP3, ValoreP3, Testo, Colore, Spessore, TipoVisualizzazione) "
-                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-               {e->RNTitolo, e->Tipo, DbDate(e->DataP1), static_cast<double>(e->ValoreP1), DbDate(e->DataP2),
-                static_cast<double>(e->ValoreP2), DbDate(e->DataP3), static_cast<double>(e->ValoreP3), e->Testo,
-                e->Colore, e->Spessore, e->TipoVisualizzazione});
+        return std::nullopt;
+    return RunStatement(
+        DataDatabase(),
+        QStringLiteral("INSERT INTO ElementiGrafici (RNTitolo, Tipo, DataP1, ValoreP1, DataP2, "
+                       "ValoreP2, DataP3, ValoreP3, Testo, Colore, Spessore, TipoVisualizzazione) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {e->RNTitolo, e->Tipo, DbDate(e->DataP1), static_cast<double>(e->ValoreP1), DbDate(e->DataP2),
+         static_cast<double>(e->ValoreP2), DbDate(e->DataP3), static_cast<double>(e->ValoreP3), e->Testo,
+         e->Colore, e->Spessore, e->TipoVisualizzazione});
 }
 
 qint32 DeleteEntityAt(const EntityChart& chart, float x, float y) {

@@ -4,6 +4,7 @@
 // editing of a stored one picked by its first point. Every statement binds its values and works on
 // the rows of one chart only: the security shown and the chart type shown.
 
+#include "core/result.h"
 #include "techchart/draw/chartframe.h"
 #include "techchart/draw/graphicentities.h"
 
@@ -68,10 +69,10 @@ struct EntityClicks {
 std::optional<ElementoGrafico> EntityFromClicks(const EntityChart& chart, const QString& code,
                                                 const EntityClicks& clicks, const QString& text, qint32 colour,
                                                 qint32 width);
-// Appends that row to `ElementiGrafici`. False when nothing was stored (also on a failing write,
-// which is not reported: the redraw that follows simply does not show the entity).
-bool StoreEntity(const EntityChart& chart, const QString& code, const EntityClicks& clicks, const QString& text,
-                 qint32 colour, qint32 width);
+// Appends that row to `ElementiGrafici`: nothing when there is no row to store, else the write's
+// result, whose failure (another copy's lock, the security gone from the file) stored nothing.
+std::optional<Result> StoreEntity(const EntityChart& chart, const QString& code, const EntityClicks& clicks,
+                                  const QString& text, qint32 colour, qint32 width);
 
 // The editing of the entity whose first point a click hits: same `DataP1` as the click's date
 // and a value nearer than a hundredth of the shown price range; of several, the newest. Each

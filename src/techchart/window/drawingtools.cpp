@@ -12,6 +12,7 @@
 #include "core/mmanager.h"
 #include "core/numbertext.h"
 #include "core/seams.h"
+#include "core/statement.h"
 #include "techchart/draw/charttools.h"
 #include "techchart/draw/entitydrawing.h"
 #include "techchart/window/area.h"
@@ -188,10 +189,12 @@ void f_grafse::entityToolClick(float X, float Y) {
     area->present();
     const bool stored =
         storeAsked(QString::fromUtf8(tool->action), QStringLiteral("il disegno è tolto dal grafico"), [&] {
-            StoreEntity(code, k.x1, k.y1, k.x2, k.y2, k.x3, k.y3, text, colour, width);
-            return Result::success();
+            return StoreEntity(code, k.x1, k.y1, k.x2, k.y2, k.x3, k.y3, text, colour, width);
         });
     ClearVarGraph();
+    // A security found gone has its picture drawn already.
+    if (!stored && SecurityGone)
+        return;
     if (!stored) {
         // The picture shows what the file holds; the tool is armed again by the user, when the
         // other copy has ended.
@@ -284,6 +287,13 @@ bool f_grafse::storeAsked(const QString& action, const QString& otherwise,
         }
         if (written && !refused)
             return true;
+        if (!refused && GoneOwnerOf(written) == GoneOwner::Security) {
+            // Deleted by another copy since the click found it: nothing can be stored for it again.
+            ShowError(RecordGoneText(QStringLiteral("il titolo %1").arg(shownName_),
+                                     QStringLiteral("non è stato possibile %1").arg(action)));
+            showSecurityGone();
+            return false;
+        }
         QString reason = refused ? LockRefusalText() : written.error();
         while (reason.endsWith(QLatin1Char('.')))
             reason.chop(1);

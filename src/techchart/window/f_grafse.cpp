@@ -817,9 +817,10 @@ TechChart::EntityChart f_grafse::entityChart() const {
     return {frame, geometry, MManager::CurrentSecurityRN, ChartType};
 }
 
-void f_grafse::StoreEntity(const QString& code, float x1, float y1, float x2, float y2, float x3, float y3,
-                           const QString& text, qint32 colour, qint32 width) {
-    (void)TechChart::StoreEntity(entityChart(), code, {x1, y1, x2, y2, x3, y3}, text, colour, width);
+Result f_grafse::StoreEntity(const QString& code, float x1, float y1, float x2, float y2, float x3, float y3,
+                             const QString& text, qint32 colour, qint32 width) {
+    return TechChart::StoreEntity(entityChart(), code, {x1, y1, x2, y2, x3, y3}, text, colour, width)
+        .value_or(Result::success());
 }
 
 void f_grafse::DeleteEntityAt(float x, float y) { (void)TechChart::DeleteEntityAt(entityChart(), x, y); }

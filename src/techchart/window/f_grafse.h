@@ -64,9 +64,10 @@ public:
 
     // The graphic entities of the chart shown (the security and chart type of the last draw).
     TechChart::EntityChart entityChart() const;
-    // Stores a new entity from its clicked points; see TechChart::StoreEntity.
-    void StoreEntity(const QString& code, float x1, float y1, float x2, float y2, float x3, float y3,
-                     const QString& text, qint32 colour, qint32 width);
+    // Stores a new entity from its clicked points (see TechChart::StoreEntity): the write's failure,
+    // or success, also when the clicks make no entity to store.
+    Result StoreEntity(const QString& code, float x1, float y1, float x2, float y2, float x3, float y3,
+                       const QString& text, qint32 colour, qint32 width);
     // The editing of the entity whose first point a click hits; nothing is redrawn.
     void DeleteEntityAt(float x, float y);
     void ToggleTrendlineAlarm(float x, float y);
@@ -274,7 +275,9 @@ private:
     int chosenIndicator(const ChartIndicatorChoice& choice) const;
     // A write the user asked for (`action`, "memorizzare la Linea", on the chart's security), with one
     // wait for another copy's lock. Refused by the lock, asks whether to try again and, if not, says
-    // `otherwise` (what becomes of it); another failure is told the same way. True once stored.
+    // `otherwise` (what becomes of it); another failure is told the same way. Refused because the
+    // chart's security is gone from the file (another copy deleted it), it names the security and the
+    // chart shows it gone. True once stored.
     bool storeAsked(const QString& action, const QString& otherwise, const std::function<Result()>& write);
     // The chart's own security could not be checked: `what` did not happen.
     void tellCheckRefused(const QString& what);
