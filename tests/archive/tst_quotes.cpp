@@ -419,6 +419,27 @@ private Q_SLOTS:
         VERIFY_DIALOGS_DONE(f.home);
     }
 
+    // A text refused as the cell ends with Return: the program's own box takes the focus while it
+    // stands; once it is closed the grid has it again, so the first Up moves the row, as a click would.
+    void firstKeyAfterARefusalBoxMovesTheRow() {
+        ArchiveFixture f;
+        addSeries();
+        EditorInFrame e;
+        QVERIFY(e.focusOn(3));
+        f.home.dialogs().showProgramDialogs();
+        WhenModalShows([](QWidget* box) {
+            QVERIFY(QTest::qWaitForWindowExposed(box));
+            QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+        });
+        TypeInWindow(e.window(), u"abc");
+        QTest::keyClick(e.window(), Qt::Key_Return);
+        QCOMPARE(f.home.dialogs().shown.size(), 1);
+        QTRY_VERIFY(e.frame.frame.isActiveWindow());
+        QTest::keyClick(e.window(), Qt::Key_Up);
+        QCOMPARE(e.view->currentIndex().row(), e.row - 1);
+        QVERIFY(e.view->hasFocus());
+    }
+
     // A quote moved onto the day of another quote of the security is refused by the file's key,
     // said in the program's words; nothing changes.
     void dayOfAnotherQuoteIsRefused() {
