@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QRegularExpression>
 #include <QSet>
 #include <QVariant>
 #include <algorithm>
@@ -235,26 +236,109 @@ QList<std::pair<QString, QString>> ownerTriggers(bool temporary) {
     return triggers;
 }
 
-// Files made before have none: they are added at the open. A file another copy holds now gets them
-// at a later open; meanwhile this connection has them for itself, which touches no file.
-void InstallOwnerChecks(QSqlDatabase db) {
-    QSet<QString> present;
+// The tables whose numbers a window, another row or another copy holds: each number is handed out
+// once, for ever (AUTOINCREMENT), so a number kept for a deleted record can never come to mean the
+// record made after it. The quotes are left as they are: nothing holds their numbers, and a file of
+// millions of them must open at once.
+constexpr const char* kCountedTables[] = {"Titoli", "Portafogli", "TitoliPortafoglio", "Operazioni",
+                                          "ElementiGrafici", "DatiGenetico", "SLeTP", "Allarmi"};
+
+struct SchemaRow {
+    QString type, name, table, sql;
+};
+
+QList<SchemaRow> readSchema(QSqlDatabase db) {
+    QList<SchemaRow> rows;
     QSqlQuery q(db);
-    if (q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger'")))
+    if (q.exec(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master")))
         while (q.next())
-            present.insert(q.value(0).toString());
-    q.finish();
-    const QList<std::pair<QString, QString>> stored = ownerTriggers(false);
-    if (std::all_of(stored.cbegin(), stored.cend(), [&](const auto& t) { return present.contains(t.first); }))
+            rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
+    return rows;
+}
+
+const QRegularExpression& counterWord() {
+    static const QRegularExpression word(QStringLiteral("\\bAUTOINCREMENT\\b"), QRegularExpression::CaseInsensitiveOption);
+    return word;
+}
+
+// The table's statement with its key made a counter and its name changed to `to`; empty when the
+// statement is not the one this program writes (a key it cannot find).
+QString countedTableStatement(const QString& sql, const QString& table, const QString& to) {
+    static const QRegularExpression head(QStringLiteral("^\\s*CREATE\\s+TABLE\\s+(\"?)(\\w+)\\1\\s*\\("),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression key(QStringLiteral("\\b((?:RN|ID)\"?\\s+INTEGER\\s+PRIMARY\\s+KEY)\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch h = head.match(sql);
+    if (!h.hasMatch() || h.captured(2).compare(table, Qt::CaseInsensitive) != 0)
+        return {};
+    QString made = sql;
+    const QRegularExpressionMatch k = key.match(made, h.capturedEnd());
+    if (!k.hasMatch())
+        return {};
+    made.insert(k.capturedEnd(1), QStringLiteral(" AUTOINCREMENT"));
+    return made.replace(h.capturedStart(0), h.capturedLength(0), QStringLiteral("CREATE TABLE %1 (").arg(to));
+}
+
+// Rebuilds a table of a file made before with its key a counter: every row, number and column kept,
+// its indexes made again; the counter starts at the highest number stored. Only the table itself is
+// written, so a file of millions of quotes converts as fast as one without.
+bool makeCounted(QSqlDatabase db, const SchemaRow& table, const QList<SchemaRow>& schema) {
+    const QString built = table.name + QStringLiteral("_numerata");
+    const QString create = countedTableStatement(table.sql, table.name, built);
+    if (create.isEmpty()) {
+        qWarning("the numbers of %s cannot be made a counter", qPrintable(table.name));
+        return true; // left as it is: the rest of the file is still brought up to date
+    }
+    QStringList statements = {create,
+                              QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(built, table.name),
+                              QStringLiteral("DROP TABLE %1").arg(table.name),
+                              QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(built, table.name)};
+    for (const SchemaRow& index : schema)
+        if (index.type == QLatin1String("index") && index.table == table.name && !index.sql.isEmpty())
+            statements << index.sql;
+    return std::all_of(statements.cbegin(), statements.cend(), [&](const QString& s) { return RunStatement(db, s).ok(); });
+}
+
+// Files made before lack the counters or the owner checks: they are added at the open, in one
+// transaction, every trigger kept. A file another copy holds now is left for a later open, without a
+// wait; meanwhile this connection has the checks as its own temporary triggers, which touch no file.
+void BringFileUpToDate(QSqlDatabase db) {
+    const QList<SchemaRow> schema = readSchema(db);
+    QList<SchemaRow> uncounted;
+    QSet<QString> triggers;
+    for (const SchemaRow& row : schema) {
+        if (row.type == QLatin1String("trigger"))
+            triggers.insert(row.name);
+        if (row.type == QLatin1String("table") &&
+            std::any_of(std::begin(kCountedTables), std::end(kCountedTables), [&](const char* t) { return row.name == QLatin1String(t); }) &&
+            !row.sql.contains(counterWord()))
+            uncounted.append(row);
+    }
+    const QList<std::pair<QString, QString>> checks = ownerTriggers(false);
+    if (uncounted.isEmpty() &&
+        std::all_of(checks.cbegin(), checks.cend(), [&](const auto& t) { return triggers.contains(t.first); }))
         return;
     const int busy = LockWaitTime(db);
     SetLockWaitTime(db, 0); // never a wait at the start for what a later open does as well
     bool made = false;
     {
         Transaction transaction(db);
-        made = transaction.begun().ok() &&
-               std::all_of(stored.cbegin(), stored.cend(), [&](const auto& t) { return QSqlQuery(db).exec(t.second); }) &&
-               transaction.commit().ok();
+        made = transaction.begun().ok();
+        // A rebuilt table loses the triggers on it, and a trigger that names a table being rebuilt
+        // would stop its renaming: all are set aside and made again once the tables stand.
+        QStringList kept;
+        for (const SchemaRow& row : schema)
+            if (made && row.type == QLatin1String("trigger") && !row.sql.isEmpty()) {
+                kept << row.sql;
+                made = RunStatement(db, QStringLiteral("DROP TRIGGER \"%1\"").arg(QString(row.name).replace(QLatin1Char('"'), QStringLiteral("\"\"")))).ok();
+            }
+        for (const SchemaRow& table : uncounted)
+            made = made && makeCounted(db, table, schema);
+        for (const QString& sql : kept)
+            made = made && RunStatement(db, sql).ok();
+        for (const auto& t : checks)
+            made = made && RunStatement(db, t.second).ok();
+        made = made && transaction.commit().ok();
     }
     SetLockWaitTime(db, busy);
     if (made)
@@ -302,7 +386,7 @@ DbOpenResult OpenDataDatabase(const QString& path) {
     // Imports write millions of quotes in one transaction: keep their index pages in memory. After
     // the probe, which has read the schema this needs while another copy may hold the file.
     QSqlQuery(DataDatabase()).exec(QStringLiteral("PRAGMA cache_size = -65536"));
-    InstallOwnerChecks(DataDatabase());
+    BringFileUpToDate(DataDatabase());
     return r;
 }
 

@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 Q_DECLARE_METATYPE(QuoteValues)
@@ -104,6 +105,16 @@ int dependentRows(qint32 rn) {
     for (const QString& t : kDependentTables)
         n += count(t, QStringLiteral("RNTitolo = ?"), {rn});
     return n;
+}
+// Opens the data file while another copy holds it for writing: the milliseconds the open took, -1
+// when it failed.
+qint64 openWhileAnotherCopyHolds(const QString& path) {
+    LockHolder other(path, 5000);
+    if (!other.tookTheLock())
+        return -1;
+    QElapsedTimer took;
+    took.start();
+    return OpenDataDatabase(path).ok ? took.elapsed() : -1;
 }
 } // namespace
 
@@ -222,17 +233,121 @@ private Q_SLOTS:
         QVERIFY(refusesAQuoteOfNoSecurity());
 
         dropChecks();
-        {
-            LockHolder other(path, 5000);
-            QVERIFY(other.tookTheLock());
-            QElapsedTimer took;
-            took.start();
-            QVERIFY(OpenDataDatabase(path).ok);
-            QVERIFY2(took.elapsed() < 1000, qPrintable(QString::number(took.elapsed())));
-            QCOMPARE(triggers(), 0);
-            QVERIFY(refusesAQuoteOfNoSecurity());
-        }
+        const qint64 took = openWhileAnotherCopyHolds(path);
+        QVERIFY2(took >= 0 && took < 1000, qPrintable(QString::number(took)));
+        QCOMPARE(triggers(), 0);
+        QVERIFY(refusesAQuoteOfNoSecurity());
         QCOMPARE(count(QStringLiteral("SLeTP"), QStringLiteral("RNTitolo = 999")), 0);
+    }
+
+    // A number is handed out once: after its record is deleted, the next one takes a new number,
+    // so a window or a row that still holds the old one can never come to mean the new record.
+    void numbersAreHandedOutOnce() {
+        const qint32 alfa = addSecurity(QStringLiteral("Alfa"), QStringLiteral("Q"));
+        const qint32 altro = addSecurity(QStringLiteral("Altro"), QStringLiteral("Q"));
+        addDependents(alfa, 7);
+        addDependents(altro, 8);
+        const auto highest = [](const QString& table) {
+            QSqlQuery q(DataDatabase());
+            return q.exec(QStringLiteral("SELECT MAX(rowid) FROM ") + table) && q.next() ? q.value(0).toLongLong() : -1;
+        };
+        QHash<QString, qint64> before;
+        for (const QString& t : kDataTables)
+            before[t] = highest(t);
+        QVERIFY(DeleteSecurityCascade(DataDatabase(), altro));
+        QVERIFY(DeletePortfolioCascade(DataDatabase(), 8));
+        const qint32 nuovo = addSecurity(QStringLiteral("Nuovo"), QStringLiteral("Q"));
+        QVERIFY(nuovo > altro);
+        exec(QStringLiteral("INSERT INTO Portafogli (Nome) VALUES ('N')"), {});
+        QCOMPARE(highest(QStringLiteral("Portafogli")), before[QStringLiteral("Portafogli")] + 1);
+        addDependents(nuovo, int(before[QStringLiteral("Portafogli")] + 1));
+        for (const QString& t : kDataTables)
+            if (t != QLatin1String("Valori"))
+                QVERIFY2(highest(t) > before[t], qPrintable(t));
+    }
+
+    // A file made before the counters is converted at its open, in one transaction: every row,
+    // number, column, index and trigger kept, the counter starting at the highest number stored, the
+    // quotes not touched. A file another copy holds then opens without a wait and is converted at a
+    // later open.
+    void filesMadeBeforeGetCounters() {
+        const QString path = MManager::DataDatabasePath;
+        const qint32 alfa = addSecurity(QStringLiteral("Alfa"), QStringLiteral("Q"));
+        const qint32 beta = addSecurity(QStringLiteral("Beta"), QStringLiteral("Q"));
+        addDependents(alfa, 7);
+        addDependents(beta, 7);
+        exec(QStringLiteral("UPDATE Titoli SET Commento = 'kept' WHERE RN = ?"), {beta});
+        const QStringList rows = snapshot();
+        CloseDatabases();
+        const auto withFile = [&](const std::function<void(QSqlDatabase)>& work) {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older"));
+                db.setDatabaseName(path);
+                QVERIFY(db.open());
+                work(db);
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("older"));
+        };
+        const auto schemaOf = [](QSqlDatabase db, const QString& type) {
+            QSqlQuery q(db);
+            QStringList made;
+            if (q.exec(QStringLiteral("SELECT name, tbl_name, sql FROM sqlite_master WHERE type = '%1' ORDER BY name").arg(type)))
+                while (q.next())
+                    made << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString() + QLatin1Char('|') + q.value(2).toString();
+            return made;
+        };
+        // The file as an earlier version made it: the same tables without counters, with an index
+        // and a trigger of its own.
+        QStringList indexes, triggers;
+        QString valoriPage;
+        withFile([&](QSqlDatabase db) {
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND sql LIKE '%AUTOINCREMENT%'")));
+            QList<std::pair<QString, QString>> tables;
+            while (q.next())
+                tables.append({q.value(0).toString(), q.value(1).toString()});
+            q.finish();
+            QCOMPARE(tables.size(), kDataTables.size() - 1);
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("PRAGMA writable_schema = ON")));
+            for (const auto& [name, sql] : tables) {
+                QSqlQuery w(db);
+                w.prepare(QStringLiteral("UPDATE sqlite_master SET sql = ? WHERE type = 'table' AND name = ?"));
+                w.addBindValue(QString(sql).remove(QStringLiteral(" AUTOINCREMENT")));
+                w.addBindValue(name);
+                QVERIFY(w.exec());
+            }
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("DELETE FROM sqlite_sequence")));
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("PRAGMA writable_schema = OFF")));
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("CREATE INDEX kcommento ON Titoli (Commento)")));
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("CREATE TRIGGER Proprio AFTER UPDATE OF Nome ON Titoli BEGIN SELECT 1; END")));
+            indexes = schemaOf(db, QStringLiteral("index"));
+            triggers = schemaOf(db, QStringLiteral("trigger"));
+            QVERIFY(q.exec(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'Valori'")) && q.next());
+            valoriPage = q.value(0).toString();
+        });
+        QVERIFY(indexes.size() > 10);
+        QVERIFY(triggers.size() > 10);
+        const auto counted = [] {
+            QSqlQuery q(DataDatabase());
+            return q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND sql LIKE '%AUTOINCREMENT%'")) &&
+                           q.next() ? q.value(0).toInt() : -1;
+        };
+        const qint64 took = openWhileAnotherCopyHolds(path);
+        QVERIFY2(took >= 0 && took < 1000, qPrintable(QString::number(took)));
+        QCOMPARE(counted(), 0);
+        QVERIFY(OpenDataDatabase(path).ok);
+        QCOMPARE(counted(), kDataTables.size() - 1);
+        QCOMPARE(snapshot(), rows);
+        QCOMPARE(schemaOf(DataDatabase(), QStringLiteral("index")), indexes);
+        QCOMPARE(schemaOf(DataDatabase(), QStringLiteral("trigger")), triggers);
+        QSqlQuery q(DataDatabase());
+        QVERIFY(q.exec(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'Valori'")) && q.next());
+        QCOMPARE(q.value(0).toString(), valoriPage);
+        q.finish();
+        // The highest number stored, deleted, is not handed out again.
+        QVERIFY(DeleteSecurityCascade(DataDatabase(), beta));
+        QVERIFY(addSecurity(QStringLiteral("Nuovo"), QStringLiteral("Q")) > beta);
     }
 
     // The quotes, which the file does not check (the imports write millions), are refused by their

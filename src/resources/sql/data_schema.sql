@@ -1,9 +1,11 @@
 -- The data database: securities, quotes, portfolios, operations, drawings,
 -- levels, alarms and optimisation results.
 -- Yes/no fields hold -1/0; dates are "yyyy-MM-dd" text.
+-- A number that windows or other rows hold is handed out once (AUTOINCREMENT), never again after
+-- its record is deleted; the quotes' numbers are held by nothing.
 
 CREATE TABLE Titoli (
-    RN INTEGER PRIMARY KEY,
+    RN INTEGER PRIMARY KEY AUTOINCREMENT,
     Nome TEXT COLLATE NOCASE,
     Tipo TEXT COLLATE NOCASE,
     Paniere TEXT COLLATE NOCASE,
@@ -92,7 +94,7 @@ CREATE UNIQUE INDEX kdt ON Valori (Data, RNTitolo);
 CREATE INDEX kvaltitolo ON Valori (RNTitolo, Data);
 
 CREATE TABLE Portafogli (
-    RN INTEGER PRIMARY KEY,
+    RN INTEGER PRIMARY KEY AUTOINCREMENT,
     Nome TEXT COLLATE NOCASE,
     Gestore TEXT COLLATE NOCASE,
     Tipologia TEXT,
@@ -107,7 +109,7 @@ CREATE TABLE Portafogli (
 );
 
 CREATE TABLE TitoliPortafoglio (
-    RN INTEGER PRIMARY KEY,
+    RN INTEGER PRIMARY KEY AUTOINCREMENT,
     RNPortafoglio INTEGER,
     RNTitolo INTEGER,
     NP INTEGER
@@ -116,7 +118,7 @@ CREATE INDEX ktpportafoglio ON TitoliPortafoglio (RNPortafoglio, NP);
 CREATE INDEX ktptitolo ON TitoliPortafoglio (RNTitolo);
 
 CREATE TABLE Operazioni (
-    RN INTEGER PRIMARY KEY,
+    RN INTEGER PRIMARY KEY AUTOINCREMENT,
     Data TEXT,
     RNPortafoglio INTEGER,
     RNTitolo INTEGER,
@@ -141,7 +143,7 @@ CREATE INDEX kopportafoglio ON Operazioni (RNPortafoglio, RNTitolo);
 CREATE INDEX koptitolo ON Operazioni (RNTitolo);
 
 CREATE TABLE ElementiGrafici (
-    RN INTEGER PRIMARY KEY,
+    RN INTEGER PRIMARY KEY AUTOINCREMENT,
     RNTitolo INTEGER,
     Tipo TEXT COLLATE NOCASE,
     DataP1 TEXT,
@@ -158,7 +160,7 @@ CREATE TABLE ElementiGrafici (
 CREATE INDEX kegtitolo ON ElementiGrafici (RNTitolo, DataP1, RN);
 
 CREATE TABLE DatiGenetico (
-    ID INTEGER PRIMARY KEY,
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
     RNTitolo INTEGER,
     TipoTSPr INTEGER,
     DataElaborazione TEXT,
@@ -176,7 +178,7 @@ CREATE UNIQUE INDEX kunico ON DatiGenetico (RNTitolo, TipoTSPr, DataElaborazione
     TSPrGGBaseRSI, TSPrSogliaRSI, TSPrGGBaseROC, TSPrGGMediaMROC, TSPrGGMediaM1, TSPrGGMediaM2);
 
 CREATE TABLE SLeTP (
-    ID INTEGER PRIMARY KEY,
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
     RNTitolo INTEGER,
     Tipo TEXT,
     Valore REAL DEFAULT 0,
@@ -187,7 +189,7 @@ CREATE TABLE SLeTP (
 CREATE INDEX ksltitolo ON SLeTP (RNTitolo);
 
 CREATE TABLE Allarmi (
-    ID INTEGER PRIMARY KEY,
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
     Data TEXT,
     Ora TEXT,
     Tipo TEXT COLLATE NOCASE,

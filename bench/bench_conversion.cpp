@@ -1,0 +1,120 @@
+// Benchmark of the conversion of a data file made before its numbers were counters (not part of
+// the test run). Builds such a file of securities x quotes (default 2,000 x 3,850, some 7.7 million
+// quotes) with a level, a drawing and an operation per security, then times its first open, which
+// converts it, and a second open, which finds nothing to do. Checks that the quotes' table was not
+// rewritten (its root page and its rows stay) and that every other row is still there.
+// Usage: bench_conversion [securities quotes]
+
+#include "core/database.h"
+#include "core/sqlitestore.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <sqlite3.h>
+
+namespace {
+void run(sqlite3* db, const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", sql, error);
+        std::exit(1);
+    }
+}
+
+QString scalar(const QString& sql) {
+    QSqlQuery q(DataDatabase());
+    return q.exec(sql) && q.next() ? q.value(0).toString() : QStringLiteral("?");
+}
+} // namespace
+
+int main(int argc, char* argv[]) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    const int securities = argc > 2 ? atoi(argv[1]) : 2000;
+    const int quotes = argc > 2 ? atoi(argv[2]) : 3850;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("VlxDati.mdb"));
+    if (const Result made = CreateDataDatabase(path); !made) {
+        std::fprintf(stderr, "%s\n", qPrintable(made.error()));
+        return 1;
+    }
+    QElapsedTimer took;
+    took.start();
+    sqlite3* db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    // As an earlier version made it: no counters.
+    run(db, "PRAGMA writable_schema = ON");
+    run(db, "UPDATE sqlite_master SET sql = replace(sql, ' AUTOINCREMENT', '') WHERE type = 'table'");
+    run(db, "PRAGMA writable_schema = OFF");
+    sqlite3_close(db);
+    sqlite3_open(path.toUtf8().constData(), &db);
+    run(db, "BEGIN");
+    sqlite3_stmt* titolo = nullptr;
+    sqlite3_stmt* valore = nullptr;
+    sqlite3_stmt* other = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO Titoli (RN, Nome, Paniere, Ticker1) VALUES (?1, 'Titolo ' || ?1, 'P', 'T' || ?1)", -1, &titolo, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO Valori (RNTitolo, Data, Apertura, Minimo, Massimo, Chiusura, Volume) VALUES (?1, ?2, ?3, ?3, ?3, ?3, 1000)", -1, &valore, nullptr);
+    run(db, "INSERT INTO Portafogli (RN, Nome) VALUES (1, 'P')");
+    for (int s = 1; s <= securities; ++s) {
+        sqlite3_bind_int(titolo, 1, s);
+        sqlite3_step(titolo);
+        sqlite3_reset(titolo);
+        QDate day(1990, 1, 1);
+        for (int i = 0; i < quotes; ++i, day = day.addDays(1)) {
+            const QByteArray text = day.toString(Qt::ISODate).toLatin1();
+            sqlite3_bind_int(valore, 1, s);
+            sqlite3_bind_text(valore, 2, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_double(valore, 3, 1 + (i % 100) / 10.0);
+            sqlite3_step(valore);
+            sqlite3_reset(valore);
+        }
+        for (const char* sql : {"INSERT INTO SLeTP (RNTitolo, Tipo, Valore) VALUES (?1, '<', 1)",
+                                "INSERT INTO ElementiGrafici (RNTitolo, Tipo) VALUES (?1, 'TRND')",
+                                "INSERT INTO Operazioni (RNPortafoglio, RNTitolo, Tipo) VALUES (1, ?1, 'A')"}) {
+            sqlite3_prepare_v2(db, sql, -1, &other, nullptr);
+            sqlite3_bind_int(other, 1, s);
+            sqlite3_step(other);
+            sqlite3_finalize(other);
+        }
+    }
+    sqlite3_finalize(titolo);
+    sqlite3_finalize(valore);
+    run(db, "COMMIT");
+    sqlite3_close(db);
+    std::printf("file made before: %d securities, %lld quotes, %.0f MB, built in %.1f s\n", securities,
+                qint64(securities) * quotes, QFileInfo(path).size() / 1e6, took.elapsed() / 1000.0);
+
+    const auto open = [&](const char* what) {
+        QElapsedTimer t;
+        t.start();
+        if (!OpenDataDatabase(path).ok) {
+            std::fprintf(stderr, "the open failed\n");
+            std::exit(1);
+        }
+        std::printf("%s: %.3f s\n", what, t.elapsed() / 1000.0);
+    };
+    sqlite3_open(path.toUtf8().constData(), &db);
+    sqlite3_stmt* page = nullptr;
+    sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name = 'Valori'", -1, &page, nullptr);
+    sqlite3_step(page);
+    const int valoriPage = sqlite3_column_int(page, 0);
+    sqlite3_finalize(page);
+    sqlite3_close(db);
+    open("first open (converts)");
+    std::printf("counted tables: %s, quotes' root page %s (was %d), quotes %s, securities %s, operations %s\n",
+                qPrintable(scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE sql LIKE '%AUTOINCREMENT%'"))),
+                qPrintable(scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'Valori'"))), valoriPage,
+                qPrintable(scalar(QStringLiteral("SELECT COUNT(*) FROM Valori"))),
+                qPrintable(scalar(QStringLiteral("SELECT COUNT(*) FROM Titoli"))),
+                qPrintable(scalar(QStringLiteral("SELECT COUNT(*) FROM Operazioni"))));
+    CloseDatabases();
+    open("second open");
+    CloseDatabases();
+    return 0;
+}
