@@ -223,14 +223,18 @@ private Q_SLOTS:
 
     // A new level typed through the window system while another copy deletes the security: the file
     // refuses it, nothing is stored, and the message names the security; with nothing deleted the same
-    // level is stored.
+    // level is stored. A new security that another copy makes after the deletion takes a number of
+    // its own, so the level is not stored for it either.
     void newLevelOfADeletedSecurity_data() {
         QTest::addColumn<bool>("deleted");
-        QTest::newRow("security deleted by another copy") << true;
-        QTest::newRow("nothing deleted") << false;
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("security deleted by another copy") << true << false;
+        QTest::newRow("deleted, and a new security made") << true << true;
+        QTest::newRow("nothing deleted") << false << false;
     }
     void newLevelOfADeletedSecurity() {
         QFETCH(bool, deleted);
+        QFETCH(bool, replaced);
         AlarmsFixture f;
         addSecurity(1, QStringLiteral("ALFA"));
         MManager::CurrentSecurityRN = 1;
@@ -241,6 +245,9 @@ private Q_SLOTS:
         if (deleted) {
             QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath,
                                      QStringLiteral("DELETE FROM Titoli WHERE RN = 1")));
+            if (replaced)
+                QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath,
+                                         QStringLiteral("INSERT INTO Titoli (Nome) VALUES ('NUOVO')")));
             f.home.dialogs().expectMessage(QMessageBox::Ok);
         }
         const QPushButton* chiudi = d.cmdChiudi;
