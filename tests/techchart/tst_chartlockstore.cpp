@@ -217,15 +217,19 @@ private slots:
         QTest::addColumn<QString>("table");
         QTest::addColumn<bool>("deleted");
         QTest::addColumn<QString>("what");
-        QTest::newRow("line") << 4 << "ElementiGrafici" << true << "memorizzare la Linea Orizzontale Totale.";
-        QTest::newRow("level") << 41 << "SLeTP" << true << "memorizzare il nuovo Stop Loss o Take Profit \"<";
-        QTest::newRow("line, nothing deleted") << 4 << "ElementiGrafici" << false << QString();
+        QTest::addColumn<bool>("replaced"); // the other copy then makes a new security
+        QTest::newRow("line") << 4 << "ElementiGrafici" << true << "memorizzare la Linea Orizzontale Totale." << false;
+        QTest::newRow("level") << 41 << "SLeTP" << true << "memorizzare il nuovo Stop Loss o Take Profit \"<" << false;
+        QTest::newRow("line, a new security made after") << 4 << "ElementiGrafici" << true
+                                                          << "memorizzare la Linea Orizzontale Totale." << true;
+        QTest::newRow("line, nothing deleted") << 4 << "ElementiGrafici" << false << QString() << false;
     }
     void aStoreForASecurityAnotherCopyDeleted() {
         QFETCH(int, button);
         QFETCH(QString, table);
         QFETCH(bool, deleted);
         QFETCH(QString, what);
+        QFETCH(bool, replaced);
         TestHome home;
         f_grafse* w = ChartWithToolArmed(home, button);
         QVERIFY(w);
@@ -235,7 +239,10 @@ private slots:
         {
             CopyAtStatement other(
                 DataDatabase(), MManager::DataDatabasePath, "INSERT INTO " + table.toLatin1(),
-                deleted ? QStringList{QStringLiteral("DELETE FROM Titoli WHERE RN = 1")} : QStringList{});
+                !deleted ? QStringList{}
+                : replaced ? QStringList{QStringLiteral("DELETE FROM Titoli WHERE RN = 1"),
+                                         QStringLiteral("INSERT INTO Titoli (Nome) VALUES ('Nuovo')")}
+                           : QStringList{QStringLiteral("DELETE FROM Titoli WHERE RN = 1")});
             QTest::mouseClick(window, Qt::LeftButton, {}, midPriceInWindow(w));
         }
         VERIFY_DIALOGS_DONE(home);
