@@ -420,6 +420,7 @@ private slots:
             home.dialogs().expectMessage(QMessageBox::Yes);
             home.dialogs().expectMessage(QMessageBox::Ok);
             QVERIFY(WindowRegistry::runCommand(QStringLiteral("m_svuota")));
+            QCOMPARE(MManager::CurrentSecurityRN, 0); // as the command ends, whichever window made it current
             QTRY_COMPARE(home.dialogs().shown.size(), 2);
             QCOMPARE(home.dialogs().shown.last().text,
                      QStringLiteral("Errore: Alfa non è più nell'archivio: non ci sono altri titoli da mostrare."));
