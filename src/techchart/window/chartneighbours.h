@@ -1,6 +1,7 @@
 #pragma once
 // The previous or next security of the group the chart's security belongs to: the active
-// portfolio's list in its order, or the chooser's tree around the node it was picked at.
+// portfolio's list in its order, or the chooser's tree around the node it was picked at; and the
+// security that takes a deleted one's place.
 
 #include "archive/securitycard.h"
 #include "core/chooser.h"
