@@ -1,5 +1,6 @@
 #include "core/quotechanges.h"
 #include "core/datawork.h"
+#include "core/securityparams.h"
 
 #include <memory>
 #include <utility>
@@ -14,6 +15,8 @@ void AnnounceQuotesChanged(qint32 rnTitolo) {
 }
 
 void AnnounceSecuritiesDeleted() {
+    // Whichever window made it current, a deleted security is not there for the next to open or show.
+    ForgetDeletedCurrentSecurity();
     emit QuoteChanges::instance().securitiesDeleted();
 }
 

@@ -19,6 +19,7 @@ signals:
 };
 
 void AnnounceQuotesChanged(qint32 rnTitolo = 0);
+// Also makes a current security that is gone current no more (ForgetDeletedCurrentSecurity).
 void AnnounceSecuritiesDeleted();
 // Runs `work` for `window` after securities were deleted, from the event loop once the deletion's
 // work has ended (a store or read inside it would join its transaction); several notices, one run.

@@ -63,7 +63,7 @@ Result LoadSecurityParams() {
     if (!q.exec())
         return Result::failure(StatementErrorText(q.lastError()));
     if (!q.next())
-        return q.lastError().isValid() ? Result::failure(StatementErrorText(q.lastError())) : Result::success();
+        return Result::failure(q.lastError().isValid() ? StatementErrorText(q.lastError()) : SecurityNotStoredFailure());
     const QSqlRecord row = q.record();
     const RowReader r{row};
     SecurityParamsRecord& p = MManager::SecurityParams;
@@ -138,3 +138,16 @@ std::optional<bool> StoredState(qint32 rn) {
 bool SecurityIsStored(qint32 rn) { return StoredState(rn).value_or(false); }
 
 bool SecurityIsDeleted(qint32 rn) { return !StoredState(rn).value_or(true); }
+
+QString SecurityNotStoredFailure() { return QStringLiteral("il titolo non è più nell'archivio"); }
+
+bool IsSecurityNotStored(const Result& result) {
+    return !result && result.error() == SecurityNotStoredFailure();
+}
+
+void ForgetDeletedCurrentSecurity() {
+    if (MManager::CurrentSecurityRN == 0 || !SecurityIsDeleted(MManager::CurrentSecurityRN))
+        return;
+    MManager::CurrentSecurityRN = 0;
+    MManager::ChosenNodeIndex = 0;
+}

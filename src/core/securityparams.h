@@ -62,10 +62,16 @@ struct SecurityParamsRecord {
     bool operator==(const SecurityParamsRecord&) const = default;
 };
 
-// Fills MManager::SecurityParams (core/mmanager.h) from the Titoli row of CurrentSecurityRN. No row: nothing changes.
+// Fills MManager::SecurityParams (core/mmanager.h) from the Titoli row of CurrentSecurityRN.
 // A column that is Null or out of range keeps the member it had. Never writes. A failed read changes
 // nothing and fails: the parameters in force are then another security's, never to be taken for these.
+// No row (the security is not stored, or none is current) is such a failure: SecurityNotStoredFailure.
 Result LoadSecurityParams();
+QString SecurityNotStoredFailure();
+bool IsSecurityNotStored(const Result& result);
+// After a deletion: a current security the archive no longer holds is current no more (nor its node
+// of the chooser), whichever window made it current. Kept when the archive cannot be read.
+void ForgetDeletedCurrentSecurity();
 // Whether the archive holds a security of that RN (false also when the archive cannot be read).
 bool SecurityIsStored(qint32 rn);
 // Whether the archive, read now, holds no security of that RN (false when it cannot be read).

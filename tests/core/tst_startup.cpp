@@ -486,9 +486,11 @@ private Q_SLOTS:
         const SecurityParamsRecord before = p;
         for (qint32 rn : {0, 99}) {
             MManager::CurrentSecurityRN = rn;
-            // No such row: a read that finds nothing, not a failure, and nothing changed.
+            // No such row (none current, or a security deleted): a refusal that says so, and nothing
+            // changed, so another security's parameters are never taken for these.
             read = LoadSecurityParams();
-            QVERIFY2(read.ok(), qPrintable(read.error()));
+            QVERIFY(IsSecurityNotStored(read));
+            QCOMPARE(read.error(), QStringLiteral("il titolo non è più nell'archivio"));
             QVERIFY(MManager::SecurityParams == before);
         }
         QCOMPARE(MManager::CumulativeEquityFlag, qint16(1));

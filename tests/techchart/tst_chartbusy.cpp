@@ -2,15 +2,57 @@
 // the chart's QWindow first): a press begun before the command ends in it without acting, an
 // activation during a deletion changes nothing until the deletion has ended, a deletion of the
 // chart's own security leaves the chart saying so and storing nothing for it (the basket deletion
-// moves it to the security in its place, when one is left), and a close asked meanwhile is refused
-// with a beep.
+// moves it to the security in its place in the archive's order, where the archive card goes, when
+// one is left; a deleted security another window left current is not shown), and a close asked
+// meanwhile is refused with a beep.
 
 #include "archive/f_scegli2.h"
+#include "archive/frmtitoli.h"
 #include "archive/registerarchive.h"
 #include "chartbusyfixture.h"
+#include "support/othercopy.h"
 
 #include <QPushButton>
 #include <QTreeWidget>
+
+#include <algorithm>
+
+namespace {
+
+// The first node of security `rn` in the loaded chooser's tree; 0 when it has none.
+qint32 NodeOf(qint32 rn) {
+    for (qsizetype i = 0; i < ChooserNodes().size(); ++i)
+        if (ChooserNodes()[i].tag == rn)
+            return static_cast<qint32>(i + 1);
+    return 0;
+}
+
+// The next chooser shown picks the node at `index` and closes with Ok, as the user does.
+void PickInChooser(qint32 index) {
+    WhenModalShows([index](QWidget* chooser) {
+        auto* c = qobject_cast<f_scegli2*>(chooser);
+        QVERIFY(c);
+        c->tree->setCurrentItem(c->node(index));
+        c->ok->click();
+    });
+}
+
+// Another window active first, then the chart brought forward, as a click on it does; its
+// activation's work, held back as it came forward, done.
+bool BringForward(f_grafse* w) {
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    if (!QTest::qWaitForWindowActive(&other))
+        return false;
+    w->windowHandle()->requestActivate();
+    if (!QTest::qWaitFor([w] { return w->isActiveWindow(); }, 5000))
+        return false;
+    QTest::qWait(50);
+    return true;
+}
+
+} // namespace
 
 class TestChartBusy : public QObject {
     Q_OBJECT
@@ -198,10 +240,9 @@ private slots:
     }
 
     // The basket deletion of the chart's own security, which tells the open windows: the chart shows
-    // the security now in its place in its walk and says so in one message (in the chooser's tree,
-    // the one after the deleted basket; shown from elsewhere, the archive's first); with none left,
-    // it says that too (also after the whole database was emptied) and shows that its own is gone,
-    // storing nothing for it.
+    // the security now in its place in the archive's order (the first after the deleted basket) and
+    // says so in one message; with none left, it says that too (also after the whole database was
+    // emptied) and shows that its own is gone, storing nothing for it.
     void aBasketDeletionMovesTheChartOn_data() {
         QTest::addColumn<bool>("othersLeft"); // Beta of basket "Altro", Gamma of "Zeta"
         QTest::addColumn<bool>("fromTree");   // Alfa shown at its node of the chooser's tree
@@ -209,7 +250,7 @@ private slots:
         QTest::addColumn<QString>("basket");
         QTest::addColumn<QString>("command");
         const QString basketDeletion = QStringLiteral("m_elimp");
-        QTest::newRow("shown from elsewhere") << true << false << "Beta" << "Altro" << basketDeletion;
+        QTest::newRow("shown from elsewhere") << true << false << "Gamma" << "Zeta" << basketDeletion;
         QTest::newRow("walked in the tree") << true << true << "Gamma" << "Zeta" << basketDeletion;
         QTest::newRow("none left") << false << false << "" << "" << basketDeletion;
         QTest::newRow("database emptied") << false << false << "" << "" << "m_svuota";
@@ -237,19 +278,11 @@ private slots:
         if (fromTree) {
             RegisterArchive();
             QVERIFY(LoadSecurityChooser());
-            for (qsizetype i = 0; i < ChooserNodes().size() && alfaNode == 0; ++i)
-                if (ChooserNodes()[i].tag == 1)
-                    alfaNode = static_cast<qint32>(i + 1);
+            alfaNode = NodeOf(1);
             QVERIFY(alfaNode > 0);
             MManager::ChosenNodeIndex = alfaNode;
             w->Form_Activate(); // Alfa picked again in the tree: the chart walks it from there
-            // The deletion's pick: Alfa, in the chooser.
-            WhenModalShows([alfaNode](QWidget* chooser) {
-                auto* c = qobject_cast<f_scegli2*>(chooser);
-                QVERIFY(c);
-                c->tree->setCurrentItem(c->node(alfaNode));
-                c->ok->click();
-            });
+            PickInChooser(alfaNode); // the deletion's pick: Alfa, in the chooser
         } else {
             RegisterAnsweringChooser(1);
         }
@@ -284,6 +317,125 @@ private slots:
         DiscardSecurityChooser();
     }
 
+    // The basket deletion with the chart on the second security of the basket and the archive card on
+    // its first: the chart moves to the security the card moves to, the first after the deleted basket
+    // in the archive's order, and names that one; made active again, it stays there without a word.
+    void theChartMovesWhereTheCardMoves_data() {
+        QTest::addColumn<bool>("fromTree");  // Delta shown at its node of the chooser's tree
+        QTest::addColumn<bool>("portfolio"); // a portfolio of Alfa and Beta active, its group in the tree
+        QTest::newRow("walked in the tree") << true << false;
+        QTest::newRow("walked in the tree, a portfolio") << true << true;
+        QTest::newRow("shown from elsewhere") << false << false;
+    }
+    void theChartMovesWhereTheCardMoves() {
+        QFETCH(bool, fromTree);
+        QFETCH(bool, portfolio);
+        TestHome home;
+        f_grafse* w = ChartOnAlfa(home);
+        QVERIFY(w);
+        // The archive's order: Beta of "Altro"; Alfa, Delta of "Prova"; Epsilon, Gamma of "Zeta".
+        AddChartSecurity(3, QStringLiteral("Gamma"), QDate(2026, 1, 2), QDate(2026, 12, 11));
+        AddChartSecurity(4, QStringLiteral("Delta"), QDate(2026, 1, 2), QDate(2026, 12, 11));
+        AddChartSecurity(5, QStringLiteral("Epsilon"), QDate(2026, 1, 2), QDate(2026, 12, 11));
+        sql(QStringLiteral("UPDATE Titoli SET Paniere = 'Altro' WHERE RN = 2"));
+        sql(QStringLiteral("UPDATE Titoli SET Paniere = 'Zeta' WHERE RN IN (3, 5)"));
+        if (portfolio) {
+            sql(QStringLiteral("INSERT INTO Portafogli (RN, Nome) VALUES (7, 'Pensione')"));
+            sql(QStringLiteral("INSERT INTO TitoliPortafoglio (RNPortafoglio, RNTitolo, NP) VALUES (7, 1, 1), (7, 2, 2)"));
+            MManager::ActivePortfolioRN = 7;
+        }
+        MManager::HelpLevels.FlagLivello2 = false;
+        MManager::HelpLevels.FlagLivello3 = false;
+        RegisterMaintenanceCommands();
+        RegisterArchive();
+        QVERIFY(ExecRegisteredWindow(QLatin1String(Names::SecuritiesArchive)) == QDialog::Accepted);
+        auto* card = qobject_cast<frmTitoli*>(OpenRegisteredWindow(QLatin1String(Names::SecuritiesArchive)));
+        QVERIFY(card && card->moveToSecurity(1));
+        qint32 alfaNode = 0, deltaNode = 0;
+        if (fromTree) {
+            QVERIFY(LoadSecurityChooser());
+            alfaNode = NodeOf(1);
+            deltaNode = NodeOf(4);
+            QVERIFY(alfaNode > 0 && deltaNode > 0);
+            PickInChooser(alfaNode); // the deletion's pick: Alfa, in the chooser
+        } else {
+            RegisterAnsweringChooser(1);
+        }
+        MManager::CurrentSecurityRN = 4;
+        MManager::ChosenNodeIndex = deltaNode;
+        w->Form_Activate(); // Delta picked elsewhere, or in the tree
+        QCOMPARE(w->DrawnSecurityRN, 4);
+
+        home.dialogs().expectMessage(QMessageBox::Yes);
+        home.dialogs().expectMessage(QMessageBox::Ok);
+        home.dialogs().expectMessage(QMessageBox::Ok);
+        QVERIFY(WindowRegistry::runCommand(QStringLiteral("m_elimp")));
+        QTRY_COMPARE(home.dialogs().shown.size(), 3);
+        VERIFY_DIALOGS_DONE(home);
+        QCOMPARE(rows(QStringLiteral("SELECT RN FROM Titoli ORDER BY RN")), (QList<QVariantList>{{2}, {3}, {5}}));
+        const QStringList told{home.dialogs().shown[1].text, home.dialogs().shown[2].text};
+        QVERIFY2(told.contains(QStringLiteral("Errore: Delta non è più nell'archivio: la finestra mostra ora Epsilon.")),
+                 qPrintable(told.join(QLatin1Char('\n'))));
+        QVERIFY2(std::any_of(told.begin(), told.end(), [](const QString& t) {
+                     return t.endsWith(QStringLiteral("il titolo Alfa non è più nell'archivio: la finestra mostra ora Epsilon."));
+                 }),
+                 qPrintable(told.join(QLatin1Char('\n'))));
+        QCOMPARE(card->currentRN(), 5);
+        QCOMPARE(w->windowTitle(), Caption(QStringLiteral("Epsilon"), QStringLiteral("Zeta")));
+
+        // Brought forward, it shows what it said.
+        QVERIFY(BringForward(w));
+        QCOMPARE(home.dialogs().shown.size(), 3);
+        QCOMPARE(w->windowTitle(), Caption(QStringLiteral("Epsilon"), QStringLiteral("Zeta")));
+        QCOMPARE(w->DrawnSecurityRN, 5);
+        QCOMPARE(MManager::CurrentSecurityRN, 5);
+        if (fromTree) {
+            // The arrows go on from its node in the tree built again.
+            QVERIFY(MManager::ChosenNodeIndex > 0 && MManager::ChosenNodeIndex <= ChooserNodes().size());
+            QCOMPARE(ChooserNodes()[MManager::ChosenNodeIndex - 1].tag, 5);
+        }
+        DiscardSecurityChooser();
+    }
+
+    // A deletion that also takes the security another window made current (a window since closed):
+    // the chart of a deleted security, made active, goes on saying its own is gone, shows nothing of
+    // that one and leaves none current. The database emptied by this copy, or both deleted by another.
+    void aGoneSecurityLeftCurrentIsNotShown_data() {
+        QTest::addColumn<bool>("anotherCopy");
+        QTest::newRow("database emptied") << false;
+        QTest::newRow("deleted by another copy") << true;
+    }
+    void aGoneSecurityLeftCurrentIsNotShown() {
+        QFETCH(bool, anotherCopy);
+        TestHome home;
+        f_grafse* w = ChartOnAlfa(home);
+        QVERIFY(w);
+        MManager::HelpLevels.FlagLivello2 = false;
+        MManager::HelpLevels.FlagLivello3 = false;
+        RegisterMaintenanceCommands();
+        MManager::CurrentSecurityRN = 2;
+        if (anotherCopy) {
+            QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("DELETE FROM Titoli")));
+        } else {
+            home.dialogs().expectMessage(QMessageBox::Yes);
+            home.dialogs().expectMessage(QMessageBox::Ok);
+            QVERIFY(WindowRegistry::runCommand(QStringLiteral("m_svuota")));
+            QCOMPARE(MManager::CurrentSecurityRN, 0); // as the command ends, whichever window made it current
+            QTRY_COMPARE(home.dialogs().shown.size(), 2);
+            QCOMPARE(home.dialogs().shown.last().text,
+                     QStringLiteral("Errore: Alfa non è più nell'archivio: non ci sono altri titoli da mostrare."));
+        }
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Titoli")), (QList<QVariantList>{{0}}));
+        QVERIFY(BringForward(w));
+        VERIFY_DIALOGS_DONE(home);
+        QCOMPARE(home.dialogs().shown.size(), anotherCopy ? 0 : 2);
+        QCOMPARE(w->windowTitle(), Caption(QStringLiteral("Alfa")) + QStringLiteral("  (Titolo eliminato)"));
+        QCOMPARE(w->EmptyPeriodLine,
+                 QStringLiteral("Il Titolo Alfa [Prova] è stato eliminato: scegliere un altro Titolo."));
+        QCOMPARE(MManager::CurrentSecurityRN, 0);
+        QCOMPARE(w->DrawnSecurityRN, 0);
+    }
+
     // A chart walked in the chooser's tree on a security the basket deletion leaves: it stays on it,
     // saying nothing, and its node is the security's own in the tree built again, where the deleted
     // basket's nodes no longer stand before it.
@@ -299,24 +451,13 @@ private slots:
         RegisterMaintenanceCommands();
         RegisterArchive();
         QVERIFY(LoadSecurityChooser());
-        const auto nodeOf = [](qint32 rn) {
-            for (qsizetype i = 0; i < ChooserNodes().size(); ++i)
-                if (ChooserNodes()[i].tag == rn)
-                    return static_cast<qint32>(i + 1);
-            return 0;
-        };
-        const qint32 alfaNode = nodeOf(1), gammaNode = nodeOf(3);
+        const qint32 alfaNode = NodeOf(1), gammaNode = NodeOf(3);
         QVERIFY(alfaNode > 0 && gammaNode > alfaNode);
         MManager::CurrentSecurityRN = 3;
         MManager::ChosenNodeIndex = gammaNode;
         w->Form_Activate(); // Gamma picked in the tree
         QCOMPARE(w->DrawnSecurityRN, 3);
-        WhenModalShows([alfaNode](QWidget* chooser) {
-            auto* c = qobject_cast<f_scegli2*>(chooser);
-            QVERIFY(c);
-            c->tree->setCurrentItem(c->node(alfaNode));
-            c->ok->click();
-        });
+        PickInChooser(alfaNode);
         home.dialogs().expectMessage(QMessageBox::Yes);
         QVERIFY(WindowRegistry::runCommand(QStringLiteral("m_elimp")));
         QCOMPARE(rows(QStringLiteral("SELECT RN FROM Titoli")), (QList<QVariantList>{{2}, {3}}));

@@ -1,5 +1,6 @@
 // The advanced chart's periods and its previous/next-security arrows: every entry of the period
-// list, the neighbour in the active portfolio and in the chooser's tree, and the window's step.
+// list, the neighbour in the active portfolio and in the chooser's tree, the security in a deleted
+// one's place in the archive's order, and the window's step.
 
 #include "archive/choosertree.h"
 #include "archive/registerarchive.h"
@@ -114,6 +115,42 @@ private slots:
         const TechChart::PortfolioStep unread = TechChart::PortfolioNeighbour(DataDatabase(), 7, 1, true);
         QVERIFY(!unread.result);
         QVERIFY(!unread.result.error().isEmpty());
+    }
+
+    // The security in a deleted one's place is the first after its listing in the archive's order
+    // (kind, basket, name, number, with the columns' case-blind comparison; a Null basket first), else
+    // the last before it; none in an empty archive; without a listing, the archive's first.
+    void theSecurityInPlaceFollowsTheArchivesOrder() {
+        TestHome home;
+        QVERIFY(home.openDatabases());
+        // The archive's order: 5 beta (no basket); 2 Alfa, 4 delta of "Prova"; 3 Gamma of "zeta".
+        sql(QStringLiteral("INSERT INTO Titoli (RN, Nome, Tipo, Paniere) VALUES (2, 'Alfa', 'TITOLO', 'Prova'), "
+                           "(3, 'Gamma', 'TITOLO', 'zeta'), (4, 'delta', 'TITOLO', 'Prova'), (5, 'beta', 'TITOLO', NULL)"));
+        struct Case {
+            const char* what;
+            ArchiveSecurity gone;
+            qint32 expected;
+        };
+        const QString titolo = QStringLiteral("TITOLO");
+        const Case cases[] = {
+            {"between two of its basket", {9, QStringLiteral("Beta"), QStringLiteral("prova"), titolo}, 4},
+            {"same name, higher number", {9, QStringLiteral("ALFA"), QStringLiteral("Prova"), titolo}, 4},
+            {"same name, lower number", {1, QStringLiteral("Alfa"), QStringLiteral("Prova"), titolo}, 2},
+            {"a whole basket gone", {9, QStringLiteral("Omega"), QStringLiteral("Prova"), titolo}, 3},
+            {"a Null basket", {9, QStringLiteral("Aaron"), QString(), titolo}, 5},
+            {"after the last", {9, QStringLiteral("Zulu"), QStringLiteral("zeta"), titolo}, 3},
+            {"another kind, after", {9, QStringLiteral("Alfa"), QStringLiteral("Prova"), QStringLiteral("VALUTA")}, 3},
+        };
+        for (const Case& c : cases) {
+            const TechChart::ArchiveStep found = TechChart::ArchiveSecurityInPlace(DataDatabase(), c.gone);
+            QVERIFY2(found.result && found.rn == c.expected,
+                     qPrintable(QStringLiteral("%1: %2 %3").arg(QLatin1String(c.what)).arg(found.rn).arg(found.result.error())));
+        }
+        QCOMPARE(TechChart::ArchiveSecurityInPlace(DataDatabase(), std::nullopt).rn, 5);
+        sql(QStringLiteral("DELETE FROM Titoli"));
+        const TechChart::ArchiveStep none = TechChart::ArchiveSecurityInPlace(DataDatabase(), cases[0].gone);
+        QVERIFY(none.result);
+        QCOMPARE(none.rn, 0);
     }
 
     void theTreeNeighbourStopsAtItsGroup() {

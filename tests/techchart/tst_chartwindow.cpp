@@ -96,8 +96,9 @@ private slots:
         AddSecurities();
         QVERIFY(UseSecurity(1));
         MManager::HelpLevels.FlagLivello3 = true;
-        // A period without quotes: no chart stands, so no switch asks its tip or draws.
-        MManager::CurrentSecurityRN = 0;
+        // A security without quotes: no chart stands, so no switch asks its tip or draws.
+        sql(QStringLiteral("INSERT INTO Titoli (RN, Nome, Tipo, Paniere) VALUES (3, 'Vuoto', 'TITOLO', 'Prova')"));
+        QVERIFY(UseSecurity(3));
         f_grafse* w = OpenChart();
         QVERIFY(w);
         QTest::qWait(100);
@@ -298,7 +299,9 @@ private slots:
         AddSecurities();
         QVERIFY(UseSecurity(1));
         MManager::HelpLevels.FlagLivello3 = true;
-        MManager::CurrentSecurityRN = 0; // no quotes, so no chart stands
+        // A security without quotes, so no chart stands.
+        sql(QStringLiteral("INSERT INTO Titoli (RN, Nome, Tipo, Paniere) VALUES (3, 'Vuoto', 'TITOLO', 'Prova')"));
+        QVERIFY(UseSecurity(3));
         f_grafse* w = OpenChart();
         QVERIFY(w);
         QTest::qWait(100);

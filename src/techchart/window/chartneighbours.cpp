@@ -13,8 +13,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include <algorithm>
-
 namespace TechChart {
 
 PortfolioStep PortfolioNeighbour(QSqlDatabase db, qint32 portfolioRN, qint32 current, bool forward) {
@@ -50,15 +48,34 @@ std::optional<TreeStep> TreeNeighbour(const QList<ChooserNode>& nodes, qint32 in
     return TreeStep{tag, static_cast<qint32>(k)};
 }
 
-std::optional<TreeStep> TreeNodeInPlace(const QList<ChooserNode>& nodes, qint32 index) {
-    const qsizetype at = std::clamp<qsizetype>(index, 1, std::max<qsizetype>(nodes.size(), 1)) - 1;
-    for (qsizetype k = at; k < nodes.size(); ++k)
-        if (nodes[k].tag != 0)
-            return TreeStep{nodes[k].tag, static_cast<qint32>(k + 1)};
-    for (qsizetype k = std::min(at, nodes.size()) - 1; k >= 0; --k)
-        if (nodes[k].tag != 0)
-            return TreeStep{nodes[k].tag, static_cast<qint32>(k + 1)};
-    return std::nullopt;
+ArchiveStep ArchiveSecurityInPlace(QSqlDatabase db, const std::optional<ArchiveSecurity>& gone) {
+    if (!gone) {
+        QString failure;
+        const std::optional<QList<ArchiveSecurity>> archive = ListArchiveSecurities(db, &failure);
+        if (!archive)
+            return {Result::failure(failure)};
+        return {Result::success(), archive->isEmpty() ? 0 : archive->first().rn};
+    }
+    // The deleted one sorted among the stored ones by the engine itself, with the columns' own
+    // collation, so its place is exactly where the archive listed it.
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT RN, Gone FROM (SELECT RN, Tipo, Paniere, Nome, 0 AS Gone FROM Titoli "
+                             "UNION ALL SELECT ?, ?, ?, ?, 1) ORDER BY %1, Gone")
+                  .arg(QLatin1String(ArchiveOrder)));
+    if (const Result run = RunStatement(q, {gone->rn, gone->tipo, gone->paniere, gone->nome}); !run)
+        return {run};
+    qint32 before = 0;
+    std::optional<qint32> found;
+    while (!found && q.next()) {
+        if (q.value(1).toInt() == 0)
+            before = q.value(0).toInt();
+        else
+            found = q.next() ? q.value(0).toInt() : before;
+    }
+    if (q.lastError().isValid())
+        return {Result::failure(StatementErrorText(q.lastError()))};
+    return {Result::success(), found.value_or(before)};
 }
 
 std::optional<TreeStep> TreeNodeOf(const QList<ChooserNode>& nodes, qint32 rn, qint32 index) {

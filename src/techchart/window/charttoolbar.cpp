@@ -331,6 +331,7 @@ bool f_grafse::showSecurity(qint32 rn, qint32 node, const QString& target,
                                             ? shown_.security
                                             : MManager::SecurityParams;
     const QString title = windowTitle(), caption = captionSecurity_, name = shownName_;
+    const std::optional<ArchiveSecurity> listing = shownListing_;
     const bool gone = SecurityGone;
     const int indicator = combo1->currentIndex();
     bool refused = false;
@@ -361,6 +362,7 @@ bool f_grafse::showSecurity(qint32 rn, qint32 node, const QString& target,
     setWindowTitle(title);
     captionSecurity_ = caption;
     shownName_ = name;
+    shownListing_ = listing;
     SecurityGone = gone;
     combo1->setCurrentIndex(indicator);
     butbar[25]->setVisible(params.FlagTrading == 0);

@@ -345,6 +345,7 @@ void f_grafse::setCaption() {
     captionSecurity_ = MManager::SecurityParams.Nome + QStringLiteral("  [") +
                        MManager::SecurityParams.Paniere + QLatin1Char(']');
     shownName_ = MManager::SecurityParams.Nome.simplified();
+    shownListing_ = ReadArchiveSecurity(DataDatabase(), MManager::CurrentSecurityRN);
     setWindowTitle(QStringLiteral("Analisi Tecnica Avanzata del Titolo  ") + captionSecurity_);
 }
 
@@ -392,14 +393,17 @@ void f_grafse::followDeletion() {
     // Gone first: the move draws for the security it shows, and a refused move comes back to this.
     if (!SecurityGone)
         showSecurityGone();
-    if (place.read && place.rn != 0 &&
+    const bool moved =
+        place.read && place.rn != 0 &&
         showSecurity(place.rn, place.node, chartOf(place.rn, place.node, QStringLiteral("il grafico di un altro Titolo")),
-                     [this] { choosePreferredIndicator(); })) {
+                     [this] { choosePreferredIndicator(); });
+    tellDeletionFollowed(gone, place, moved);
+}
+
+void f_grafse::tellDeletionFollowed(const QString& gone, const PlaceTaken& place, bool moved) {
+    if (moved)
         ShowError(SecurityGoneText(gone, shownName_));
-        return;
-    }
-    // No other to show, or it could not be read (a refused move told already).
-    if (!place.read)
+    else if (!place.read)
         ShowError(QStringLiteral("%1 non è più nell'archivio. %2: non è stato possibile leggere il Titolo da mostrare "
                                  "al suo posto.")
                       .arg(gone, place.read.error()));
@@ -416,16 +420,15 @@ Result f_grafse::walkedTree() {
 }
 
 f_grafse::PlaceTaken f_grafse::securityInPlace() {
-    if (const Result tree = walkedTree(); !tree)
-        return {tree};
-    if (const auto found = TechChart::TreeNodeInPlace(ChooserNodes(), shownNode_))
-        return {Result::success(), found->rn, found->index};
-    // A tree that lists no security: the archive's own order.
-    QString failure;
-    const std::optional<QList<ArchiveSecurity>> archive = ListArchiveSecurities(DataDatabase(), &failure);
-    if (!archive)
-        return {Result::failure(failure)};
-    return {Result::success(), archive->isEmpty() ? 0 : archive->first().rn, 0};
+    const TechChart::ArchiveStep found = TechChart::ArchiveSecurityInPlace(DataDatabase(), shownListing_);
+    if (!found.result || found.rn == 0)
+        return {found.result};
+    // Walked in the chooser's tree: the arrows go on from that security's node in the rebuilt tree.
+    qint32 node = 0;
+    if (shownNode_ != 0 && walkedTree())
+        if (const auto at = TechChart::TreeNodeOf(ChooserNodes(), found.rn, shownNode_))
+            node = at->index;
+    return {Result::success(), found.rn, node};
 }
 
 void f_grafse::layoutStrips() {
@@ -501,16 +504,18 @@ bool f_grafse::keepOwnSecurity() {
     }
     if (check.refused())
         return false;
-    // A chooser cancelled elsewhere leaves no security, a deletion can leave one that is gone: the
-    // chart's own is current again, so nothing is drawn or opened for them under its caption.
+    // A chooser cancelled elsewhere leaves no security, a deletion can leave one that is gone (made
+    // current by a window since closed): the chart's own is current again, or none when its own is
+    // gone too, so nothing is drawn or opened for them under its caption.
     const qint32 current = MManager::CurrentSecurityRN;
-    if (DrawnSecurityRN == 0 || current == DrawnSecurityRN)
+    if (current == DrawnSecurityRN || (current == 0 && DrawnSecurityRN == 0))
         return true;
     const bool stored = current != 0 && SecurityIsStored(current);
     if (!check.refused() && !stored) {
         MManager::CurrentSecurityRN = DrawnSecurityRN;
         // Refused, the chart's own parameters are those still in force: nothing to undo.
-        (void)LoadSecurityParams();
+        if (DrawnSecurityRN != 0)
+            (void)LoadSecurityParams();
     }
     if (check.refused())
         readRefused_ = true;
@@ -566,6 +571,8 @@ void f_grafse::Form_Activate() {
     readRefused_ = read.refused();
     if (!read.refused() && params)
         setCaption();
+    else if (IsSecurityNotStored(params))
+        showSecurityGone();
 }
 
 void f_grafse::openOnSecurity(qint32 rn, const QString& name, const ChartIndicatorChoice& indicator) {

@@ -5,6 +5,7 @@
 // TechChart::DrawChart; this window keeps what a draw leaves, the geometry, the colour scheme and
 // the state of the drawing tools.
 
+#include "archive/securitycard.h"
 #include "core/advancedchart.h"
 #include "core/result.h"
 #include "core/securityparams.h"
@@ -16,6 +17,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 namespace TechChart {
 struct CursorShape;
@@ -184,13 +186,17 @@ private:
     // After a deletion of securities (QuoteChanges::securitiesDeleted): a chart whose own security
     // went shows the one now in its place in its walk and says so, or, with none left, that it is gone.
     void followDeletion();
-    // The security in the place of the chart's own in its walk: the rebuilt chooser tree from the
-    // node it was shown at, else the archive's first; rn 0 for none. Failed: why it could not be read.
+    // The security now in the place of the chart's own in the archive's order, where the other
+    // windows on a deleted security move too; rn 0 for none. Its node is its own in the rebuilt
+    // chooser tree when the chart walked the tree. Failed: why it could not be read.
     struct PlaceTaken {
         Result read;
         qint32 rn = 0, node = 0;
     };
     PlaceTaken securityInPlace();
+    // The one message after a deletion was followed: where the chart went (`moved`), that none is
+    // left, or why the one in its place could not be read. A refused move told it already.
+    void tellDeletionFollowed(const QString& gone, const PlaceTaken& place, bool moved);
     // The chooser's tree as the arrows walk it, built again (loaded hidden) when it is not loaded; a
     // tree read in part is dropped, and the failure says why.
     Result walkedTree();
@@ -330,6 +336,9 @@ private:
     // The security the caption names, "Nome  [Paniere]", and its name alone.
     QString captionSecurity_;
     QString shownName_;
+    // The shown security as the archive lists it, read as it is shown: its place in the archive's
+    // order once it is deleted. None when it could not be read.
+    std::optional<ArchiveSecurity> shownListing_;
     // The chooser's node of the security shown (ChosenNodeIndex when it was shown).
     qint32 shownNode_ = 0;
     // Whether a draw has completed since the window opened, and since the picture was last cleared
