@@ -159,6 +159,36 @@ std::optional<QList<ArchiveSecurity>> ListArchiveSecurities(QSqlDatabase db, QSt
     return out;
 }
 
+ArchiveStep ArchiveSecurityInPlace(QSqlDatabase db, const std::optional<ArchiveSecurity>& gone) {
+    if (!gone) {
+        QString failure;
+        const std::optional<QList<ArchiveSecurity>> archive = ListArchiveSecurities(db, &failure);
+        if (!archive)
+            return {Result::failure(failure)};
+        return {Result::success(), archive->isEmpty() ? 0 : archive->first().rn};
+    }
+    // The deleted one sorted among the stored ones by the engine itself, with the columns' own
+    // collation, so its place is exactly where the archive listed it.
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT RN, Gone FROM (SELECT RN, Tipo, Paniere, Nome, 0 AS Gone FROM Titoli "
+                             "UNION ALL SELECT ?, ?, ?, ?, 1) ORDER BY %1, Gone")
+                  .arg(QLatin1String(ArchiveOrder)));
+    if (const Result run = RunStatement(q, {gone->rn, gone->tipo, gone->paniere, gone->nome}); !run)
+        return {run};
+    qint32 before = 0;
+    std::optional<qint32> found;
+    while (!found && q.next()) {
+        if (q.value(1).toInt() == 0)
+            before = q.value(0).toInt();
+        else
+            found = q.next() ? q.value(0).toInt() : before;
+    }
+    if (q.lastError().isValid())
+        return {Result::failure(StatementErrorText(q.lastError()))};
+    return {Result::success(), found.value_or(before)};
+}
+
 std::optional<ArchiveSecurity> ReadArchiveSecurity(QSqlDatabase db, qint32 rn, QString* failure) {
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT Nome, Paniere, Tipo FROM Titoli WHERE RN = ?"));

@@ -26,6 +26,14 @@ std::optional<QList<ArchiveSecurity>> ListArchiveSecurities(QSqlDatabase db, QSt
 // security, or when it could not be read (`failure`, when given, says why).
 std::optional<ArchiveSecurity> ReadArchiveSecurity(QSqlDatabase db, qint32 rn, QString* failure = nullptr);
 
+// The security now in the place of `gone` (as the archive listed it before its deletion) in the
+// archive's order: the first listed after it, else the last before it; 0 when the archive lists none.
+// Without `gone`, the archive's first. Every window on a deleted security moves to that one.
+struct ArchiveStep {
+    Result result;
+    qint32 rn = 0;
+};
+ArchiveStep ArchiveSecurityInPlace(QSqlDatabase db, const std::optional<ArchiveSecurity>& gone);
 const QStringList& SecurityKinds();   // the four kinds, "TITOLO" first
 const QStringList& SecurityBaskets(); // the 39 baskets offered, "Mib 30" first
 

@@ -20,7 +20,14 @@ signals:
 
 void AnnounceQuotesChanged(qint32 rnTitolo = 0);
 // Also makes a current security that is gone current no more (ForgetDeletedCurrentSecurity).
+// Sent by this copy's own deleting commands. The windows that follow it tell what it did to them
+// through TellInDeletionAccount, and all of it is said in one message once they have followed.
 void AnnounceSecuritiesDeleted();
+// What a deletion did to a window named `window` ("Archivio Titoli"), in the words it would say on its
+// own ("ALFA non è più nell'archivio: la finestra mostra ora GAMMA."). While the windows follow this
+// copy's own deletion it becomes a line of that deletion's one message, as information, and true is
+// returned; otherwise false, and the window says it itself (another copy's deletion, met later).
+bool TellInDeletionAccount(const QString& window, const QString& text);
 // Runs `work` for `window` after securities were deleted, from the event loop once the deletion's
 // work has ended (a store or read inside it would join its transaction); several notices, one run.
 // Nothing runs once `window` is destroyed.

@@ -142,13 +142,13 @@ private slots:
             {"another kind, after", {9, QStringLiteral("Alfa"), QStringLiteral("Prova"), QStringLiteral("VALUTA")}, 3},
         };
         for (const Case& c : cases) {
-            const TechChart::ArchiveStep found = TechChart::ArchiveSecurityInPlace(DataDatabase(), c.gone);
+            const ArchiveStep found = ArchiveSecurityInPlace(DataDatabase(), c.gone);
             QVERIFY2(found.result && found.rn == c.expected,
                      qPrintable(QStringLiteral("%1: %2 %3").arg(QLatin1String(c.what)).arg(found.rn).arg(found.result.error())));
         }
-        QCOMPARE(TechChart::ArchiveSecurityInPlace(DataDatabase(), std::nullopt).rn, 5);
+        QCOMPARE(ArchiveSecurityInPlace(DataDatabase(), std::nullopt).rn, 5);
         sql(QStringLiteral("DELETE FROM Titoli"));
-        const TechChart::ArchiveStep none = TechChart::ArchiveSecurityInPlace(DataDatabase(), cases[0].gone);
+        const ArchiveStep none = ArchiveSecurityInPlace(DataDatabase(), cases[0].gone);
         QVERIFY(none.result);
         QCOMPARE(none.rn, 0);
     }

@@ -1,7 +1,6 @@
 #pragma once
 // The previous or next security of the group the chart's security belongs to: the active
-// portfolio's list in its order, or the chooser's tree around the node it was picked at; and the
-// security that takes a deleted one's place.
+// portfolio's list in its order, or the chooser's tree around the node it was picked at.
 
 #include "archive/securitycard.h"
 #include "core/chooser.h"
@@ -29,14 +28,6 @@ struct TreeStep {
     qint32 index = 0;
 };
 std::optional<TreeStep> TreeNeighbour(const QList<ChooserNode>& nodes, qint32 index, bool forward);
-// The security now in the place of `gone` (as the archive listed it before its deletion) in the
-// archive's order: the first listed after it, else the last before it; 0 when the archive lists none.
-// Without `gone`, the archive's first. The other windows on a deleted security move to that one too.
-struct ArchiveStep {
-    Result result;
-    qint32 rn = 0;
-};
-ArchiveStep ArchiveSecurityInPlace(QSqlDatabase db, const std::optional<ArchiveSecurity>& gone);
 // The node of security `rn` in a tree rebuilt after a deletion, for the node it had at `index`: the
 // last of its nodes at or before it (nodes only went), else its first; nothing when it is not listed.
 std::optional<TreeStep> TreeNodeOf(const QList<ChooserNode>& nodes, qint32 rn, qint32 index);

@@ -420,7 +420,7 @@ Result f_grafse::walkedTree() {
 }
 
 f_grafse::PlaceTaken f_grafse::securityInPlace() {
-    const TechChart::ArchiveStep found = TechChart::ArchiveSecurityInPlace(DataDatabase(), shownListing_);
+    const ArchiveStep found = ArchiveSecurityInPlace(DataDatabase(), shownListing_);
     if (!found.result || found.rn == 0)
         return {found.result};
     // Walked in the chooser's tree: the arrows go on from that security's node in the rebuilt tree.
