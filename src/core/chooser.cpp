@@ -62,6 +62,7 @@ qint32 ShowSecurityChooser(QWidget* parent) {
 }
 
 void DiscardSecurityChooser() {
+    treeOutdated() = false; // the next load reads the tree anyway
     DiscardKeptWindow(chooserName());
     MManager::ChooserLoaded = false;
     published().clear();
