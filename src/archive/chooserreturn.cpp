@@ -246,7 +246,7 @@ Result AddLevel(QSqlDatabase db, qint32 securityRN, const QString& op, float val
     return RunStatement(q);
 }
 
-bool Ritorno() {
+bool Ritorno(const QString& listedName) {
     const qint16 code = MManager::ChooserCallerCode;
     QString failure;
     const std::optional<PickedSecurity> picked =
@@ -255,7 +255,14 @@ bool Ritorno() {
         // Nothing of the pick happens: no row is stored and the caller's window stays where it was.
         ShowError(pickRefusedText(failure));
         MManager::CurrentSecurityRN = 0;
-    } else if (picked) {
+    } else if (!picked) {
+        // Another copy deleted it since the tree was read: no pick, and the tree offers it no more.
+        ShowError(RecordGoneText(listedName.trimmed().isEmpty() ? QStringLiteral("il titolo")
+                                                                : QStringLiteral("il titolo %1").arg(listedName.trimmed()),
+                                 QStringLiteral("la scelta è stata annullata")));
+        MManager::CurrentSecurityRN = 0;
+        ChooserSecurityGone();
+    } else {
         MManager::ChosenSecurityText = picked->text;
         Outcome outcome = Outcome::Done;
         switch (code) {
@@ -288,5 +295,5 @@ bool Ritorno() {
     }
     MManager::ChooserCallerCode = 0;
     MManager::ChooserListedRows = MManager::ChooserListedPortfolioRN = 0;
-    return failure.isEmpty();
+    return picked.has_value();
 }

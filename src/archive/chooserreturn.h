@@ -46,6 +46,7 @@ Result AddLevel(QSqlDatabase db, qint32 securityRN, const QString& op, float val
 // at 0. A cancelled date picker or input box stores nothing; a refused write says what it did not
 // store, or, when the file refused it for its security or portfolio gone meanwhile, names that one
 // (a security gone leaves none current: CurrentSecurityRN 0). False when the picked security could
-// not be read: the user is told, and the pick counts as cancelled (CurrentSecurityRN 0, nothing
-// stored, the caller's part not run).
-bool Ritorno();
+// not be read, or is no longer in the archive (told by `listedName`, the name the chooser listed;
+// the chooser's tree is then read again before its next use): the user is told, and the pick counts
+// as cancelled (CurrentSecurityRN 0, nothing stored, the caller's part not run).
+bool Ritorno(const QString& listedName = QString());

@@ -50,7 +50,7 @@ public:
             return;
         while (q.next())
             nodes_.append({parent, QString(), textOf(q), securityImage(q.value(FlagTrading), plain),
-                           q.value(RN).toInt()});
+                           q.value(RN).toInt(), q.value(Nome).toString().trimmed()});
     }
 
     // The baskets of one kind, each followed by its securities.
@@ -85,7 +85,8 @@ public:
             return;
         while (q.next())
             nodes_.append({parent, QString(), fullText(q.value(paniere), q.value(nome), q.value(tipo)),
-                           securityImage(q.value(flag), plain), q.value(rnColumn).toInt()});
+                           securityImage(q.value(flag), plain), q.value(rnColumn).toInt(),
+                           q.value(nome).toString().trimmed()});
     }
 
     QList<ChooserNode> take() { return std::move(nodes_); }

@@ -1,6 +1,7 @@
 #include "archive/f_note.h"
 #include "archive/dialogstyle.h"
 #include "archive/tradingnotes.h"
+#include "core/chooser.h"
 #include "core/database.h"
 #include "core/dialogbuttons.h"
 #include "core/fonts.h"
@@ -100,8 +101,16 @@ void f_note::Form_Load() {
         RefuseWindowLoad(this, QStringLiteral("le note di trading del titolo"), loaded.result.error());
         return;
     }
-    if (!loaded.notes)
-        return; // not archived: the boxes stay empty and nothing is stored
+    if (!loaded.notes) {
+        if (MManager::CurrentSecurityRN == 0)
+            return; // not archived: the boxes stay empty and nothing is stored
+        // Another copy deleted it: what would be typed here could not be kept, so the window does not
+        // open, and says why.
+        ChooserSecurityGone();
+        RefuseWindowLoad(this, QStringLiteral("le note di trading del titolo"),
+                         QStringLiteral("il titolo non è più nell'archivio"));
+        return;
+    }
     rn_ = MManager::CurrentSecurityRN;
     nome_ = loaded.nome;
     t_noteb->setPlainText(loaded.notes->NoteBreve);
@@ -125,6 +134,7 @@ void f_note::cmdChiudi_Click() {
     const Result r = StoreTradingNotes(DataDatabase(), *rn_, typed);
     if (IsRecordGone(r)) {
         // Another copy deleted the security: there is nothing left to keep the notes in.
+        ChooserSecurityGone();
         ShowError(RecordGoneText(nome_.isEmpty() ? QStringLiteral("il titolo") : QStringLiteral("il titolo %1").arg(nome_),
                                  QStringLiteral("le note di trading non sono state memorizzate")));
     } else if (!r) {

@@ -1,9 +1,9 @@
 #pragma once
 // The trading notes of the security MManager::CurrentSecurityRN. "&Chiudi" is the only way out
 // and always stores the four fields; a refused store keeps the window open with what was typed, and
-// closes it when nothing was. A security that is not archived opens empty and stores nothing; one
-// that another copy deleted meanwhile closes it, saying that the notes were not stored. Notes that
-// cannot be read do not open.
+// closes it when nothing was. With no security (0) it opens empty and stores nothing; a security that
+// another copy deleted does not open, saying so, and one deleted while it is open closes it, saying
+// that the notes were not stored. Notes that cannot be read do not open.
 
 #include <optional>
 #include <QDialog>

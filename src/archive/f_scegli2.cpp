@@ -26,6 +26,7 @@ namespace {
 constexpr int TagRole = Qt::UserRole;
 constexpr int IndexRole = Qt::UserRole + 1;
 constexpr int KeyRole = Qt::UserRole + 2;
+constexpr int NameRole = Qt::UserRole + 3;
 
 QIcon picture(int position) {
     static const QHash<int, QString> files = {
@@ -126,6 +127,7 @@ bool f_scegli2::BuildChooserTree() {
         item->setIcon(0, picture(n.image));
         item->setData(0, TagRole, n.tag);
         item->setData(0, KeyRole, n.key);
+        item->setData(0, NameRole, n.nome);
         items_.append(item);
         item->setData(0, IndexRole, items_.size());
         if (!n.key.isEmpty())
@@ -169,12 +171,17 @@ qint32 f_scegli2::pickSelected() {
     return MManager::CurrentSecurityRN;
 }
 
+QString f_scegli2::selectedName() const {
+    const QList<QTreeWidgetItem*> selected = tree->selectedItems();
+    return selected.isEmpty() ? QString() : selected.first()->data(0, NameRole).toString();
+}
+
 void f_scegli2::ok_Click() {
     const qint32 node = MManager::ChosenNodeIndex;
     if (pickSelected() == 0)
         return; // nothing or a group: the window stays open
     MManager::ChosenNodeIndex = selectedNodeIndex();
-    if (!Ritorno()) {
+    if (!Ritorno(selectedName())) {
         MManager::ChosenNodeIndex = node; // the pick did not happen
         done(QDialog::Rejected);
         return;
@@ -186,7 +193,7 @@ void f_scegli2::tree_DblClick(QTreeWidgetItem*) {
     const qint32 node = MManager::ChosenNodeIndex;
     if (pickSelected() == 0)
         return; // a group only opens or closes
-    if (!Ritorno()) {
+    if (!Ritorno(selectedName())) {
         MManager::ChosenNodeIndex = node;
         done(QDialog::Rejected);
         return;

@@ -42,5 +42,7 @@ private:
     bool BuildChooserTree();
     // Steps shared by Ok and double-click: the selected security, or 0.
     qint32 pickSelected();
+    // The selected security's name as the tree read it, for the messages.
+    QString selectedName() const;
     QList<QTreeWidgetItem*> items_; // in creation order
 };

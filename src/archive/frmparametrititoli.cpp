@@ -399,6 +399,7 @@ frmParametriTitoli::Saved frmParametriTitoli::saveRow(bool always, bool closing)
 void frmParametriTitoli::dropGoneRow() {
     // Another copy deleted the security: the list is read again and the editor shows the row that
     // followed it, or the new last one.
+    ChooserSecurityGone();
     QString text = RecordGoneText(names_.value(row_).isEmpty() ? QStringLiteral("il titolo")
                                                                : QStringLiteral("il titolo %1").arg(names_.value(row_)),
                                   QStringLiteral("i parametri non sono stati memorizzati"));

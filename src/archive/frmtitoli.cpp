@@ -240,6 +240,7 @@ QString frmTitoli::dropGoneSecurity(const QString& notStored) {
     const QString record = read.isEmpty() ? QStringLiteral("il titolo") : QStringLiteral("il titolo %1").arg(read);
     const qint32 rn = currentRN();
     records_.removeIf([rn](const ArchiveCard& c) { return c.rn == rn; });
+    ChooserSecurityGone();
     // Empty when the archive was read again; else what could not be read.
     const QString unread = cursor_.dropGone(QString());
     if (!unread.isEmpty())
@@ -317,8 +318,18 @@ void frmTitoli::griglia_Click() {
 void frmTitoli::note_Click() {
     if (ShowCommandTip(2, QStringLiteral("04.01.02.00")) != -1)
         return;
+    const LockRefusalScope step; // one wait for the check and the notes' read
+    const qint32 rn = currentRN();
+    if (rn != 0 && SecurityIsDeleted(rn)) {
+        // Another copy deleted it: no notes can be kept for it, and the card moves on as after a
+        // deletion, saying so, and what was typed on it, once.
+        ShowDataError(dropGoneSecurity(typedCard() != shown_
+                                           ? QStringLiteral("le modifiche della scheda non sono state memorizzate")
+                                           : QString()));
+        return;
+    }
     // The notes work on MManager::CurrentSecurityRN, which other windows may have changed meanwhile.
-    MManager::CurrentSecurityRN = currentRN();
+    MManager::CurrentSecurityRN = rn;
     ExecRegisteredWindow(QLatin1String(Names::TradingNotes), this);
 }
 

@@ -3,8 +3,12 @@
 #include "core/names.h"
 #include "core/windowregistry.h"
 
+#include <QCoreApplication>
 #include <QPointer>
+#include <QThread>
 #include <QWidget>
+
+#include <atomic>
 
 namespace {
 QList<ChooserNode>& published() {
@@ -14,9 +18,18 @@ QList<ChooserNode>& published() {
 QString chooserName() {
     return QLatin1String(Names::SecurityChooser);
 }
+// Set when this copy learnt that a security is gone: the loaded tree may still list it.
+std::atomic<bool>& treeOutdated() {
+    static std::atomic<bool> outdated{false};
+    return outdated;
+}
 } // namespace
 
 QWidget* LoadSecurityChooser(QString* refusal) {
+    // The window is dropped here rather than where the news came: that may be inside its own pick,
+    // or while a walk holds its published nodes.
+    if (treeOutdated().exchange(false))
+        DiscardSecurityChooser();
     QWidget* w = LoadKeptWindow(chooserName(), refusal);
     if (w)
         MManager::ChooserLoaded = true;
@@ -49,9 +62,20 @@ qint32 ShowSecurityChooser(QWidget* parent) {
 }
 
 void DiscardSecurityChooser() {
+    treeOutdated() = false; // the next load reads the tree anyway
     DiscardKeptWindow(chooserName());
     MManager::ChooserLoaded = false;
     published().clear();
+}
+
+void ChooserSecurityGone() {
+    treeOutdated() = true;
+    // A walk through the nodes loads the chooser again when none is loaded.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        MManager::ChooserLoaded = false;
+    else
+        QMetaObject::invokeMethod(app, [] { MManager::ChooserLoaded = false; }, Qt::QueuedConnection);
 }
 
 const QList<ChooserNode>& ChooserNodes() {

@@ -26,6 +26,10 @@ qint32 ShowSecurityChooser(QWidget* parent = nullptr);
 QWidget* LoadSecurityChooser(QString* refusal = nullptr);
 // Drops the loaded chooser and its published nodes.
 void DiscardSecurityChooser();
+// This copy learnt that a security is no longer in the archive (a window said so, the file refused a
+// row for it, a check found it gone): the loaded chooser's tree is read again before it is next shown
+// or walked, so that it neither lists nor preselects it. From any thread.
+void ChooserSecurityGone();
 
 // One node of the chooser's tree. Its index (ChosenNodeIndex) is its place in creation order,
 // counted from 1 over the whole tree.
@@ -35,6 +39,7 @@ struct ChooserNode {
     QString text;
     int image = 0;  // position of its picture
     qint32 tag = 0; // the security's RN; 0 for a group
+    QString nome{}; // the security's name as the tree read it, for the messages; empty for a group
     bool operator==(const ChooserNode&) const = default;
 };
 // The nodes of the loaded chooser, in creation order; empty when none is loaded.

@@ -1,4 +1,5 @@
 #include "core/securityparams.h"
+#include "core/chooser.h"
 #include "core/database.h"
 #include "core/helpers.h"
 #include "core/mmanager.h"
@@ -137,7 +138,12 @@ std::optional<bool> StoredState(qint32 rn) {
 
 bool SecurityIsStored(qint32 rn) { return StoredState(rn).value_or(false); }
 
-bool SecurityIsDeleted(qint32 rn) { return !StoredState(rn).value_or(true); }
+bool SecurityIsDeleted(qint32 rn) {
+    if (StoredState(rn).value_or(true))
+        return false;
+    ChooserSecurityGone(); // the chooser must not offer it again
+    return true;
+}
 
 QString SecurityNotStoredFailure() { return QStringLiteral("il titolo non è più nell'archivio"); }
 

@@ -74,5 +74,6 @@ bool IsSecurityNotStored(const Result& result);
 void ForgetDeletedCurrentSecurity();
 // Whether the archive holds a security of that RN (false also when the archive cannot be read).
 bool SecurityIsStored(qint32 rn);
-// Whether the archive, read now, holds no security of that RN (false when it cannot be read).
+// Whether the archive, read now, holds no security of that RN (false when it cannot be read); when
+// true, the security chooser learns it too (ChooserSecurityGone).
 bool SecurityIsDeleted(qint32 rn);

@@ -1,5 +1,6 @@
 #include "core/statement.h"
 
+#include "core/chooser.h"
 #include "core/lockwait.h"
 
 #include <QRegularExpression>
@@ -68,8 +69,11 @@ QString EngineFailureText(int code, const QString& engineText, int systemErrno) 
     case SQLITE_CONSTRAINT_TRIGGER:
         // A trigger's refusal is in the words of whoever added it to the file: the program's own say
         // that the security or portfolio a row belongs to is gone (SecurityGoneFailure).
-        if (!engineText.trimmed().isEmpty())
+        if (!engineText.trimmed().isEmpty()) {
+            if (engineText.trimmed().endsWith(SecurityGoneFailure()))
+                ChooserSecurityGone();
             return engineText.trimmed();
+        }
         break;
     default:
         break;
@@ -177,6 +181,7 @@ QString RecordGoneText(const QString& record, const QString& notStored) {
 }
 
 QString SecurityGoneText(const QString& gone, const QString& now) {
+    ChooserSecurityGone(); // what the window tells, the chooser must not offer again
     return RecordGoneText(gone, now.isEmpty() ? QStringLiteral("non ci sono altri titoli da mostrare")
                                               : QStringLiteral("la finestra mostra ora %1").arg(now));
 }

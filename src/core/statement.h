@@ -38,13 +38,14 @@ bool IsRecordGone(const Result& result);
 QString RecordGoneText(const QString& record, const QString& notStored);
 // A row written for a security or a portfolio the archive no longer holds (another copy, or a
 // command of this one, deleted it): the data file refuses it inside the write itself, and nothing is
-// stored. The refusal's text as the engine gives it, and which record it names.
+// stored. The refusal's text as the engine gives it, and which record it names. A refusal for a
+// security gone is news to the security chooser too (ChooserSecurityGone, core/chooser.h).
 enum class GoneOwner { None, Security, Portfolio };
 QString SecurityGoneFailure();
 QString PortfolioGoneFailure();
 GoneOwner GoneOwnerOf(const Result& result);
 // A window whose security was deleted shows another: "<gone> non è più nell'archivio: la finestra mostra
-// ora <now>." (empty `now`: none is left to show).
+// ora <now>." (empty `now`: none is left to show). The chooser learns it then (ChooserSecurityGone).
 QString SecurityGoneText(const QString& gone, const QString& now);
 // Runs a prepared UPDATE of one record by its key, first binding `values` (when given): success only
 // when it changed a row, else RecordGoneFailure; or the engine's error.

@@ -6,7 +6,10 @@
 #include "archive/f_scegli2.h"
 #include "archivefixture.h"
 #include "core/lockwait.h"
+#include "core/securityparams.h"
+#include "core/statement.h"
 #include "support/lockholder.h"
+#include "support/othercopy.h"
 
 #include <QPushButton>
 #include <QTreeWidget>
@@ -393,18 +396,96 @@ private Q_SLOTS:
             QObject closedWindow;
             RegisterChooserReturn(1, &closedWindow, [&] { ++runs; });
         }
-        // A closed caller's part does nothing; a security no longer archived only spends the code.
+        // A closed caller's part does nothing; a security no longer archived is no pick: it spends the
+        // code, is told, and leaves none current.
         MManager::ChooserCallerCode = 1;
         MManager::CurrentSecurityRN = 4;
-        Ritorno();
+        QVERIFY(Ritorno());
         MManager::ChosenSecurityText = QStringLiteral("before");
         MManager::ChooserCallerCode = 1;
         MManager::CurrentSecurityRN = 99;
-        Ritorno();
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        QVERIFY(!Ritorno());
         QCOMPARE(runs, 0);
         QCOMPARE(MManager::ChooserCallerCode, 0);
         QCOMPARE(MManager::ChosenSecurityText, QStringLiteral("before"));
-        QCOMPARE(MManager::CurrentSecurityRN, 99);
+        QCOMPARE(MManager::CurrentSecurityRN, 0);
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Errore: il titolo non è più nell'archivio: la scelta è stata annullata."));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // Another copy deleted Alfa after this copy's chooser read its tree with Alfa selected. However this
+    // copy learns it, the chooser it kept neither lists nor preselects Alfa when it shows next. The pick
+    // itself is one way: Alfa, still listed, picked for a new level is told gone by name, and nothing of
+    // the pick happens (no box, no row, no caller's part).
+    void aSecurityLearntGoneLeavesTheTree_data() {
+        QTest::addColumn<int>("how");
+        QTest::addRow("its pick") << 0;
+        QTest::addRow("a row refused for it") << 1;
+        QTest::addRow("its notes window") << 2;
+        QTest::addRow("a window that checked it") << 3;
+    }
+    void aSecurityLearntGoneLeavesTheTree() {
+        QFETCH(int, how);
+        ArchiveFixture f;
+        fillArchive();
+        MManager::ActivePortfolioRN = 9;
+        QCOMPARE(showAnd([](f_scegli2* c) {
+                     select(c, 9);
+                     ClickThrough(c->ok);
+                 }),
+                 1);
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("DELETE FROM Titoli WHERE RN = 1")));
+        switch (how) {
+        case 0: {
+            int callersPart = 0;
+            QObject caller;
+            RegisterChooserReturn(21, &caller, [&callersPart] { ++callersPart; });
+            MManager::ChooserCallerCode = 21;
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+            bool offered = false;
+            QCOMPARE(showAnd([&offered](f_scegli2* c) {
+                         offered = c->selectedNodeIndex() == 9;
+                         ClickThrough(c->ok);
+                     }),
+                     0);
+            QVERIFY(offered);
+            QCOMPARE(f.home.dialogs().shown.last().text,
+                     QStringLiteral("Errore: il titolo Alfa non è più nell'archivio: la scelta è stata annullata."));
+            QCOMPARE(callersPart, 0);
+            QCOMPARE(MManager::ChooserCallerCode, 0);
+            QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM SLeTP")), QList<QVariantList>({{0}}));
+            break;
+        }
+        case 1:
+            QCOMPARE(GoneOwnerOf(AddLevel(DataDatabase(), 1, QStringLiteral("<="), 1.0f, QString())),
+                     GoneOwner::Security);
+            break;
+        case 2: {
+            MManager::CurrentSecurityRN = 1;
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+            bool refused = false;
+            ExecRegisteredWindow(QLatin1String(Names::TradingNotes), nullptr, &refused);
+            QVERIFY(refused);
+            break;
+        }
+        default:
+            QVERIFY(SecurityIsDeleted(1));
+            break;
+        }
+        QList<qint32> listed;
+        int selected = -1;
+        showAnd([&](f_scegli2* c) {
+            for (const ChooserNode& n : ChooserNodes())
+                listed << n.tag;
+            selected = c->selectedNodeIndex();
+            c->abbandona->click();
+        });
+        QVERIFY(!listed.isEmpty());
+        QVERIFY(!listed.contains(1));
+        QCOMPARE(selected, 0);
+        VERIFY_DIALOGS_DONE(f.home);
     }
 };
 

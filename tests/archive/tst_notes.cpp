@@ -18,6 +18,25 @@ QList<QVariantList> notesOf(qint32 rn) {
                                "WHERE RN = %1")
                     .arg(rn));
 }
+// A notes window that shows, as a user would meet it: typed into and closed with "&Chiudi"; counted.
+struct NotesTypist {
+    explicit NotesTypist(QStringView text) {
+        QObject::connect(&timer, &QTimer::timeout, &timer, [this, text] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* notes = qobject_cast<f_note*>(top);
+                if (!notes || !notes->isVisible() || !notes->windowHandle())
+                    continue;
+                ++shown;
+                ClickThrough(notes->t_noteb);
+                TypeInWindow(notes->windowHandle(), text);
+                ClickThrough(notes->cmdChiudi);
+            }
+        });
+        timer.start(20);
+    }
+    int shown = 0;
+    QTimer timer;
+};
 } // namespace
 
 class TestNotes : public QObject {
@@ -104,20 +123,7 @@ private Q_SLOTS:
         auto* archive = qobject_cast<frmTitoli*>(OpenRegisteredWindow(QLatin1String(Names::SecuritiesArchive)));
         QVERIFY(archive);
         QVERIFY(QTest::qWaitForWindowActive(&frame.main.frame));
-        int notesShown = 0;
-        QTimer typist;
-        QObject::connect(&typist, &QTimer::timeout, &typist, [&notesShown] {
-            for (QWidget* top : QApplication::topLevelWidgets()) {
-                auto* notes = qobject_cast<f_note*>(top);
-                if (!notes || !notes->isVisible() || !notes->windowHandle())
-                    continue;
-                ++notesShown;
-                ClickThrough(notes->t_noteb);
-                TypeInWindow(notes->windowHandle(), u"sovrascritta");
-                ClickThrough(notes->cmdChiudi);
-            }
-        });
-        typist.start(20);
+        NotesTypist typist(u"sovrascritta");
         SetLockWaitTime(DataDatabase(), 1000);
         {
             LockHolder other(MManager::DataDatabasePath, 3000, "BEGIN EXCLUSIVE");
@@ -126,8 +132,7 @@ private Q_SLOTS:
             ClickThrough(archive->note);
         }
         QTest::qWait(100);
-        typist.stop();
-        QCOMPARE(notesShown, 0);
+        QCOMPARE(typist.shown, 0);
         QCOMPARE(f.home.dialogs().shown.last().text,
                  QStringLiteral("Errore: ") + LoadRefusedText(QStringLiteral("le note di trading del titolo")));
         QCOMPARE(notesOf(4), stored);
@@ -234,6 +239,45 @@ private Q_SLOTS:
                  QStringLiteral("Errore: il titolo Mib30 non è più nell'archivio: le note di trading non sono "
                                 "state memorizzate."));
         QVERIFY(rows(QStringLiteral("SELECT RN FROM Titoli")).isEmpty());
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // Another copy deleted Mib30 before its notes are asked for. From the archive's card the click says
+    // at once that Mib30 is gone and the card moves on to Nasdaq; opened for it another way (the chart
+    // keeps its security current), the notes window does not open, saying why. No notes window is ever
+    // shown to type into, and no row comes back.
+    void notesOfASecurityAlreadyDeleted() {
+        ArchiveFixture f;
+        addSecurity(4, QStringLiteral("Mib30"), QStringLiteral("INDICE"), QVariant());
+        addSecurity(5, QStringLiteral("Nasdaq"), QStringLiteral("INDICE"), QVariant());
+        ProgramFrame frame;
+        QCOMPARE(ExecRegisteredWindow(QLatin1String(Names::SecuritiesArchive)), int(QDialog::Accepted));
+        auto* archive = qobject_cast<frmTitoli*>(OpenRegisteredWindow(QLatin1String(Names::SecuritiesArchive)));
+        QVERIFY(archive);
+        QVERIFY(QTest::qWaitForWindowActive(&frame.main.frame));
+        QCOMPARE(archive->currentRN(), 4);
+        NotesTypist typist(u"persa");
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("DELETE FROM Titoli WHERE RN = 4")));
+
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        ClickThrough(archive->note);
+        QCOMPARE(f.home.dialogs().shown.size(), 1);
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Data error event hit err:") + SecurityGoneText(QStringLiteral("il titolo Mib30"),
+                                                                                 QStringLiteral("Nasdaq")));
+        QCOMPARE(archive->currentRN(), 5);
+
+        MManager::CurrentSecurityRN = 4;
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        bool refused = false;
+        ExecRegisteredWindow(QLatin1String(Names::TradingNotes), &frame.main.frame, &refused);
+        QVERIFY(refused);
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Errore: ") + LoadRefusedText(QStringLiteral("le note di trading del titolo"),
+                                                              QStringLiteral("il titolo non è più nell'archivio")));
+        QTest::qWait(100);
+        QCOMPARE(typist.shown, 0);
+        QCOMPARE(rows(QStringLiteral("SELECT RN FROM Titoli")), QList<QVariantList>({{5}}));
         VERIFY_DIALOGS_DONE(f.home);
     }
 };
