@@ -246,6 +246,7 @@ Result DataGridModel::run(const QList<FilterSql>& filters, const QString& sortFi
     if (q.lastError().isValid())
         return engineFailure(q.lastError());
 
+    const bool had = hasEdits();
     beginResetModel();
     rows_ = std::move(rows);
     edits_.clear();
@@ -258,6 +259,7 @@ Result DataGridModel::run(const QList<FilterSql>& filters, const QString& sortFi
     descending_ = descending;
     endResetModel();
     Q_EMIT queried();
+    tellIfSettled(had);
     return Result::success();
 }
 
@@ -290,6 +292,7 @@ Result DataGridModel::addFilter(const FilterConditions& conditions) {
 QList<Result> DataGridModel::commitRows(const QList<int>& rows, bool settling) {
     // One step for the user: the held checks' reads and the write wait for another copy once.
     const LockRefusalScope step;
+    const bool had = hasEdits();
     struct Write {
         qsizetype at; // in rows
         int row;
@@ -449,6 +452,7 @@ QList<Result> DataGridModel::commitRows(const QList<int>& rows, bool settling) {
             gone_.insert(row);
         Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
     }
+    tellIfSettled(had);
     return results;
 }
 
@@ -549,6 +553,7 @@ QList<int> DataGridModel::editedRows() const {
 void DataGridModel::discardEdits() {
     if (edits_.isEmpty() && heldHooks_.isEmpty() && newRow_ < 0)
         return;
+    const bool had = hasEdits();
     beginResetModel();
     edits_.clear();
     heldHooks_.clear();
@@ -558,6 +563,12 @@ void DataGridModel::discardEdits() {
         newRow_ = -1;
     }
     endResetModel();
+    tellIfSettled(had);
+}
+
+void DataGridModel::tellIfSettled(bool had) {
+    if (had && !hasEdits())
+        Q_EMIT editsSettled();
 }
 
 void DataGridModel::setInsert(QString table, std::function<QVariantMap()> defaults) {
@@ -685,6 +696,7 @@ void DataGridModel::abandonNewRow() {
     const int row = newRow_;
     if (row < 0)
         return;
+    const bool had = hasEdits();
     edits_.remove(row);
     heldHooks_.remove(row);
     keptForNow_.remove(row);
@@ -692,6 +704,7 @@ void DataGridModel::abandonNewRow() {
     newRow_ = -1;
     Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
     Q_EMIT headerDataChanged(Qt::Vertical, row, row); // marked "*" again
+    tellIfSettled(had);
 }
 
 Result DataGridModel::deleteRecord(int row) {
@@ -729,6 +742,7 @@ void DataGridModel::removeShownRow(int row) {
                 shifted.insert(r > row ? r - 1 : r);
         rows = shifted;
     };
+    const bool had = hasEdits();
     beginRemoveRows({}, row, row);
     rows_.removeAt(row);
     shift(edits_);
@@ -738,6 +752,7 @@ void DataGridModel::removeShownRow(int row) {
     if (newRow_ > row)
         --newRow_;
     endRemoveRows();
+    tellIfSettled(had);
 }
 
 void DataGridModel::setStoredValue(int row, int column, const QVariant& value) {

@@ -209,6 +209,9 @@ Q_SIGNALS:
     // A typed value refused for a reason of its own, in the words every writer of the field uses
     // ("Chiusura 1e+39: valore che l'archivio non può contenere"): the whole message.
     void valueRefused(const QString& message);
+    // The typed values not stored yet are all settled: stored, given up, or gone with their rows.
+    // Emitted inside the write or query that settled them.
+    void editsSettled();
 
 private:
     Result run(const QList<FilterSql>& filters, const QString& sortField, bool descending);
@@ -257,4 +260,6 @@ private:
     Result ownerGoneFailure(GoneOwner owner, const QHash<int, QVariant>& changes);
     // Takes a row out of the grid, the rows below moving up with their typed values.
     void removeShownRow(int row);
+    // editsSettled() when there were typed values (`had`) and none is left.
+    void tellIfSettled(bool had);
 };

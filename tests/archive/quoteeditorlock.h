@@ -6,6 +6,7 @@
 #include "archive/f_grid.h"
 #include "archive/recordnavigator.h"
 #include "archivefixture.h"
+#include "core/cascades.h"
 #include "core/database.h"
 #include "core/lockwait.h"
 #include "core/mmanager.h"

@@ -194,6 +194,49 @@ private Q_SLOTS:
         VERIFY_DIALOGS_DONE(f.home);
     }
 
+    // This copy deletes Beta while a close stays kept in Alfa's quotes, and the editor's reading after
+    // the deletion cannot store it: the user keeps the value. The reading waits for it and happens
+    // once the close is stored by a later leave of its row, or given up at a sort: the editor then
+    // walks only the securities left, nothing more said.
+    void readingAfterADeletionWaitsForTheKeptValues_data() {
+        QTest::addColumn<bool>("givenUp");
+        QTest::newRow("stored as its row is left") << false;
+        QTest::newRow("given up at a sort") << true;
+    }
+    void readingAfterADeletionWaitsForTheKeptValues() {
+        QFETCH(bool, givenUp);
+        ArchiveFixture f;
+        Editor e;
+        QVERIFY(QTest::qWaitForWindowActive(&e.frame.frame));
+        QVERIFY(keptClose(f, e, u"11,5"));
+        QVERIFY(DeleteSecurityCascade(DataDatabase(), 8).ok());
+        AnnounceSecuritiesDeleted();
+        setReadOnly(true);
+        f.home.dialogs().expectMessage(QMessageBox::No);
+        QTRY_COMPARE(f.home.dialogs().shown.size(), 2);
+        QVERIFY(f.home.dialogs().shown.last().text.contains(
+            QStringLiteral("Rileggere l'archivio, da cui un comando ha eliminato dei titoli, li farebbe perdere")));
+        QCOMPARE(e.shownClose().toDouble(), 11.5);
+        if (givenUp) {
+            f.home.dialogs().expectMessage(QMessageBox::Yes);
+            e.clickHeader(3);
+            QCOMPARE(f.home.dialogs().shown.size(), 3);
+            setReadOnly(false);
+        } else {
+            setReadOnly(false);
+            e.clickRow(1);
+            e.clickRow(2);
+        }
+        QCOMPARE(storedClose(4, "2002-01-03"), givenUp ? 10.0 : 11.5);
+        QTRY_COMPARE(e.w->navigator->text(), QStringLiteral("Record: 1 di 1"));
+        e.clickNext();
+        QCOMPARE(e.w->fields[0]->text(), QStringLiteral("Alfa"));
+        QCOMPARE(e.w->currentRN(), 4);
+        QCOMPARE(e.w->navigator->text(), QStringLiteral("Record: 1 di 1"));
+        QCOMPARE(f.home.dialogs().shown.size(), givenUp ? 3 : 2);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
     // Two closes of consecutive days kept during a write hold, in a grid sorted newest first: the
     // sort after the hold stores the earlier one first, and the later one's change is worked out
     // from it as stored, not from the close the file held when its cell was left.
