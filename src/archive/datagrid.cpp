@@ -293,16 +293,6 @@ QList<Result> DataGridModel::commitRows(const QList<int>& rows, bool settling) {
     // One step for the user: the held checks' reads and the write wait for another copy once.
     const LockRefusalScope step;
     const bool had = hasEdits();
-    struct Write {
-        qsizetype at; // in rows
-        int row;
-        QHash<int, QVariant> changes;
-        QVariantMap values; // a new record's
-        QHash<int, QVariant> more; // worked out after the write
-        bool adding = false;
-        bool gone = false;
-        bool done = false; // refused for the row itself: not tried again
-    };
     QList<Result> results;
     QList<Write> writes;
     for (const int row : rows) {
@@ -376,7 +366,8 @@ QList<Result> DataGridModel::commitRows(const QList<int>& rows, bool settling) {
                 if (!r) {
                     if (refusedForNow(r))
                         return r;
-                    results[w->at] = r; // the unit is undone, the other rows go on
+                    // The unit is undone, the other rows go on.
+                    results[w->at] = w->gone ? r : rowRefused(*w, r);
                     if (w->gone)
                         w->done = true;
                     else
@@ -401,7 +392,7 @@ QList<Result> DataGridModel::commitRows(const QList<int>& rows, bool settling) {
                 r = updateRow(w->row, w->more, nullptr);
             if (!r) {
                 if (!refusedForNow(r)) {
-                    results[w->at] = r;
+                    results[w->at] = rowRefused(*w, r);
                     w->done = true;
                     again = true;
                 }
@@ -503,20 +494,35 @@ QString DataGridModel::rowName(int row) const {
     return rowName_ ? rowName_(row) : QStringLiteral("la riga %1").arg(row + 1);
 }
 
-QString DataGridModel::goneText(int row, const QHash<int, QVariant>& changes) const {
+QString DataGridModel::notStoredText(const QHash<int, QVariant>& changes, const QString& ofRow) const {
     // Values the program works out (a locked column written with the row) are no typed values.
     const auto typed = std::count_if(changes.keyBegin(), changes.keyEnd(), [this](int c) { return !columns_[c].locked; });
-    return rowName(row) + (typed > 1 ? QStringLiteral(" non è più nell'archivio: i valori digitati non sono stati memorizzati")
-                                     : QStringLiteral(" non è più nell'archivio: il valore digitato non è stato memorizzato"));
+    const QString of = ofRow.isEmpty() ? QString() : QStringLiteral(" per ") + ofRow;
+    return typed > 1 ? QStringLiteral("i valori digitati%1 non sono stati memorizzati").arg(of)
+                     : QStringLiteral("il valore digitato%1 non è stato memorizzato").arg(of);
+}
+
+QString DataGridModel::goneText(int row, const QHash<int, QVariant>& changes) const {
+    return rowName(row) + QStringLiteral(" non è più nell'archivio: ") + notStoredText(changes);
+}
+
+Result DataGridModel::rowRefused(const Write& w, const Result& reason) const {
+    if (reason.error().isEmpty())
+        return reason; // told already
+    QString text = reason.error();
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    // A refused new record goes; a stored row shows its stored values again.
+    return Result::failure(text + QStringLiteral(": ") +
+                           (w.adding ? QStringLiteral("il nuovo record non è stato memorizzato")
+                                     : notStoredText(w.changes, rowName(w.row))));
 }
 
 Result DataGridModel::ownerGoneFailure(GoneOwner owner, const QHash<int, QVariant>& changes) {
     QString name = ownerName_ ? ownerName_(owner) : QString();
     if (name.isEmpty())
         name = owner == GoneOwner::Portfolio ? QStringLiteral("il portafoglio") : QStringLiteral("il titolo");
-    const auto typed = std::count_if(changes.keyBegin(), changes.keyEnd(), [this](int c) { return !columns_[c].locked; });
-    ownerGone_ = RecordGoneText(name, typed > 1 ? QStringLiteral("i valori digitati non sono stati memorizzati")
-                                                : QStringLiteral("il valore digitato non è stato memorizzato"));
+    ownerGone_ = RecordGoneText(name, notStoredText(changes));
     return Result::failure(ownerGone_);
 }
 

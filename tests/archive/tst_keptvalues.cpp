@@ -164,6 +164,35 @@ private Q_SLOTS:
         VERIFY_DIALOGS_DONE(f.home);
     }
 
+    // A move onto another quote's day kept during a hold, then a close typed on another row after
+    // it: the row left is stored, and the kept move, refused by the file's key, is told naming the
+    // quote it was typed in and that its day was not stored.
+    void keptMoveOntoAnotherQuotesDayIsToldByItsDay() {
+        ArchiveFixture f;
+        Editor e({10, 11, 12, 13, 14}); // 02/01 to 06/01
+        QVERIFY(QTest::qWaitForWindowActive(&e.frame.frame));
+        SetLockWaitTime(DataDatabase(), 200);
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        {
+            LockHolder other(MManager::DataDatabasePath, 5000);
+            QVERIFY(other.tookTheLock());
+            QVERIFY(e.typeCell(1, 1, u"05/01/2002") && e.clickRow(0)); // 03/01 onto 05/01, kept
+            QCOMPARE(f.home.dialogs().shown.size(), 1);
+        }
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        QVERIFY(e.typeCell(2, 3, u"99") && e.clickRow(4)); // 04/01
+        QCOMPARE(f.home.dialogs().shown.size(), 2);
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Errore: il titolo ha già una quotazione in quel giorno: il valore digitato per la "
+                                "quotazione del 03/01/2002 non è stato memorizzato"));
+        QCOMPARE(storedClose(4, "2002-01-03"), 11.0);
+        QCOMPARE(storedClose(4, "2002-01-04"), 99.0);
+        QCOMPARE(storedChange(4, "2002-01-04"), StoredDifference(99.0 / 11.0 * 100.0 - 100.0));
+        QCOMPARE(storedClose(4, "2002-01-05"), 13.0);
+        QVERIFY(!e.w->grid->model()->hasEdits());
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
     // Two kept moves, one onto the day the other leaves: the settle stores both, whichever row
     // the grid holds first.
     void keptMoveOntoADayAnotherKeptMoveLeaves() {
