@@ -3,6 +3,7 @@
 #include "core/lockwait.h"
 #include "core/statement.h"
 #include "core/database.h"
+#include "core/helpers.h"
 #include "core/numbertext.h"
 #include "core/typeddate.h"
 
@@ -17,10 +18,6 @@
 #include <limits>
 
 namespace {
-// The numbers of the grid's own refusals, beside the engine's.
-constexpr int kTypeMismatch = 13;
-constexpr int kUnknownColumn = 3265;
-
 Result failure(int number, const QString& description) {
     return Result::failure(QString::number(number) + QLatin1Char(' ') + description);
 }
@@ -52,7 +49,7 @@ QString EmptiedCellText(const QString& column) {
 }
 
 Result mismatch(const QString& column, const QString& typed) {
-    return failure(kTypeMismatch,
+    return failure(TypeMismatchNumber,
                    QStringLiteral("Tipo non corrispondente: \"%1\" non è un valore di %2.").arg(typed, column));
 }
 
@@ -154,7 +151,7 @@ FilterSql BuildFilterSql(const FilterConditions& conditions, const QList<GridCol
         const auto column = std::find_if(columns.begin(), columns.end(),
                                          [&](const GridColumn& g) { return g.field == c.column; });
         if (column == columns.end()) {
-            out.result = failure(kUnknownColumn, QStringLiteral("Colonna sconosciuta: %1.").arg(c.column));
+            out.result = failure(UnknownColumnNumber, QStringLiteral("Colonna sconosciuta: %1.").arg(c.column));
             return out;
         }
         QString condition;
@@ -170,7 +167,7 @@ FilterSql BuildFilterSql(const FilterConditions& conditions, const QList<GridCol
             condition = quoted(column->field) + QLatin1Char(' ') + c.op + QStringLiteral(" ?");
             out.values << *v;
         } else {
-            out.result = failure(kTypeMismatch, QStringLiteral("Operatore sconosciuto: %1.").arg(c.op));
+            out.result = failure(TypeMismatchNumber, QStringLiteral("Operatore sconosciuto: %1.").arg(c.op));
             return out;
         }
         if (i > 0)
@@ -232,7 +229,7 @@ Result DataGridModel::run(const QList<FilterSql>& filters, const QString& sortFi
     for (const GridColumn& c : columns_) {
         const int at = record.indexOf(c.field);
         if (at < 0)
-            return failure(kUnknownColumn, QStringLiteral("Colonna sconosciuta: %1.").arg(c.field));
+            return failure(UnknownColumnNumber, QStringLiteral("Colonna sconosciuta: %1.").arg(c.field));
         positions << at;
     }
     QList<QVariantList> rows;
@@ -274,7 +271,7 @@ Result DataGridModel::requery() {
 Result DataGridModel::sortBy(const QString& field, bool descending) {
     const int column = columnOf(field);
     if (column < 0)
-        return failure(kUnknownColumn, QStringLiteral("Colonna sconosciuta: %1.").arg(field.trimmed()));
+        return failure(UnknownColumnNumber, QStringLiteral("Colonna sconosciuta: %1.").arg(field.trimmed()));
     return run(filters_, columns_[column].field, descending);
 }
 
@@ -471,7 +468,7 @@ Result DataGridModel::updateRow(int row, const QHash<int, QVariant>& values, boo
     for (const Target& t : targets) {
         const int keyColumn = columnOf(t.keyField);
         if (keyColumn < 0)
-            return failure(kUnknownColumn, QStringLiteral("Colonna sconosciuta: %1.").arg(t.keyField));
+            return failure(UnknownColumnNumber, QStringLiteral("Colonna sconosciuta: %1.").arg(t.keyField));
         QSqlQuery q(db_);
         q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
                       .arg(quoted(t.table), t.columns.join(QStringLiteral(", ")), quoted(t.keyColumn)));

@@ -367,12 +367,14 @@ void f_grid::rereadAfterRowsGone(const QString& ownerGone) {
             DataGridView::ShowGridError(ownerGone);
         return;
     }
-    // One message: what was not stored for it, if anything, and where the window is now.
+    // One message: what was not stored for it, if anything, and where the window is now (the part of
+    // the move's text after the name, which may hold ": " itself).
     const QString now = to < 0 ? QString() : archive_[to].nome.trimmed();
     const QString moved = SecurityGoneText(name, now);
     DataGridView::ShowGridError(ownerGone.isEmpty() ? moved
                                                     : ownerGone.chopped(ownerGone.endsWith(QLatin1Char('.')) ? 1 : 0) +
-                                                          QStringLiteral("; ") + moved.mid(moved.indexOf(QLatin1String(": ")) + 2));
+                                                          QStringLiteral("; ") +
+                                                          moved.mid(moved.indexOf(QLatin1String(": "), name.size()) + 2));
 }
 
 void f_grid::scegli_Click() {

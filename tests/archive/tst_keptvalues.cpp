@@ -357,10 +357,18 @@ private Q_SLOTS:
     }
 
     // A whole new quote typed for a security another copy deleted meanwhile: the file refuses it in
-    // the write itself, nothing is stored, and one message says so and where the window went.
+    // the write itself, nothing is stored, and one message says so and where the window went, the
+    // security's name whole (one holding ": ", one starting with a digit).
+    void newQuoteOfADeletedSecurityIsNotStored_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Alfa") << QStringLiteral("Alfa");
+        QTest::newRow("a colon in the name") << QStringLiteral("ALTRO: ORD");
+        QTest::newRow("a digit first") << QStringLiteral("3D Resources Ltd");
+    }
     void newQuoteOfADeletedSecurityIsNotStored() {
+        QFETCH(QString, name);
         ArchiveFixture f;
-        Editor e;
+        Editor e({10, 10, 10}, name);
         QVERIFY(QTest::qWaitForWindowActive(&e.frame.frame));
         otherCopyRuns({QStringLiteral("DELETE FROM Valori WHERE RNTitolo = 4"), QStringLiteral("DELETE FROM Titoli WHERE RN = 4")});
         const int added = e.w->grid->model()->newRecordRow();
@@ -372,8 +380,9 @@ private Q_SLOTS:
         e.clickRow(0);
         QCOMPARE(f.home.dialogs().shown.size(), 1);
         QCOMPARE(f.home.dialogs().shown.last().text,
-                 QStringLiteral("Errore: Alfa non è più nell'archivio: i valori digitati non sono stati memorizzati; "
-                                "la finestra mostra ora Beta."));
+                 QStringLiteral("Errore: %1 non è più nell'archivio: i valori digitati non sono stati memorizzati; "
+                                "la finestra mostra ora Beta.")
+                     .arg(name));
         QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Valori WHERE RNTitolo NOT IN (SELECT RN FROM Titoli)")).value(0).value(0).toInt(), 0);
         QCOMPARE(e.w->currentRN(), 8);
         QCOMPARE(e.w->navigator->text(), QStringLiteral("Record: 1 di 1"));
