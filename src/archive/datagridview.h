@@ -98,8 +98,8 @@ private:
     // Writes the row left with the rows that hold values kept from earlier refusals, so that what is
     // worked out from the file sees every row as the user sees it; each refusal told once.
     Result writeRowLeft(int row);
-    // The reading after a deletion of securities, once typed values are settled; false while kept
-    // values make it wait.
+    // The reading after a deletion of securities, once typed values are settled; while the user
+    // keeps values it waits for them (DataGridModel::editsSettled).
     void followDeletions();
     bool deletionsToFollow_ = false;
     bool followQueued_ = false;
