@@ -6,8 +6,10 @@
 #include "core/helpers.h"
 #include "core/leveloperator.h"
 #include "core/mmanager.h"
+#include "core/numbertext.h"
 
 #include <QBoxLayout>
+#include <QLocale>
 #include <QPushButton>
 #include <QSqlQuery>
 
@@ -144,6 +146,11 @@ DataGridWindowSetup alarmListSetup() {
 
 f_sletp::f_sletp(QWidget* parent) : DataGridWindow(levelListSetup(), parent) {
     CheckLevelCells(model(), 3);
+    // A level is told by its value, as the list shows it, and its security's name.
+    model()->setRowName([m = model()](int row) {
+        return QStringLiteral("il livello %1 di %2")
+            .arg(SingleText(float(m->readValue(row, 4).toDouble()), QLocale::c()), m->readValue(row, 2).toString().trimmed());
+    });
     // The chooser's new level shows at once: every row again, in the list's order.
     RegisterChooserReturn(kNewLevel, this, [this] { requeryRecordSource(); });
     Form_Load();

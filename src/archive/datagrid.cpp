@@ -3,6 +3,7 @@
 #include "core/lockwait.h"
 #include "core/statement.h"
 #include "core/database.h"
+#include "core/helpers.h"
 #include "core/numbertext.h"
 #include "core/typeddate.h"
 
@@ -17,10 +18,6 @@
 #include <limits>
 
 namespace {
-// The numbers of the grid's own refusals, beside the engine's.
-constexpr int kTypeMismatch = 13;
-constexpr int kUnknownColumn = 3265;
-
 Result failure(int number, const QString& description) {
     return Result::failure(QString::number(number) + QLatin1Char(' ') + description);
 }
@@ -52,7 +49,7 @@ QString EmptiedCellText(const QString& column) {
 }
 
 Result mismatch(const QString& column, const QString& typed) {
-    return failure(kTypeMismatch,
+    return failure(TypeMismatchNumber,
                    QStringLiteral("Tipo non corrispondente: \"%1\" non è un valore di %2.").arg(typed, column));
 }
 
@@ -154,7 +151,7 @@ FilterSql BuildFilterSql(const FilterConditions& conditions, const QList<GridCol
         const auto column = std::find_if(columns.begin(), columns.end(),
                                          [&](const GridColumn& g) { return g.field == c.column; });
         if (column == columns.end()) {
-            out.result = failure(kUnknownColumn, QStringLiteral("Colonna sconosciuta: %1.").arg(c.column));
+            out.result = failure(UnknownColumnNumber, QStringLiteral("Colonna sconosciuta: %1.").arg(c.column));
             return out;
         }
         QString condition;
@@ -170,7 +167,7 @@ FilterSql BuildFilterSql(const FilterConditions& conditions, const QList<GridCol
             condition = quoted(column->field) + QLatin1Char(' ') + c.op + QStringLiteral(" ?");
             out.values << *v;
         } else {
-            out.result = failure(kTypeMismatch, QStringLiteral("Operatore sconosciuto: %1.").arg(c.op));
+            out.result = failure(TypeMismatchNumber, QStringLiteral("Operatore sconosciuto: %1.").arg(c.op));
             return out;
         }
         if (i > 0)
@@ -232,7 +229,7 @@ Result DataGridModel::run(const QList<FilterSql>& filters, const QString& sortFi
     for (const GridColumn& c : columns_) {
         const int at = record.indexOf(c.field);
         if (at < 0)
-            return failure(kUnknownColumn, QStringLiteral("Colonna sconosciuta: %1.").arg(c.field));
+            return failure(UnknownColumnNumber, QStringLiteral("Colonna sconosciuta: %1.").arg(c.field));
         positions << at;
     }
     QList<QVariantList> rows;
@@ -246,6 +243,7 @@ Result DataGridModel::run(const QList<FilterSql>& filters, const QString& sortFi
     if (q.lastError().isValid())
         return engineFailure(q.lastError());
 
+    const bool had = hasEdits();
     beginResetModel();
     rows_ = std::move(rows);
     edits_.clear();
@@ -258,6 +256,7 @@ Result DataGridModel::run(const QList<FilterSql>& filters, const QString& sortFi
     descending_ = descending;
     endResetModel();
     Q_EMIT queried();
+    tellIfSettled(had);
     return Result::success();
 }
 
@@ -272,7 +271,7 @@ Result DataGridModel::requery() {
 Result DataGridModel::sortBy(const QString& field, bool descending) {
     const int column = columnOf(field);
     if (column < 0)
-        return failure(kUnknownColumn, QStringLiteral("Colonna sconosciuta: %1.").arg(field.trimmed()));
+        return failure(UnknownColumnNumber, QStringLiteral("Colonna sconosciuta: %1.").arg(field.trimmed()));
     return run(filters_, columns_[column].field, descending);
 }
 
@@ -290,16 +289,7 @@ Result DataGridModel::addFilter(const FilterConditions& conditions) {
 QList<Result> DataGridModel::commitRows(const QList<int>& rows, bool settling) {
     // One step for the user: the held checks' reads and the write wait for another copy once.
     const LockRefusalScope step;
-    struct Write {
-        qsizetype at; // in rows
-        int row;
-        QHash<int, QVariant> changes;
-        QVariantMap values; // a new record's
-        QHash<int, QVariant> more; // worked out after the write
-        bool adding = false;
-        bool gone = false;
-        bool done = false; // refused for the row itself: not tried again
-    };
+    const bool had = hasEdits();
     QList<Result> results;
     QList<Write> writes;
     for (const int row : rows) {
@@ -373,7 +363,8 @@ QList<Result> DataGridModel::commitRows(const QList<int>& rows, bool settling) {
                 if (!r) {
                     if (refusedForNow(r))
                         return r;
-                    results[w->at] = r; // the unit is undone, the other rows go on
+                    // The unit is undone, the other rows go on.
+                    results[w->at] = w->gone ? r : rowRefused(*w, r);
                     if (w->gone)
                         w->done = true;
                     else
@@ -398,7 +389,7 @@ QList<Result> DataGridModel::commitRows(const QList<int>& rows, bool settling) {
                 r = updateRow(w->row, w->more, nullptr);
             if (!r) {
                 if (!refusedForNow(r)) {
-                    results[w->at] = r;
+                    results[w->at] = rowRefused(*w, r);
                     w->done = true;
                     again = true;
                 }
@@ -449,6 +440,7 @@ QList<Result> DataGridModel::commitRows(const QList<int>& rows, bool settling) {
             gone_.insert(row);
         Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
     }
+    tellIfSettled(had);
     return results;
 }
 
@@ -476,7 +468,7 @@ Result DataGridModel::updateRow(int row, const QHash<int, QVariant>& values, boo
     for (const Target& t : targets) {
         const int keyColumn = columnOf(t.keyField);
         if (keyColumn < 0)
-            return failure(kUnknownColumn, QStringLiteral("Colonna sconosciuta: %1.").arg(t.keyField));
+            return failure(UnknownColumnNumber, QStringLiteral("Colonna sconosciuta: %1.").arg(t.keyField));
         QSqlQuery q(db_);
         q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
                       .arg(quoted(t.table), t.columns.join(QStringLiteral(", ")), quoted(t.keyColumn)));
@@ -499,20 +491,35 @@ QString DataGridModel::rowName(int row) const {
     return rowName_ ? rowName_(row) : QStringLiteral("la riga %1").arg(row + 1);
 }
 
-QString DataGridModel::goneText(int row, const QHash<int, QVariant>& changes) const {
+QString DataGridModel::notStoredText(const QHash<int, QVariant>& changes, const QString& ofRow) const {
     // Values the program works out (a locked column written with the row) are no typed values.
     const auto typed = std::count_if(changes.keyBegin(), changes.keyEnd(), [this](int c) { return !columns_[c].locked; });
-    return rowName(row) + (typed > 1 ? QStringLiteral(" non è più nell'archivio: i valori digitati non sono stati memorizzati")
-                                     : QStringLiteral(" non è più nell'archivio: il valore digitato non è stato memorizzato"));
+    const QString of = ofRow.isEmpty() ? QString() : QStringLiteral(" per ") + ofRow;
+    return typed > 1 ? QStringLiteral("i valori digitati%1 non sono stati memorizzati").arg(of)
+                     : QStringLiteral("il valore digitato%1 non è stato memorizzato").arg(of);
+}
+
+QString DataGridModel::goneText(int row, const QHash<int, QVariant>& changes) const {
+    return rowName(row) + QStringLiteral(" non è più nell'archivio: ") + notStoredText(changes);
+}
+
+Result DataGridModel::rowRefused(const Write& w, const Result& reason) const {
+    if (reason.error().isEmpty())
+        return reason; // told already
+    QString text = reason.error();
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    // A refused new record goes; a stored row shows its stored values again.
+    return Result::failure(text + QStringLiteral(": ") +
+                           (w.adding ? QStringLiteral("il nuovo record non è stato memorizzato")
+                                     : notStoredText(w.changes, rowName(w.row))));
 }
 
 Result DataGridModel::ownerGoneFailure(GoneOwner owner, const QHash<int, QVariant>& changes) {
     QString name = ownerName_ ? ownerName_(owner) : QString();
     if (name.isEmpty())
         name = owner == GoneOwner::Portfolio ? QStringLiteral("il portafoglio") : QStringLiteral("il titolo");
-    const auto typed = std::count_if(changes.keyBegin(), changes.keyEnd(), [this](int c) { return !columns_[c].locked; });
-    ownerGone_ = RecordGoneText(name, typed > 1 ? QStringLiteral("i valori digitati non sono stati memorizzati")
-                                                : QStringLiteral("il valore digitato non è stato memorizzato"));
+    ownerGone_ = RecordGoneText(name, notStoredText(changes));
     return Result::failure(ownerGone_);
 }
 
@@ -549,6 +556,7 @@ QList<int> DataGridModel::editedRows() const {
 void DataGridModel::discardEdits() {
     if (edits_.isEmpty() && heldHooks_.isEmpty() && newRow_ < 0)
         return;
+    const bool had = hasEdits();
     beginResetModel();
     edits_.clear();
     heldHooks_.clear();
@@ -558,6 +566,12 @@ void DataGridModel::discardEdits() {
         newRow_ = -1;
     }
     endResetModel();
+    tellIfSettled(had);
+}
+
+void DataGridModel::tellIfSettled(bool had) {
+    if (had && !hasEdits())
+        Q_EMIT editsSettled();
 }
 
 void DataGridModel::setInsert(QString table, std::function<QVariantMap()> defaults) {
@@ -685,6 +699,7 @@ void DataGridModel::abandonNewRow() {
     const int row = newRow_;
     if (row < 0)
         return;
+    const bool had = hasEdits();
     edits_.remove(row);
     heldHooks_.remove(row);
     keptForNow_.remove(row);
@@ -692,6 +707,7 @@ void DataGridModel::abandonNewRow() {
     newRow_ = -1;
     Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
     Q_EMIT headerDataChanged(Qt::Vertical, row, row); // marked "*" again
+    tellIfSettled(had);
 }
 
 Result DataGridModel::deleteRecord(int row) {
@@ -729,6 +745,7 @@ void DataGridModel::removeShownRow(int row) {
                 shifted.insert(r > row ? r - 1 : r);
         rows = shifted;
     };
+    const bool had = hasEdits();
     beginRemoveRows({}, row, row);
     rows_.removeAt(row);
     shift(edits_);
@@ -738,6 +755,7 @@ void DataGridModel::removeShownRow(int row) {
     if (newRow_ > row)
         --newRow_;
     endRemoveRows();
+    tellIfSettled(had);
 }
 
 void DataGridModel::setStoredValue(int row, int column, const QVariant& value) {

@@ -105,10 +105,11 @@ public:
 
     // Writes the row's changed cells in one transaction; nothing when it has none. A write refused by
     // the file (another copy's lock, a file that cannot be written) keeps the typed values for another
-    // try; one refused for the row itself puts the stored values back in the row. A row the file no
-    // longer holds (another copy deleted it) is a failure naming it (`setRowName`): its typed values
-    // go, and the row leaves the grid at takeRowsGone(). A new row that lacks a value of a `required`
-    // column is refused before anything is written, and stays to be completed.
+    // try; one refused for the row itself puts the stored values back in the row, its refusal naming
+    // the row (`setRowName`) and saying its typed values were not stored. A row the file no longer
+    // holds (another copy deleted it) is a failure naming it: its typed values go, and the row leaves
+    // the grid at takeRowsGone(). A new row that lacks a value of a `required` column is refused
+    // before anything is written, and stays to be completed.
     Result commitRow(int row) { return commitRows({row}, false).value(0); }
     // Writes these rows in one transaction, each row's result in their order: the values worked out
     // after the write (setAfterWriteHook) come from the file with every one of them in place. Settling
@@ -209,8 +210,22 @@ Q_SIGNALS:
     // A typed value refused for a reason of its own, in the words every writer of the field uses
     // ("Chiusura 1e+39: valore che l'archivio non può contenere"): the whole message.
     void valueRefused(const QString& message);
+    // The typed values not stored yet are all settled: stored, given up, or gone with their rows.
+    // Emitted inside the write or query that settled them.
+    void editsSettled();
 
 private:
+    // One row of a write (commitRows).
+    struct Write {
+        qsizetype at; // in the rows written
+        int row;
+        QHash<int, QVariant> changes;
+        QVariantMap values; // a new record's
+        QHash<int, QVariant> more; // worked out after the write
+        bool adding = false;
+        bool gone = false;
+        bool done = false; // refused for the row itself: not tried again
+    };
     Result run(const QList<FilterSql>& filters, const QString& sortField, bool descending);
     QString displayText(const GridColumn& column, const QVariant& v) const;
     void startNewRow();
@@ -253,8 +268,16 @@ private:
     // UPDATEs the row's record, one per table and key; `gone` tells a record the file no longer holds.
     Result updateRow(int row, const QHash<int, QVariant>& values, bool* gone);
     QString goneText(int row, const QHash<int, QVariant>& changes) const;
+    // What became of a row's typed values that were not stored ("il valore digitato non è stato
+    // memorizzato"), naming the row when `ofRow` is given.
+    QString notStoredText(const QHash<int, QVariant>& changes, const QString& ofRow = QString()) const;
+    // The file refused the row for itself (`reason`): the refusal names the row and says its typed
+    // values went.
+    Result rowRefused(const Write& w, const Result& reason) const;
     // A write found the rows' security or portfolio gone: the refusal naming it, kept for the window.
     Result ownerGoneFailure(GoneOwner owner, const QHash<int, QVariant>& changes);
     // Takes a row out of the grid, the rows below moving up with their typed values.
     void removeShownRow(int row);
+    // editsSettled() when there were typed values (`had`) and none is left.
+    void tellIfSettled(bool had);
 };

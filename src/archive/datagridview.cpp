@@ -1,6 +1,7 @@
 #include "archive/datagridview.h"
 #include "core/waitpointer.h"
 #include "core/childwindow.h"
+#include "core/datawork.h"
 #include "core/helpers.h"
 #include "core/lockwait.h"
 #include "core/mmanager.h"
@@ -315,7 +316,25 @@ bool DataGridView::settleEdits(const QString& step) {
 }
 
 void DataGridView::rereadAfterDeletions() {
-    FollowSecurityDeletions(this, [this] { cmdRefresh_Click(); });
+    FollowSecurityDeletions(this, [this] {
+        deletionsToFollow_ = true;
+        followDeletions();
+    });
+    // Any reading of the rows serves; kept values settled by the user let the waiting one happen.
+    connect(model_, &DataGridModel::queried, this, [this] { deletionsToFollow_ = false; });
+    connect(model_, &DataGridModel::editsSettled, this, [this] {
+        if (!deletionsToFollow_ || std::exchange(followQueued_, true))
+            return;
+        PostWhenDataFree(this, [this] {
+            followQueued_ = false;
+            followDeletions();
+        });
+    });
+}
+
+void DataGridView::followDeletions() {
+    if (deletionsToFollow_ && settleEdits(QStringLiteral("Rileggere l'archivio")))
+        reportQuery(model_->requery(), QStringLiteral("la griglia non è stata riletta"));
 }
 
 void DataGridView::cmdRefresh_Click() {

@@ -49,6 +49,8 @@ public:
     void setRowsGoneHook(std::function<void(const QString& ownerGone)> hook) { rowsGone_ = std::move(hook); }
     // After every deletion of securities (QuoteChanges::securitiesDeleted) the rows are read again as
     // "&Rileggi" reads them, once the deletion's work has ended: no row of a deleted security stays.
+    // When typed values that cannot be stored yet are kept (the user would not give them up), the
+    // reading waits until they are stored or given up, then happens, whatever settled them.
     void rereadAfterDeletions();
     // Runs before the current row is deleted, with its row; it cannot stop the delete.
     void setBeforeDelete(std::function<void(int)> hook) { beforeDelete_ = std::move(hook); }
@@ -96,6 +98,11 @@ private:
     // Writes the row left with the rows that hold values kept from earlier refusals, so that what is
     // worked out from the file sees every row as the user sees it; each refusal told once.
     Result writeRowLeft(int row);
+    // The reading after a deletion of securities, once typed values are settled; while the user
+    // keeps values it waits for them (DataGridModel::editsSettled).
+    void followDeletions();
+    bool deletionsToFollow_ = false;
+    bool followQueued_ = false;
     QString sortPrompt_;
     QString pendingSort_;
     bool pendingDescending_ = false;

@@ -185,7 +185,10 @@ f_grid::f_grid(QWidget* parent) : QWidget(parent) {
     connect(navigator, &RecordNavigator::moveRequested, this, [this](int row) {
         const qint32 target = row >= 0 && row < archive_.size() ? archive_[row].rn : 0;
         const int reads = archiveReads_;
-        if (!grid->settleEdits(QStringLiteral("Passare a un altro titolo")) || reads != archiveReads_)
+        if (!grid->settleEdits(QStringLiteral("Passare a un altro titolo")))
+            return;
+        followChanges(); // a reading that waited for the values, before the move
+        if (reads != archiveReads_)
             return;
         // Settling may have read the archive again: the security asked for, where it stands now.
         for (int i = 0; i < archive_.size(); ++i)
@@ -199,24 +202,30 @@ f_grid::f_grid(QWidget* parent) : QWidget(parent) {
     // Once the work that changed the quotes has ended (the re-read stores the row being typed, which
     // must not become part of that work); several changes, one re-read.
     // A deletion of securities reads the archive too, so the window and its arrows move on to those
-    // still stored.
-    const auto queueReread = [this](bool archive) {
-        archiveChanged_ = archiveChanged_ || archive;
+    // still stored. A reading that must wait for typed values the user kept happens once they are
+    // stored or given up.
+    const auto queueReread = [this] {
         if (std::exchange(rereadQueued_, true))
             return;
         PostWhenDataFree(this, [this] {
             rereadQueued_ = false;
-            if (!std::exchange(archiveChanged_, false))
-                rereadQuotes();
-            else if (grid->settleEdits(QStringLiteral("Rileggere l'archivio, da cui un comando ha eliminato dei titoli,")))
-                rereadAfterRowsGone();
+            followChanges();
         });
     };
     connect(&QuoteChanges::instance(), &QuoteChanges::changed, this, [this, queueReread](qint32 rn) {
-        if (rn == 0 || rn == currentRN())
-            queueReread(false);
+        if (rn != 0 && rn != currentRN())
+            return;
+        quotesChanged_ = true;
+        queueReread();
     });
-    connect(&QuoteChanges::instance(), &QuoteChanges::securitiesDeleted, this, [queueReread] { queueReread(true); });
+    connect(&QuoteChanges::instance(), &QuoteChanges::securitiesDeleted, this, [this, queueReread] {
+        archiveChanged_ = true;
+        queueReread();
+    });
+    connect(grid->model(), &DataGridModel::editsSettled, this, [this, queueReread] {
+        if (quotesChanged_ || archiveChanged_)
+            queueReread();
+    });
 
     // One wait for the whole load; a window that could not read the archive or the quotes does not open.
     const LockRefusalScope load;
@@ -284,10 +293,22 @@ bool f_grid::datPrimaryRS_Reposition(int row) {
     return true;
 }
 
+void f_grid::followChanges() {
+    if (!archiveChanged_ && !quotesChanged_)
+        return;
+    if (!grid->settleEdits(archiveChanged_
+                               ? QStringLiteral("Rileggere l'archivio, da cui un comando ha eliminato dei titoli,")
+                               : QStringLiteral("Rileggere le quotazioni, che un comando ha cambiato nell'archivio,")))
+        return; // it waits for the values kept
+    quotesChanged_ = false;
+    if (std::exchange(archiveChanged_, false))
+        rereadAfterRowsGone();
+    else
+        rereadQuotes();
+}
+
 void f_grid::rereadQuotes() {
     const QModelIndex current = grid->grdDataGrid->currentIndex();
-    if (!grid->settleEdits(QStringLiteral("Rileggere le quotazioni, che un comando ha cambiato nell'archivio,")))
-        return;
     DataGridModel* model = grid->model();
     if (const Result r = model->requery(); !r)
         DataGridView::ShowGridError(
@@ -305,6 +326,7 @@ bool f_grid::moveToSecurity(qint32 rn) {
     };
     if (place() < 0 || !grid->settleEdits(QStringLiteral("Passare a un altro titolo")))
         return false;
+    followChanges();
     // Settling may have read the archive again (a security another copy deleted).
     const int row = place();
     return row >= 0 && datPrimaryRS_Reposition(row);
@@ -345,12 +367,14 @@ void f_grid::rereadAfterRowsGone(const QString& ownerGone) {
             DataGridView::ShowGridError(ownerGone);
         return;
     }
-    // One message: what was not stored for it, if anything, and where the window is now.
+    // One message: what was not stored for it, if anything, and where the window is now (the part of
+    // the move's text after the name, which may hold ": " itself).
     const QString now = to < 0 ? QString() : archive_[to].nome.trimmed();
     const QString moved = SecurityGoneText(name, now);
     DataGridView::ShowGridError(ownerGone.isEmpty() ? moved
                                                     : ownerGone.chopped(ownerGone.endsWith(QLatin1Char('.')) ? 1 : 0) +
-                                                          QStringLiteral("; ") + moved.mid(moved.indexOf(QLatin1String(": ")) + 2));
+                                                          QStringLiteral("; ") +
+                                                          moved.mid(moved.indexOf(QLatin1String(": "), name.size()) + 2));
 }
 
 void f_grid::scegli_Click() {

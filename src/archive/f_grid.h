@@ -38,6 +38,9 @@ protected:
 
 private:
     void grdDataGrid_AfterColEdit(int row, int column);
+    // The reading a command's change asked for (quotes changed, securities deleted), once the typed
+    // values are settled; while the user keeps values that cannot be stored yet it waits for them.
+    void followChanges();
     // The quotes of the security shown, read again after a command changed them.
     void rereadQuotes();
     // After a write found quotes or their security deleted, or a command deleted securities: the
@@ -50,7 +53,8 @@ private:
     QList<ArchiveSecurity> archive_;
     int row_ = -1;
     bool rereadQueued_ = false;
-    bool archiveChanged_ = false; // the queued re-read reads the archive too
+    bool quotesChanged_ = false;  // a command changed the quotes shown: they are read again
+    bool archiveChanged_ = false; // a command deleted securities: the archive is read again too
     // The change the edit check worked out for a typed close (row, change), for the hook after it.
     std::optional<std::pair<int, double>> provisional_;
     // Counts the moves a settle made to another security (the one shown went): a move asked for

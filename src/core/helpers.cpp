@@ -401,8 +401,10 @@ void ShowRefusal(const QString& text) {
 }
 
 QString ErrorBoxText(const QString& text) {
-    const bool number = !text.isEmpty() && text.front().isDigit();
-    return (number ? QStringLiteral("Errore:") : QStringLiteral("Errore: ")) + text;
+    for (const int number : {TypeMismatchNumber, UnknownColumnNumber})
+        if (text.startsWith(QString::number(number) + QLatin1Char(' ')))
+            return QStringLiteral("Errore:") + text;
+    return QStringLiteral("Errore: ") + text;
 }
 
 void ShowError(const QString& description) {

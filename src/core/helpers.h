@@ -106,8 +106,12 @@ void MakeToolbarFlat(QWidget* toolbar);
 void ShowRefusal(const QString& text);
 // "Errore:" with the failure's description, titled MainCaption.
 void ShowError(const QString& description);
-// "Errore:" before a failure's text: straight before the engine's number ("Errore:13 Tipo ..."), a
-// blank before words.
+// The numbers the grids give their own refusals, written before the description
+// ("13 Tipo non corrispondente: ...").
+inline constexpr int TypeMismatchNumber = 13;
+inline constexpr int UnknownColumnNumber = 3265;
+// "Errore:" before a failure's text: straight before one of those numbers ("Errore:13 Tipo ..."), a
+// blank before words, a name that starts with a digit among them ("Errore: 3D Resources Ltd ...").
 QString ErrorBoxText(const QString& text);
 // Opens a document or a web or mail address through the desktop; a missing file, or one the
 // desktop cannot open, is reported naming the file or the address, and the desktop's opener when

@@ -73,6 +73,18 @@ bool typeNewLevel(f_gridsl& d, QStringView value) {
     }
     return true;
 }
+// The list of every level in the frame, active for input through the frame's window, the grid's
+// focus on the first level's cell in `column`; nullptr when it did not become active.
+f_sletp* openLevelList(FrameMainForm& frame, int column) {
+    auto* w = new f_sletp;
+    frame.addChildWindow(w);
+    frame.frame.activateWindow();
+    if (!QTest::qWaitForWindowActive(&frame.frame))
+        return nullptr;
+    w->grdDataGrid->setFocus();
+    w->grdDataGrid->setCurrentIndex(w->model()->index(0, column));
+    return QTest::qWaitFor([w] { return w->grdDataGrid->hasFocus(); }) ? w : nullptr;
+}
 } // namespace
 
 class TestAlarmLists : public QObject {
@@ -412,6 +424,26 @@ private Q_SLOTS:
         VERIFY_DIALOGS_DONE(f.home);
     }
 
+    // A note typed on a level another copy deleted meanwhile: the list names the level by its value
+    // and its security, and says the note was not stored.
+    void goneLevelIsToldByItsSecurity() {
+        AlarmsFixture f;
+        addSecurity(1, QStringLiteral("ALFA"));
+        addLevel(1, "<", 12.5, "nota");
+        FrameMainForm frame;
+        f_sletp* w = openLevelList(frame, 5);
+        QVERIFY(w);
+        RetypeCurrentCell(frame.frame.windowHandle(), u"nuova");
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("DELETE FROM SLeTP")));
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        QVERIFY(!w->grid->commitPending());
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Data error event hit err:il livello 12.5 di ALFA non è più nell'archivio: il valore "
+                                "digitato non è stato memorizzato"));
+        QCOMPARE(count("SLeTP"), 0);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
     // The list of every level, typed through the window system: an emptied value or one single
     // precision cannot hold is refused with its message, the cell and the stored level keeping
     // their value; a value it holds is stored.
@@ -435,15 +467,10 @@ private Q_SLOTS:
         addSecurity(1, QStringLiteral("ALFA"));
         addLevel(1, "<", 10, "nota");
         FrameMainForm frame;
-        auto* w = new f_sletp;
-        frame.addChildWindow(w);
-        frame.frame.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&frame.frame));
+        f_sletp* w = openLevelList(frame, 4);
+        QVERIFY(w);
         QWindow* window = frame.frame.windowHandle();
         const QModelIndex cell = w->model()->index(0, 4);
-        w->grdDataGrid->setFocus();
-        w->grdDataGrid->setCurrentIndex(cell);
-        QTRY_VERIFY(w->grdDataGrid->hasFocus());
         if (!refusal.isEmpty())
             f.home.dialogs().expectMessage(QMessageBox::Ok);
         const qsizetype messages = f.home.dialogs().shown.size();

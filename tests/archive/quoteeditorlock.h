@@ -6,6 +6,7 @@
 #include "archive/f_grid.h"
 #include "archive/recordnavigator.h"
 #include "archivefixture.h"
+#include "core/cascades.h"
 #include "core/database.h"
 #include "core/lockwait.h"
 #include "core/mmanager.h"
@@ -58,9 +59,9 @@ struct Editor {
     FrameMainForm frame;
     f_grid* w = nullptr;
     QWindow* window = nullptr;
-    // Alfa's closes from 02/01/2002 on, a day each (Beta's are 20).
-    explicit Editor(const QList<double>& closes = {10, 10, 10}) {
-        addSecurity(4, QStringLiteral("Alfa"), QStringLiteral("INDICE"), QStringLiteral("Indici"));
+    // Alfa's closes from 02/01/2002 on, a day each (Beta's are 20); Alfa may have another name.
+    explicit Editor(const QList<double>& closes = {10, 10, 10}, const QString& first = QStringLiteral("Alfa")) {
+        addSecurity(4, first, QStringLiteral("INDICE"), QStringLiteral("Indici"));
         addSecurity(8, QStringLiteral("Beta"), QStringLiteral("TITOLO"), QStringLiteral("Mib 30"));
         for (qsizetype i = 0; i < closes.size(); ++i) {
             const QByteArray day = QDate(2002, 1, 2).addDays(i).toString(Qt::ISODate).toLatin1();

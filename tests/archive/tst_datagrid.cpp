@@ -5,6 +5,9 @@
 #include "archive/f_filtri.h"
 #include "archive/f_gridtit.h"
 #include "archivefixture.h"
+#include "core/cascades.h"
+#include "core/quotechanges.h"
+#include "support/typing.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -315,6 +318,50 @@ private Q_SLOTS:
         QCOMPARE(m->rowCount(), shown - 1);
         QVERIFY(!shownRNs(*m).contains(1));
         QVERIFY(!m->hasEdits());
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // A list grid's reading after this copy deleted a security waits while the user keeps a typed
+    // close it could not store, and happens once the close is stored as its row is left: the
+    // deleted security's row goes.
+    void readingAfterADeletionWaitsForKeptValues() {
+        ArchiveFixture f;
+        addRows();
+        DataGridView view(joinModel());
+        view.rereadAfterDeletions();
+        DataGridModel* m = view.model();
+        QVERIFY(m->select().ok());
+        QVERIFY(ShowActive(view));
+        QTableView* table = view.grdDataGrid;
+        const auto readOnly = [](bool on) {
+            QSqlQuery(DataDatabase()).exec(QStringLiteral("PRAGMA query_only = %1").arg(on ? 1 : 0));
+        };
+        table->setFocus();
+        table->setCurrentIndex(m->index(0, 5)); // Alfa's close
+        readOnly(true);
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        TypeInWindow(view.windowHandle(), u"8");
+        QTest::keyClick(view.windowHandle(), Qt::Key_Return);
+        QTest::keyClick(view.windowHandle(), Qt::Key_Down);
+        QVERIFY(m->hasEdits());
+        readOnly(false);
+        QVERIFY(DeleteSecurityCascade(DataDatabase(), 150).ok());
+        AnnounceSecuritiesDeleted();
+        readOnly(true);
+        f.home.dialogs().expectMessage(QMessageBox::No);
+        QTRY_COMPARE(f.home.dialogs().shown.size(), 2);
+        QVERIFY(f.home.dialogs().shown.last().text.contains(QStringLiteral("Rileggere l'archivio li farebbe perdere")));
+        QVERIFY(shownRNs(*m).contains(150));
+        readOnly(false);
+        const auto click = [&](int row) {
+            QTest::mouseClick(view.windowHandle(), Qt::LeftButton, {},
+                              table->viewport()->mapTo(&view, table->visualRect(m->index(row, 2)).center()));
+        };
+        click(0);
+        click(1);
+        QCOMPARE(rows(QStringLiteral("SELECT Chiusura FROM Valori WHERE RNTitolo = 1")), (QList<QVariantList>{{8.0}}));
+        QTRY_VERIFY(!shownRNs(*m).contains(150));
+        QCOMPARE(m->rowCount(), 4);
         VERIFY_DIALOGS_DONE(f.home);
     }
 

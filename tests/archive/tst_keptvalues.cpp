@@ -164,6 +164,35 @@ private Q_SLOTS:
         VERIFY_DIALOGS_DONE(f.home);
     }
 
+    // A move onto another quote's day kept during a hold, then a close typed on another row after
+    // it: the row left is stored, and the kept move, refused by the file's key, is told naming the
+    // quote it was typed in and that its day was not stored.
+    void keptMoveOntoAnotherQuotesDayIsToldByItsDay() {
+        ArchiveFixture f;
+        Editor e({10, 11, 12, 13, 14}); // 02/01 to 06/01
+        QVERIFY(QTest::qWaitForWindowActive(&e.frame.frame));
+        SetLockWaitTime(DataDatabase(), 200);
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        {
+            LockHolder other(MManager::DataDatabasePath, 5000);
+            QVERIFY(other.tookTheLock());
+            QVERIFY(e.typeCell(1, 1, u"05/01/2002") && e.clickRow(0)); // 03/01 onto 05/01, kept
+            QCOMPARE(f.home.dialogs().shown.size(), 1);
+        }
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        QVERIFY(e.typeCell(2, 3, u"99") && e.clickRow(4)); // 04/01
+        QCOMPARE(f.home.dialogs().shown.size(), 2);
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Errore: il titolo ha già una quotazione in quel giorno: il valore digitato per la "
+                                "quotazione del 03/01/2002 non è stato memorizzato"));
+        QCOMPARE(storedClose(4, "2002-01-03"), 11.0);
+        QCOMPARE(storedClose(4, "2002-01-04"), 99.0);
+        QCOMPARE(storedChange(4, "2002-01-04"), StoredDifference(99.0 / 11.0 * 100.0 - 100.0));
+        QCOMPARE(storedClose(4, "2002-01-05"), 13.0);
+        QVERIFY(!e.w->grid->model()->hasEdits());
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
     // Two kept moves, one onto the day the other leaves: the settle stores both, whichever row
     // the grid holds first.
     void keptMoveOntoADayAnotherKeptMoveLeaves() {
@@ -191,6 +220,49 @@ private Q_SLOTS:
         QCOMPARE(f.home.dialogs().shown.last().text, goneQuoteText("03/01/2002"));
         QCOMPARE(e.w->fields[0]->text(), QStringLiteral("Beta"));
         QCOMPARE(e.w->navigator->text(), QStringLiteral("Record: 2 di 2"));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // This copy deletes Beta while a close stays kept in Alfa's quotes, and the editor's reading after
+    // the deletion cannot store it: the user keeps the value. The reading waits for it and happens
+    // once the close is stored by a later leave of its row, or given up at a sort: the editor then
+    // walks only the securities left, nothing more said.
+    void readingAfterADeletionWaitsForTheKeptValues_data() {
+        QTest::addColumn<bool>("givenUp");
+        QTest::newRow("stored as its row is left") << false;
+        QTest::newRow("given up at a sort") << true;
+    }
+    void readingAfterADeletionWaitsForTheKeptValues() {
+        QFETCH(bool, givenUp);
+        ArchiveFixture f;
+        Editor e;
+        QVERIFY(QTest::qWaitForWindowActive(&e.frame.frame));
+        QVERIFY(keptClose(f, e, u"11,5"));
+        QVERIFY(DeleteSecurityCascade(DataDatabase(), 8).ok());
+        AnnounceSecuritiesDeleted();
+        setReadOnly(true);
+        f.home.dialogs().expectMessage(QMessageBox::No);
+        QTRY_COMPARE(f.home.dialogs().shown.size(), 2);
+        QVERIFY(f.home.dialogs().shown.last().text.contains(
+            QStringLiteral("Rileggere l'archivio, da cui un comando ha eliminato dei titoli, li farebbe perdere")));
+        QCOMPARE(e.shownClose().toDouble(), 11.5);
+        if (givenUp) {
+            f.home.dialogs().expectMessage(QMessageBox::Yes);
+            e.clickHeader(3);
+            QCOMPARE(f.home.dialogs().shown.size(), 3);
+            setReadOnly(false);
+        } else {
+            setReadOnly(false);
+            e.clickRow(1);
+            e.clickRow(2);
+        }
+        QCOMPARE(storedClose(4, "2002-01-03"), givenUp ? 10.0 : 11.5);
+        QTRY_COMPARE(e.w->navigator->text(), QStringLiteral("Record: 1 di 1"));
+        e.clickNext();
+        QCOMPARE(e.w->fields[0]->text(), QStringLiteral("Alfa"));
+        QCOMPARE(e.w->currentRN(), 4);
+        QCOMPARE(e.w->navigator->text(), QStringLiteral("Record: 1 di 1"));
+        QCOMPARE(f.home.dialogs().shown.size(), givenUp ? 3 : 2);
         VERIFY_DIALOGS_DONE(f.home);
     }
 
@@ -285,10 +357,18 @@ private Q_SLOTS:
     }
 
     // A whole new quote typed for a security another copy deleted meanwhile: the file refuses it in
-    // the write itself, nothing is stored, and one message says so and where the window went.
+    // the write itself, nothing is stored, and one message says so and where the window went, the
+    // security's name whole (one holding ": ", one starting with a digit).
+    void newQuoteOfADeletedSecurityIsNotStored_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Alfa") << QStringLiteral("Alfa");
+        QTest::newRow("a colon in the name") << QStringLiteral("ALTRO: ORD");
+        QTest::newRow("a digit first") << QStringLiteral("3D Resources Ltd");
+    }
     void newQuoteOfADeletedSecurityIsNotStored() {
+        QFETCH(QString, name);
         ArchiveFixture f;
-        Editor e;
+        Editor e({10, 10, 10}, name);
         QVERIFY(QTest::qWaitForWindowActive(&e.frame.frame));
         otherCopyRuns({QStringLiteral("DELETE FROM Valori WHERE RNTitolo = 4"), QStringLiteral("DELETE FROM Titoli WHERE RN = 4")});
         const int added = e.w->grid->model()->newRecordRow();
@@ -300,8 +380,9 @@ private Q_SLOTS:
         e.clickRow(0);
         QCOMPARE(f.home.dialogs().shown.size(), 1);
         QCOMPARE(f.home.dialogs().shown.last().text,
-                 QStringLiteral("Errore: Alfa non è più nell'archivio: i valori digitati non sono stati memorizzati; "
-                                "la finestra mostra ora Beta."));
+                 QStringLiteral("Errore: %1 non è più nell'archivio: i valori digitati non sono stati memorizzati; "
+                                "la finestra mostra ora Beta.")
+                     .arg(name));
         QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Valori WHERE RNTitolo NOT IN (SELECT RN FROM Titoli)")).value(0).value(0).toInt(), 0);
         QCOMPARE(e.w->currentRN(), 8);
         QCOMPARE(e.w->navigator->text(), QStringLiteral("Record: 1 di 1"));

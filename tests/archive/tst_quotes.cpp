@@ -320,6 +320,16 @@ private Q_SLOTS:
         QCOMPARE(e.model->pendingNewRow(), -1);
         QCOMPARE(e.model->newRecordRow(), another);
         QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Valori")).value(0).value(0).toInt(), 6);
+
+        // A whole quote on a day the security has: the file's key refuses it, and the record goes.
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        for (const auto& [column, typed] : {std::pair{1, u"20/01/2002"}, {3, u"1"}, {5, u"1"}, {6, u"1"}, {7, u"1"}, {8, u"1"}})
+            typeInto(another, column, typed);
+        leave();
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Errore: il titolo ha già una quotazione in quel giorno: il nuovo record non è stato memorizzato"));
+        QCOMPARE(e.model->pendingNewRow(), -1);
+        QCOMPARE(quote(4, "2002-01-20").value(3).toDouble(), 13.0);
         VERIFY_DIALOGS_DONE(f.home);
     }
 
@@ -441,7 +451,8 @@ private Q_SLOTS:
     }
 
     // A quote moved onto the day of another quote of the security is refused by the file's key,
-    // said in the program's words; nothing changes.
+    // said in the program's words, naming the quote moved and saying the day typed was not stored;
+    // nothing changes.
     void dayOfAnotherQuoteIsRefused() {
         ArchiveFixture f;
         addSeries();
@@ -455,7 +466,8 @@ private Q_SLOTS:
         e.enterAndLeave();
         QCOMPARE(f.home.dialogs().shown.size(), 1);
         QCOMPARE(f.home.dialogs().shown.last().text,
-                 QStringLiteral("Errore: il titolo ha già una quotazione in quel giorno"));
+                 QStringLiteral("Errore: il titolo ha già una quotazione in quel giorno: il valore digitato per la "
+                                "quotazione del 04/01/2002 non è stato memorizzato"));
         QCOMPARE(rows(QStringLiteral("SELECT * FROM Valori ORDER BY ID")), before);
         VERIFY_DIALOGS_DONE(f.home);
     }
