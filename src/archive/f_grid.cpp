@@ -347,6 +347,9 @@ void f_grid::rereadAfterRowsGone(const QString& ownerGone) {
         if ((*archive)[i].rn == rn)
             at = i;
     const int before = row_;
+    // The security as the archive listed it, to find the one now in its place should it be gone.
+    const std::optional<ArchiveSecurity> listed =
+        before >= 0 && before < archive_.size() && archive_[before].rn == rn ? std::optional(archive_[before]) : std::nullopt;
     archive_ = *archive;
     if (at >= 0) {
         row_ = at;
@@ -360,7 +363,12 @@ void f_grid::rereadAfterRowsGone(const QString& ownerGone) {
     // The whole security went: the window moves to the one now in its place, or shows none, and a
     // move asked for meanwhile stops there.
     ++archiveReads_;
-    const int to = archive_.isEmpty() ? -1 : std::min(std::max(before, 0), static_cast<int>(archive_.size()) - 1);
+    int to = archive_.isEmpty() ? -1 : std::min(std::max(before, 0), static_cast<int>(archive_.size()) - 1);
+    if (listed)
+        if (const ArchiveStep step = ArchiveSecurityInPlace(DataDatabase(), listed); step.result && step.rn != 0)
+            for (int i = 0; i < archive_.size(); ++i)
+                if (archive_[i].rn == step.rn)
+                    to = i;
     row_ = std::max(to, 0); // the window stays open whatever the read below does
     if (!datPrimaryRS_Reposition(to)) {
         if (!ownerGone.isEmpty())
@@ -371,10 +379,13 @@ void f_grid::rereadAfterRowsGone(const QString& ownerGone) {
     // the move's text after the name, which may hold ": " itself).
     const QString now = to < 0 ? QString() : archive_[to].nome.trimmed();
     const QString moved = SecurityGoneText(name, now);
-    DataGridView::ShowGridError(ownerGone.isEmpty() ? moved
-                                                    : ownerGone.chopped(ownerGone.endsWith(QLatin1Char('.')) ? 1 : 0) +
-                                                          QStringLiteral("; ") +
-                                                          moved.mid(moved.indexOf(QLatin1String(": "), name.size()) + 2));
+    const QString told = ownerGone.isEmpty() ? moved
+                                             : ownerGone.chopped(ownerGone.endsWith(QLatin1Char('.')) ? 1 : 0) +
+                                                   QStringLiteral("; ") +
+                                                   moved.mid(moved.indexOf(QLatin1String(": "), name.size()) + 2);
+    // Following this copy's own deletion, a line of its one message; else the window's own error.
+    if (!TellInDeletionAccount(QStringLiteral("Modifica/Inserimento di tutti i Valori"), told))
+        DataGridView::ShowGridError(told);
 }
 
 void f_grid::scegli_Click() {

@@ -18,6 +18,7 @@
 #include "core/windowregistry.h"
 
 #include <QCloseEvent>
+#include <QScopedValueRollback>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -208,7 +209,7 @@ bool frmTitoli::store(const SecurityCard& card) {
         StoreSecurityCard(DataDatabase(), adding ? std::nullopt : std::optional<qint32>(currentRN()), card);
     if (IsRecordGone(stored.result)) {
         // Another copy deleted the security: what was typed has no record to go to.
-        ShowDataError(dropGoneSecurity(QStringLiteral("le modifiche della scheda non sono state memorizzate")));
+        tellGone(dropGoneSecurity(QStringLiteral("le modifiche della scheda non sono state memorizzate")));
         DiscardSecurityChooser(); // its tree still lists the security
         return false;
     }
@@ -239,31 +240,48 @@ QString frmTitoli::dropGoneSecurity(const QString& notStored) {
     const QString read = shown_[0].toString().trimmed();
     const QString record = read.isEmpty() ? QStringLiteral("il titolo") : QStringLiteral("il titolo %1").arg(read);
     const qint32 rn = currentRN();
+    // The card moves where every window on a deleted security moves: to the one now in its place.
+    std::optional<qint32> inPlace;
+    const auto listed = std::find_if(records_.cbegin(), records_.cend(), [rn](const ArchiveCard& c) { return c.rn == rn; });
+    if (listed != records_.cend()) {
+        const ArchiveStep step = ArchiveSecurityInPlace(
+            DataDatabase(), ArchiveSecurity{rn, listed->card[0].toString(), listed->card[1].toString(), listed->card[2].toString()});
+        if (step.result)
+            inPlace = step.rn;
+    }
     records_.removeIf([rn](const ArchiveCard& c) { return c.rn == rn; });
     ChooserSecurityGone();
     // Empty when the archive was read again; else what could not be read.
-    const QString unread = cursor_.dropGone(QString());
+    const QString unread = cursor_.dropGone(QString(), inPlace);
     if (!unread.isEmpty())
         return (notStored.isEmpty() ? QStringLiteral("%1 non è più nell'archivio.").arg(record)
                                     : RecordGoneText(record, notStored)) +
                unread;
-    if (!notStored.isEmpty())
+    // A store refused on a move or a close tells only what was lost: the card goes where it was asked.
+    if (!notStored.isEmpty() && !followingDeletion_)
         return RecordGoneText(record, notStored);
     const QString now = shown_[0].toString().trimmed();
-    return SecurityGoneText(record, currentRN() == 0 ? QString()
-                                    : now.isEmpty() ? QStringLiteral("un titolo senza nome")
-                                                    : now);
+    return SecurityGoneText(record,
+                            currentRN() == 0 ? QString() : now.isEmpty() ? QStringLiteral("un titolo senza nome") : now,
+                            notStored);
+}
+
+void frmTitoli::tellGone(const QString& text) {
+    // Following this copy's own deletion, a line of its one message; else the card's own error.
+    if (!TellInDeletionAccount(QStringLiteral("Archivio Titoli"), text))
+        ShowDataError(text);
 }
 
 void frmTitoli::followDeletion() {
     const LockRefusalScope step; // one wait for the store and the reads
+    const QScopedValueRollback following(followingDeletion_, true);
     // What was typed is stored first; refused, it stays and was told. A card whose security went
     // with the deletion was told and left in the store.
     if (!cursor_.storeIfChanged())
         return;
     const qint32 rn = currentRN();
     if (rn != 0 && SecurityIsDeleted(rn)) {
-        ShowDataError(dropGoneSecurity(QString()));
+        tellGone(dropGoneSecurity(QString()));
         return;
     }
     // Still stored: the keys again, so the bar walks over stored securities only.
@@ -323,9 +341,8 @@ void frmTitoli::note_Click() {
     if (rn != 0 && SecurityIsDeleted(rn)) {
         // Another copy deleted it: no notes can be kept for it, and the card moves on as after a
         // deletion, saying so, and what was typed on it, once.
-        ShowDataError(dropGoneSecurity(typedCard() != shown_
-                                           ? QStringLiteral("le modifiche della scheda non sono state memorizzate")
-                                           : QString()));
+        tellGone(dropGoneSecurity(typedCard() != shown_ ? QStringLiteral("le modifiche della scheda non sono state memorizzate")
+                                                        : QString()));
         return;
     }
     // The notes work on MManager::CurrentSecurityRN, which other windows may have changed meanwhile.

@@ -58,6 +58,8 @@ private:
     // that followed it shown, and the message that says so (`notStored`: what was typed and lost,
     // empty when nothing was).
     QString dropGoneSecurity(const QString& notStored);
+    // Says what the security's deletion did to the card.
+    void tellGone(const QString& text);
     // After a deletion of securities (QuoteChanges::securitiesDeleted): the card stored when typed,
     // then the archive read again, the window on its record or on the one that followed it.
     void followDeletion();
@@ -71,4 +73,5 @@ private:
     bool written_ = false;       // records_ holds a write the file has and the next read must show
     QString notReadAfterWrite_;  // why the read after a write failed, until said
     SecurityCard shown_; // the card as shown, to tell whether the user changed it
+    bool followingDeletion_ = false; // the card stays open, and says where it is now
 };

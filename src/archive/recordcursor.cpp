@@ -76,12 +76,14 @@ bool RecordCursor::storeIfChanged() {
     return std::exchange(gone_, false) || stored;
 }
 
-QString RecordCursor::dropGone(const QString& goneText) {
+QString RecordCursor::dropGone(const QString& goneText, std::optional<qint32> inPlace) {
     gone_ = true;
     const qint32 key = currentKey();
     const int row = row_;
-    const Result r = readAndShow(
-        [row](const QList<qint32>& keys) { return std::min(row, static_cast<int>(keys.size()) - 1); });
+    const Result r = readAndShow([row, inPlace](const QList<qint32>& keys) {
+        const int at = inPlace ? static_cast<int>(keys.indexOf(*inPlace)) : -1;
+        return at >= 0 ? at : std::min(row, static_cast<int>(keys.size()) - 1);
+    });
     if (r)
         return goneText;
     keys_.removeAll(key);

@@ -12,6 +12,7 @@
 
 #include <QList>
 #include <functional>
+#include <optional>
 
 class RecordNavigator;
 
@@ -73,9 +74,10 @@ public:
     // when the record was gone, dropGone).
     bool storeIfChanged();
     // For the window's store when another copy deleted the record on screen: the keys read again and
-    // the record that followed shown (none when they cannot be read); gives `goneText` with what could
-    // not be read, for the window to show.
-    QString dropGone(const QString& goneText);
+    // the record `inPlace` shown when the window knows the one in its place, else the record that
+    // followed (none when they cannot be read); gives `goneText` with what could not be read, for the
+    // window to show.
+    QString dropGone(const QString& goneText, std::optional<qint32> inPlace = std::nullopt);
     // Moves to a row; false when the row is not in the table, the store was refused, the record
     // is gone after it, or it could not be read (told; the window stays on its record).
     bool moveTo(int row);

@@ -180,10 +180,11 @@ QString RecordGoneText(const QString& record, const QString& notStored) {
     return QStringLiteral("%1 non è più nell'archivio: %2.").arg(record, notStored);
 }
 
-QString SecurityGoneText(const QString& gone, const QString& now) {
+QString SecurityGoneText(const QString& gone, const QString& now, const QString& notStored) {
     ChooserSecurityGone(); // what the window tells, the chooser must not offer again
-    return RecordGoneText(gone, now.isEmpty() ? QStringLiteral("non ci sono altri titoli da mostrare")
-                                              : QStringLiteral("la finestra mostra ora %1").arg(now));
+    const QString where = now.isEmpty() ? QStringLiteral("non ci sono altri titoli da mostrare")
+                                        : QStringLiteral("la finestra mostra ora %1").arg(now);
+    return RecordGoneText(gone, notStored.isEmpty() ? where : notStored + QStringLiteral("; ") + where);
 }
 
 Result RunRecordUpdate(QSqlQuery& query, const QVariantList& values) {

@@ -45,8 +45,10 @@ QString SecurityGoneFailure();
 QString PortfolioGoneFailure();
 GoneOwner GoneOwnerOf(const Result& result);
 // A window whose security was deleted shows another: "<gone> non è più nell'archivio: la finestra mostra
-// ora <now>." (empty `now`: none is left to show). The chooser learns it then (ChooserSecurityGone).
-QString SecurityGoneText(const QString& gone, const QString& now);
+// ora <now>." (empty `now`: none is left to show), with what became of values typed for it first when
+// `notStored` says it ("...: le modifiche non sono state memorizzate; la finestra mostra ora <now>.").
+// The chooser learns it then (ChooserSecurityGone).
+QString SecurityGoneText(const QString& gone, const QString& now, const QString& notStored = QString());
 // Runs a prepared UPDATE of one record by its key, first binding `values` (when given): success only
 // when it changed a row, else RecordGoneFailure; or the engine's error.
 Result RunRecordUpdate(QSqlQuery& query, const QVariantList& values = {});

@@ -28,12 +28,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("typed");      // a comment typed on the card, not yet stored
         QTest::addColumn<QString>("shown");   // the name on the card afterwards
         QTest::addColumn<QString>("told");    // the one message, or none
-        const QString gone = QStringLiteral("Data error event hit err:il titolo Alfa non è più nell'archivio: ");
-        QTest::newRow("on the deleted one") << 1 << false << false << "Gamma" << gone + "la finestra mostra ora Gamma.";
+        // The deletion the user asked for: its one message, information, names the card and where it is.
+        const QString gone = QStringLiteral("Eliminazione completata. Le finestre che mostravano un titolo eliminato:\n\n"
+                                            "- Archivio Titoli: il titolo Alfa non è più nell'archivio: ");
+        QTest::newRow("on the deleted one") << 1 << false << false << "Gamma" << gone + "ora mostra Gamma.";
         QTest::newRow("on one left") << 0 << false << false << "Gamma" << QString();
         QTest::newRow("none left") << 0 << true << false << "" << gone + "non ci sono altri titoli da mostrare.";
         QTest::newRow("typed, on the deleted one")
-            << 1 << false << true << "Gamma" << gone + "le modifiche della scheda non sono state memorizzate.";
+            << 1 << false << true << "Gamma" << gone + "le modifiche della scheda non sono state memorizzate; ora mostra Gamma.";
         QTest::newRow("typed, on one left") << 0 << false << true << "Gamma" << QString();
     }
     void archiveWindowsAfterTheBasketDeletion() {
@@ -81,8 +83,10 @@ private Q_SLOTS:
         QTRY_COMPARE(grid->grid->model()->rowCount() - (grid->grid->model()->newRecordRow() >= 0 ? 1 : 0), left);
         VERIFY_DIALOGS_DONE(*home_);
         QCOMPARE(home_->dialogs().shown.size(), told.isEmpty() ? 1 : 2);
-        if (!told.isEmpty())
+        if (!told.isEmpty()) {
             QCOMPARE(home_->dialogs().shown.last().text, told);
+            QCOMPARE(home_->dialogs().shown.last().icon, Dialogs::Icon::Information);
+        }
         QCOMPARE(card->txtFields[0]->text(), shown);
         QCOMPARE(card->navigator->text(),
                  left == 0 ? QStringLiteral("Record: 0 di 0") : QStringLiteral("Record: %1 di %2").arg(left).arg(left));

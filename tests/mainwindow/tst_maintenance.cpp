@@ -454,7 +454,9 @@ private Q_SLOTS:
         run("m_elimp");
         QVERIFY(QTest::qWaitFor([&] { return home_->dialogs().shown.size() == 2; }, 2000));
         QCOMPARE(home_->dialogs().shown.last().text,
-                 QStringLiteral("Errore: GAMMA non è più nell'archivio: la finestra mostra ora OMEGA."));
+                 QStringLiteral("Eliminazione completata. Le finestre che mostravano un titolo eliminato:\n\n"
+                                "- Modifica/Inserimento di tutti i Valori: GAMMA non è più nell'archivio: ora mostra OMEGA."));
+        QCOMPARE(home_->dialogs().shown.last().icon, Dialogs::Icon::Information);
         QCOMPARE(editor->currentRN(), 3);
         QCOMPARE(editor->fields[0]->text(), QStringLiteral("OMEGA"));
         QCOMPARE(editor->navigator->text(), QStringLiteral("Record: 1 di 1"));

@@ -52,6 +52,10 @@ bool BringForward(f_grafse* w) {
     return true;
 }
 
+// The one message that ends a deletion this copy made, with the lines of the windows that moved.
+QString AccountOfTheDeletion(const QString& lines) {
+    return QStringLiteral("Eliminazione completata. Le finestre che mostravano un titolo eliminato:\n\n") + lines;
+}
 } // namespace
 
 class TestChartBusy : public QObject {
@@ -294,9 +298,10 @@ private slots:
         QCOMPARE(rows(QStringLiteral("SELECT RN FROM Titoli")),
                  othersLeft ? (QList<QVariantList>{{2}, {3}}) : QList<QVariantList>{});
         QCOMPARE(home.dialogs().shown.last().text,
-                 QStringLiteral("Errore: Alfa non è più nell'archivio: ") +
-                     (othersLeft ? QStringLiteral("la finestra mostra ora %1.").arg(shown)
-                                 : QStringLiteral("non ci sono altri titoli da mostrare.")));
+                 AccountOfTheDeletion(QStringLiteral("- Analisi Tecnica Avanzata: Alfa non è più nell'archivio: ") +
+                                      (othersLeft ? QStringLiteral("ora mostra %1.").arg(shown)
+                                                  : QStringLiteral("non ci sono altri titoli da mostrare."))));
+        QCOMPARE(home.dialogs().shown.last().icon, Dialogs::Icon::Information);
         QCOMPARE(w->windowTitle(), othersLeft ? Caption(shown, basket)
                                               : Caption(QStringLiteral("Alfa")) + QStringLiteral("  (Titolo eliminato)"));
         const qint32 rn = shown == QLatin1String("Beta") ? 2 : shown == QLatin1String("Gamma") ? 3 : 0;
@@ -318,18 +323,22 @@ private slots:
     }
 
     // The basket deletion with the chart on the second security of the basket and the archive card on
-    // its first: the chart moves to the security the card moves to, the first after the deleted basket
-    // in the archive's order, and names that one; made active again, it stays there without a word.
+    // its first, or on the second too: both move to the first security after the deleted basket in the
+    // archive's order, and the one message of the deletion names each window and that security; made
+    // active again, the chart stays there without a word.
     void theChartMovesWhereTheCardMoves_data() {
         QTest::addColumn<bool>("fromTree");  // Delta shown at its node of the chooser's tree
         QTest::addColumn<bool>("portfolio"); // a portfolio of Alfa and Beta active, its group in the tree
-        QTest::newRow("walked in the tree") << true << false;
-        QTest::newRow("walked in the tree, a portfolio") << true << true;
-        QTest::newRow("shown from elsewhere") << false << false;
+        QTest::addColumn<int>("cardOn");     // the security on the card
+        QTest::newRow("walked in the tree") << true << false << 1;
+        QTest::newRow("walked in the tree, a portfolio") << true << true << 1;
+        QTest::newRow("shown from elsewhere") << false << false << 1;
+        QTest::newRow("the card on the second too") << false << false << 4;
     }
     void theChartMovesWhereTheCardMoves() {
         QFETCH(bool, fromTree);
         QFETCH(bool, portfolio);
+        QFETCH(int, cardOn);
         TestHome home;
         f_grafse* w = ChartOnAlfa(home);
         QVERIFY(w);
@@ -350,7 +359,7 @@ private slots:
         RegisterArchive();
         QVERIFY(ExecRegisteredWindow(QLatin1String(Names::SecuritiesArchive)) == QDialog::Accepted);
         auto* card = qobject_cast<frmTitoli*>(OpenRegisteredWindow(QLatin1String(Names::SecuritiesArchive)));
-        QVERIFY(card && card->moveToSecurity(1));
+        QVERIFY(card && card->moveToSecurity(cardOn));
         qint32 alfaNode = 0, deltaNode = 0;
         if (fromTree) {
             QVERIFY(LoadSecurityChooser());
@@ -368,24 +377,21 @@ private slots:
 
         home.dialogs().expectMessage(QMessageBox::Yes);
         home.dialogs().expectMessage(QMessageBox::Ok);
-        home.dialogs().expectMessage(QMessageBox::Ok);
         QVERIFY(WindowRegistry::runCommand(QStringLiteral("m_elimp")));
-        QTRY_COMPARE(home.dialogs().shown.size(), 3);
+        QTRY_COMPARE(home.dialogs().shown.size(), 2);
         VERIFY_DIALOGS_DONE(home);
         QCOMPARE(rows(QStringLiteral("SELECT RN FROM Titoli ORDER BY RN")), (QList<QVariantList>{{2}, {3}, {5}}));
-        const QStringList told{home.dialogs().shown[1].text, home.dialogs().shown[2].text};
-        QVERIFY2(told.contains(QStringLiteral("Errore: Delta non è più nell'archivio: la finestra mostra ora Epsilon.")),
-                 qPrintable(told.join(QLatin1Char('\n'))));
-        QVERIFY2(std::any_of(told.begin(), told.end(), [](const QString& t) {
-                     return t.endsWith(QStringLiteral("il titolo Alfa non è più nell'archivio: la finestra mostra ora Epsilon."));
-                 }),
-                 qPrintable(told.join(QLatin1Char('\n'))));
+        QCOMPARE(home.dialogs().shown[1].text,
+                 AccountOfTheDeletion(QStringLiteral("- Analisi Tecnica Avanzata: Delta non è più nell'archivio: ora mostra Epsilon.\n"
+                                                     "- Archivio Titoli: il titolo %1 non è più nell'archivio: ora mostra Epsilon.")
+                                          .arg(cardOn == 1 ? QStringLiteral("Alfa") : QStringLiteral("Delta"))));
+        QCOMPARE(home.dialogs().shown[1].icon, Dialogs::Icon::Information);
         QCOMPARE(card->currentRN(), 5);
         QCOMPARE(w->windowTitle(), Caption(QStringLiteral("Epsilon"), QStringLiteral("Zeta")));
 
         // Brought forward, it shows what it said.
         QVERIFY(BringForward(w));
-        QCOMPARE(home.dialogs().shown.size(), 3);
+        QCOMPARE(home.dialogs().shown.size(), 2);
         QCOMPARE(w->windowTitle(), Caption(QStringLiteral("Epsilon"), QStringLiteral("Zeta")));
         QCOMPARE(w->DrawnSecurityRN, 5);
         QCOMPARE(MManager::CurrentSecurityRN, 5);
@@ -423,7 +429,8 @@ private slots:
             QCOMPARE(MManager::CurrentSecurityRN, 0); // as the command ends, whichever window made it current
             QTRY_COMPARE(home.dialogs().shown.size(), 2);
             QCOMPARE(home.dialogs().shown.last().text,
-                     QStringLiteral("Errore: Alfa non è più nell'archivio: non ci sono altri titoli da mostrare."));
+                     AccountOfTheDeletion(QStringLiteral("- Analisi Tecnica Avanzata: Alfa non è più nell'archivio: "
+                                                         "non ci sono altri titoli da mostrare.")));
         }
         QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Titoli")), (QList<QVariantList>{{0}}));
         QVERIFY(BringForward(w));

@@ -401,14 +401,17 @@ void f_grafse::followDeletion() {
 }
 
 void f_grafse::tellDeletionFollowed(const QString& gone, const PlaceTaken& place, bool moved) {
+    QString text;
     if (moved)
-        ShowError(SecurityGoneText(gone, shownName_));
+        text = SecurityGoneText(gone, shownName_);
     else if (!place.read)
-        ShowError(QStringLiteral("%1 non è più nell'archivio. %2: non è stato possibile leggere il Titolo da mostrare "
-                                 "al suo posto.")
-                      .arg(gone, place.read.error()));
+        text = QStringLiteral("%1 non è più nell'archivio. %2: non è stato possibile leggere il Titolo da mostrare "
+                              "al suo posto.")
+                   .arg(gone, place.read.error());
     else if (place.rn == 0)
-        ShowError(SecurityGoneText(gone, QString()));
+        text = SecurityGoneText(gone, QString());
+    if (!text.isEmpty() && !TellInDeletionAccount(QStringLiteral("Analisi Tecnica Avanzata"), text))
+        ShowError(text);
 }
 
 Result f_grafse::walkedTree() {
