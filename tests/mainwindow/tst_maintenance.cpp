@@ -439,6 +439,7 @@ private Q_SLOTS:
         addFilledSecurity(1, QStringLiteral("DELTA"), QStringLiteral("TITOLO"), QStringLiteral("Q"));
         addFilledSecurity(2, QStringLiteral("GAMMA"), QStringLiteral("TITOLO"), QStringLiteral("Q"));
         addFilledSecurity(3, QStringLiteral("OMEGA"), QStringLiteral("TITOLO"), QStringLiteral("R"));
+        addFilledSecurity(4, QStringLiteral("PSI"), QStringLiteral("TITOLO"), QStringLiteral("R"));
         RegisterArchive();
         RegisterAnsweringChooser(2);
         main_->show();
@@ -447,7 +448,7 @@ private Q_SLOTS:
         auto* editor = main_->findChild<f_grid*>();
         QVERIFY(editor);
         QVERIFY(editor->moveToSecurity(2));
-        QCOMPARE(editor->navigator->text(), QStringLiteral("Record: 2 di 3"));
+        QCOMPARE(editor->navigator->text(), QStringLiteral("Record: 2 di 4"));
 
         home_->dialogs().expectMessage(QMessageBox::Yes);
         home_->dialogs().expectMessage(QMessageBox::Ok);
@@ -457,9 +458,10 @@ private Q_SLOTS:
                  QStringLiteral("Eliminazione completata. Le finestre che mostravano un titolo eliminato:\n\n"
                                 "- Modifica/Inserimento di tutti i Valori: GAMMA non è più nell'archivio: ora mostra OMEGA."));
         QCOMPARE(home_->dialogs().shown.last().icon, Dialogs::Icon::Information);
+        // GAMMA, second of its basket, is followed by OMEGA, the first after the basket: not PSI.
         QCOMPARE(editor->currentRN(), 3);
         QCOMPARE(editor->fields[0]->text(), QStringLiteral("OMEGA"));
-        QCOMPARE(editor->navigator->text(), QStringLiteral("Record: 1 di 1"));
+        QCOMPARE(editor->navigator->text(), QStringLiteral("Record: 1 di 2"));
 
         QTableView* view = editor->grid->grdDataGrid;
         DataGridModel* model = editor->grid->model();
