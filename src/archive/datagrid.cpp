@@ -386,7 +386,7 @@ QList<Result> DataGridModel::commitRows(const QList<int>& rows, bool settling) {
                 break;
             Result r = afterWrite_(w->row, w->changes, w->more);
             if (r && !w->more.isEmpty())
-                r = updateRow(w->row, w->more, nullptr);
+                r = updateRow(w->row, w->more, nullptr, false); // the row just written is this write's own
             if (!r) {
                 if (!refusedForNow(r)) {
                     results[w->at] = rowRefused(*w, r);
@@ -444,7 +444,7 @@ QList<Result> DataGridModel::commitRows(const QList<int>& rows, bool settling) {
     return results;
 }
 
-Result DataGridModel::updateRow(int row, const QHash<int, QVariant>& values, bool* gone) {
+Result DataGridModel::updateRow(int row, const QHash<int, QVariant>& values, bool* gone, bool identity) {
     // One UPDATE per table and key, in the order the columns stand.
     struct Target {
         QString table, keyField, keyColumn;
@@ -470,11 +470,14 @@ Result DataGridModel::updateRow(int row, const QHash<int, QVariant>& values, boo
         if (keyColumn < 0)
             return failure(UnknownColumnNumber, QStringLiteral("Colonna sconosciuta: %1.").arg(t.keyField));
         QSqlQuery q(db_);
-        q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                      .arg(quoted(t.table), t.columns.join(QStringLiteral(", ")), quoted(t.keyColumn)));
+        q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?%4")
+                      .arg(quoted(t.table), t.columns.join(QStringLiteral(", ")), quoted(t.keyColumn),
+                           identity ? identityCondition() : QString()));
         for (const QVariant& v : t.values)
             q.addBindValue(v);
         q.addBindValue(rows_[row][keyColumn]);
+        if (identity)
+            bindIdentity(q, row);
         if (!q.exec())
             return engineFailure(q.lastError());
         // Another copy deleted the record since it was read: nothing of the row is written.
@@ -485,6 +488,20 @@ Result DataGridModel::updateRow(int row, const QHash<int, QVariant>& values, boo
         }
     }
     return Result::success();
+}
+
+QString DataGridModel::identityCondition() const {
+    QString condition;
+    for (const QString& field : identity_)
+        if (columnOf(field) >= 0)
+            condition += QStringLiteral(" AND %1 IS ?").arg(quoted(field));
+    return condition;
+}
+
+void DataGridModel::bindIdentity(QSqlQuery& query, int row) const {
+    for (const QString& field : identity_)
+        if (const int column = columnOf(field); column >= 0)
+            query.addBindValue(rows_[row][column]);
 }
 
 QString DataGridModel::rowName(int row) const {
@@ -643,6 +660,11 @@ Result DataGridModel::insertNewRow(int row, const QVariantMap& values) {
         return engineFailure(q.lastError());
     if (const int key = newKeyColumn(); key >= 0)
         rows_[row][key] = q.lastInsertId(); // the new key, where the grid shows it
+    for (const QString& field : identity_) // and what names the row with it, as stored
+        if (const int column = columnOf(field); column >= 0)
+            for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+                if (it.key().compare(field, Qt::CaseInsensitive) == 0)
+                    rows_[row][column] = it.value();
     return Result::success();
 }
 
@@ -721,8 +743,9 @@ Result DataGridModel::deleteRecord(int row) {
     if (const Result r = writableNow(); !r)
         return r;
     QSqlQuery q(db_);
-    q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(quoted(deleteTable_), quoted(deleteKeyColumn_)));
+    q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?%3").arg(quoted(deleteTable_), quoted(deleteKeyColumn_), identityCondition()));
     q.addBindValue(rows_[row][keyColumn]);
+    bindIdentity(q, row);
     if (!q.exec())
         return engineFailure(q.lastError());
     removeShownRow(row);

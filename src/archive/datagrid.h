@@ -15,6 +15,7 @@
 #include <QAbstractTableModel>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QVariant>
 #include <functional>
 #include <optional>
@@ -155,6 +156,10 @@ public:
     int pendingNewRow() const { return newRow_; }
     // Delete: the table, its key column and the result column that holds the key's value.
     void setDelete(QString table, QString keyColumn, QString keyField);
+    // Fields whose values, as the grid read or wrote them, name a row together with its key, for a
+    // table whose numbers the file hands out again after a deletion (the quotes): a row another copy
+    // deleted, its number since given to another, is then told gone instead of changed or deleted.
+    void setRowIdentity(QStringList fields) { identity_ = std::move(fields); }
     bool canDelete() const { return !deleteTable_.isEmpty(); }
     Result deleteRecord(int row);
     // Changes a cell as the program computes it (locked columns too); written with the row.
@@ -244,6 +249,7 @@ private:
     QString insertTable_;
     std::function<QVariantMap()> insertDefaults_;
     QString deleteTable_;
+    QStringList identity_;
     QString deleteKeyColumn_;
     QString deleteKey_;
     std::function<void(int, int)> afterEdit_;
@@ -266,7 +272,11 @@ private:
     int newKeyColumn() const; // where the grid shows a new record's key, or -1
     void clearNewKey(int row);
     // UPDATEs the row's record, one per table and key; `gone` tells a record the file no longer holds.
-    Result updateRow(int row, const QHash<int, QVariant>& values, bool* gone);
+    // `identity` false: the row was written by this same write, its identity fields maybe changed by it.
+    Result updateRow(int row, const QHash<int, QVariant>& values, bool* gone, bool identity = true);
+    // The identity fields' condition and values, for a row's UPDATE or DELETE.
+    QString identityCondition() const;
+    void bindIdentity(QSqlQuery& query, int row) const;
     QString goneText(int row, const QHash<int, QVariant>& changes) const;
     // What became of a row's typed values that were not stored ("il valore digitato non è stato
     // memorizzato"), naming the row when `ofRow` is given.

@@ -106,6 +106,8 @@ f_grid::f_grid(QWidget* parent) : QWidget(parent) {
     // A new quote belongs to the security on screen, whatever other windows did to CurrentSecurityRN.
     model->setInsert(QStringLiteral("Valori"), [this] { return QVariantMap{{QStringLiteral("RNTitolo"), currentRN()}}; });
     model->setDelete(QStringLiteral("Valori"), QStringLiteral("ID"), QStringLiteral("ID"));
+    // A quote's number is handed out again once deleted: a row is its security's quote of its day.
+    model->setRowIdentity({QStringLiteral("RNTitolo"), QStringLiteral("Data")});
     // A typed close, or the day of a typed close changed: its change worked out from one read of the
     // close before its day, the quote itself left out (the file still holds it at its old day). One
     // whose change the archive cannot hold is refused, the message naming the change; one whose

@@ -296,6 +296,25 @@ private Q_SLOTS:
         VERIFY_DIALOGS_DONE(f.home);
     }
 
+    // A quote another copy deleted has its number given to the next quote stored, here another
+    // security's: a close typed into the deleted quote's row is told not stored, and the other
+    // security's quote keeps its own.
+    void aQuoteWhoseNumberWasHandedOutAgainIsNotTouched() {
+        ArchiveFixture f;
+        Editor e({10, 10, 10, 10}); // Alfa's quote of 05/01 has the highest number
+        otherCopyRuns({QStringLiteral("DELETE FROM Valori WHERE RNTitolo = 4 AND Data = '2002-01-05'"),
+                       QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Apertura, Minimo, Massimo, Chiusura, Volume) "
+                                      "VALUES (8, '2002-01-07', 20, 20, 20, 20, 100)")});
+        QCOMPARE(rows(QStringLiteral("SELECT RNTitolo FROM Valori WHERE ID = 7")), (QList<QVariantList>{{8}}));
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        QVERIFY(e.typeClose(u"15", 3));
+        QCOMPARE(f.home.dialogs().shown.size(), 1);
+        QCOMPARE(f.home.dialogs().shown.last().text, goneQuoteText("05/01/2002"));
+        QCOMPARE(storedClose(8, "2002-01-07"), 20.0);
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Valori WHERE Chiusura = 15")), (QList<QVariantList>{{0}}));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
     // A kept close whose quote another copy deleted is told as not stored when the sort writes it,
     // and nothing is written elsewhere; the grid reads the file again. With the whole security
     // deleted, the editor moves to a security still in the archive and says so.
