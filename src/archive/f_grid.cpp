@@ -211,6 +211,7 @@ f_grid::f_grid(QWidget* parent) : QWidget(parent) {
             return;
         PostWhenDataFree(this, [this] {
             rereadQueued_ = false;
+            const DeletionFollowScope following; // its move is a line of a deletion's one message
             followChanges();
         });
     };

@@ -299,24 +299,35 @@ bool makeCounted(QSqlDatabase db, const SchemaRow& table, const QList<SchemaRow>
     return std::all_of(statements.cbegin(), statements.cend(), [&](const QString& s) { return RunStatement(db, s).ok(); });
 }
 
-// Files made before lack the counters or the owner checks: they are added at the open, in one
-// transaction, every trigger kept. A file another copy holds now is left for a later open, without a
-// wait; meanwhile this connection has the checks as its own temporary triggers, which touch no file.
-void BringFileUpToDate(QSqlDatabase db) {
-    const QList<SchemaRow> schema = readSchema(db);
-    QList<SchemaRow> uncounted;
+// What a file lacks: the tables whose numbers are no counters yet, and whether an owner check is missing.
+struct Lacking {
+    QList<SchemaRow> schema, uncounted;
+    bool checks = false;
+    bool any() const { return !uncounted.isEmpty() || checks; }
+};
+
+Lacking lackingOf(QSqlDatabase db) {
+    Lacking lacking;
+    lacking.schema = readSchema(db);
     QSet<QString> triggers;
-    for (const SchemaRow& row : schema) {
+    for (const SchemaRow& row : lacking.schema) {
         if (row.type == QLatin1String("trigger"))
             triggers.insert(row.name);
         if (row.type == QLatin1String("table") &&
             std::any_of(std::begin(kCountedTables), std::end(kCountedTables), [&](const char* t) { return row.name == QLatin1String(t); }) &&
             !row.sql.contains(counterWord()))
-            uncounted.append(row);
+            lacking.uncounted.append(row);
     }
     const QList<std::pair<QString, QString>> checks = ownerTriggers(false);
-    if (uncounted.isEmpty() &&
-        std::all_of(checks.cbegin(), checks.cend(), [&](const auto& t) { return triggers.contains(t.first); }))
+    lacking.checks = !std::all_of(checks.cbegin(), checks.cend(), [&](const auto& t) { return triggers.contains(t.first); });
+    return lacking;
+}
+
+// Files made before lack the counters or the owner checks: they are added at the open, in one
+// transaction, every trigger kept. A file another copy holds now is left for a later open, without a
+// wait; meanwhile this connection has the checks as its own temporary triggers, which touch no file.
+void BringFileUpToDate(QSqlDatabase db) {
+    if (!lackingOf(db).any())
         return;
     const int busy = LockWaitTime(db);
     SetLockWaitTime(db, 0); // never a wait at the start for what a later open does as well
@@ -324,6 +335,10 @@ void BringFileUpToDate(QSqlDatabase db) {
     {
         Transaction transaction(db);
         made = transaction.begun().ok();
+        // Read again under the lock: another copy opening the same file may have converted it since,
+        // and a table rebuilt twice would lose its counter.
+        const Lacking lacking = made ? lackingOf(db) : Lacking{};
+        const QList<SchemaRow>& schema = lacking.schema;
         // A rebuilt table loses the triggers on it, and a trigger that names a table being rebuilt
         // would stop its renaming: all are set aside and made again once the tables stand.
         QStringList kept;
@@ -332,11 +347,11 @@ void BringFileUpToDate(QSqlDatabase db) {
                 kept << row.sql;
                 made = RunStatement(db, QStringLiteral("DROP TRIGGER \"%1\"").arg(QString(row.name).replace(QLatin1Char('"'), QStringLiteral("\"\"")))).ok();
             }
-        for (const SchemaRow& table : uncounted)
+        for (const SchemaRow& table : lacking.uncounted)
             made = made && makeCounted(db, table, schema);
         for (const QString& sql : kept)
             made = made && RunStatement(db, sql).ok();
-        for (const auto& t : checks)
+        for (const auto& t : ownerTriggers(false))
             made = made && RunStatement(db, t.second).ok();
         made = made && transaction.commit().ok();
     }

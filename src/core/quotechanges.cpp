@@ -19,31 +19,49 @@ void AnnounceQuotesChanged(qint32 rnTitolo) {
 
 namespace {
 // The account of this copy's deletion: open from its notice until the windows' follow work, queued
-// before its closing, has run.
+// before its closing, has run, and none is still under way (one may be asking the user a question,
+// whose box runs the queue on meanwhile).
 struct DeletionAccount {
     bool open = false;
     QStringList lines;
+    int following = 0;        // windows' follow work under way
+    bool closeWaiting = false; // the closing came while some was
 };
 DeletionAccount& account() {
     static DeletionAccount a;
     return a;
 }
+
+void closeAccount() {
+    DeletionAccount& a = account();
+    if (a.following > 0) {
+        a.closeWaiting = true;
+        return;
+    }
+    a.open = false;
+    const QStringList lines = std::exchange(a.lines, {});
+    if (!lines.isEmpty())
+        ShowInformation(QStringLiteral("Eliminazione completata. Le finestre che mostravano un titolo eliminato:\n\n") +
+                        lines.join(QLatin1Char('\n')));
+}
 } // namespace
+
+DeletionFollowScope::DeletionFollowScope() {
+    ++account().following;
+}
+
+DeletionFollowScope::~DeletionFollowScope() {
+    if (--account().following == 0 && std::exchange(account().closeWaiting, false))
+        PostWhenDataFree(&QuoteChanges::instance(), closeAccount);
+}
 
 void AnnounceSecuritiesDeleted() {
     // Whichever window made it current, a deleted security is not there for the next to open or show.
     ForgetDeletedCurrentSecurity();
     const bool opened = !std::exchange(account().open, true);
     emit QuoteChanges::instance().securitiesDeleted();
-    if (!opened)
-        return; // the account open already closes after these windows' work as well
-    PostWhenDataFree(&QuoteChanges::instance(), [] {
-        account().open = false;
-        const QStringList lines = std::exchange(account().lines, {});
-        if (!lines.isEmpty())
-            ShowInformation(QStringLiteral("Eliminazione completata. Le finestre che mostravano un titolo eliminato:\n\n") +
-                            lines.join(QLatin1Char('\n')));
-    });
+    if (opened) // else the account open already closes after these windows' work as well
+        PostWhenDataFree(&QuoteChanges::instance(), closeAccount);
 }
 
 bool TellInDeletionAccount(const QString& window, const QString& text) {
@@ -65,6 +83,7 @@ void FollowSecurityDeletions(QObject* window, std::function<void()> work) {
                              return;
                          PostWhenDataFree(window, [queued, work] {
                              *queued = false;
+                             const DeletionFollowScope following;
                              work();
                          });
                      });

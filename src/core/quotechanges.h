@@ -28,6 +28,15 @@ void AnnounceSecuritiesDeleted();
 // copy's own deletion it becomes a line of that deletion's one message, as information, and true is
 // returned; otherwise false, and the window says it itself (another copy's deletion, met later).
 bool TellInDeletionAccount(const QString& window, const QString& text);
+// A window's follow work under way (FollowSecurityDeletions puts one around each): the deletion's one
+// message waits for its end, whatever the work's own boxes let run meanwhile.
+class DeletionFollowScope {
+public:
+    DeletionFollowScope();
+    ~DeletionFollowScope();
+    DeletionFollowScope(const DeletionFollowScope&) = delete;
+    DeletionFollowScope& operator=(const DeletionFollowScope&) = delete;
+};
 // Runs `work` for `window` after securities were deleted, from the event loop once the deletion's
 // work has ended (a store or read inside it would join its transaction); several notices, one run.
 // Nothing runs once `window` is destroyed.

@@ -12,6 +12,10 @@
 #include "maintenancefixture.h"
 #include "support/chooserstandin.h"
 
+#include "core/database.h"
+#include "core/quotechanges.h"
+#include "core/seams.h"
+
 #include <QLineEdit>
 #include <QToolButton>
 #include <QWindow>
@@ -98,6 +102,36 @@ private Q_SLOTS:
             click(card->navigator->moveFirst);
             QVERIFY(count(QStringLiteral("Titoli"), QStringLiteral("RN = %1").arg(card->currentRN())) == 1);
         }
+    }
+
+    // A window's follow work that asks the user something (typed values it cannot store yet) runs
+    // the events while its box is open, and with them the other windows' work: the deletion's one
+    // message still comes once, after the question, with the line of every window.
+    void theOneMessageWaitsForAWindowThatAsks() {
+        QWidget asking, other;
+        FollowSecurityDeletions(&asking, [this] {
+            { const Transaction refused(DataDatabase()); } // a write tried and given back
+            home_->dialogs().expectMessage(QMessageBox::Yes);
+            Dialogs::Message question;
+            question.text = QStringLiteral("Perdere i valori digitati e continuare?");
+            question.buttons = QMessageBox::Yes | QMessageBox::No;
+            (void)Seams::dialogs().messageBox(question);
+            QTest::qWait(100); // the box's own event loop, while the user reads it
+            (void)TellInDeletionAccount(QStringLiteral("Prima"), QStringLiteral("A non è più nell'archivio: la finestra mostra ora C."));
+        });
+        FollowSecurityDeletions(&other, [] {
+            (void)TellInDeletionAccount(QStringLiteral("Seconda"), QStringLiteral("B non è più nell'archivio: la finestra mostra ora C."));
+        });
+        home_->dialogs().expectMessage(QMessageBox::Ok);
+        AnnounceSecuritiesDeleted();
+        QTRY_COMPARE(home_->dialogs().shown.size(), 2);
+        QTest::qWait(100);
+        QCOMPARE(home_->dialogs().shown.size(), 2);
+        QCOMPARE(home_->dialogs().shown[1].text,
+                 QStringLiteral("Eliminazione completata. Le finestre che mostravano un titolo eliminato:\n\n"
+                                "- Seconda: B non è più nell'archivio: ora mostra C.\n"
+                                "- Prima: A non è più nell'archivio: ora mostra C."));
+        VERIFY_DIALOGS_DONE(*home_);
     }
 };
 
