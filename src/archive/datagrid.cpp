@@ -480,8 +480,14 @@ Result DataGridModel::updateRow(int row, const QHash<int, QVariant>& values, boo
             bindIdentity(q, row);
         if (!q.exec())
             return engineFailure(q.lastError());
-        // Another copy deleted the record since it was read: nothing of the row is written.
+        // Another copy deleted the record since it was read: nothing of the row is written. Gone
+        // with its security or portfolio, it is told as that, once, with where the window goes.
         if (q.numRowsAffected() == 0) {
+            QVariantMap stored;
+            for (int c = 0; c < columns_.size(); ++c)
+                stored.insert(columns_[c].field, rows_[row][c]);
+            if (const Result owners = OwnersStored(db_, t.table, stored); GoneOwnerOf(owners) != GoneOwner::None)
+                return owners;
             if (gone)
                 *gone = true;
             return Result::failure(goneText(row, values));

@@ -317,7 +317,8 @@ private Q_SLOTS:
 
     // A kept close whose quote another copy deleted is told as not stored when the sort writes it,
     // and nothing is written elsewhere; the grid reads the file again. With the whole security
-    // deleted, the editor moves to a security still in the archive and says so.
+    // deleted, the editor moves to a security still in the archive and says so, with the close not
+    // stored, in one message.
     void keptCloseOfADeletedQuoteIsTold() {
         ArchiveFixture f;
         Editor e;
@@ -334,12 +335,11 @@ private Q_SLOTS:
         QVERIFY(keptClose(f, e, u"12,5"));
         otherCopyRuns({QStringLiteral("DELETE FROM Valori WHERE RNTitolo = 4"), QStringLiteral("DELETE FROM Titoli WHERE RN = 4")});
         f.home.dialogs().expectMessage(QMessageBox::Ok);
-        f.home.dialogs().expectMessage(QMessageBox::Ok);
         e.clickHeader(3);
-        QCOMPARE(f.home.dialogs().shown.size(), 5);
-        QCOMPARE(f.home.dialogs().shown[3].text, goneQuoteText("04/01/2002"));
-        QCOMPARE(f.home.dialogs().shown[4].text,
-                 QStringLiteral("Errore: Alfa non è più nell'archivio: la finestra mostra ora Beta."));
+        QCOMPARE(f.home.dialogs().shown.size(), 4);
+        QCOMPARE(f.home.dialogs().shown[3].text,
+                 QStringLiteral("Errore: Alfa non è più nell'archivio: il valore digitato non è stato memorizzato; "
+                                "la finestra mostra ora Beta."));
         QCOMPARE(e.w->fields[0]->text(), QStringLiteral("Beta"));
         QCOMPARE(e.w->currentRN(), 8);
         QCOMPARE(e.w->navigator->text(), QStringLiteral("Record: 1 di 1"));
