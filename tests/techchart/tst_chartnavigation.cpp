@@ -6,6 +6,7 @@
 #include "archive/registerarchive.h"
 #include "chartwindowfixture.h"
 #include "core/chooser.h"
+#include "support/othercopy.h"
 #include "techchart/window/chartneighbours.h"
 #include "techchart/window/chartperiods.h"
 
@@ -274,6 +275,42 @@ private slots:
         QCOMPARE(MManager::CurrentSecurityRN, 1);
         QCOMPARE(w->drawCount(), draws + 2);
         QCOMPARE(w->focusWidget(), w->t_data1);
+        DiscardSecurityChooser();
+    }
+
+    // The chart walked in the chooser's tree on Zeta2; another copy deletes Zeta1, listed just before
+    // it, and this copy learns it, so the tree is read again at the next step: the step goes from
+    // Zeta2's node in the new tree, to Zeta3, not from its old place.
+    void aStepAfterTheTreeLostASecurityGoesFromTheChartsNode() {
+        TestHome home;
+        f_grafse* w = ChartOnAlfa(home);
+        QVERIFY(w);
+        RegisterArchive();
+        MManager::HelpLevels.FlagLivello3 = false;
+        for (const auto& [rn, nome] : {std::pair{11, "Zeta1"}, {12, "Zeta2"}, {13, "Zeta3"}})
+            AddChartSecurity(rn, QLatin1String(nome), QDate(2026, 1, 2), QDate(2026, 3, 31));
+        DiscardSecurityChooser();
+        QVERIFY(LoadSecurityChooser());
+        const auto nodeOf = [](qint32 rn) {
+            const QList<ChooserNode>& nodes = ChooserNodes();
+            for (qsizetype i = 0; i < nodes.size(); ++i)
+                if (nodes[i].tag == rn)
+                    return static_cast<qint32>(i + 1);
+            return 0;
+        };
+        QVERIFY(nodeOf(12) == nodeOf(11) + 1 && nodeOf(13) == nodeOf(12) + 1);
+        MManager::CurrentSecurityRN = 12;
+        MManager::ChosenNodeIndex = nodeOf(12);
+        w->Form_Activate();
+        QCOMPARE(w->DrawnSecurityRN, 12);
+
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("DELETE FROM Titoli WHERE RN = 11")));
+        ChooserSecurityGone(); // a window told it, or the file refused a row for it
+        w->cmbtskip_MouseUp(1, 1, 0, 0, 0);
+        QCOMPARE(MManager::CurrentSecurityRN, 13);
+        QCOMPARE(w->DrawnSecurityRN, 13);
+        QCOMPARE(MManager::ChosenNodeIndex, nodeOf(13));
+        VERIFY_DIALOGS_DONE(home);
         DiscardSecurityChooser();
     }
 };

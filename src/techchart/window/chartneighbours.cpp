@@ -92,8 +92,9 @@ void f_grafse::cmbtskip_MouseUp(int Index, int, int, float, float) {
                     listUnread = neighbour.result.error();
             }
         } else {
-            // The chooser's own tree, loaded hidden when it is not; a rebuilt tree takes the index as it
-            // is. The user asked for a step, not for the chooser: a refused tree is said as the step's.
+            // The chooser's own tree, loaded hidden when it is not. A tree rebuilt after securities went
+            // has its nodes moved up: the step goes from the current security's node in it. The user
+            // asked for a step, not for the chooser: a refused tree is said as the step's.
             const bool loading = !MManager::ChooserLoaded;
             QString refusal;
             if (loading && !LoadSecurityChooser(&refusal) && !step.refused())
@@ -102,9 +103,14 @@ void f_grafse::cmbtskip_MouseUp(int Index, int, int, float, float) {
                 // A tree read in part would step through the wrong securities later.
                 if (loading)
                     DiscardSecurityChooser();
-            } else if (const auto found = TechChart::TreeNeighbour(ChooserNodes(), node, forward)) {
-                rn = found->rn;
-                node = found->index;
+            } else {
+                if (loading)
+                    if (const auto at = TechChart::TreeNodeOf(ChooserNodes(), before, node))
+                        node = at->index;
+                if (const auto found = TechChart::TreeNeighbour(ChooserNodes(), node, forward)) {
+                    rn = found->rn;
+                    node = found->index;
+                }
             }
         }
         refused = step.refused();
