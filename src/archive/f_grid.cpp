@@ -193,11 +193,8 @@ f_grid::f_grid(QWidget* parent) : QWidget(parent) {
         if (reads != archiveReads_)
             return;
         // Settling may have read the archive again: the security asked for, where it stands now.
-        for (int i = 0; i < archive_.size(); ++i)
-            if (archive_[i].rn == target) {
-                datPrimaryRS_Reposition(i);
-                return;
-            }
+        if (const int at = IndexOfSecurity(archive_, target); at >= 0)
+            datPrimaryRS_Reposition(at);
     });
     connect(scegli, &QPushButton::clicked, this, &f_grid::scegli_Click);
     RegisterChooserReturn(11, this, [this] { moveToSecurity(MManager::CurrentSecurityRN); });
@@ -321,12 +318,7 @@ void f_grid::rereadQuotes() {
 }
 
 bool f_grid::moveToSecurity(qint32 rn) {
-    const auto place = [this, rn]() -> int {
-        for (int i = 0; i < archive_.size(); ++i)
-            if (archive_[i].rn == rn)
-                return i;
-        return -1;
-    };
+    const auto place = [this, rn] { return IndexOfSecurity(archive_, rn); };
     if (place() < 0 || !grid->settleEdits(QStringLiteral("Passare a un altro titolo")))
         return false;
     followChanges();
@@ -345,10 +337,7 @@ void f_grid::rereadAfterRowsGone(const QString& ownerGone) {
         DataGridView::ShowGridError(RereadRefusedText(QStringLiteral("le quotazioni di %1").arg(name), failure));
         return;
     }
-    int at = -1;
-    for (int i = 0; i < archive->size() && at < 0; ++i)
-        if ((*archive)[i].rn == rn)
-            at = i;
+    const int at = IndexOfSecurity(*archive, rn);
     const int before = row_;
     // The security as the archive listed it, to find the one now in its place should it be gone.
     const std::optional<ArchiveSecurity> listed =
@@ -369,9 +358,8 @@ void f_grid::rereadAfterRowsGone(const QString& ownerGone) {
     int to = archive_.isEmpty() ? -1 : std::min(std::max(before, 0), static_cast<int>(archive_.size()) - 1);
     if (listed)
         if (const ArchiveStep step = ArchiveSecurityInPlace(DataDatabase(), listed); step.result && step.rn != 0)
-            for (int i = 0; i < archive_.size(); ++i)
-                if (archive_[i].rn == step.rn)
-                    to = i;
+            if (const int inPlace = IndexOfSecurity(archive_, step.rn); inPlace >= 0)
+                to = inPlace;
     row_ = std::max(to, 0); // the window stays open whatever the read below does
     if (!datPrimaryRS_Reposition(to)) {
         if (!ownerGone.isEmpty())

@@ -18,7 +18,6 @@
 #include "core/windowregistry.h"
 
 #include <QCloseEvent>
-#include <QScopedValueRollback>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -26,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 #include <algorithm>

@@ -4,6 +4,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 
 const QStringList& SecurityKinds() {
     static const QStringList kinds = {QStringLiteral("TITOLO"), QStringLiteral("INDICE"), QStringLiteral("FONDO"),
@@ -187,6 +188,11 @@ ArchiveStep ArchiveSecurityInPlace(QSqlDatabase db, const std::optional<ArchiveS
     if (q.lastError().isValid())
         return {Result::failure(StatementErrorText(q.lastError()))};
     return {Result::success(), found.value_or(before)};
+}
+
+int IndexOfSecurity(const QList<ArchiveSecurity>& list, qint32 rn) {
+    const auto at = std::find_if(list.cbegin(), list.cend(), [rn](const ArchiveSecurity& s) { return s.rn == rn; });
+    return at == list.cend() ? -1 : static_cast<int>(at - list.cbegin());
 }
 
 std::optional<ArchiveSecurity> ReadArchiveSecurity(QSqlDatabase db, qint32 rn, QString* failure) {

@@ -22,6 +22,8 @@ struct ArchiveSecurity {
 // Every security in the archive's order; nullopt when the table could not be read (`failure`, when
 // given, then says why), never an empty archive.
 std::optional<QList<ArchiveSecurity>> ListArchiveSecurities(QSqlDatabase db, QString* failure = nullptr);
+// Where security `rn` stands in `list`; -1 when it is not there.
+int IndexOfSecurity(const QList<ArchiveSecurity>& list, qint32 rn);
 // One security as the archive lists it (a Null field stays a null text); nullopt when there is no such
 // security, or when it could not be read (`failure`, when given, says why).
 std::optional<ArchiveSecurity> ReadArchiveSecurity(QSqlDatabase db, qint32 rn, QString* failure = nullptr);

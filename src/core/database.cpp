@@ -285,10 +285,8 @@ QString countedTableStatement(const QString& sql, const QString& table, const QS
 bool makeCounted(QSqlDatabase db, const SchemaRow& table, const QList<SchemaRow>& schema) {
     const QString built = table.name + QStringLiteral("_numerata");
     const QString create = countedTableStatement(table.sql, table.name, built);
-    if (create.isEmpty()) {
-        qWarning("the numbers of %s cannot be made a counter", qPrintable(table.name));
-        return true; // left as it is: the rest of the file is still brought up to date
-    }
+    if (create.isEmpty())
+        return false; // lackingOf lists only tables whose statement it can convert
     QStringList statements = {create,
                               QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(built, table.name),
                               QStringLiteral("DROP TABLE %1").arg(table.name),
@@ -313,9 +311,13 @@ Lacking lackingOf(QSqlDatabase db) {
     for (const SchemaRow& row : lacking.schema) {
         if (row.type == QLatin1String("trigger"))
             triggers.insert(row.name);
-        if (row.type == QLatin1String("table") &&
-            std::any_of(std::begin(kCountedTables), std::end(kCountedTables), [&](const char* t) { return row.name == QLatin1String(t); }) &&
-            !row.sql.contains(counterWord()))
+        if (row.type != QLatin1String("table") || row.sql.contains(counterWord()) ||
+            std::none_of(std::begin(kCountedTables), std::end(kCountedTables), [&](const char* t) { return row.name == QLatin1String(t); }))
+            continue;
+        // A statement this program did not write is left as it is, rather than tried at every open.
+        if (countedTableStatement(row.sql, row.name, row.name).isEmpty())
+            qWarning("the numbers of %s cannot be made a counter", qPrintable(row.name));
+        else
             lacking.uncounted.append(row);
     }
     const QList<std::pair<QString, QString>> checks = ownerTriggers(false);
@@ -343,7 +345,7 @@ void BringFileUpToDate(QSqlDatabase db) {
         // would stop its renaming: all are set aside and made again once the tables stand.
         QStringList kept;
         for (const SchemaRow& row : schema)
-            if (made && row.type == QLatin1String("trigger") && !row.sql.isEmpty()) {
+            if (made && !lacking.uncounted.isEmpty() && row.type == QLatin1String("trigger") && !row.sql.isEmpty()) {
                 kept << row.sql;
                 made = RunStatement(db, QStringLiteral("DROP TRIGGER \"%1\"").arg(QString(row.name).replace(QLatin1Char('"'), QStringLiteral("\"\"")))).ok();
             }

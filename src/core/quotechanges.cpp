@@ -2,6 +2,7 @@
 #include "core/datawork.h"
 #include "core/securityparams.h"
 #include "core/helpers.h"
+#include "core/statement.h"
 
 #include <QStringList>
 
@@ -68,10 +69,8 @@ bool TellInDeletionAccount(const QString& window, const QString& text) {
     if (!account().open)
         return false;
     // The user asked for the deletion: each window is named, and its move is no error.
-    QString line = text;
-    line.replace(QLatin1String(": la finestra mostra ora "), QLatin1String(": ora mostra "))
-        .replace(QLatin1String("; la finestra mostra ora "), QLatin1String("; ora mostra "));
-    account().lines << QStringLiteral("- %1: %2").arg(window, line);
+    account().lines << QStringLiteral("- %1: %2").arg(window, QString(text).replace(QLatin1String(WindowShowsNow),
+                                                                                   QLatin1String("ora mostra ")));
     return true;
 }
 

@@ -19,9 +19,9 @@ signals:
 };
 
 void AnnounceQuotesChanged(qint32 rnTitolo = 0);
-// Also makes a current security that is gone current no more (ForgetDeletedCurrentSecurity).
-// Sent by this copy's own deleting commands. The windows that follow it tell what it did to them
-// through TellInDeletionAccount, and all of it is said in one message once they have followed.
+// Sent by this copy's own deleting commands. It first makes a current security that is gone current no
+// more (ForgetDeletedCurrentSecurity). The windows that follow it tell what it did to them through
+// TellInDeletionAccount, and all of it is said in one message once they have followed.
 void AnnounceSecuritiesDeleted();
 // What a deletion did to a window named `window` ("Archivio Titoli"), in the words it would say on its
 // own ("ALFA non è più nell'archivio: la finestra mostra ora GAMMA."). While the windows follow this

@@ -183,7 +183,7 @@ QString RecordGoneText(const QString& record, const QString& notStored) {
 QString SecurityGoneText(const QString& gone, const QString& now, const QString& notStored) {
     ChooserSecurityGone(); // what the window tells, the chooser must not offer again
     const QString where = now.isEmpty() ? QStringLiteral("non ci sono altri titoli da mostrare")
-                                        : QStringLiteral("la finestra mostra ora %1").arg(now);
+                                        : QLatin1String(WindowShowsNow) + now;
     return RecordGoneText(gone, notStored.isEmpty() ? where : notStored + QStringLiteral("; ") + where);
 }
 

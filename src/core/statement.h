@@ -44,6 +44,8 @@ enum class GoneOwner { None, Security, Portfolio };
 QString SecurityGoneFailure();
 QString PortfolioGoneFailure();
 GoneOwner GoneOwnerOf(const Result& result);
+// Where a window whose security was deleted now stands, in SecurityGoneText: "... <WindowShowsNow><now>".
+inline constexpr char WindowShowsNow[] = "la finestra mostra ora ";
 // A window whose security was deleted shows another: "<gone> non è più nell'archivio: la finestra mostra
 // ora <now>." (empty `now`: none is left to show), with what became of values typed for it first when
 // `notStored` says it ("...: le modifiche non sono state memorizzate; la finestra mostra ora <now>.").
