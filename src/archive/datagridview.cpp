@@ -320,6 +320,18 @@ void DataGridView::rereadAfterDeletions() {
         deletionsToFollow_ = true;
         followDeletions();
     });
+    waitForSettledEdits();
+}
+
+void DataGridView::rereadAfterSecurityChanges() {
+    FollowSecurityChanges(this, [this](bool) {
+        deletionsToFollow_ = true;
+        followDeletions();
+    });
+    waitForSettledEdits();
+}
+
+void DataGridView::waitForSettledEdits() {
     // Any reading of the rows serves; kept values settled by the user let the waiting one happen.
     connect(model_, &DataGridModel::queried, this, [this] { deletionsToFollow_ = false; });
     connect(model_, &DataGridModel::editsSettled, this, [this] {

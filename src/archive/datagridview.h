@@ -52,6 +52,10 @@ public:
     // When typed values that cannot be stored yet are kept (the user would not give them up), the
     // reading waits until they are stored or given up, then happens, whatever settled them.
     void rereadAfterDeletions();
+    // The same after every change of the archive's securities (QuoteChanges::securitiesChanged: made,
+    // renamed, moved to another basket, deleted), for a grid whose rows are the securities; the changes
+    // this grid wrote itself are in its rows already.
+    void rereadAfterSecurityChanges();
     // Runs before the current row is deleted, with its row; it cannot stop the delete.
     void setBeforeDelete(std::function<void(int)> hook) { beforeDelete_ = std::move(hook); }
 
@@ -101,6 +105,8 @@ private:
     // The reading after a deletion of securities, once typed values are settled; while the user
     // keeps values it waits for them (DataGridModel::editsSettled).
     void followDeletions();
+    // The waiting reading once kept values are settled, for either of the two above.
+    void waitForSettledEdits();
     bool deletionsToFollow_ = false;
     bool followQueued_ = false;
     QString sortPrompt_;

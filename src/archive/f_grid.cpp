@@ -194,15 +194,15 @@ f_grid::f_grid(QWidget* parent) : QWidget(parent) {
             return;
         // Settling may have read the archive again: the security asked for, where it stands now.
         if (const int at = IndexOfSecurity(archive_, target); at >= 0)
-            datPrimaryRS_Reposition(at);
+            stepTo(at);
     });
     connect(scegli, &QPushButton::clicked, this, &f_grid::scegli_Click);
     RegisterChooserReturn(11, this, [this] { moveToSecurity(MManager::CurrentSecurityRN); });
     // Once the work that changed the quotes has ended (the re-read stores the row being typed, which
     // must not become part of that work); several changes, one re-read.
-    // A deletion of securities reads the archive too, so the window and its arrows move on to those
-    // still stored. A reading that must wait for typed values the user kept happens once they are
-    // stored or given up.
+    // A change of the archive's securities reads the archive too, so the window and its arrows reach
+    // those made and move on from those deleted. A reading after a deletion that must wait for typed
+    // values the user kept happens once they are stored or given up.
     const auto queueReread = [this] {
         if (std::exchange(rereadQueued_, true))
             return;
@@ -218,9 +218,9 @@ f_grid::f_grid(QWidget* parent) : QWidget(parent) {
         quotesChanged_ = true;
         queueReread();
     });
-    connect(&QuoteChanges::instance(), &QuoteChanges::securitiesDeleted, this, [this, queueReread] {
-        archiveChanged_ = true;
-        queueReread();
+    FollowSecurityChanges(this, [this](bool deleted) {
+        (deleted ? archiveChanged_ : listChanged_) = true;
+        followChanges();
     });
     connect(grid->model(), &DataGridModel::editsSettled, this, [this, queueReread] {
         if (quotesChanged_ || archiveChanged_)
@@ -294,6 +294,10 @@ bool f_grid::datPrimaryRS_Reposition(int row) {
 }
 
 void f_grid::followChanges() {
+    // The list alone is read at once, as it touches no typed value; the security shown gone from it
+    // is followed as after a deletion.
+    if (std::exchange(listChanged_, false) && !archiveChanged_)
+        readList();
     if (!archiveChanged_ && !quotesChanged_)
         return;
     if (!grid->settleEdits(archiveChanged_
@@ -317,14 +321,89 @@ void f_grid::rereadQuotes() {
         grid->grdDataGrid->setCurrentIndex(model->index(current.row(), current.column()));
 }
 
+bool f_grid::readList() {
+    const LockRefusalScope step;
+    QString failure;
+    const std::optional<QList<ArchiveSecurity>> archive = ListArchiveSecurities(DataDatabase(), &failure);
+    if (!archive) {
+        DataGridView::ShowGridError(RereadRefusedText(QStringLiteral("l'archivio dei titoli"), failure));
+        return false;
+    }
+    const qint32 rn = currentRN();
+    const int at = IndexOfSecurity(*archive, rn);
+    if (rn != 0 && at < 0) {
+        archiveChanged_ = true; // read again with the move, once typed values are settled
+        return true;
+    }
+    archive_ = *archive;
+    row_ = at;
+    if (at >= 0) {
+        fields[0]->setText(archive_[at].nome);
+        fields[1]->setText(archive_[at].paniere);
+        fields[2]->setText(archive_[at].tipo);
+    }
+    navigator->showPosition(row_, static_cast<int>(archive_.size()));
+    return true;
+}
+
+void f_grid::tellNotInArchive(const QString& nome) {
+    const QString now = currentRN() == 0 ? QString() : fields[0]->text().trimmed();
+    DataGridView::ShowGridError(SecurityGoneText(
+        nome.trimmed().isEmpty() ? QStringLiteral("il titolo") : QStringLiteral("il titolo %1").arg(nome.trimmed()),
+        currentRN() == 0 || !now.isEmpty() ? now : QStringLiteral("un titolo senza nome")));
+}
+
+bool f_grid::stepTo(int row) {
+    const ArchiveSecurity target = archive_[row];
+    const LockRefusalScope step; // one wait for the security and its quotes
+    QString failure;
+    const std::optional<ArchiveSecurity> stored = ReadArchiveSecurity(DataDatabase(), target.rn, &failure);
+    if (!failure.isEmpty()) {
+        if (currentRN() != 0)
+            MManager::CurrentSecurityRN = currentRN();
+        DataGridView::ShowGridError(MoveRefusedText(QStringLiteral("le quotazioni di %1").arg(target.nome.trimmed()), failure));
+        return false;
+    }
+    if (stored && stored->nome == target.nome && stored->paniere == target.paniere && stored->tipo == target.tipo)
+        return datPrimaryRS_Reposition(row);
+    // Renamed, moved or deleted by another copy since the list was read: the list again.
+    if (!readList())
+        return false;
+    if (archiveChanged_) {
+        // The security shown went too: the window follows that first, and the step ends there.
+        followChanges();
+        return false;
+    }
+    if (const int at = IndexOfSecurity(archive_, target.rn); at >= 0)
+        return datPrimaryRS_Reposition(at);
+    // Gone: the window goes on to the one now in its place, and says so.
+    const ArchiveStep inPlace = ArchiveSecurityInPlace(DataDatabase(), target);
+    const int to = inPlace.result && inPlace.rn != 0 ? IndexOfSecurity(archive_, inPlace.rn) : -1;
+    if (to >= 0 && !datPrimaryRS_Reposition(to))
+        return false;
+    tellNotInArchive(target.nome);
+    return false;
+}
+
 bool f_grid::moveToSecurity(qint32 rn) {
     const auto place = [this, rn] { return IndexOfSecurity(archive_, rn); };
-    if (place() < 0 || !grid->settleEdits(QStringLiteral("Passare a un altro titolo")))
+    // Made since the list was read (by another copy): the list again.
+    if (place() < 0) {
+        if (!readList())
+            return false;
+        if (place() < 0 && !archiveChanged_) {
+            tellNotInArchive(ListedSecurityName(rn));
+            return false;
+        }
+    }
+    if (!grid->settleEdits(QStringLiteral("Passare a un altro titolo")))
         return false;
     followChanges();
     // Settling may have read the archive again (a security another copy deleted).
-    const int row = place();
-    return row >= 0 && datPrimaryRS_Reposition(row);
+    if (const int row = place(); row >= 0)
+        return stepTo(row);
+    tellNotInArchive(ListedSecurityName(rn));
+    return false;
 }
 
 void f_grid::rereadAfterRowsGone(const QString& ownerGone) {

@@ -2,7 +2,9 @@
 // The quote editor: a security of the archive (navigation bar or chooser) above, its quotes below
 // in a data grid, oldest first, positioned on the newest. A close edited recomputes that quote's
 // daily change; a new quote belongs to the security shown. Quotes changed by a command (a range
-// adjustment, an import, a deletion) are read again.
+// adjustment, an import, a deletion) are read again, and so is the archive's list of securities after
+// every change of it (one made, renamed, moved, deleted). A pick or a step to a security the list does
+// not hold as the file does reads the list again; one the file no longer holds is told.
 
 #include "archive/securitycard.h"
 
@@ -30,6 +32,8 @@ public:
     // Shows the security at that place of the archive (0 first), its quotes from the oldest day. When
     // its quotes cannot be read the window stays on the security it showed, and says so: false.
     bool datPrimaryRS_Reposition(int row);
+    // The chooser's pick: false when the window did not move (a security no longer in the archive is
+    // told).
     bool moveToSecurity(qint32 rn);
     qint32 currentRN() const;
 
@@ -47,6 +51,16 @@ private:
     // archive and the quotes read again, the window moving to a security still there when the one
     // shown went. `ownerGone` is the refusal of a write for the security gone, told with the move.
     void rereadAfterRowsGone(const QString& ownerGone = QString());
+    // The archive's list read again after securities were made, renamed or moved, the window on its
+    // security; false when it could not be read (told). The security shown gone from it is left to
+    // the reading after a deletion (archiveChanged_).
+    bool readList();
+    // A step or pick to the security at `row` of the list: checked against the file first, so that one
+    // another copy renamed, moved or deleted makes the list be read again, and one deleted is told,
+    // the window going on to the one now in its place.
+    bool stepTo(int row);
+    // "il titolo <nome> non è più nell'archivio: la finestra mostra ora <the one shown>."
+    void tellNotInArchive(const QString& nome);
     void RefrCol();
     int dateWidth() const;
 
@@ -55,6 +69,7 @@ private:
     bool rereadQueued_ = false;
     bool quotesChanged_ = false;  // a command changed the quotes shown: they are read again
     bool archiveChanged_ = false; // a command deleted securities: the archive is read again too
+    bool listChanged_ = false;    // securities were made, renamed or moved: the list is read again
     // The change the edit check worked out for a typed close (row, change), for the hook after it.
     std::optional<std::pair<int, double>> provisional_;
     // Counts the moves a settle made to another security (the one shown went): a move asked for

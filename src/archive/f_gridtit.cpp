@@ -8,6 +8,7 @@
 #include "core/mmanager.h"
 #include "core/names.h"
 #include "core/openflag.h"
+#include "core/quotechanges.h"
 #include "core/windowregistry.h"
 
 #include <QCloseEvent>
@@ -46,7 +47,16 @@ f_gridtit::f_gridtit(QWidget* parent) : QWidget(parent) {
     layout->addWidget(grid, 1);
     layout->addLayout(buttons);
 
-    grid->rereadAfterDeletions();
+    grid->rereadAfterSecurityChanges();
+    // A name, basket or kind written changes the archive's list: the windows that walk it learn it.
+    model->setAfterWriteHook([this, model](int, const QHash<int, QVariant>& written, QHash<int, QVariant>&) {
+        for (const char* field : {"Nome", "Paniere", "Tipo"})
+            if (written.contains(model->columnOf(QLatin1String(field)))) {
+                AnnounceSecuritiesChanged(grid);
+                break;
+            }
+        return Result::success();
+    });
 
     if (const Result r = columns ? model->select() : Result::failure(failure); !r)
         RefuseWindowLoad(this, QStringLiteral("l'archivio dei titoli"), r.error());

@@ -131,12 +131,16 @@ frmTitoli::frmTitoli(QWidget* parent)
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
     // The chooser's pick moves this window to the security.
     RegisterChooserReturn(14, this, [this] { moveToSecurity(MManager::CurrentSecurityRN); });
-    FollowSecurityDeletions(this, [this] { followDeletion(); });
+    FollowSecurityChanges(this, [this](bool deleted) { followChanges(deleted); });
 
     RecordCursorHooks hooks{[this] { return readKeys(); }, [this](int row) { fillRecord(row); },
                             [this] { return typedCard() != shown_; }, [this] { return store(typedCard()); },
                             [this] { datPrimaryRS_Reposition(); }};
     hooks.records = QStringLiteral("l'archivio dei titoli");
+    // A record is shown as the file holds it now; one another copy deleted since the archive was
+    // read is told, and the card goes on to the one in its place.
+    hooks.read = [this](qint32 rn) { return readCard(rn); };
+    hooks.readGone = [this](qint32 rn) { tellGone(dropGoneSecurity(QString(), rn)); };
     if (!startRecords(navigator, std::move(hooks))) {
         // "Record: 0 di 0" would pass for an empty archive.
         RefuseWindowLoad(this, QStringLiteral("l'archivio dei titoli"), cursor_.loaded().error());
@@ -161,6 +165,19 @@ RecordKeys frmTitoli::readKeys() {
     for (const ArchiveCard& r : records_)
         keys << r.rn;
     return keys;
+}
+
+Result frmTitoli::readCard(qint32 rn) {
+    if (rn == 0)
+        return Result::success();
+    QString failure;
+    const std::optional<ArchiveCard> read = ReadArchiveCard(DataDatabase(), rn, &failure);
+    if (!read)
+        return Result::failure(failure.isEmpty() ? RecordGoneFailure() : failure);
+    for (ArchiveCard& listed : records_)
+        if (listed.rn == rn)
+            listed.card = read->card;
+    return Result::success();
 }
 
 void frmTitoli::tellIfNotReadAfterWrite(const QString& done) {
@@ -226,23 +243,30 @@ bool frmTitoli::store(const SecurityCard& card) {
     // The list as written, should the archive not be read again.
     const auto at = std::find_if(records_.begin(), records_.end(),
                                  [&](const ArchiveCard& r) { return r.rn == stored.rn; });
+    // A new security, or one renamed or moved to another basket or kind, changes the archive's list.
+    bool listChanged = at == records_.end();
+    for (size_t i = 0; !listChanged && i < 3; ++i)
+        listChanged = at->card[i] != card[i];
     if (at != records_.end())
         at->card = card;
     else
         records_.append({stored.rn, card});
+    if (listChanged)
+        AnnounceSecuritiesChanged(this);
     written_ = true;
     cursor_.showStored(stored.rn);
     tellIfNotReadAfterWrite(QStringLiteral("la scheda è stata memorizzata"));
     return true;
 }
 
-QString frmTitoli::dropGoneSecurity(const QString& notStored) {
-    const QString read = shown_[0].toString().trimmed();
+QString frmTitoli::dropGoneSecurity(const QString& notStored, std::optional<qint32> target) {
+    const qint32 rn = target.value_or(currentRN());
+    const auto listed = std::find_if(records_.cbegin(), records_.cend(), [rn](const ArchiveCard& c) { return c.rn == rn; });
+    const QString read = !target ? shown_[0].toString().trimmed()
+                                 : listed != records_.cend() ? listed->card[0].toString().trimmed() : QString();
     const QString record = read.isEmpty() ? QStringLiteral("il titolo") : QStringLiteral("il titolo %1").arg(read);
-    const qint32 rn = currentRN();
     // The card moves where every window on a deleted security moves: to the one now in its place.
     std::optional<qint32> inPlace;
-    const auto listed = std::find_if(records_.cbegin(), records_.cend(), [rn](const ArchiveCard& c) { return c.rn == rn; });
     if (listed != records_.cend()) {
         const ArchiveStep step = ArchiveSecurityInPlace(
             DataDatabase(), ArchiveSecurity{rn, listed->card[0].toString(), listed->card[1].toString(), listed->card[2].toString()});
@@ -252,7 +276,7 @@ QString frmTitoli::dropGoneSecurity(const QString& notStored) {
     records_.removeIf([rn](const ArchiveCard& c) { return c.rn == rn; });
     ChooserSecurityGone();
     // Empty when the archive was read again; else what could not be read.
-    const QString unread = cursor_.dropGone(QString(), inPlace);
+    const QString unread = cursor_.dropGone(QString(), inPlace, target);
     if (!unread.isEmpty())
         return (notStored.isEmpty() ? QStringLiteral("%1 non è più nell'archivio.").arg(record)
                                     : RecordGoneText(record, notStored)) +
@@ -288,7 +312,39 @@ void frmTitoli::followDeletion() {
     reread(rn);
 }
 
+void frmTitoli::followChanges(bool deleted) {
+    if (deleted) {
+        followDeletion();
+        return;
+    }
+    // A security made, renamed or moved elsewhere: an unchanged card shows its record afresh; one
+    // being typed keeps what was typed, and only its place and the count follow.
+    if (!cursor_.adding() && typedCard() == shown_) {
+        reread(currentRN());
+        return;
+    }
+    const LockRefusalScope step;
+    if (cursor_.rereadKeys() == RecordCursor::KeysRead::RecordGone)
+        followDeletion(); // another copy deleted it meanwhile
+}
+
 bool frmTitoli::moveToSecurity(qint32 rn) {
+    if (rn != 0 && cursor_.rowOf(rn) < 0) {
+        // Made since the card read the archive (by another copy): the archive again.
+        const LockRefusalScope step;
+        const RecordCursor::KeysRead read = cursor_.rereadKeys();
+        if (read == RecordCursor::KeysRead::RecordGone)
+            followDeletion();
+        if (read != RecordCursor::KeysRead::Read)
+            return false;
+        if (cursor_.rowOf(rn) < 0) {
+            const QString nome = ListedSecurityName(rn);
+            const QString now = shown_[0].toString().trimmed();
+            tellGone(SecurityGoneText(nome.isEmpty() ? QStringLiteral("il titolo") : QStringLiteral("il titolo %1").arg(nome),
+                                      currentRN() == 0 ? QString() : now.isEmpty() ? QStringLiteral("un titolo senza nome") : now));
+            return false;
+        }
+    }
     const int row = cursor_.rowOf(rn);
     return row >= 0 && moveTo(row);
 }
@@ -333,25 +389,33 @@ void frmTitoli::griglia_Click() {
     ExecRegisteredWindow(QLatin1String(Names::SecuritiesGrid));
 }
 
+bool frmTitoli::securityStillStored() {
+    const qint32 rn = currentRN();
+    if (rn == 0 || !SecurityIsDeleted(rn))
+        return true;
+    // Another copy deleted it: nothing can be kept for it, and the card moves on as after a deletion,
+    // saying so, and what was typed on it, once.
+    tellGone(dropGoneSecurity(typedCard() != shown_ ? QStringLiteral("le modifiche della scheda non sono state memorizzate")
+                                                    : QString()));
+    return false;
+}
+
 void frmTitoli::note_Click() {
     if (ShowCommandTip(2, QStringLiteral("04.01.02.00")) != -1)
         return;
     const LockRefusalScope step; // one wait for the check and the notes' read
-    const qint32 rn = currentRN();
-    if (rn != 0 && SecurityIsDeleted(rn)) {
-        // Another copy deleted it: no notes can be kept for it, and the card moves on as after a
-        // deletion, saying so, and what was typed on it, once.
-        tellGone(dropGoneSecurity(typedCard() != shown_ ? QStringLiteral("le modifiche della scheda non sono state memorizzate")
-                                                        : QString()));
+    if (!securityStillStored())
         return;
-    }
     // The notes work on MManager::CurrentSecurityRN, which other windows may have changed meanwhile.
-    MManager::CurrentSecurityRN = rn;
+    MManager::CurrentSecurityRN = currentRN();
     ExecRegisteredWindow(QLatin1String(Names::TradingNotes), this);
 }
 
 void frmTitoli::parametri_Click() {
     if (ShowCommandTip(2, QStringLiteral("04.01.01.00")) != -1)
+        return;
+    const LockRefusalScope step; // one wait for the check and the parameters' read
+    if (!securityStillStored())
         return;
     MManager::CurrentSecurityRN = currentRN();
     ExecRegisteredWindow(QLatin1String(Names::SecurityParamsEditor), this);

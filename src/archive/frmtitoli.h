@@ -4,7 +4,9 @@
 // "&Aggiorna" stores them cleaned; a refused store keeps what was typed and names it.
 // MManager::CurrentSecurityRN follows the record on screen. An archive that cannot be read does not
 // open; read again (after the grid) it leaves the window on its record. After a deletion of securities
-// it reads the archive again, and a record that went leaves the window on the one that followed it.
+// it reads the archive again, and a record that went leaves the window on the one that followed it; a
+// security made, renamed or moved elsewhere reads it again too. A record is shown as the file holds it
+// when the card moves to it; one another copy deleted is told, and the card shows the one in its place.
 
 #include "archive/recordwindow.h"
 #include "archive/securitycard.h"
@@ -39,7 +41,8 @@ public:
     void parametri_Click();
     void scegli_Click();
 
-    // Moves to the security; false when it is not among the records.
+    // Moves to the security; one not among the records read makes the card read them again, and one
+    // still not there is told: false.
     bool moveToSecurity(qint32 rn);
     // Reads the archive again and shows the security (the first record when it is gone or 0); when
     // it cannot be read, stays on the record shown and says so.
@@ -57,7 +60,17 @@ private:
     // Another copy or a command deleted the security on screen: the archive read again, the record
     // that followed it shown, and the message that says so (`notStored`: what was typed and lost,
     // empty when nothing was).
-    QString dropGoneSecurity(const QString& notStored);
+    // `target`: a record the card was moving to, gone, in place of the one on screen.
+    QString dropGoneSecurity(const QString& notStored, std::optional<qint32> target = std::nullopt);
+    // Before a window on the card's security opens: one another copy deleted is told and the card moves
+    // on as after a deletion; false then.
+    bool securityStillStored();
+    // The card of a record as the file holds it now, for its fill; a security gone, a failure that
+    // IsRecordGone tells.
+    Result readCard(qint32 rn);
+    // After a change of the archive's securities (FollowSecurityChanges): a deletion as followDeletion,
+    // else the keys read again.
+    void followChanges(bool deleted);
     // Says what the security's deletion did to the card.
     void tellGone(const QString& text);
     // After a deletion of securities (QuoteChanges::securitiesDeleted): the card stored when typed,

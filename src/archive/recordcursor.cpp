@@ -2,6 +2,7 @@
 #include "archive/recordnavigator.h"
 #include "core/helpers.h"
 #include "core/lockwait.h"
+#include "core/statement.h"
 
 #include <algorithm>
 #include <utility>
@@ -76,16 +77,27 @@ bool RecordCursor::storeIfChanged() {
     return std::exchange(gone_, false) || stored;
 }
 
-QString RecordCursor::dropGone(const QString& goneText, std::optional<qint32> inPlace) {
+QString RecordCursor::dropGone(const QString& goneText, std::optional<qint32> inPlace, std::optional<qint32> goneKey) {
     gone_ = true;
-    const qint32 key = currentKey();
-    const int row = row_;
+    const qint32 key = goneKey.value_or(currentKey());
+    const int row = goneKey ? rowOf(*goneKey) : row_;
     const Result r = readAndShow([row, inPlace](const QList<qint32>& keys) {
         const int at = inPlace ? static_cast<int>(keys.indexOf(*inPlace)) : -1;
         return at >= 0 ? at : std::min(row, static_cast<int>(keys.size()) - 1);
     });
     if (r)
         return goneText;
+    if (goneKey) {
+        // The record on screen is still there: the card stays on it, only the gone one leaves the keys.
+        const qint32 shown = currentKey();
+        keys_.removeAll(key);
+        if (!adding_)
+            row_ = rowOf(shown);
+        showPlace();
+        return goneText + QStringLiteral(" ") + r.error() +
+               QStringLiteral(": non è stato possibile rileggere %1; la finestra resta sul record che mostrava.")
+                   .arg(hooks_.records);
+    }
     keys_.removeAll(key);
     showRead(-1);
     return goneText + QStringLiteral(" ") + r.error() +
@@ -103,6 +115,10 @@ bool RecordCursor::moveTo(int row) {
     if (at < 0)
         return false;
     if (const Result r = readRecord(target); !r) {
+        if (IsRecordGone(r) && hooks_.readGone) {
+            hooks_.readGone(target);
+            return false;
+        }
         ShowError(MoveRefusedText(QStringLiteral("il record %1 di %2").arg(at + 1).arg(count()), r.error()));
         return false;
     }
@@ -120,6 +136,29 @@ bool RecordCursor::reread(qint32 key) {
     if (!r)
         ShowError(MoveRefusedText(hooks_.records, r.error()));
     return r.ok();
+}
+
+RecordCursor::KeysRead RecordCursor::rereadKeys() {
+    RecordKeys read = hooks_.readKeys();
+    if (!read.result) {
+        ShowError(MoveRefusedText(hooks_.records, read.result.error()));
+        return KeysRead::Refused;
+    }
+    const qint32 key = currentKey();
+    const int at = static_cast<int>(read.keys.indexOf(key));
+    if (key != 0 && at < 0)
+        return KeysRead::RecordGone;
+    // A new record keeps the one it was added from, where a delete of it goes back to.
+    const qint32 from = adding_ && row_ >= 0 && row_ < count() ? keys_[row_] : 0;
+    keys_ = std::move(read.keys);
+    if (!adding_)
+        row_ = at; // none shown stays none
+    else if (const int back = rowOf(from); back >= 0)
+        row_ = back;
+    else
+        row_ = std::min(row_, count() - 1);
+    showPlace();
+    return KeysRead::Read;
 }
 
 bool RecordCursor::add() {

@@ -45,6 +45,10 @@ struct RecordCursorHooks {
     std::function<Result(qint32 key)> read = nullptr;
     // What the records are, as a message about a refused re-read names them.
     QString records = QStringLiteral("l'archivio");
+    // For a window whose `read` can find the record of a key gone (another copy deleted it: a failure
+    // IsRecordGone tells): a move onto it is the window's to tell, showing another. Without it, such a
+    // read is a refused move as any other.
+    std::function<void(qint32 key)> readGone = nullptr;
 };
 
 class RecordCursor {
@@ -76,14 +80,21 @@ public:
     // For the window's store when another copy deleted the record on screen: the keys read again and
     // the record `inPlace` shown when the window knows the one in its place, else the record that
     // followed (none when they cannot be read); gives `goneText` with what could not be read, for the
-    // window to show.
-    QString dropGone(const QString& goneText, std::optional<qint32> inPlace = std::nullopt);
+    // window to show. `goneKey`: the record gone is the one a move was going to, not the one on screen.
+    QString dropGone(const QString& goneText, std::optional<qint32> inPlace = std::nullopt,
+                     std::optional<qint32> goneKey = std::nullopt);
     // Moves to a row; false when the row is not in the table, the store was refused, the record
     // is gone after it, or it could not be read (told; the window stays on its record).
     bool moveTo(int row);
     // Reads the keys again, after the store, and shows the key (the first record when it is gone);
     // when they cannot be read the window stays as it was, and says so. False when nothing was shown.
     bool reread(qint32 key);
+    // Reads the keys again after records were made or changed elsewhere, the record on screen left as
+    // it stands with what was typed in it: only its place and the count follow. Refused: nothing
+    // changes, and it is said. The record on screen no longer among the keys is the window's to drop
+    // (dropGone): nothing changes then either.
+    enum class KeysRead { Read, Refused, RecordGone };
+    KeysRead rereadKeys();
     // An empty card past the last record; false when the store before it was refused.
     bool add();
     // Stores through `store`; in an empty table what is typed becomes its first record.

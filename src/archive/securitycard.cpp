@@ -1,4 +1,5 @@
 #include "archive/securitycard.h"
+#include "core/chooser.h"
 #include "core/helpers.h"
 #include "core/statement.h"
 
@@ -70,14 +71,18 @@ SecurityCard CleanedSecurityCard(const SecurityCard& typed) {
     return out;
 }
 
-std::optional<QList<ArchiveCard>> ReadArchiveCards(QSqlDatabase db, QString* failure) {
+namespace {
+// The cards of the archive in its order, or of the one security `rn`.
+std::optional<QList<ArchiveCard>> readCards(QSqlDatabase db, std::optional<qint32> rn, QString* failure) {
     QStringList fields;
     for (const char* f : SecurityCardFields)
         fields << QLatin1String(f);
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT RN, %1 FROM Titoli ORDER BY %2")
-                    .arg(fields.join(QStringLiteral(", ")), QLatin1String(ArchiveOrder)))) {
+    // Run at once, not prepared, so that a failure names what the engine could not find.
+    if (!q.exec(QStringLiteral("SELECT RN, %1 FROM Titoli%2 ORDER BY %3")
+                    .arg(fields.join(QStringLiteral(", ")), rn ? QStringLiteral(" WHERE RN = %1").arg(*rn) : QString(),
+                         QLatin1String(ArchiveOrder)))) {
         if (failure)
             *failure = StatementErrorText(q.lastError());
         return std::nullopt;
@@ -96,6 +101,25 @@ std::optional<QList<ArchiveCard>> ReadArchiveCards(QSqlDatabase db, QString* fai
         return std::nullopt;
     }
     return cards;
+}
+} // namespace
+
+std::optional<QList<ArchiveCard>> ReadArchiveCards(QSqlDatabase db, QString* failure) {
+    return readCards(db, std::nullopt, failure);
+}
+
+std::optional<ArchiveCard> ReadArchiveCard(QSqlDatabase db, qint32 rn, QString* failure) {
+    const std::optional<QList<ArchiveCard>> cards = readCards(db, rn, failure);
+    if (!cards || cards->isEmpty())
+        return std::nullopt;
+    return cards->first();
+}
+
+QString ListedSecurityName(qint32 rn) {
+    for (const ChooserNode& node : ChooserNodes())
+        if (node.tag == rn)
+            return node.nome.trimmed();
+    return {};
 }
 
 StoredSecurity StoreSecurityCard(QSqlDatabase db, std::optional<qint32> rn, const SecurityCard& card) {

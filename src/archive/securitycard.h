@@ -58,6 +58,12 @@ struct ArchiveCard {
 // Every security's card in the archive's order; nullopt when the table could not be read (`failure`,
 // when given, then says why).
 std::optional<QList<ArchiveCard>> ReadArchiveCards(QSqlDatabase db, QString* failure = nullptr);
+// One security's card as the file holds it now; nullopt when there is no such security, or when it
+// could not be read (`failure`, when given, says why).
+std::optional<ArchiveCard> ReadArchiveCard(QSqlDatabase db, qint32 rn, QString* failure = nullptr);
+// The name the security chooser's tree lists security `rn` under, for a message about a pick of it;
+// empty when the loaded tree lists none.
+QString ListedSecurityName(qint32 rn);
 
 struct StoredSecurity {
     Result result;

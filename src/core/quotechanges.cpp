@@ -61,6 +61,7 @@ void AnnounceSecuritiesDeleted() {
     ForgetDeletedCurrentSecurity();
     const bool opened = !std::exchange(account().open, true);
     emit QuoteChanges::instance().securitiesDeleted();
+    emit QuoteChanges::instance().securitiesChanged(true, nullptr);
     if (opened) // else the account open already closes after these windows' work as well
         PostWhenDataFree(&QuoteChanges::instance(), closeAccount);
 }
@@ -84,6 +85,31 @@ void FollowSecurityDeletions(QObject* window, std::function<void()> work) {
                              *queued = false;
                              const DeletionFollowScope following;
                              work();
+                         });
+                     });
+}
+
+void AnnounceSecuritiesChanged(QObject* from) {
+    emit QuoteChanges::instance().securitiesChanged(false, from);
+}
+
+void FollowSecurityChanges(QObject* window, std::function<void(bool deleted)> work) {
+    struct Pending {
+        bool queued = false;
+        bool deleted = false;
+    };
+    auto pending = std::make_shared<Pending>();
+    QObject::connect(&QuoteChanges::instance(), &QuoteChanges::securitiesChanged, window,
+                     [window, pending, work = std::move(work)](bool deleted, QObject* from) {
+                         if (from == window)
+                             return;
+                         pending->deleted |= deleted;
+                         if (std::exchange(pending->queued, true))
+                             return;
+                         PostWhenDataFree(window, [pending, work] {
+                             pending->queued = false;
+                             const DeletionFollowScope following;
+                             work(std::exchange(pending->deleted, false));
                          });
                      });
 }

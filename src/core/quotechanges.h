@@ -16,6 +16,10 @@ signals:
     // Securities were deleted from the archive: a window that shows one or walks the archive reads
     // it again and moves to a security still stored, saying so.
     void securitiesDeleted();
+    // The archive's securities changed: one made, renamed or moved to another basket or kind
+    // (`deleted` false), or some deleted (true, after securitiesDeleted). `from`: the window that made
+    // the change and shows it already, or none.
+    void securitiesChanged(bool deleted, QObject* from);
 };
 
 void AnnounceQuotesChanged(qint32 rnTitolo = 0);
@@ -41,3 +45,12 @@ public:
 // work has ended (a store or read inside it would join its transaction); several notices, one run.
 // Nothing runs once `window` is destroyed.
 void FollowSecurityDeletions(QObject* window, std::function<void()> work);
+// Sent by this copy's commands and windows that make a security, rename it or move it to another basket
+// or kind (the card, the securities grid, the imports and downloads); `from` is the window that made it,
+// which shows it already.
+void AnnounceSecuritiesChanged(QObject* from = nullptr);
+// The one way a window that walks a list of securities read at its open learns that the list changed:
+// `work` runs for `window` after any change of the archive's securities, its own made through `from`
+// excepted, as FollowSecurityDeletions runs (a deletion's follow work, once the work has ended, several
+// notices one run). `deleted`: a deletion was among the changes since its last run.
+void FollowSecurityChanges(QObject* window, std::function<void(bool deleted)> work);

@@ -1,4 +1,5 @@
 #include "core/quotestore.h"
+#include "core/quotechanges.h"
 #include "core/database.h"
 #include "core/statement.h"
 
@@ -270,6 +271,9 @@ qint32 QuoteStore::addSecurity(const QString& nome, const QString& tipo, const Q
         fail();
         return 0;
     }
+    // Every importer and download makes its securities here: the windows that walk the archive's list
+    // read it again once the work has ended (a creation rolled back with it leaves them as they were).
+    AnnounceSecuritiesChanged();
     return qint32(sqlite3_last_insert_rowid(db_));
 }
 

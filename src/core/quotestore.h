@@ -45,7 +45,8 @@ public:
     // the look-up failed (lastError() says why).
     std::optional<qint32> findSecurity(int tickerIndex, const QString& ticker);
     // Adds a security as an importer does (name, kind, basket and one ticker; every other field
-    // takes the database default) and returns its RN, or 0 on failure.
+    // takes the database default) and returns its RN, or 0 on failure; announced as a change of the
+    // archive's securities (AnnounceSecuritiesChanged).
     qint32 addSecurity(const QString& nome, const QString& tipo, const QString& paniere, int tickerIndex,
                        const QString& ticker);
     QString lastError() const { return error_; }

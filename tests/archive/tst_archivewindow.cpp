@@ -1,17 +1,22 @@
 // The securities archive window and its grid.
 
 #include "archive/datagridview.h"
+#include "archive/f_grid.h"
 #include "archive/f_gridtit.h"
+#include "archive/frmparametrititoli.h"
 #include "support/gridcheck.h"
 #include "archive/f_scegli2.h"
 #include "archive/frmtitoli.h"
 #include "archive/recordnavigator.h"
 #include "archivefixture.h"
 #include "core/lockwait.h"
+#include "core/quotestore.h"
+#include "support/typing.h"
 #include "support/lockholder.h"
 #include "support/othercopy.h"
 
 #include <QComboBox>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -361,6 +366,133 @@ private Q_SLOTS:
         QCOMPARE(f.home.dialogs().shown.last().text, gone("Beta"));
         QCOMPARE(rows(QStringLiteral("SELECT RN FROM Titoli WHERE Commento IS NULL")), (QList<QVariantList>{{9}}));
         QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Titoli")), (QList<QVariantList>{{1}}));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // The card, the securities grid and the quote editor open together, each on the list it read: a
+    // security an import makes, a name typed in the grid, a security the card makes reach each of the
+    // others, their bars counting it and their boxes naming it as stored.
+    void everyListOfSecuritiesLearnsAChange() {
+        ArchiveFixture f;
+        addThree();
+        ProgramFrame frame;
+        QCOMPARE(ExecRegisteredWindow(QStringLiteral("f_grid")), int(QDialog::Accepted));
+        QPointer<f_grid> editor = qobject_cast<f_grid*>(OpenRegisteredWindow(QStringLiteral("f_grid")));
+        frmTitoli* card = openArchive(frame);
+        QVERIFY(editor && card);
+        ClickThrough(card->griglia);
+        QPointer<f_gridtit> g = qobject_cast<f_gridtit*>(OpenRegisteredWindow(QLatin1String(Names::SecuritiesGrid)));
+        QVERIFY(g);
+        DataGridModel* m = g->grid->model();
+        QCOMPARE(card->navigator->text(), QStringLiteral("Record: 1 di 3"));
+        QCOMPARE(editor->navigator->text(), QStringLiteral("Record: 1 di 3"));
+
+        // An import makes Delta, a share of "Mib 30" listed before Gamma.
+        QVERIFY(AddImportedSecurity(DataDatabase(), QStringLiteral("Delta"), QStringLiteral("TITOLO"),
+                                    QStringLiteral("Mib 30"), 1, QStringLiteral("DLT")) > 0);
+        QTRY_COMPARE(card->navigator->text(), QStringLiteral("Record: 1 di 4"));
+        QTRY_COMPARE(editor->navigator->text(), QStringLiteral("Record: 1 di 4"));
+        QTRY_COMPARE(m->rowCount(), 4);
+        QCOMPARE(m->value(2, QStringLiteral("Nome")).toString(), QStringLiteral("Delta"));
+
+        // Alfa renamed in the grid: the card and the editor on it name it so, and stay on it.
+        QWindow* window = frame.main.frame.windowHandle();
+        QTableView* view = g->grid->grdDataGrid;
+        view->setFocus();
+        view->setCurrentIndex(m->index(0, m->columnOf(QStringLiteral("Nome"))));
+        QTRY_VERIFY(view->hasFocus());
+        RetypeCurrentCell(window, u"Alfa Nuova");
+        QTest::keyClick(window, Qt::Key_Down); // leaving the row writes it
+        QCOMPARE(rows(QStringLiteral("SELECT Nome FROM Titoli WHERE RN = 7")), (QList<QVariantList>{{"Alfa Nuova"}}));
+        QTRY_COMPARE(card->txtFields[0]->text(), QStringLiteral("Alfa Nuova"));
+        QTRY_COMPARE(editor->fields[0]->text(), QStringLiteral("Alfa Nuova"));
+        QCOMPARE(card->navigator->text(), QStringLiteral("Record: 1 di 4"));
+        QCOMPARE(editor->navigator->text(), QStringLiteral("Record: 1 di 4"));
+
+        // The card makes Epsilon, an index of "Indici" listed after Beta.
+        ClickThrough(card->cmdAdd);
+        QTRY_VERIFY(card->txtFields[0]->hasFocus());
+        TypeInWindow(window, u"Epsilon");
+        card->combo2->setFocus();
+        QTRY_VERIFY(card->combo2->hasFocus());
+        TypeInWindow(window, u"Indici");
+        card->combo1->setFocus();
+        QTRY_VERIFY(card->combo1->hasFocus());
+        TypeInWindow(window, u"INDICE");
+        ClickThrough(card->cmdUpdate);
+        QCOMPARE(card->navigator->text(), QStringLiteral("Record: 3 di 5"));
+        QTRY_COMPARE(m->rowCount(), 5);
+        QCOMPARE(m->value(2, QStringLiteral("Nome")).toString(), QStringLiteral("Epsilon"));
+        QTRY_COMPARE(editor->navigator->text(), QStringLiteral("Record: 1 di 5"));
+        frame.main.area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(editor->parentWidget()));
+        QTest::mouseClick(window, Qt::LeftButton, {},
+                          editor->navigator->moveNext->mapTo(&frame.main.frame, editor->navigator->moveNext->rect().center()));
+        QTest::mouseClick(window, Qt::LeftButton, {},
+                          editor->navigator->moveNext->mapTo(&frame.main.frame, editor->navigator->moveNext->rect().center()));
+        QCOMPARE(editor->fields[0]->text(), QStringLiteral("Epsilon"));
+        QCOMPARE(editor->navigator->text(), QStringLiteral("Record: 3 di 5"));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // Another copy deletes the security on the card: "Modifica dei Parametri Tecnici del Titolo", as
+    // the notes' button, says so and moves the card on, opening nothing. The card's arrows onto a
+    // security another copy deleted say so and read the archive again; one it renamed shows as stored.
+    void cardOnSecuritiesAnotherCopyChanged() {
+        ArchiveFixture f;
+        addThree();
+        addSecurity(11, QStringLiteral("Delta"), QStringLiteral("TITOLO"), QStringLiteral("Mib 30"));
+        ProgramFrame frame;
+        frmTitoli* w = openArchive(frame);
+        QVERIFY(w);
+        QWindow* window = frame.main.frame.windowHandle();
+        const auto click = [&](QWidget* button) {
+            QTest::mouseClick(window, Qt::LeftButton, {}, button->mapTo(&frame.main.frame, button->rect().center()));
+        };
+        // A parameter editor that opens is counted and closed.
+        int parametersOpened = 0;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [&parametersOpened] {
+            if (auto* editor = qobject_cast<frmParametriTitoli*>(QApplication::activeModalWidget())) {
+                ++parametersOpened;
+                editor->reject();
+            }
+        });
+        closer.start(50);
+        const auto told = [](const char* gone, const char* now) {
+            return QStringLiteral("Data error event hit err:il titolo %1 non è più nell'archivio: la finestra mostra ora %2.")
+                .arg(QLatin1String(gone), QLatin1String(now));
+        };
+
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("DELETE FROM Titoli WHERE RN = 7")));
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        click(w->parametri);
+        QTest::qWait(200);
+        QCOMPARE(parametersOpened, 0);
+        QCOMPARE(f.home.dialogs().shown.last().text, told("Alfa", "Beta"));
+        QCOMPARE(w->txtFields[0]->text(), QStringLiteral("Beta"));
+        QCOMPARE(w->navigator->text(), QStringLiteral("Record: 1 di 3"));
+        QCOMPARE(MManager::CurrentSecurityRN, 5);
+
+        // Next onto Delta, deleted: the card goes on to Gamma, in its place, and counts what is stored.
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("DELETE FROM Titoli WHERE RN = 11")));
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        click(w->navigator->moveNext);
+        QCOMPARE(f.home.dialogs().shown.last().text, told("Delta", "Gamma"));
+        QCOMPARE(w->txtFields[0]->text(), QStringLiteral("Gamma"));
+        QCOMPARE(w->navigator->text(), QStringLiteral("Record: 2 di 2"));
+        QCOMPARE(MManager::CurrentSecurityRN, 9);
+
+        // Back onto Beta, renamed: shown as stored, and a move on stores nothing back over it.
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("UPDATE Titoli SET Nome = 'Beta bis' WHERE RN = 5")));
+        click(w->navigator->movePrevious);
+        QCOMPARE(w->txtFields[0]->text(), QStringLiteral("Beta bis"));
+        click(w->navigator->moveNext);
+        QCOMPARE(rows(QStringLiteral("SELECT RN, Nome FROM Titoli ORDER BY RN")),
+                 (QList<QVariantList>{{5, "Beta bis"}, {9, "Gamma"}}));
+
+        // The parameters of a security still stored open on it.
+        click(w->parametri);
+        QTRY_COMPARE(parametersOpened, 1);
         VERIFY_DIALOGS_DONE(f.home);
     }
 

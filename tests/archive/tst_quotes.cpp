@@ -6,6 +6,8 @@
 #include "support/typing.h"
 #include "support/lockholder.h"
 #include "archive/f_trasf.h"
+#include "archive/f_scegli2.h"
+#include "support/othercopy.h"
 #include "archive/recordnavigator.h"
 #include "core/database.h"
 #include "core/numbertext.h"
@@ -20,6 +22,7 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QWindow>
 #include <cmath>
 #include <thread>
@@ -499,6 +502,55 @@ private Q_SLOTS:
         QVERIFY(f.home.dialogs().shown.last().text.startsWith(QStringLiteral("Errore:")));
         QCOMPARE(m->rowCount(), 3);
         QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Valori")).value(0).value(0).toInt(), 5);
+    }
+
+    // Another copy makes and deletes securities while the editor is open on the list it read: the
+    // chooser's pick of one made reads the list again and shows it; a step onto one deleted says so
+    // and goes on to the one now in its place, the bar counting what is stored.
+    void securitiesAnotherCopyMadeOrDeletedAreMet() {
+        ArchiveFixture f;
+        addSeries();
+        ProgramFrame frame;
+        QCOMPARE(ExecRegisteredWindow(QStringLiteral("f_grid")), int(QDialog::Accepted));
+        f_grid* editor = qobject_cast<f_grid*>(OpenRegisteredWindow(QStringLiteral("f_grid")));
+        QVERIFY(editor);
+        QVERIFY(QTest::qWaitForWindowActive(&frame.main.frame));
+        QWindow* window = frame.main.frame.windowHandle();
+        const auto click = [&](QWidget* button) {
+            QTest::mouseClick(window, Qt::LeftButton, {}, button->mapTo(&frame.main.frame, button->rect().center()));
+        };
+        QCOMPARE(editor->navigator->text(), QStringLiteral("Record: 1 di 2"));
+
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath,
+                                 QStringLiteral("INSERT INTO Titoli (RN, Nome, Tipo, Paniere) VALUES (20, 'Zeta', 'VALUTA', 'Valute')")));
+        WhenModalShows([](QWidget* shown) {
+            auto* chooser = qobject_cast<f_scegli2*>(shown);
+            QVERIFY(chooser);
+            for (qsizetype i = 0; i < ChooserNodes().size(); ++i)
+                if (ChooserNodes()[i].tag == 20)
+                    chooser->tree->setCurrentItem(chooser->node(static_cast<qint32>(i + 1)));
+            chooser->ok_Click();
+        });
+        click(editor->scegli);
+        QCOMPARE(editor->fields[0]->text(), QStringLiteral("Zeta"));
+        QCOMPARE(editor->navigator->text(), QStringLiteral("Record: 3 di 3"));
+        QCOMPARE(editor->currentRN(), 20);
+        QCOMPARE(MManager::CurrentSecurityRN, 20);
+
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath,
+                                 QStringLiteral("INSERT INTO Titoli (RN, Nome, Tipo, Paniere) VALUES (21, 'Gamma', 'TITOLO', 'Mib 30')")));
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("DELETE FROM Titoli WHERE RN = 8")));
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        click(editor->navigator->movePrevious);
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Errore: il titolo Beta non è più nell'archivio: la finestra mostra ora Gamma."));
+        QCOMPARE(editor->fields[0]->text(), QStringLiteral("Gamma"));
+        QCOMPARE(editor->navigator->text(), QStringLiteral("Record: 2 di 3"));
+        QCOMPARE(MManager::CurrentSecurityRN, 21);
+        click(editor->navigator->movePrevious);
+        QCOMPARE(editor->fields[0]->text(), QStringLiteral("Alfa"));
+        QCOMPARE(editor->grid->model()->rowCount() - 1, 3); // its quotes, and the row for a new one
+        VERIFY_DIALOGS_DONE(f.home);
     }
 
     void adjust_data() {
