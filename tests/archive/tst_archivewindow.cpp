@@ -87,6 +87,7 @@ private Q_SLOTS:
         QCOMPARE(w.combo2->count(), 39);
         QCOMPARE(w.combo2->itemText(38), QStringLiteral("Sicav"));
         QCOMPARE(w.txtFields[0]->text(), QStringLiteral("Alfa"));
+        QCOMPARE(w.combo2->currentText(), QStringLiteral("Indici"));
         QCOMPARE(w.navigator->text(), QStringLiteral("Record: 1 di 3"));
         QCOMPARE(MManager::CurrentSecurityRN, 7);
         w.navigator->moveLast->click();
