@@ -3,8 +3,9 @@
 // quotes) with a level, `drawings` drawings (default 1) and an operation per security, then times
 // its first open, which converts it, and the next two, which find nothing to do. Checks that the
 // quotes' table was not rewritten (its root page and its rows stay) and that every other row is still
-// there. --view adds a user's own view on the securities; --stuck gives the file a cause that stays
-// (the working name of a rebuilt table taken), so that its conversion cannot complete.
+// there. It runs on copies of the file: without a view, with a user's own view on the securities, and
+// with the view and a cause that stays (the working name of a rebuilt table taken), so that its
+// conversion cannot complete; --view or --stuck runs that case alone.
 // Usage: bench_conversion [--view] [--stuck] [securities quotes [drawings]]
 
 #include "core/database.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -93,25 +95,11 @@ int main(int argc, char* argv[]) {
     }
     sqlite3_finalize(titolo);
     sqlite3_finalize(valore);
-    if (view)
-        run(db, "CREATE VIEW ElencoTitoli AS SELECT RN, Nome FROM Titoli");
-    if (stuck)
-        run(db, "CREATE TABLE Allarmi_numerata (X)");
     run(db, "COMMIT");
     sqlite3_close(db);
-    std::printf("file made before%s%s: %d securities, %lld quotes, %lld drawings, %.0f MB, built in %.1f s\n",
-                view ? ", with a view" : "", stuck ? ", a cause that stays" : "", securities, qint64(securities) * quotes,
-                qint64(securities) * std::min(drawings, quotes), QFileInfo(path).size() / 1e6, took.elapsed() / 1000.0);
-
-    const auto open = [&](const char* what) {
-        QElapsedTimer t;
-        t.start();
-        if (!OpenDataDatabase(path).ok) {
-            std::fprintf(stderr, "the open failed\n");
-            std::exit(1);
-        }
-        std::printf("%s: %.3f s\n", what, t.elapsed() / 1000.0);
-    };
+    std::printf("file made before: %d securities, %lld quotes, %lld drawings, %.0f MB, built in %.1f s\n", securities,
+                qint64(securities) * quotes, qint64(securities) * std::min(drawings, quotes), QFileInfo(path).size() / 1e6,
+                took.elapsed() / 1000.0);
     sqlite3_open(path.toUtf8().constData(), &db);
     sqlite3_stmt* page = nullptr;
     sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name = 'Valori'", -1, &page, nullptr);
@@ -119,16 +107,46 @@ int main(int argc, char* argv[]) {
     const int valoriPage = sqlite3_column_int(page, 0);
     sqlite3_finalize(page);
     sqlite3_close(db);
-    for (const char* what : {"first open", "second open", "third open"}) {
-        open(what);
-        std::printf("  counted tables: %s, quotes' root page %s (was %d), quotes %s, securities %s, drawings %s%s\n",
-                    qPrintable(scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE sql LIKE '%AUTOINCREMENT%'"))),
-                    qPrintable(scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'Valori'"))), valoriPage,
-                    qPrintable(scalar(QStringLiteral("SELECT COUNT(*) FROM Valori"))),
-                    qPrintable(scalar(QStringLiteral("SELECT COUNT(*) FROM Titoli"))),
-                    qPrintable(scalar(QStringLiteral("SELECT COUNT(*) FROM ElementiGrafici"))),
-                    view ? qPrintable(QStringLiteral(", view rows ") + scalar(QStringLiteral("SELECT COUNT(*) FROM ElencoTitoli"))) : "");
-        CloseDatabases();
+
+    // Each case on a copy of the file: without a view, with one, with one and a cause that stays
+    // (or only the case the options name).
+    struct Case {
+        bool view, stuck;
+    };
+    QList<Case> cases = {{view, stuck}};
+    if (!view && !stuck)
+        cases = {{false, false}, {true, false}, {true, true}};
+    for (const Case& c : cases) {
+        const QString copy = dir.filePath(QStringLiteral("VlxDatiCopia.mdb"));
+        if (!QFile::copy(path, copy)) {
+            std::fprintf(stderr, "the copy failed\n");
+            return 1;
+        }
+        sqlite3_open(copy.toUtf8().constData(), &db);
+        if (c.view)
+            run(db, "CREATE VIEW ElencoTitoli AS SELECT RN, Nome FROM Titoli");
+        if (c.stuck)
+            run(db, "CREATE TABLE Allarmi_numerata (X)");
+        sqlite3_close(db);
+        std::printf("\n%s%s:\n", c.view ? "with a view" : "without a view", c.stuck ? " and a cause that stays" : "");
+        for (const char* what : {"first open", "second open", "third open"}) {
+            QElapsedTimer t;
+            t.start();
+            if (!OpenDataDatabase(copy).ok) {
+                std::fprintf(stderr, "the open failed\n");
+                return 1;
+            }
+            std::printf("%s: %.3f s\n", what, t.elapsed() / 1000.0);
+            std::printf("  counted tables: %s, quotes' root page %s (was %d), quotes %s, securities %s, drawings %s%s\n",
+                        qPrintable(scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE sql LIKE '%AUTOINCREMENT%'"))),
+                        qPrintable(scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'Valori'"))), valoriPage,
+                        qPrintable(scalar(QStringLiteral("SELECT COUNT(*) FROM Valori"))),
+                        qPrintable(scalar(QStringLiteral("SELECT COUNT(*) FROM Titoli"))),
+                        qPrintable(scalar(QStringLiteral("SELECT COUNT(*) FROM ElementiGrafici"))),
+                        c.view ? qPrintable(QStringLiteral(", view rows ") + scalar(QStringLiteral("SELECT COUNT(*) FROM ElencoTitoli"))) : "");
+            CloseDatabases();
+        }
+        QFile::remove(copy);
     }
     return 0;
 }

@@ -482,9 +482,9 @@ Conversion convertFile(QSqlDatabase db) {
         result = convertTaken(db, handle);
         if (result == Conversion::Done && runStep(handle, QStringLiteral("COMMIT"), QStringLiteral("commit")))
             result = Conversion::Failed;
-        if (!sqlite3_get_autocommit(handle))
-            runStep(handle, QStringLiteral("ROLLBACK"), QString());
     }
+    if (!sqlite3_get_autocommit(handle))
+        runStep(handle, QStringLiteral("ROLLBACK"), QString());
     InstallLockWait(db, busy);
     return result;
 }
