@@ -1,9 +1,12 @@
 // Benchmark of the conversion of a data file made before its numbers were counters (not part of
 // the test run). Builds such a file of securities x quotes (default 2,000 x 3,850, some 7.7 million
-// quotes) with a level, a drawing and an operation per security, then times its first open, which
-// converts it, and a second open, which finds nothing to do. Checks that the quotes' table was not
-// rewritten (its root page and its rows stay) and that every other row is still there.
-// Usage: bench_conversion [securities quotes]
+// quotes) with a level, `drawings` drawings (default 1) and an operation per security, then times
+// its first open, which converts it, and the next two, which find nothing to do. Checks that the
+// quotes' table was not rewritten (its root page and its rows stay) and that every other row is still
+// there. It runs on copies of the file: without a view, with a user's own view on the securities, and
+// with the view and a cause that stays (the working name of a rebuilt table taken), so that its
+// conversion cannot complete; --view or --stuck runs that case alone.
+// Usage: bench_conversion [--view] [--stuck] [securities quotes [drawings]]
 
 #include "core/database.h"
 #include "core/sqlitestore.h"
@@ -11,9 +14,11 @@
 #include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <sqlite3.h>
 
@@ -36,8 +41,12 @@ int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    const int securities = argc > 2 ? atoi(argv[1]) : 2000;
-    const int quotes = argc > 2 ? atoi(argv[2]) : 3850;
+    QStringList args = app.arguments().mid(1);
+    const bool view = args.removeAll(QStringLiteral("--view")) > 0;
+    const bool stuck = args.removeAll(QStringLiteral("--stuck")) > 0;
+    const int securities = args.size() >= 2 ? args[0].toInt() : 2000;
+    const int quotes = args.size() >= 2 ? args[1].toInt() : 3850;
+    const int drawings = args.size() >= 3 ? args[2].toInt() : 1;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("VlxDati.mdb"));
     if (const Result made = CreateDataDatabase(path); !made) {
@@ -75,10 +84,11 @@ int main(int argc, char* argv[]) {
             sqlite3_reset(valore);
         }
         for (const char* sql : {"INSERT INTO SLeTP (RNTitolo, Tipo, Valore) VALUES (?1, '<', 1)",
-                                "INSERT INTO ElementiGrafici (RNTitolo, Tipo) VALUES (?1, 'TRND')",
+                                "INSERT INTO ElementiGrafici (RNTitolo, Tipo) SELECT ?1, 'TRND' FROM Valori WHERE RNTitolo = ?1 LIMIT ?2",
                                 "INSERT INTO Operazioni (RNPortafoglio, RNTitolo, Tipo) VALUES (1, ?1, 'A')"}) {
             sqlite3_prepare_v2(db, sql, -1, &other, nullptr);
             sqlite3_bind_int(other, 1, s);
+            sqlite3_bind_int(other, 2, drawings);
             sqlite3_step(other);
             sqlite3_finalize(other);
         }
@@ -87,18 +97,9 @@ int main(int argc, char* argv[]) {
     sqlite3_finalize(valore);
     run(db, "COMMIT");
     sqlite3_close(db);
-    std::printf("file made before: %d securities, %lld quotes, %.0f MB, built in %.1f s\n", securities,
-                qint64(securities) * quotes, QFileInfo(path).size() / 1e6, took.elapsed() / 1000.0);
-
-    const auto open = [&](const char* what) {
-        QElapsedTimer t;
-        t.start();
-        if (!OpenDataDatabase(path).ok) {
-            std::fprintf(stderr, "the open failed\n");
-            std::exit(1);
-        }
-        std::printf("%s: %.3f s\n", what, t.elapsed() / 1000.0);
-    };
+    std::printf("file made before: %d securities, %lld quotes, %lld drawings, %.0f MB, built in %.1f s\n", securities,
+                qint64(securities) * quotes, qint64(securities) * std::min(drawings, quotes), QFileInfo(path).size() / 1e6,
+                took.elapsed() / 1000.0);
     sqlite3_open(path.toUtf8().constData(), &db);
     sqlite3_stmt* page = nullptr;
     sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name = 'Valori'", -1, &page, nullptr);
@@ -106,15 +107,46 @@ int main(int argc, char* argv[]) {
     const int valoriPage = sqlite3_column_int(page, 0);
     sqlite3_finalize(page);
     sqlite3_close(db);
-    open("first open (converts)");
-    std::printf("counted tables: %s, quotes' root page %s (was %d), quotes %s, securities %s, operations %s\n",
-                qPrintable(scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE sql LIKE '%AUTOINCREMENT%'"))),
-                qPrintable(scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'Valori'"))), valoriPage,
-                qPrintable(scalar(QStringLiteral("SELECT COUNT(*) FROM Valori"))),
-                qPrintable(scalar(QStringLiteral("SELECT COUNT(*) FROM Titoli"))),
-                qPrintable(scalar(QStringLiteral("SELECT COUNT(*) FROM Operazioni"))));
-    CloseDatabases();
-    open("second open");
-    CloseDatabases();
+
+    // Each case on a copy of the file: without a view, with one, with one and a cause that stays
+    // (or only the case the options name).
+    struct Case {
+        bool view, stuck;
+    };
+    QList<Case> cases = {{view, stuck}};
+    if (!view && !stuck)
+        cases = {{false, false}, {true, false}, {true, true}};
+    for (const Case& c : cases) {
+        const QString copy = dir.filePath(QStringLiteral("VlxDatiCopia.mdb"));
+        if (!QFile::copy(path, copy)) {
+            std::fprintf(stderr, "the copy failed\n");
+            return 1;
+        }
+        sqlite3_open(copy.toUtf8().constData(), &db);
+        if (c.view)
+            run(db, "CREATE VIEW ElencoTitoli AS SELECT RN, Nome FROM Titoli");
+        if (c.stuck)
+            run(db, "CREATE TABLE Allarmi_numerata (X)");
+        sqlite3_close(db);
+        std::printf("\n%s%s:\n", c.view ? "with a view" : "without a view", c.stuck ? " and a cause that stays" : "");
+        for (const char* what : {"first open", "second open", "third open"}) {
+            QElapsedTimer t;
+            t.start();
+            if (!OpenDataDatabase(copy).ok) {
+                std::fprintf(stderr, "the open failed\n");
+                return 1;
+            }
+            std::printf("%s: %.3f s\n", what, t.elapsed() / 1000.0);
+            std::printf("  counted tables: %s, quotes' root page %s (was %d), quotes %s, securities %s, drawings %s%s\n",
+                        qPrintable(scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE sql LIKE '%AUTOINCREMENT%'"))),
+                        qPrintable(scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'Valori'"))), valoriPage,
+                        qPrintable(scalar(QStringLiteral("SELECT COUNT(*) FROM Valori"))),
+                        qPrintable(scalar(QStringLiteral("SELECT COUNT(*) FROM Titoli"))),
+                        qPrintable(scalar(QStringLiteral("SELECT COUNT(*) FROM ElementiGrafici"))),
+                        c.view ? qPrintable(QStringLiteral(", view rows ") + scalar(QStringLiteral("SELECT COUNT(*) FROM ElencoTitoli"))) : "");
+            CloseDatabases();
+        }
+        QFile::remove(copy);
+    }
     return 0;
 }

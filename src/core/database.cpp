@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -17,13 +18,21 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
+#include <optional>
 #include <sqlite3.h>
 #include <thread>
 
 namespace {
 // How long a statement waits for another copy that holds the file.
 constexpr int kBusyMs = 5000;
+
+// The connection whose file another copy held at its open, not yet converted: it is converted at the
+// first moment the file is free, before this copy's next work on it (ConvertWhenFree).
+std::atomic<sqlite3*> owedConversion{nullptr};
+
+QSqlDatabase ConvertWhenFree(QSqlDatabase db);
 
 QString readResource(const QString& path) {
     QFile f(path);
@@ -36,6 +45,8 @@ QString readResource(const QString& path) {
 DbOpenResult openConnection(const QString& name, const QString& path) {
     DbOpenResult result;
     if (QSqlDatabase::contains(name)) {
+        if (SqliteHandle(QSqlDatabase::database(name, false)) == owedConversion)
+            owedConversion = nullptr;
         QSqlDatabase::database(name, false).close();
         QSqlDatabase::removeDatabase(name);
     }
@@ -81,6 +92,8 @@ bool probe(QSqlDatabase db, const QStringList& statements, QString* error, bool*
 void dropConnection(const QString& name) {
     {
         QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (SqliteHandle(db) == owedConversion)
+            owedConversion = nullptr;
         RemoveLockWait(db);
         db.close();
     }
@@ -179,7 +192,7 @@ QSqlDatabase DataDatabase() {
         if (lender == std::this_thread::get_id())
             loanEnded.wait(locked, [] { return !lent.load(); });
     }
-    return unlessInsideLockWait(kDataConnection);
+    return ConvertWhenFree(unlessInsideLockWait(kDataConnection));
 }
 QSqlDatabase ConfigDatabase() { return unlessInsideLockWait(kConfigConnection); }
 
@@ -279,90 +292,240 @@ QString countedTableStatement(const QString& sql, const QString& table, const QS
     return made.replace(h.capturedStart(0), h.capturedLength(0), QStringLiteral("CREATE TABLE %1 (").arg(to));
 }
 
-// Rebuilds a table of a file made before with its key a counter: every row, number and column kept,
-// its indexes made again; the counter starts at the highest number stored. Only the table itself is
-// written, so a file of millions of quotes converts as fast as one without.
-bool makeCounted(QSqlDatabase db, const SchemaRow& table, const QList<SchemaRow>& schema) {
-    const QString built = table.name + QStringLiteral("_numerata");
-    const QString create = countedTableStatement(table.sql, table.name, built);
-    if (create.isEmpty())
-        return false; // lackingOf lists only tables whose statement it can convert
-    QStringList statements = {create,
-                              QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(built, table.name),
-                              QStringLiteral("DROP TABLE %1").arg(table.name),
-                              QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(built, table.name)};
-    for (const SchemaRow& index : schema)
-        if (index.type == QLatin1String("index") && index.table == table.name && !index.sql.isEmpty())
-            statements << index.sql;
-    return std::all_of(statements.cbegin(), statements.cend(), [&](const QString& s) { return RunStatement(db, s).ok(); });
+QString quotedName(const QString& name) {
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+// A statement of the conversion that failed: the engine's code and words, and what it was making.
+struct StepFailure {
+    int code = SQLITE_OK;
+    QString text;
+    // A cause in the file's own schema or rows (a name taken, a table missing, a row a rule refuses)
+    // stays until the file changes; the lock, the disk or the memory pass.
+    bool stays() const {
+        const int primary = code & 0xff;
+        return primary == SQLITE_ERROR || primary == SQLITE_CONSTRAINT || primary == SQLITE_MISMATCH;
+    }
+};
+
+// Runs one statement of the conversion straight on the engine, which keeps its own words for the
+// conversion's one line in the log.
+std::optional<StepFailure> runStep(sqlite3* db, const QString& sql, const QString& what) {
+    char* message = nullptr;
+    const int code = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message);
+    if (code == SQLITE_OK)
+        return std::nullopt;
+    StepFailure failure{code, QStringLiteral("%1: %2").arg(what, QString::fromUtf8(message ? message : sqlite3_errstr(code)))};
+    sqlite3_free(message);
+    return failure;
 }
 
 // What a file lacks: the tables whose numbers are no counters yet, and whether an owner check is missing.
 struct Lacking {
     QList<SchemaRow> schema, uncounted;
+    QStringList unconvertible; // counted tables whose statement this program did not write
+    QSet<QString> triggers;
     bool checks = false;
-    bool any() const { return !uncounted.isEmpty() || checks; }
+    bool any() const { return !uncounted.isEmpty() || checks || !unconvertible.isEmpty(); }
 };
 
 Lacking lackingOf(QSqlDatabase db) {
     Lacking lacking;
     lacking.schema = readSchema(db);
-    QSet<QString> triggers;
     for (const SchemaRow& row : lacking.schema) {
         if (row.type == QLatin1String("trigger"))
-            triggers.insert(row.name);
+            lacking.triggers.insert(row.name);
         if (row.type != QLatin1String("table") || row.sql.contains(counterWord()) ||
             std::none_of(std::begin(kCountedTables), std::end(kCountedTables), [&](const char* t) { return row.name == QLatin1String(t); }))
             continue;
-        // A statement this program did not write is left as it is, rather than tried at every open.
         if (countedTableStatement(row.sql, row.name, row.name).isEmpty())
-            qWarning("the numbers of %s cannot be made a counter", qPrintable(row.name));
+            lacking.unconvertible.append(row.name);
         else
             lacking.uncounted.append(row);
     }
     const QList<std::pair<QString, QString>> checks = ownerTriggers(false);
-    lacking.checks = !std::all_of(checks.cbegin(), checks.cend(), [&](const auto& t) { return triggers.contains(t.first); });
+    lacking.checks = !std::all_of(checks.cbegin(), checks.cend(), [&](const auto& t) { return lacking.triggers.contains(t.first); });
     return lacking;
 }
 
-// Files made before lack the counters or the owner checks: they are added at the open, in one
-// transaction, every trigger kept. A file another copy holds now is left for a later open, without a
-// wait; meanwhile this connection has the checks as its own temporary triggers, which touch no file.
-void BringFileUpToDate(QSqlDatabase db) {
-    if (!lackingOf(db).any())
-        return;
-    const int busy = LockWaitTime(db);
-    SetLockWaitTime(db, 0); // never a wait at the start for what a later open does as well
-    bool made = false;
-    {
-        Transaction transaction(db);
-        made = transaction.begun().ok();
-        // Read again under the lock: another copy opening the same file may have converted it since,
-        // and a table rebuilt twice would lose its counter.
-        const Lacking lacking = made ? lackingOf(db) : Lacking{};
-        const QList<SchemaRow>& schema = lacking.schema;
-        // A rebuilt table loses the triggers on it, and a trigger that names a table being rebuilt
-        // would stop its renaming: all are set aside and made again once the tables stand.
-        QStringList kept;
-        for (const SchemaRow& row : schema)
-            if (made && !lacking.uncounted.isEmpty() && row.type == QLatin1String("trigger") && !row.sql.isEmpty()) {
-                kept << row.sql;
-                made = RunStatement(db, QStringLiteral("DROP TRIGGER \"%1\"").arg(QString(row.name).replace(QLatin1Char('"'), QStringLiteral("\"\"")))).ok();
-            }
-        for (const SchemaRow& table : lacking.uncounted)
-            made = made && makeCounted(db, table, schema);
-        for (const QString& sql : kept)
-            made = made && RunStatement(db, sql).ok();
-        for (const auto& t : ownerTriggers(false))
-            made = made && RunStatement(db, t.second).ok();
-        made = made && transaction.commit().ok();
+// The file's schema as a number. A conversion that could not complete for a cause that stays is
+// remembered by it in the file's header (its user version, which nothing else uses): it is not
+// tried again, nor said again, until the schema changes. Reading it costs no table, and no lock.
+qint32 schemaMark(QList<SchemaRow> schema) {
+    std::sort(schema.begin(), schema.end(), [](const SchemaRow& a, const SchemaRow& b) {
+        return std::tie(a.type, a.name) < std::tie(b.type, b.name);
+    });
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const SchemaRow& row : schema)
+        hash.addData(QStringList{row.type, row.name, row.table, row.sql}.join(QChar(0x1f)).toUtf8() + '\x1e');
+    const QByteArray digest = hash.result();
+    qint32 mark = 0;
+    std::memcpy(&mark, digest.constData(), sizeof mark);
+    return mark == 0 ? 1 : mark;
+}
+
+qint32 storedMark(QSqlDatabase db) {
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("PRAGMA user_version")) && q.next() ? q.value(0).toInt() : 0;
+}
+
+// Nothing to do: nothing lacking, or a conversion of this very schema was found unable to complete.
+bool settled(QSqlDatabase db, const Lacking& lacking) {
+    return !lacking.any() || storedMark(db) == schemaMark(lacking.schema);
+}
+
+// Rebuilds the tables whose numbers are no counters yet, with their keys made counters, in a
+// savepoint of the caller's transaction: every row, number and column kept, the indexes made again,
+// the counter starting at the highest number stored. Only those tables are written, so a file of
+// millions of quotes converts as fast as one without. A rebuilt table loses the triggers on it, and
+// the engine checks every view and trigger at a table's renaming, the user's own as much: all are
+// set aside and made again, as they stood, once the tables stand. Nothing when done; else what
+// failed, with the savepoint undone.
+std::optional<StepFailure> rebuildUncounted(sqlite3* db, const Lacking& lacking) {
+    std::optional<StepFailure> failed = runStep(db, QStringLiteral("SAVEPOINT rebuild"), QStringLiteral("savepoint"));
+    const auto step = [&](const QString& sql, const QString& what) {
+        if (!failed)
+            failed = runStep(db, sql, what);
+    };
+    QList<SchemaRow> views, triggers;
+    for (const SchemaRow& row : lacking.schema)
+        if (!row.sql.isEmpty() && (row.type == QLatin1String("view") || row.type == QLatin1String("trigger")))
+            (row.type == QLatin1String("view") ? views : triggers).append(row);
+    // Triggers first: a view's own triggers would go with it.
+    for (const QList<SchemaRow>* set : {&triggers, &views})
+        for (const SchemaRow& row : *set)
+            step(QStringLiteral("DROP %1 %2").arg(row.type.toUpper(), quotedName(row.name)), row.type + QLatin1Char(' ') + row.name);
+    for (const SchemaRow& table : lacking.uncounted) {
+        const QString built = table.name + QStringLiteral("_numerata");
+        const QString what = QStringLiteral("table ") + table.name;
+        step(countedTableStatement(table.sql, table.name, built), what);
+        step(QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(built, table.name), what);
+        step(QStringLiteral("DROP TABLE %1").arg(table.name), what);
+        step(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(built, table.name), what);
+        for (const SchemaRow& index : lacking.schema)
+            if (index.type == QLatin1String("index") && index.table == table.name && !index.sql.isEmpty())
+                step(index.sql, QStringLiteral("index ") + index.name);
     }
-    SetLockWaitTime(db, busy);
-    if (made)
+    for (const QList<SchemaRow>* set : {&views, &triggers})
+        for (const SchemaRow& row : *set)
+            step(row.sql, row.type + QLatin1Char(' ') + row.name);
+    if (!failed)
+        return runStep(db, QStringLiteral("RELEASE rebuild"), QStringLiteral("savepoint"));
+    runStep(db, QStringLiteral("ROLLBACK TO rebuild"), QString());
+    runStep(db, QStringLiteral("RELEASE rebuild"), QString());
+    return failed;
+}
+
+enum class Conversion { Done, FileHeld, Failed };
+
+// The conversion inside its transaction, which the caller has begun. What can be made is made; what
+// cannot for a cause that stays is said once in the log, and the file remembers it (schemaMark).
+// Failed: a cause that passes, the whole transaction to be undone.
+Conversion convertTaken(QSqlDatabase db, sqlite3* handle) {
+    // Read again under the lock: another copy may have converted the file since, and a table rebuilt
+    // twice would lose its counter.
+    const Lacking lacking = lackingOf(db);
+    // This connection's own checks, made while the file lacked them, would stop a table's renaming;
+    // the file's own take their place.
+    for (const auto& t : ownerTriggers(true))
+        if (runStep(handle, QStringLiteral("DROP TRIGGER IF EXISTS temp.") + t.first, t.first))
+            return Conversion::Failed;
+    if (settled(db, lacking))
+        return Conversion::Done;
+    QStringList cannot;
+    if (!lacking.uncounted.isEmpty()) {
+        if (const std::optional<StepFailure> f = rebuildUncounted(handle, lacking)) {
+            if (!f->stays())
+                return Conversion::Failed;
+            QStringList tables;
+            for (const SchemaRow& t : lacking.uncounted)
+                tables << t.name;
+            cannot << QStringLiteral("the counters of %1 (%2)").arg(tables.join(QStringLiteral(", ")), f->text);
+        }
+    }
+    for (const auto& [name, sql] : ownerTriggers(false)) {
+        if (lacking.triggers.contains(name))
+            continue;
+        if (const std::optional<StepFailure> f = runStep(handle, sql, QStringLiteral("check ") + name)) {
+            if (!f->stays())
+                return Conversion::Failed;
+            cannot << f->text;
+        }
+    }
+    for (const QString& table : lacking.unconvertible)
+        cannot << QStringLiteral("the counter of %1 (a table statement this program did not write)").arg(table);
+    // A failed statement that undid the whole transaction leaves nothing to keep.
+    if (sqlite3_get_autocommit(handle))
+        return Conversion::Failed;
+    if (!cannot.isEmpty()) {
+        qWarning("the data file made before cannot be converted in full, and is left so until its tables, views or triggers change: not made: %s",
+                 qPrintable(cannot.join(QStringLiteral("; "))));
+        if (runStep(handle, QStringLiteral("PRAGMA user_version = %1").arg(schemaMark(readSchema(db))), QStringLiteral("mark")))
+            return Conversion::Failed;
+    }
+    return Conversion::Done;
+}
+
+// Brings the file up to date in one transaction that takes the whole file at once or not at all: a
+// copy reading it meanwhile would refuse the commit after all the work. Never a wait, and a refusal
+// counts against no window's step: the lock's wait is off meanwhile.
+Conversion convertFile(QSqlDatabase db) {
+    sqlite3* handle = SqliteHandle(db);
+    if (!handle)
+        return Conversion::Failed;
+    const int busy = LockWaitTime(db);
+    sqlite3_busy_handler(handle, nullptr, nullptr);
+    Conversion result = Conversion::FileHeld;
+    if (const std::optional<StepFailure> f = runStep(handle, QStringLiteral("BEGIN EXCLUSIVE"), QStringLiteral("begin"))) {
+        result = IsLockRefusal(f->code) ? Conversion::FileHeld : Conversion::Failed;
+    } else {
+        result = convertTaken(db, handle);
+        if (result == Conversion::Done && runStep(handle, QStringLiteral("COMMIT"), QStringLiteral("commit")))
+            result = Conversion::Failed;
+    }
+    if (!sqlite3_get_autocommit(handle))
+        runStep(handle, QStringLiteral("ROLLBACK"), QString());
+    InstallLockWait(db, busy);
+    return result;
+}
+
+// Files made before lack the counters or the owner checks: they are added at the open, every view
+// and trigger kept. A file another copy holds now is converted once it is free, without a wait;
+// meanwhile this connection has the checks as its own temporary triggers, which touch no file.
+void BringFileUpToDate(QSqlDatabase db) {
+    owedConversion = nullptr;
+    if (settled(db, lackingOf(db)))
         return;
+    const Conversion made = convertFile(db);
+    if (made == Conversion::Done)
+        return;
+    if (made == Conversion::FileHeld)
+        owedConversion = SqliteHandle(db);
     for (const auto& t : ownerTriggers(true))
         if (!QSqlQuery(db).exec(t.second))
             qWarning("the check of %s could not be made", qPrintable(t.first));
+}
+
+// Every piece of work reaches the file through DataDatabase() or a Transaction: the one a conversion
+// is owed to converts first when the file is free now. Only between pieces of work: no transaction
+// open, no statement under way, no event turned inside other work. A file still held is tried again
+// at the next piece of work, at the cost of one refused lock.
+QSqlDatabase ConvertWhenFree(QSqlDatabase db) {
+    sqlite3* owed = owedConversion.load(std::memory_order_relaxed);
+    if (!owed)
+        return db;
+    static std::atomic<bool> converting{false};
+    sqlite3* handle = SqliteHandle(db);
+    if (handle != owed || converting || InsideWorkTurn() || !sqlite3_get_autocommit(handle))
+        return db;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(handle, nullptr); s; s = sqlite3_next_stmt(handle, s))
+        if (sqlite3_stmt_busy(s))
+            return db;
+    converting = true;
+    if (convertFile(db) != Conversion::FileHeld)
+        owedConversion = nullptr; // converted, or left for a later open as a failure at the open is
+    converting = false;
+    return db;
 }
 } // namespace
 
@@ -579,7 +742,7 @@ QString DbDate(const QDate& date) {
     return QString(reinterpret_cast<const QChar*>(text), 10);
 }
 
-Transaction::Transaction(QSqlDatabase db, const QString& name) : db_(db), guard_(SqliteHandle(db), name) {}
+Transaction::Transaction(QSqlDatabase db, const QString& name) : db_(ConvertWhenFree(db)), guard_(SqliteHandle(db), name) {}
 
 QDate DateFromDb(const QVariant& value) {
     if (value.isNull())

@@ -43,7 +43,9 @@ struct DbOpenResult {
 
 // Opens (shared, read-write) and checks that the file is one of ours. The rows that belong to a
 // security or a portfolio are refused by the file when it is gone (SecurityGoneFailure), but for the
-// quotes, whose writers check it themselves.
+// quotes, whose writers check it themselves. A file made before is brought up to date, without a wait:
+// one another copy holds now is, at the first moment it is free, by DataDatabase() or a Transaction's
+// begin, before this copy's next work on it.
 DbOpenResult OpenDataDatabase(const QString& path);
 // Whether the security and portfolio a new row of `table` names (its values by column) are stored,
 // read in the caller's transaction, so that the row written in it cannot outlive them: success, or

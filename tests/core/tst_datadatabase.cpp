@@ -6,6 +6,7 @@
 #include "core/mmanager.h"
 #include "core/quotestore.h"
 #include "core/statement.h"
+#include "core/lockwait.h"
 #include "support/lockholder.h"
 #include "support/testsupport.h"
 
@@ -69,11 +70,14 @@ const QStringList kDataTables = {QStringLiteral("Allarmi"),    QStringLiteral("D
                                  QStringLiteral("Titoli"),     QStringLiteral("TitoliPortafoglio"),
                                  QStringLiteral("Valori")};
 
-// Every row of the data tables, in key order, as text: two snapshots are equal when nothing changed.
-QStringList snapshot() {
+// Every row of the data tables but `without`, in key order, as text, read through `db`: two
+// snapshots are equal when nothing changed.
+QStringList rowsOf(QSqlDatabase db, const QString& without = QString()) {
     QStringList rows;
     for (const QString& t : kDataTables) {
-        QSqlQuery q(DataDatabase());
+        if (t == without)
+            continue;
+        QSqlQuery q(db);
         if (!q.exec(QStringLiteral("SELECT * FROM ") + t + QStringLiteral(" ORDER BY 1")))
             qFatal("snapshot failed: %s", qPrintable(q.lastError().text()));
         while (q.next()) {
@@ -85,6 +89,7 @@ QStringList snapshot() {
     }
     return rows;
 }
+QStringList snapshot() { return rowsOf(DataDatabase()); }
 
 // What another connection to the same file sees: only committed rows.
 int committedRows(const QString& table) {
@@ -106,6 +111,136 @@ int dependentRows(qint32 rn) {
         n += count(t, QStringLiteral("RNTitolo = ?"), {rn});
     return n;
 }
+// Alfa and Beta, Beta the highest number, each with a row in every table that refers to it.
+std::pair<qint32, qint32> twoSecuritiesWithDependents() {
+    const qint32 alfa = addSecurity(QStringLiteral("Alfa"), QStringLiteral("Q"));
+    const qint32 beta = addSecurity(QStringLiteral("Beta"), QStringLiteral("Q"));
+    addDependents(alfa, 7);
+    addDependents(beta, 7);
+    return {alfa, beta};
+}
+
+// A connection of the build before (or of another tool) to the data file, closed after `work`.
+void withOlderConnection(const QString& path, const std::function<void(QSqlDatabase)>& work) {
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older"));
+        db.setDatabaseName(path);
+        if (db.open())
+            work(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("older"));
+}
+
+// "name|table|statement" of each schema row of `type` ("type|name": that one row), by name.
+QStringList schemaOf(QSqlDatabase db, const QString& type) {
+    const QStringList typeAndName = type.split(QLatin1Char('|'));
+    QSqlQuery q(db);
+    const QString name = typeAndName.value(1);
+    q.prepare(QStringLiteral("SELECT name, tbl_name, sql, rootpage FROM sqlite_master WHERE type = ?%1 ORDER BY name")
+                  .arg(name.isEmpty() ? QString() : QStringLiteral(" AND name = ?")));
+    QStringList made;
+    if (RunStatement(q, name.isEmpty() ? QVariantList{typeAndName[0]} : QVariantList{typeAndName[0], name}))
+        while (q.next())
+            made << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString() + QLatin1Char('|') + q.value(2).toString() +
+                        (name.isEmpty() ? QString() : QLatin1Char('|') + q.value(3).toString());
+    return made;
+}
+
+QStringList viewsOf(QSqlDatabase db) {
+    QStringList views;
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'view' ORDER BY name")))
+        while (q.next())
+            views << q.value(0).toString();
+    return views;
+}
+
+int countedTables() {
+    QSqlQuery q(DataDatabase());
+    return q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND sql LIKE '%AUTOINCREMENT%'")) && q.next()
+               ? q.value(0).toInt() : -1;
+}
+
+// Rows this copy's connection inserted, changed or deleted since its open, rolled back or not.
+int changesOfThisConnection() {
+    QSqlQuery q(DataDatabase());
+    return q.exec(QStringLiteral("SELECT total_changes()")) && q.next() ? q.value(0).toInt() : -1;
+}
+
+// The data file as the build before made it: the same tables without counters, with an index, a
+// trigger and the user's own `own` statements; its schema by type ("index", "trigger", "view", and
+// the quotes' table with its root page), and the rows each view reads.
+struct OlderFile {
+    bool made = false;
+    QMap<QString, QStringList> schema;
+    QMap<QString, int> viewRows;
+};
+OlderFile makeFileOfTheBuildBefore(const QString& path, const QStringList& own) {
+    OlderFile older;
+    withOlderConnection(path, [&](QSqlDatabase db) {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND sql LIKE '%AUTOINCREMENT%'")))
+            return;
+        QList<std::pair<QString, QString>> tables;
+        while (q.next())
+            tables.append({q.value(0).toString(), q.value(1).toString()});
+        q.finish();
+        if (tables.size() != kDataTables.size() - 1 || !QSqlQuery(db).exec(QStringLiteral("PRAGMA writable_schema = ON")))
+            return;
+        for (const auto& [name, sql] : tables)
+            if (!RunStatement(db, QStringLiteral("UPDATE sqlite_master SET sql = ? WHERE type = 'table' AND name = ?"),
+                              {QString(sql).remove(QStringLiteral(" AUTOINCREMENT")), name}))
+                return;
+        QStringList statements = {QStringLiteral("DELETE FROM sqlite_sequence"), QStringLiteral("PRAGMA writable_schema = OFF"),
+                                  QStringLiteral("CREATE INDEX kcommento ON Titoli (Commento)"),
+                                  QStringLiteral("CREATE TRIGGER Proprio AFTER UPDATE OF Nome ON Titoli BEGIN SELECT 1; END")};
+        statements << own;
+        for (const QString& sql : statements)
+            if (!RunStatement(db, sql))
+                return;
+        for (const QString& type : {QStringLiteral("index"), QStringLiteral("trigger"), QStringLiteral("view"), QStringLiteral("table|Valori")})
+            older.schema[type] = schemaOf(db, type);
+        for (const QString& view : viewsOf(db)) {
+            QSqlQuery v(db);
+            older.viewRows[view] = v.exec(QStringLiteral("SELECT COUNT(*) FROM ") + view) && v.next() ? v.value(0).toInt() : -1;
+        }
+        older.made = older.schema[QStringLiteral("index")].size() > 10 && older.schema[QStringLiteral("trigger")].size() > 10;
+    });
+    return older;
+}
+
+// The program's log lines (warnings and above) while it lives.
+class LogCapture {
+public:
+    LogCapture() {
+        current = this;
+        previous_ = qInstallMessageHandler(keep);
+    }
+    ~LogCapture() {
+        qInstallMessageHandler(previous_);
+        current = nullptr;
+    }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    QStringList lines() const { return lines_; }
+    int linesNaming(const QString& what) const {
+        return int(std::count_if(lines_.cbegin(), lines_.cend(), [&](const QString& l) { return l.contains(what); }));
+    }
+    void clear() { lines_.clear(); }
+
+private:
+    static void keep(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (current && type != QtDebugMsg && type != QtInfoMsg)
+            current->lines_ << text;
+        if (current && current->previous_)
+            current->previous_(type, context, text);
+    }
+    static inline LogCapture* current = nullptr;
+    QtMessageHandler previous_ = nullptr;
+    QStringList lines_;
+};
+
 // Opens the data file while another copy holds it for writing: the milliseconds the open took, -1
 // when it failed.
 qint64 openWhileAnotherCopyHolds(const QString& path) {
@@ -193,15 +328,12 @@ private Q_SLOTS:
     }
 
     // A file made before the checks gets them at its open; a file another copy holds then is opened
-    // without a wait, and this connection checks its rows all the same.
+    // without a wait, and gets them once it is free.
     void filesMadeBeforeAreChecked() {
         const QString path = MManager::DataDatabasePath;
         const auto dropChecks = [&] {
             CloseDatabases();
-            {
-                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older"));
-                db.setDatabaseName(path);
-                QVERIFY(db.open());
+            withOlderConnection(path, [](QSqlDatabase db) {
                 QSqlQuery q(db);
                 QVERIFY(q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger'")));
                 QStringList names;
@@ -211,9 +343,7 @@ private Q_SLOTS:
                 QVERIFY(!names.isEmpty());
                 for (const QString& name : names)
                     QVERIFY(QSqlQuery(db).exec(QStringLiteral("DROP TRIGGER \"%1\"").arg(name)));
-                db.close();
-            }
-            QSqlDatabase::removeDatabase(QStringLiteral("older"));
+            });
         };
         const auto triggers = [] {
             QSqlQuery q(DataDatabase());
@@ -232,10 +362,11 @@ private Q_SLOTS:
         QCOMPARE(triggers(), delivered);
         QVERIFY(refusesAQuoteOfNoSecurity());
 
+        // Once the other copy lets go, the file gets its checks at this copy's next use of it.
         dropChecks();
         const qint64 took = openWhileAnotherCopyHolds(path);
         QVERIFY2(took >= 0 && took < 1000, qPrintable(QString::number(took)));
-        QCOMPARE(triggers(), 0);
+        QCOMPARE(triggers(), delivered);
         QVERIFY(refusesAQuoteOfNoSecurity());
         QCOMPARE(count(QStringLiteral("SLeTP"), QStringLiteral("RNTitolo = 999")), 0);
     }
@@ -267,87 +398,146 @@ private Q_SLOTS:
     }
 
     // A file made before the counters is converted at its open, in one transaction: every row,
-    // number, column, index and trigger kept, the counter starting at the highest number stored, the
-    // quotes not touched. A file another copy holds then opens without a wait and is converted at a
-    // later open.
+    // number, column, index, view and trigger kept (the user's own too: views are set aside while a
+    // table is rebuilt, as the engine checks each of them at a table's renaming), the counter
+    // starting at the highest number stored, the quotes not touched.
+    void filesMadeBeforeGetCounters_data() {
+        QTest::addColumn<QStringList>("own");
+        QTest::newRow("tables only") << QStringList{};
+        QTest::newRow("a view on a table") << QStringList{QStringLiteral("CREATE VIEW ElencoTitoli AS SELECT RN, Nome FROM Titoli")};
+        QTest::newRow("a view on a view, a trigger on the view")
+            << QStringList{QStringLiteral("CREATE VIEW ElencoTitoli AS SELECT RN, Nome FROM Titoli"),
+                           QStringLiteral("CREATE VIEW UltimoTitolo AS SELECT MAX(RN) AS RN FROM ElencoTitoli"),
+                           QStringLiteral("CREATE VIEW Livelli AS SELECT t.Nome, s.Valore FROM SLeTP s JOIN Titoli t ON t.RN = s.RNTitolo"),
+                           QStringLiteral("CREATE TRIGGER NuovoInElenco INSTEAD OF INSERT ON ElencoTitoli "
+                                          "BEGIN INSERT INTO Titoli (Nome, Paniere) VALUES (NEW.Nome, 'Q'); END")};
+    }
     void filesMadeBeforeGetCounters() {
+        QFETCH(const QStringList, own);
         const QString path = MManager::DataDatabasePath;
-        const qint32 alfa = addSecurity(QStringLiteral("Alfa"), QStringLiteral("Q"));
-        const qint32 beta = addSecurity(QStringLiteral("Beta"), QStringLiteral("Q"));
-        addDependents(alfa, 7);
-        addDependents(beta, 7);
+        const auto [alfa, beta] = twoSecuritiesWithDependents();
         exec(QStringLiteral("UPDATE Titoli SET Commento = 'kept' WHERE RN = ?"), {beta});
         const QStringList rows = snapshot();
         CloseDatabases();
-        const auto withFile = [&](const std::function<void(QSqlDatabase)>& work) {
-            {
-                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older"));
-                db.setDatabaseName(path);
-                QVERIFY(db.open());
-                work(db);
-                db.close();
-            }
-            QSqlDatabase::removeDatabase(QStringLiteral("older"));
-        };
-        const auto schemaOf = [](QSqlDatabase db, const QString& type) {
-            QSqlQuery q(db);
-            QStringList made;
-            if (q.exec(QStringLiteral("SELECT name, tbl_name, sql FROM sqlite_master WHERE type = '%1' ORDER BY name").arg(type)))
-                while (q.next())
-                    made << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString() + QLatin1Char('|') + q.value(2).toString();
-            return made;
-        };
-        // The file as an earlier version made it: the same tables without counters, with an index
-        // and a trigger of its own.
-        QStringList indexes, triggers;
-        QString valoriPage;
-        withFile([&](QSqlDatabase db) {
-            QSqlQuery q(db);
-            QVERIFY(q.exec(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND sql LIKE '%AUTOINCREMENT%'")));
-            QList<std::pair<QString, QString>> tables;
-            while (q.next())
-                tables.append({q.value(0).toString(), q.value(1).toString()});
-            q.finish();
-            QCOMPARE(tables.size(), kDataTables.size() - 1);
-            QVERIFY(QSqlQuery(db).exec(QStringLiteral("PRAGMA writable_schema = ON")));
-            for (const auto& [name, sql] : tables) {
-                QSqlQuery w(db);
-                w.prepare(QStringLiteral("UPDATE sqlite_master SET sql = ? WHERE type = 'table' AND name = ?"));
-                w.addBindValue(QString(sql).remove(QStringLiteral(" AUTOINCREMENT")));
-                w.addBindValue(name);
-                QVERIFY(w.exec());
-            }
-            QVERIFY(QSqlQuery(db).exec(QStringLiteral("DELETE FROM sqlite_sequence")));
-            QVERIFY(QSqlQuery(db).exec(QStringLiteral("PRAGMA writable_schema = OFF")));
-            QVERIFY(QSqlQuery(db).exec(QStringLiteral("CREATE INDEX kcommento ON Titoli (Commento)")));
-            QVERIFY(QSqlQuery(db).exec(QStringLiteral("CREATE TRIGGER Proprio AFTER UPDATE OF Nome ON Titoli BEGIN SELECT 1; END")));
-            indexes = schemaOf(db, QStringLiteral("index"));
-            triggers = schemaOf(db, QStringLiteral("trigger"));
-            QVERIFY(q.exec(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'Valori'")) && q.next());
-            valoriPage = q.value(0).toString();
-        });
-        QVERIFY(indexes.size() > 10);
-        QVERIFY(triggers.size() > 10);
-        const auto counted = [] {
-            QSqlQuery q(DataDatabase());
-            return q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND sql LIKE '%AUTOINCREMENT%'")) &&
-                           q.next() ? q.value(0).toInt() : -1;
-        };
-        const qint64 took = openWhileAnotherCopyHolds(path);
-        QVERIFY2(took >= 0 && took < 1000, qPrintable(QString::number(took)));
-        QCOMPARE(counted(), 0);
+        const OlderFile older = makeFileOfTheBuildBefore(path, own);
+        QVERIFY(older.made);
         QVERIFY(OpenDataDatabase(path).ok);
-        QCOMPARE(counted(), kDataTables.size() - 1);
+        QCOMPARE(countedTables(), kDataTables.size() - 1);
         QCOMPARE(snapshot(), rows);
-        QCOMPARE(schemaOf(DataDatabase(), QStringLiteral("index")), indexes);
-        QCOMPARE(schemaOf(DataDatabase(), QStringLiteral("trigger")), triggers);
-        QSqlQuery q(DataDatabase());
-        QVERIFY(q.exec(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'Valori'")) && q.next());
-        QCOMPARE(q.value(0).toString(), valoriPage);
-        q.finish();
+        for (auto made = older.schema.cbegin(); made != older.schema.cend(); ++made)
+            QCOMPARE(schemaOf(DataDatabase(), made.key()), made.value());
+        // Each view still reads what it read.
+        for (const QString& view : viewsOf(DataDatabase()))
+            QCOMPARE(count(view), older.viewRows.value(view));
         // The highest number stored, deleted, is not handed out again.
         QVERIFY(DeleteSecurityCascade(DataDatabase(), beta));
         QVERIFY(addSecurity(QStringLiteral("Nuovo"), QStringLiteral("Q")) > beta);
+        if (own.size() > 3) {
+            // The user's own trigger on a view still writes through it.
+            QVERIFY(RunStatement(DataDatabase(), QStringLiteral("INSERT INTO ElencoTitoli (Nome) VALUES ('DaVista')")));
+            QCOMPARE(count(QStringLiteral("Titoli"), QStringLiteral("Nome = 'DaVista'")), 1);
+        }
+    }
+
+    // A file another copy holds at its open (a view in it) opens without a wait and is converted at
+    // the first moment it is free in the same session, never waiting for it, before a record is
+    // created in a counted table: through the connection fetched afresh, or through one a window
+    // holds from before (a grid's), in a transaction. Meanwhile a read is neither held nor counted
+    // as refused.
+    void aFileHeldAtItsOpenConvertsOnceFree_data() {
+        QTest::addColumn<bool>("heldConnection");
+        QTest::newRow("the connection fetched afresh") << false;
+        QTest::newRow("a connection held from before, in a transaction") << true;
+    }
+    void aFileHeldAtItsOpenConvertsOnceFree() {
+        QFETCH(const bool, heldConnection);
+        const QString path = MManager::DataDatabasePath;
+        const auto [alfa, beta] = twoSecuritiesWithDependents();
+        exec(QStringLiteral("INSERT INTO SLeTP (RNTitolo, Tipo, Valore) VALUES (?, '>', 2)"), {alfa});
+        CloseDatabases();
+        QVERIFY(makeFileOfTheBuildBefore(path, {QStringLiteral("CREATE VIEW ElencoTitoli AS SELECT RN, Nome FROM Titoli")}).made);
+        QSqlDatabase held;
+        qint32 topLevel = 0;
+        {
+            LockHolder other(path, 5000);
+            QVERIFY(other.tookTheLock());
+            QElapsedTimer took;
+            took.start();
+            QVERIFY(OpenDataDatabase(path).ok);
+            {
+                LockRefusalScope step;
+                QCOMPARE(countedTables(), 0);
+                QVERIFY(!step.refused());
+            }
+            held = DataDatabase();
+            QSqlQuery q(held);
+            QVERIFY2(q.exec(QStringLiteral("SELECT MAX(ID) FROM SLeTP")) && q.next(), qPrintable(q.lastError().text()));
+            topLevel = q.value(0).toInt();
+            QVERIFY2(took.elapsed() < 1000, qPrintable(QString::number(took.elapsed())));
+        }
+        // The other copy let go: the first records written after it get numbers never handed out.
+        if (heldConnection) {
+            Transaction t(held);
+            QVERIFY(t.begun());
+            QVERIFY(RunStatement(held, QStringLiteral("DELETE FROM SLeTP WHERE ID = ?"), {topLevel}));
+            QVERIFY(RunStatement(held, QStringLiteral("INSERT INTO SLeTP (RNTitolo, Tipo, Valore) VALUES (?, '<', 3)"), {alfa}));
+            QSqlQuery q(held);
+            QVERIFY(q.exec(QStringLiteral("SELECT last_insert_rowid()")) && q.next());
+            QVERIFY2(q.value(0).toInt() > topLevel, qPrintable(q.value(0).toString()));
+            q.finish();
+            QVERIFY(t.commit());
+        } else {
+            QVERIFY(DeleteSecurityCascade(DataDatabase(), beta));
+            QVERIFY(addSecurity(QStringLiteral("Nuovo"), QStringLiteral("Q")) > beta);
+        }
+        held = QSqlDatabase();
+        QCOMPARE(countedTables(), kDataTables.size() - 1);
+        QCOMPARE(count(QStringLiteral("ElencoTitoli")), count(QStringLiteral("Titoli")));
+    }
+
+    // A conversion that fails for a cause that stays is said once in the log, naming what it cannot
+    // convert, and is not tried again at the next opens while the file's schema stays as it was: the
+    // next open rebuilds nothing. What can be made is made. Once the cause is gone, the file converts.
+    void aConversionThatCannotCompleteIsToldOnce_data() {
+        QTest::addColumn<QStringList>("cause");
+        QTest::addColumn<QString>("named");  // what the log line names
+        QTest::addColumn<QString>("removal"); // the cause gone
+        QTest::addColumn<int>("countedAtFirst"); // counted tables after the first open
+        QTest::newRow("the rebuilt table's working name taken")
+            << QStringList{QStringLiteral("CREATE TABLE Allarmi_numerata (X)")} << QStringLiteral("Allarmi_numerata")
+            << QStringLiteral("DROP TABLE Allarmi_numerata") << 0;
+        QTest::newRow("a table to check missing")
+            << QStringList{QStringLiteral("DROP TABLE DatiGenetico")} << QStringLiteral("DatiGenetico")
+            << QStringLiteral("CREATE TABLE DatiGenetico (RN INTEGER PRIMARY KEY AUTOINCREMENT, RNTitolo INTEGER)")
+            << int(kDataTables.size()) - 2;
+    }
+    void aConversionThatCannotCompleteIsToldOnce() {
+        QFETCH(const QStringList, cause);
+        QFETCH(const QString, named);
+        QFETCH(const QString, removal);
+        QFETCH(const int, countedAtFirst);
+        const QString path = MManager::DataDatabasePath;
+        addDependents(addSecurity(QStringLiteral("Alfa"), QStringLiteral("Q")), 7);
+        CloseDatabases();
+        QVERIFY(makeFileOfTheBuildBefore(path, QStringList{QStringLiteral("CREATE VIEW ElencoTitoli AS SELECT RN, Nome FROM Titoli")} + cause).made);
+        QStringList rows;
+        withOlderConnection(path, [&](QSqlDatabase db) { rows = rowsOf(db, QStringLiteral("DatiGenetico")); });
+        LogCapture log;
+        QVERIFY(OpenDataDatabase(path).ok);
+        QCOMPARE(countedTables(), countedAtFirst);
+        QCOMPARE(log.linesNaming(named), 1);
+        QCOMPARE(rowsOf(DataDatabase(), QStringLiteral("DatiGenetico")), rows);
+        for (int open = 0; open < 2; ++open) {
+            log.clear();
+            QVERIFY(OpenDataDatabase(path).ok);
+            QCOMPARE(changesOfThisConnection(), 0); // nothing rebuilt, nothing rolled back
+            QCOMPARE(log.lines(), QStringList());
+            QCOMPARE(countedTables(), countedAtFirst);
+        }
+        QVERIFY(RunStatement(DataDatabase(), removal));
+        QVERIFY(OpenDataDatabase(path).ok);
+        QCOMPARE(countedTables(), kDataTables.size() - 1);
+        QCOMPARE(log.lines(), QStringList());
     }
 
     // The quotes, which the file does not check (the imports write millions), are refused by their
