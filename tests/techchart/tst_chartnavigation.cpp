@@ -324,6 +324,7 @@ private slots:
         QTest::addColumn<QString>("change"); // SQL run by this copy, or "another copy: SQL"
         QTest::addColumn<qint32>("portfolio"); // made active with the change
         QTest::addColumn<bool>("readElsewhere"); // the chooser read again before the click
+        QTest::addColumn<qint32>("shownMeanwhile"); // made current by another window, then the pick again
         QTest::addColumn<qint32>("picked");
         QTest::addColumn<QString>("pickedIn");
         QTest::addColumn<qint32>("next");
@@ -332,23 +333,29 @@ private slots:
         const QString minerari = QStringLiteral("Minerari");
         QTest::newRow("a new security in an earlier basket")
             << QStringLiteral("INSERT INTO Titoli (RN, Nome, Tipo, Paniere) VALUES (9, 'AAA NUOVO', 'TITOLO', 'AAA')")
-            << 0 << false << 2 << trading << 5 << trading;
+            << 0 << false << 0 << 2 << trading << 5 << trading;
+        // The archive card saves it, current, then goes back to the pick: the chooser's index stays.
+        QTest::newRow("a new security shown from the card")
+            << QStringLiteral("INSERT INTO Titoli (RN, Nome, Tipo, Paniere) VALUES (9, 'AAA NUOVO', 'TITOLO', 'AAA')")
+            << 0 << false << 9 << 2 << trading << 5 << trading;
         QTest::newRow("a trading flag") << QStringLiteral("UPDATE Titoli SET FlagTrading = 1 WHERE RN = 1") << 0
-                                        << false << 2 << trading << 5 << trading;
+                                        << false << 0 << 2 << trading << 5 << trading;
         QTest::newRow("a portfolio made active, the chooser opened since")
-            << QString() << 7 << true << 2 << minerari << 3 << minerari;
+            << QString() << 7 << true << 0 << 2 << minerari << 3 << minerari;
         QTest::newRow("a deletion by another copy")
-            << QStringLiteral("another copy: DELETE FROM Titoli WHERE RN = 1") << 0 << false << 2 << minerari << 3
-            << minerari;
-        QTest::newRow("read again, nothing changed") << QString() << 0 << false << 2 << trading << 5 << trading;
+            << QStringLiteral("another copy: DELETE FROM Titoli WHERE RN = 1") << 0 << false << 0 << 2 << minerari
+            << 3 << minerari;
+        QTest::newRow("read again, nothing changed") << QString() << 0 << false << 0 << 2 << trading << 5
+                                                     << trading;
         // Its group no longer lists it: from the place it had, its node in its basket.
         QTest::newRow("its flag taken off") << QStringLiteral("UPDATE Titoli SET FlagTrading = 0 WHERE RN = 2") << 0
-                                            << false << 2 << trading << 3 << minerari;
+                                            << false << 0 << 2 << trading << 3 << minerari;
     }
     void theStepsStayInTheGroupOfThePick() {
         QFETCH(QString, change);
         QFETCH(qint32, portfolio);
         QFETCH(bool, readElsewhere);
+        QFETCH(qint32, shownMeanwhile);
         QFETCH(qint32, picked);
         QFETCH(QString, pickedIn);
         QFETCH(qint32, next);
@@ -404,6 +411,13 @@ private slots:
         DiscardSecurityChooser();
         if (readElsewhere)
             QVERIFY(LoadSecurityChooser()); // the user opened the chooser and left it
+        if (shownMeanwhile != 0) {
+            for (const qint32 current : {shownMeanwhile, picked}) {
+                MManager::CurrentSecurityRN = current;
+                w->Form_Activate();
+                QCOMPARE(w->DrawnSecurityRN, current);
+            }
+        }
         const auto click = [w](int arrow) {
             QWidget* top = w->window();
             QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {},

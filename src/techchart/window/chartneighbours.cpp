@@ -127,7 +127,7 @@ void f_grafse::cmbtskip_MouseUp(int Index, int, int, float, float) {
     qint32 rn = 0, node = MManager::ChosenNodeIndex;
     // The steps go from the node current now, the chart's own when it shows the current security
     // (another node of it picked elsewhere is taken from the tree as it stands).
-    if (before == DrawnSecurityRN && node != shownNode_)
+    if (before == DrawnSecurityRN)
         takeNode(node);
     bool refused = false;
     // A tree that could not be read for another reason than the lock: what its load says; a

@@ -431,7 +431,9 @@ f_grafse::PlaceTaken f_grafse::securityInPlace() {
     return {Result::success(), found.rn, node};
 }
 
-f_grafse::TakenNode f_grafse::nodeTaken(qint32 node) {
+f_grafse::TakenNode f_grafse::nodeTaken(qint32 node) const {
+    if (node == shownNode_)
+        return {shownNode_, shownGroup_, shownReading_};
     return {node, TechChart::TreeGroupOf(ChooserNodes(), node, MManager::ActivePortfolioRN), ChooserTreeReading()};
 }
 
@@ -588,10 +590,8 @@ void f_grafse::Form_Activate() {
         return;
     }
     // Its own security picked again, maybe at another node of the chooser; its parameters as
-    // stored now; refused, it keeps those it has. The same node is no new pick: it keeps the reading
-    // of the tree it was taken from.
-    if (MManager::ChosenNodeIndex != shownNode_)
-        takeNode(MManager::ChosenNodeIndex);
+    // stored now; refused, it keeps those it has.
+    takeNode(MManager::ChosenNodeIndex);
     const LockRefusalScope read;
     const Result params = LoadSecurityParams();
     readRefused_ = read.refused();

@@ -345,13 +345,15 @@ private:
     qint32 shownNode_ = 0;
     TechChart::TreeGroup shownGroup_;
     quint64 shownReading_ = 0;
-    // `node` of the tree as published now, with its group; kept as the chart's.
+    // `node` of the tree as published now, with its group; kept as the chart's. The chart's own node
+    // again is no new pick (another window made a security current, leaving the chooser's index as
+    // it was): it keeps the group and the reading it was taken from.
     struct TakenNode {
         qint32 index = 0;
         TechChart::TreeGroup group;
         quint64 reading = 0;
     };
-    static TakenNode nodeTaken(qint32 node);
+    TakenNode nodeTaken(qint32 node) const;
     void keepNode(const TakenNode& node);
     void takeNode(qint32 node) { keepNode(nodeTaken(node)); }
     // The chart's node in the tree as published now, for `rn` (its security, or the one in its place):
