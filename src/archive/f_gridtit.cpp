@@ -34,6 +34,11 @@ f_gridtit::f_gridtit(QWidget* parent) : QWidget(parent) {
     auto* model = new DataGridModel(DataDatabase(),
                                     {QStringLiteral("SELECT * FROM Titoli"), {}, {}, QLatin1String(ArchiveOrder)},
                                     columns.value_or(QList<GridColumn>{}));
+    // A row is told by its security's name as read, as the row shows it.
+    model->setRowName([model](int row) {
+        const QString nome = model->readValue(row, model->columnOf(QStringLiteral("Nome"))).toString().simplified();
+        return nome.isEmpty() ? QStringLiteral("la riga %1").arg(row + 1) : QStringLiteral("il titolo %1").arg(nome);
+    });
     grid = new DataGridView(model, this);
     grid->setSortPrompt(QStringLiteral("Immettere il Nome della Colonna secondo cui Ordinare:"));
     grid->setLayoutHook([this] { RefrCol(); });

@@ -9,6 +9,7 @@
 #include "core/lockwait.h"
 #include "core/mmanager.h"
 #include "core/names.h"
+#include "core/securityparams.h"
 #include "core/statement.h"
 #include "core/windowregistry.h"
 
@@ -105,10 +106,14 @@ void f_note::Form_Load() {
         if (MManager::CurrentSecurityRN == 0)
             return; // not archived: the boxes stay empty and nothing is stored
         // Another copy deleted it: what would be typed here could not be kept, so the window does not
-        // open, and says why.
+        // open, and says why, by the name its opener read (the chart keeps its parameters loaded).
         ChooserSecurityGone();
+        const QString nome = MManager::SecurityParams.RN == MManager::CurrentSecurityRN
+                                 ? MManager::SecurityParams.Nome.simplified()
+                                 : QString();
         RefuseWindowLoad(this, QStringLiteral("le note di trading del titolo"),
-                         QStringLiteral("il titolo non è più nell'archivio"));
+                         nome.isEmpty() ? SecurityNotStoredFailure()
+                                        : QStringLiteral("il titolo %1 non è più nell'archivio").arg(nome));
         return;
     }
     rn_ = MManager::CurrentSecurityRN;

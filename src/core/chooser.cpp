@@ -15,6 +15,10 @@ QList<ChooserNode>& published() {
     static QList<ChooserNode> nodes;
     return nodes;
 }
+quint64& reading() {
+    static quint64 count = 0;
+    return count;
+}
 QString chooserName() {
     return QLatin1String(Names::SecurityChooser);
 }
@@ -83,6 +87,10 @@ const QList<ChooserNode>& ChooserNodes() {
 }
 void PublishChooserNodes(QList<ChooserNode> nodes) {
     published() = std::move(nodes);
+    ++reading();
+}
+quint64 ChooserTreeReading() {
+    return reading();
 }
 
 QString ChooserReturnCommand(qint16 code) {

@@ -46,6 +46,9 @@ struct ChooserNode {
 const QList<ChooserNode>& ChooserNodes();
 // Set by the chooser when it builds its tree.
 void PublishChooserNodes(QList<ChooserNode> nodes);
+// Which reading of the tree the published nodes are, one more at each publication: an index taken
+// from an earlier reading may point elsewhere now.
+quint64 ChooserTreeReading();
 
 // "Ritorno_<code>": the command through which the caller of a code does its part of a pick.
 QString ChooserReturnCommand(qint16 code);

@@ -69,6 +69,7 @@ Result LoadSecurityParams() {
     const RowReader r{row};
     SecurityParamsRecord& p = MManager::SecurityParams;
 #define READ(member) r.read(#member, p.member)
+    p.RN = MManager::CurrentSecurityRN;
     r.readText("Nome", p.Nome);
     r.readText("Paniere", p.Paniere);
     READ(GGMediaM1);

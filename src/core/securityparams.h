@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 struct SecurityParamsRecord {
+    qint32 RN = 0; // the security they were read for: its name is known after another copy deleted it
     QString Nome;
     QString Paniere;
     qint16 GGMediaM1 = 0;

@@ -7,6 +7,7 @@
 #include "archivefixture.h"
 #include "core/cascades.h"
 #include "core/quotechanges.h"
+#include "support/othercopy.h"
 #include "support/typing.h"
 
 #include <QComboBox>
@@ -399,6 +400,37 @@ private Q_SLOTS:
         empty("Commento");
         QCOMPARE(rows(QStringLiteral("SELECT GGMediaM1, Commento FROM Titoli WHERE RN = %1").arg(rn)),
                  (QList<QVariantList>{{20, ""}}));
+    }
+
+    // In the securities grid, a comment typed on the row of a security another copy deleted is told,
+    // as the row is left, by the security's name the row shows; the row goes.
+    void securitiesGridNamesAGoneRowByItsSecurity() {
+        ArchiveFixture f;
+        addRows();
+        f_gridtit w;
+        QVERIFY(ShowActive(w));
+        DataGridModel* m = w.grid->model();
+        QTableView* view = w.grid->grdDataGrid;
+        QWindow* window = w.windowHandle();
+        int row = 0;
+        while (row < m->rowCount() && m->value(row, QStringLiteral("RN")).toInt() != 50)
+            ++row;
+        QVERIFY(row + 1 < m->rowCount());
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("DELETE FROM Titoli WHERE RN = 50")));
+        view->setFocus();
+        view->setCurrentIndex(m->index(row, m->columnOf(QStringLiteral("Commento"))));
+        view->scrollTo(view->currentIndex());
+        QTest::keyClick(window, Qt::Key_F2);
+        TypeInWindow(window, u"da rivedere");
+        QTest::keyClick(window, Qt::Key_Return);
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        QTest::keyClick(window, Qt::Key_Down); // leaving the row writes it
+        QVERIFY(QTest::qWaitFor([&] { return !f.home.dialogs().shown.isEmpty(); }));
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Errore: il titolo Beta 50% non è più nell'archivio: il valore digitato non è stato memorizzato"));
+        QVERIFY(!shownRNs(*m).contains(50));
+        QVERIFY(rows(QStringLiteral("SELECT RN FROM Titoli WHERE RN = 50")).isEmpty());
+        VERIFY_DIALOGS_DONE(f.home);
     }
 
     // The marked last row takes a new record with the window's defaults; a refused one goes; Del

@@ -4,6 +4,7 @@
 #include "archive/frmtitoli.h"
 #include "archivefixture.h"
 #include "core/lockwait.h"
+#include "core/securityparams.h"
 #include "support/lockholder.h"
 #include "support/othercopy.h"
 #include "support/typing.h"
@@ -256,6 +257,7 @@ private Q_SLOTS:
         QVERIFY(archive);
         QVERIFY(QTest::qWaitForWindowActive(&frame.main.frame));
         QCOMPARE(archive->currentRN(), 4);
+        QVERIFY(LoadSecurityParams().ok());
         NotesTypist typist(u"persa");
         QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("DELETE FROM Titoli WHERE RN = 4")));
 
@@ -267,6 +269,8 @@ private Q_SLOTS:
                                                                                  QStringLiteral("Nasdaq")));
         QCOMPARE(archive->currentRN(), 5);
 
+        // The chart keeps its security current, its parameters read before the deletion: the refusal
+        // names it as the card did.
         MManager::CurrentSecurityRN = 4;
         f.home.dialogs().expectMessage(QMessageBox::Ok);
         bool refused = false;
@@ -274,7 +278,7 @@ private Q_SLOTS:
         QVERIFY(refused);
         QCOMPARE(f.home.dialogs().shown.last().text,
                  QStringLiteral("Errore: ") + LoadRefusedText(QStringLiteral("le note di trading del titolo"),
-                                                              QStringLiteral("il titolo non è più nell'archivio")));
+                                                              QStringLiteral("il titolo Mib30 non è più nell'archivio")));
         QTest::qWait(100);
         QCOMPARE(typist.shown, 0);
         QCOMPARE(rows(QStringLiteral("SELECT RN FROM Titoli")), QList<QVariantList>({{5}}));

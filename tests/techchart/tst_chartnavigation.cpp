@@ -6,6 +6,7 @@
 #include "archive/registerarchive.h"
 #include "chartwindowfixture.h"
 #include "core/chooser.h"
+#include "core/securityparams.h"
 #include "support/othercopy.h"
 #include "techchart/window/chartneighbours.h"
 #include "techchart/window/chartperiods.h"
@@ -310,6 +311,126 @@ private slots:
         QCOMPARE(MManager::CurrentSecurityRN, 13);
         QCOMPARE(w->DrawnSecurityRN, 13);
         QCOMPARE(MManager::ChosenNodeIndex, nodeOf(13));
+        VERIFY_DIALOGS_DONE(home);
+        DiscardSecurityChooser();
+    }
+
+    // The tree read again for whatever reason, the arrows step from the chart's security's node in
+    // the group it was picked in, found by the group's name, not by the place the node had; a group
+    // that no longer lists it leaves the place it had, as after a deletion. The baskets: Minerari
+    // (Alfa, Beta, Gamma) and Tessili (Delta, Epsilon); Beta and Epsilon flagged for trading; the
+    // portfolio Prova lists Gamma, Beta, Delta.
+    void theStepsStayInTheGroupOfThePick_data() {
+        QTest::addColumn<QString>("change"); // SQL run by this copy, or "another copy: SQL"
+        QTest::addColumn<qint32>("portfolio"); // made active with the change
+        QTest::addColumn<bool>("readElsewhere"); // the chooser read again before the click
+        QTest::addColumn<qint32>("shownMeanwhile"); // made current by another window, then the pick again
+        QTest::addColumn<qint32>("picked");
+        QTest::addColumn<QString>("pickedIn");
+        QTest::addColumn<qint32>("next");
+        QTest::addColumn<QString>("nextIn");
+        const QString trading = QStringLiteral("Tutti i Titoli con Flag per il Trading");
+        const QString minerari = QStringLiteral("Minerari");
+        QTest::newRow("a new security in an earlier basket")
+            << QStringLiteral("INSERT INTO Titoli (RN, Nome, Tipo, Paniere) VALUES (9, 'AAA NUOVO', 'TITOLO', 'AAA')")
+            << 0 << false << 0 << 2 << trading << 5 << trading;
+        // The archive card saves it, current, then goes back to the pick: the chooser's index stays.
+        QTest::newRow("a new security shown from the card")
+            << QStringLiteral("INSERT INTO Titoli (RN, Nome, Tipo, Paniere) VALUES (9, 'AAA NUOVO', 'TITOLO', 'AAA')")
+            << 0 << false << 9 << 2 << trading << 5 << trading;
+        QTest::newRow("a trading flag") << QStringLiteral("UPDATE Titoli SET FlagTrading = 1 WHERE RN = 1") << 0
+                                        << false << 0 << 2 << trading << 5 << trading;
+        QTest::newRow("a portfolio made active, the chooser opened since")
+            << QString() << 7 << true << 0 << 2 << minerari << 3 << minerari;
+        QTest::newRow("a deletion by another copy")
+            << QStringLiteral("another copy: DELETE FROM Titoli WHERE RN = 1") << 0 << false << 0 << 2 << minerari
+            << 3 << minerari;
+        QTest::newRow("read again, nothing changed") << QString() << 0 << false << 0 << 2 << trading << 5
+                                                     << trading;
+        // Its group no longer lists it: from the place it had, its node in its basket.
+        QTest::newRow("its flag taken off") << QStringLiteral("UPDATE Titoli SET FlagTrading = 0 WHERE RN = 2") << 0
+                                            << false << 0 << 2 << trading << 3 << minerari;
+    }
+    void theStepsStayInTheGroupOfThePick() {
+        QFETCH(QString, change);
+        QFETCH(qint32, portfolio);
+        QFETCH(bool, readElsewhere);
+        QFETCH(qint32, shownMeanwhile);
+        QFETCH(qint32, picked);
+        QFETCH(QString, pickedIn);
+        QFETCH(qint32, next);
+        QFETCH(QString, nextIn);
+        TestHome home;
+        f_grafse* w = ChartOnAlfa(home);
+        QVERIFY(w);
+        AddPortfolio();
+        AddChartSecurity(5, QStringLiteral("Epsilon"), QDate(2026, 1, 2), QDate(2026, 3, 31));
+        sql(QStringLiteral("UPDATE Titoli SET Paniere = CASE WHEN RN <= 3 THEN 'Minerari' ELSE 'Tessili' END"));
+        sql(QStringLiteral("UPDATE Titoli SET FlagTrading = CASE WHEN RN IN (2, 5) THEN 1 ELSE 0 END"));
+        sql(QStringLiteral("DELETE FROM TitoliPortafoglio"));
+        for (const auto& [np, rn] : {std::pair{1, 3}, {2, 2}, {3, 4}})
+            sql(QStringLiteral("INSERT INTO TitoliPortafoglio (RNPortafoglio, RNTitolo, NP) VALUES (7, ?, ?)"), {rn, np});
+        RegisterArchive();
+        MManager::HelpLevels.FlagLivello3 = false;
+        MManager::ActivePortfolioRN = portfolio == 0 ? 0 : 8; // another portfolio, with no members
+        DiscardSecurityChooser();
+        QVERIFY(LoadSecurityChooser());
+        // The node of `rn` in the group of that caption, and the caption of a node's group.
+        const auto groupOf = [](qint32 index) {
+            const QList<ChooserNode>& nodes = ChooserNodes();
+            if (index < 1 || index > nodes.size())
+                return QString();
+            for (const ChooserNode& n : nodes)
+                if (n.tag == 0 && n.key == nodes[index - 1].parent)
+                    return n.text;
+            return QString();
+        };
+        const auto nodeIn = [&groupOf](qint32 rn, const QString& group) {
+            const QList<ChooserNode>& nodes = ChooserNodes();
+            for (qsizetype i = 0; i < nodes.size(); ++i)
+                if (nodes[i].tag == rn && groupOf(static_cast<qint32>(i + 1)) == group)
+                    return static_cast<qint32>(i + 1);
+            return 0;
+        };
+        // The pick made in the chooser, which the chart takes as it becomes active.
+        MManager::CurrentSecurityRN = picked;
+        MManager::ChosenNodeIndex = nodeIn(picked, pickedIn);
+        QVERIFY(MManager::ChosenNodeIndex != 0);
+        w->Form_Activate();
+        QCOMPARE(w->DrawnSecurityRN, picked);
+
+        // The change, and the tree discarded as the window that made it does.
+        if (change.startsWith(QLatin1String("another copy: "))) {
+            QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, change.mid(14)));
+            QVERIFY(SecurityIsDeleted(1)); // this copy learns it
+        } else if (!change.isEmpty()) {
+            sql(change);
+        }
+        if (portfolio != 0)
+            MManager::ActivePortfolioRN = portfolio;
+        DiscardSecurityChooser();
+        if (readElsewhere)
+            QVERIFY(LoadSecurityChooser()); // the user opened the chooser and left it
+        if (shownMeanwhile != 0) {
+            for (const qint32 current : {shownMeanwhile, picked}) {
+                MManager::CurrentSecurityRN = current;
+                w->Form_Activate();
+                QCOMPARE(w->DrawnSecurityRN, current);
+            }
+        }
+        const auto click = [w](int arrow) {
+            QWidget* top = w->window();
+            QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {},
+                              w->cmbtskip[arrow]->mapTo(top, w->cmbtskip[arrow]->rect().center()));
+        };
+        click(1);
+        QCOMPARE(MManager::CurrentSecurityRN, next);
+        QCOMPARE(w->DrawnSecurityRN, next);
+        QCOMPARE(groupOf(MManager::ChosenNodeIndex), nextIn);
+        // And back, in the same group.
+        click(0);
+        QCOMPARE(MManager::CurrentSecurityRN, picked);
+        QCOMPARE(groupOf(MManager::ChosenNodeIndex), nextIn);
         VERIFY_DIALOGS_DONE(home);
         DiscardSecurityChooser();
     }

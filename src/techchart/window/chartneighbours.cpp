@@ -48,7 +48,61 @@ std::optional<TreeStep> TreeNeighbour(const QList<ChooserNode>& nodes, qint32 in
     return TreeStep{tag, static_cast<qint32>(k)};
 }
 
-std::optional<TreeStep> TreeNodeOf(const QList<ChooserNode>& nodes, qint32 rn, qint32 index) {
+namespace {
+// The builder's key of the current portfolio's members (archive/choosertree.h).
+constexpr QLatin1StringView kPortfolioGroup("p");
+
+qsizetype groupNodeOf(const QList<ChooserNode>& nodes, const QString& key, qsizetype before) {
+    // A group is added before what it lists.
+    for (qsizetype k = before - 1; k >= 0; --k)
+        if (nodes[k].tag == 0 && nodes[k].key == key)
+            return k;
+    return -1;
+}
+
+QString groupName(const QList<ChooserNode>& nodes, qsizetype at, qint32 portfolioRN) {
+    QStringList path;
+    QString parent = nodes[at].parent;
+    while (!parent.isEmpty()) {
+        at = groupNodeOf(nodes, parent, at);
+        if (at < 0)
+            break;
+        path.prepend(nodes[at].text);
+        if (nodes[at].parent.isEmpty() && nodes[at].key == kPortfolioGroup)
+            path.prepend(QString::number(portfolioRN));
+        parent = nodes[at].parent;
+    }
+    return path.join(QLatin1Char('\n'));
+}
+} // namespace
+
+TreeGroup TreeGroupOf(const QList<ChooserNode>& nodes, qint32 index, qint32 portfolioRN) {
+    if (index < 1 || index > nodes.size() || nodes[index - 1].tag == 0)
+        return {};
+    const qint32 rn = nodes[index - 1].tag;
+    TreeGroup group{groupName(nodes, index - 1, portfolioRN)};
+    for (qsizetype k = 0; k + 1 < index; ++k)
+        if (nodes[k].tag == rn && nodes[k].parent == nodes[index - 1].parent)
+            ++group.occurrence;
+    return group;
+}
+
+std::optional<TreeStep> TreeNodeOf(const QList<ChooserNode>& nodes, qint32 rn, qint32 index, const TreeGroup& group,
+                                   qint32 portfolioRN) {
+    if (!group.name.isEmpty()) {
+        std::optional<TreeStep> inGroup;
+        qint32 seen = 0;
+        for (qsizetype k = 0; k < nodes.size(); ++k) {
+            if (nodes[k].tag != rn || groupName(nodes, k, portfolioRN) != group.name)
+                continue;
+            inGroup = TreeStep{rn, static_cast<qint32>(k + 1)};
+            if (seen++ == group.occurrence)
+                break;
+        }
+        if (inGroup)
+            return inGroup;
+    }
+    // Not in its group: by its place, as after a deletion, where nodes only went.
     std::optional<TreeStep> found;
     for (qsizetype k = 0; k < nodes.size(); ++k) {
         if (nodes[k].tag != rn)
@@ -71,9 +125,10 @@ void f_grafse::cmbtskip_MouseUp(int Index, int, int, float, float) {
     const qint32 before = MManager::CurrentSecurityRN;
     const bool forward = Index == 1;
     qint32 rn = 0, node = MManager::ChosenNodeIndex;
-    // The steps go from the node current now, the chart's own when it shows the current security.
+    // The steps go from the node current now, the chart's own when it shows the current security
+    // (another node of it picked elsewhere is taken from the tree as it stands).
     if (before == DrawnSecurityRN)
-        shownNode_ = node;
+        takeNode(node);
     bool refused = false;
     // A tree that could not be read for another reason than the lock: what its load says; a
     // portfolio's list that could not be read: why.
@@ -92,9 +147,10 @@ void f_grafse::cmbtskip_MouseUp(int Index, int, int, float, float) {
                     listUnread = neighbour.result.error();
             }
         } else {
-            // The chooser's own tree, loaded hidden when it is not. A tree rebuilt after securities went
-            // has its nodes moved up: the step goes from the current security's node in it. The user
-            // asked for a step, not for the chooser: a refused tree is said as the step's.
+            // The chooser's own tree, loaded hidden when it is not. In a tree read again since the node
+            // was taken, whatever changed before it, the step goes from the current security's node in
+            // the group it was picked in. The user asked for a step, not for the chooser: a refused
+            // tree is said as the step's.
             const bool loading = !MManager::ChooserLoaded;
             QString refusal;
             if (loading && !LoadSecurityChooser(&refusal) && !step.refused())
@@ -104,7 +160,9 @@ void f_grafse::cmbtskip_MouseUp(int Index, int, int, float, float) {
                 if (loading)
                     DiscardSecurityChooser();
             } else {
-                if (loading)
+                if (before == DrawnSecurityRN)
+                    node = nodeInTree(before);
+                else if (loading)
                     if (const auto at = TechChart::TreeNodeOf(ChooserNodes(), before, node))
                         node = at->index;
                 if (const auto found = TechChart::TreeNeighbour(ChooserNodes(), node, forward)) {
@@ -128,7 +186,8 @@ void f_grafse::cmbtskip_MouseUp(int Index, int, int, float, float) {
         (void)showSecurity(rn, node, chartOf(rn, node, otherwise), [this] { choosePreferredIndicator(); });
     } else if (rn != 0) {
         // The same security at another node of the tree: the steps go on from there.
-        MManager::ChosenNodeIndex = shownNode_ = node;
+        MManager::ChosenNodeIndex = node;
+        takeNode(node);
     }
     t_data1->setFocus();
 }

@@ -28,8 +28,20 @@ struct TreeStep {
     qint32 index = 0;
 };
 std::optional<TreeStep> TreeNeighbour(const QList<ChooserNode>& nodes, qint32 index, bool forward);
-// The node of security `rn` in a tree rebuilt after a deletion, for the node it had at `index`: the
-// last of its nodes at or before it (nodes only went), else its first; nothing when it is not listed.
-std::optional<TreeStep> TreeNodeOf(const QList<ChooserNode>& nodes, qint32 rn, qint32 index);
+// The group a node of the tree is listed in, named so that a tree read again finds it whatever was
+// added or taken before it: by the captions of its groups from the root (a basket by its name, not
+// by its place), the current portfolio's members also by the portfolio; and which of its security's
+// nodes in that group it is. An empty name for a group node or an index outside the tree.
+struct TreeGroup {
+    QString name;
+    qint32 occurrence = 0; // counted from 0
+};
+TreeGroup TreeGroupOf(const QList<ChooserNode>& nodes, qint32 index, qint32 portfolioRN);
+// The node of security `rn` in a tree read again, for the node it had at `index` in `group`: the
+// same occurrence of it in the group of that name (else its last there); when that group no longer
+// lists it (or the group is not known), by the place it had: the last of its nodes at or before
+// `index`, else its first. Nothing when the tree does not list it.
+std::optional<TreeStep> TreeNodeOf(const QList<ChooserNode>& nodes, qint32 rn, qint32 index,
+                                   const TreeGroup& group = {}, qint32 portfolioRN = 0);
 
 } // namespace TechChart

@@ -334,6 +334,8 @@ bool f_grafse::showSecurity(qint32 rn, qint32 node, const QString& target,
     const std::optional<ArchiveSecurity> listing = shownListing_;
     const bool gone = SecurityGone;
     const int indicator = combo1->currentIndex();
+    // The node's group as the tree the node was found in lists it, before anything is read.
+    const TakenNode taken = nodeTaken(node);
     bool refused = false;
     drawFailure_.clear();
     {
@@ -354,7 +356,7 @@ bool f_grafse::showSecurity(qint32 rn, qint32 node, const QString& target,
         refused = move.refused() || !drawFailure_.isEmpty();
     }
     if (!refused) {
-        shownNode_ = node;
+        keepNode(taken);
         return true;
     }
     readRefused_ = true;

@@ -327,7 +327,7 @@ void f_grafse::Form_Load() {
             combo1->setCurrentIndex(chosen);
     combo1_Click();
     DrawnSecurityRN = rn;
-    shownNode_ = node;
+    takeNode(node);
 }
 
 int f_grafse::chosenIndicator(const ChartIndicatorChoice& choice) const {
@@ -377,13 +377,8 @@ void f_grafse::followDeletion() {
         if (!SecurityGone && !SecurityIsDeleted(DrawnSecurityRN)) {
             // Its own is stored (or the check was refused: the next one tells). Its node is looked
             // for in the tree built again, where the deleted ones' nodes no longer stand before it.
-            if (shownNode_ == 0 || step.refused() || !walkedTree())
-                return;
-            if (const auto at = TechChart::TreeNodeOf(ChooserNodes(), DrawnSecurityRN, shownNode_)) {
-                if (MManager::ChosenNodeIndex == shownNode_)
-                    MManager::ChosenNodeIndex = at->index;
-                shownNode_ = at->index;
-            }
+            if (shownNode_ != 0 && !step.refused() && walkedTree())
+                (void)nodeInTree(DrawnSecurityRN);
             return;
         }
         place = securityInPlace();
@@ -426,12 +421,40 @@ f_grafse::PlaceTaken f_grafse::securityInPlace() {
     const ArchiveStep found = ArchiveSecurityInPlace(DataDatabase(), shownListing_);
     if (!found.result || found.rn == 0)
         return {found.result};
-    // Walked in the chooser's tree: the arrows go on from that security's node in the rebuilt tree.
+    // Walked in the chooser's tree: the arrows go on from that security's node in the rebuilt tree,
+    // in the group the gone one was picked in.
     qint32 node = 0;
     if (shownNode_ != 0 && walkedTree())
-        if (const auto at = TechChart::TreeNodeOf(ChooserNodes(), found.rn, shownNode_))
+        if (const auto at = TechChart::TreeNodeOf(ChooserNodes(), found.rn, shownNode_, shownGroup_,
+                                                  MManager::ActivePortfolioRN))
             node = at->index;
     return {Result::success(), found.rn, node};
+}
+
+f_grafse::TakenNode f_grafse::nodeTaken(qint32 node) const {
+    if (node == shownNode_)
+        return {shownNode_, shownGroup_, shownReading_};
+    return {node, TechChart::TreeGroupOf(ChooserNodes(), node, MManager::ActivePortfolioRN), ChooserTreeReading()};
+}
+
+void f_grafse::keepNode(const TakenNode& node) {
+    shownNode_ = node.index;
+    shownGroup_ = node.group;
+    shownReading_ = node.reading;
+}
+
+qint32 f_grafse::nodeInTree(qint32 rn) {
+    if (shownNode_ == 0 || shownReading_ == ChooserTreeReading())
+        return shownNode_;
+    // Not listed at all: the place it had.
+    const qint32 at = TechChart::TreeNodeOf(ChooserNodes(), rn, shownNode_, shownGroup_, MManager::ActivePortfolioRN)
+                          .value_or(TechChart::TreeStep{rn, shownNode_})
+                          .index;
+    if (MManager::ChosenNodeIndex == shownNode_)
+        MManager::ChosenNodeIndex = at;
+    shownNode_ = at;
+    shownReading_ = ChooserTreeReading();
+    return at;
 }
 
 void f_grafse::layoutStrips() {
@@ -568,7 +591,7 @@ void f_grafse::Form_Activate() {
     }
     // Its own security picked again, maybe at another node of the chooser; its parameters as
     // stored now; refused, it keeps those it has.
-    shownNode_ = MManager::ChosenNodeIndex;
+    takeNode(MManager::ChosenNodeIndex);
     const LockRefusalScope read;
     const Result params = LoadSecurityParams();
     readRefused_ = read.refused();

@@ -12,6 +12,7 @@
 #include "techchart/draw/chartframe.h"
 #include "techchart/draw/drawgraph.h"
 #include "techchart/draw/entities.h"
+#include "techchart/window/chartneighbours.h"
 
 #include <QWidget>
 
@@ -339,8 +340,26 @@ private:
     // The shown security as the archive lists it, read as it is shown: its place in the archive's
     // order once it is deleted. None when it could not be read.
     std::optional<ArchiveSecurity> shownListing_;
-    // The chooser's node of the security shown (ChosenNodeIndex when it was shown).
+    // The chooser's node of the security shown (ChosenNodeIndex when it was shown), the group it is
+    // listed in, and the reading of the tree it was taken from (ChooserTreeReading).
     qint32 shownNode_ = 0;
+    TechChart::TreeGroup shownGroup_;
+    quint64 shownReading_ = 0;
+    // `node` of the tree as published now, with its group; kept as the chart's. The chart's own node
+    // again is no new pick (another window made a security current, leaving the chooser's index as
+    // it was): it keeps the group and the reading it was taken from.
+    struct TakenNode {
+        qint32 index = 0;
+        TechChart::TreeGroup group;
+        quint64 reading = 0;
+    };
+    TakenNode nodeTaken(qint32 node) const;
+    void keepNode(const TakenNode& node);
+    void takeNode(qint32 node) { keepNode(nodeTaken(node)); }
+    // The chart's node in the tree as published now, for `rn` (its security, or the one in its place):
+    // in a tree read again since it was taken, found again in its group (TechChart::TreeNodeOf); 0 when
+    // the chart has none. The chart keeps what it found, and the chooser's current node follows it.
+    qint32 nodeInTree(qint32 rn);
     // Whether a draw has completed since the window opened, and since the picture was last cleared
     // for a new size; whether a redraw's refusal is being told.
     bool chartShown_ = false;
