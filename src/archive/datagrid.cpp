@@ -1,4 +1,5 @@
 #include "archive/datagrid.h"
+#include "core/activeportfolio.h"
 #include "core/datawork.h"
 #include "core/lockwait.h"
 #include "core/statement.h"
@@ -539,6 +540,8 @@ Result DataGridModel::rowRefused(const Write& w, const Result& reason) const {
 }
 
 Result DataGridModel::ownerGoneFailure(GoneOwner owner, const QHash<int, QVariant>& changes) {
+    if (owner == GoneOwner::Portfolio)
+        ForgetGoneActivePortfolio(); // it may be the active one
     QString name = ownerName_ ? ownerName_(owner) : QString();
     if (name.isEmpty())
         name = owner == GoneOwner::Portfolio ? QStringLiteral("il portafoglio") : QStringLiteral("il titolo");

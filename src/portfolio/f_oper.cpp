@@ -3,6 +3,7 @@
 #include "portfolio/portfoliolists.h"
 #include "portfolio/portfolionames.h"
 #include "archive/datagridview.h"
+#include "core/activeportfolio.h"
 #include "core/chooser.h"
 #include "core/commandtip.h"
 #include "core/mmanager.h"
@@ -48,7 +49,7 @@ void f_oper::newrec_Click() {
         return;
     // The list is read again once the purchase is stored: typed values a refused write kept are written
     // first, or given up only when the user says so.
-    if (!grid->settleEdits(QStringLiteral("Aggiungere un'operazione")))
+    if (!grid->settleEdits(QStringLiteral("Aggiungere un'operazione")) || CloseListOfGonePortfolio(this, portfolio_))
         return;
     // The purchase goes to the portfolio listed here.
     MManager::ChooserCallerCode = kNewPurchase;
