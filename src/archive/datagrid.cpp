@@ -540,11 +540,11 @@ Result DataGridModel::rowRefused(const Write& w, const Result& reason) const {
 }
 
 Result DataGridModel::ownerGoneFailure(GoneOwner owner, const QHash<int, QVariant>& changes) {
-    if (owner == GoneOwner::Portfolio)
-        ForgetGoneActivePortfolio(); // it may be the active one
     QString name = ownerName_ ? ownerName_(owner) : QString();
     if (name.isEmpty())
         name = owner == GoneOwner::Portfolio ? QStringLiteral("il portafoglio") : QStringLiteral("il titolo");
+    if (owner == GoneOwner::Portfolio)
+        ForgetGoneActivePortfolio(); // it may be the active one
     ownerGone_ = RecordGoneText(name, notStoredText(changes));
     return Result::failure(ownerGone_);
 }

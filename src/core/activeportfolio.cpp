@@ -26,20 +26,27 @@ std::optional<bool> PortfolioIsStored(qint32 rn) {
     return q.next();
 }
 
+QString ActivePortfolioNamed(qint32 rn) {
+    const QString name = MManager::ActivePortfolioName.simplified();
+    return rn != 0 && rn == MManager::ActivePortfolioRN && !name.isEmpty() ? QStringLiteral("il portafoglio %1").arg(name)
+                                                                          : QString();
+}
+
 std::optional<QString> ForgetGoneActivePortfolio() {
     const qint32 rn = MManager::ActivePortfolioRN;
     if (rn == 0 || PortfolioIsStored(rn).value_or(true))
         return std::nullopt;
-    const QString name = MManager::ActivePortfolioName.simplified();
+    const QString named = ActivePortfolioNamed(rn);
     LeaveActivePortfolio();
-    return name.isEmpty() ? QStringLiteral("il portafoglio") : QStringLiteral("il portafoglio %1").arg(name);
+    return named.isEmpty() ? QStringLiteral("il portafoglio") : named;
 }
 
 bool CloseListOfGonePortfolio(QWidget* list, qint32 rn) {
     if (PortfolioIsStored(rn).value_or(true))
         return false;
-    const std::optional<QString> active = rn == MManager::ActivePortfolioRN ? ForgetGoneActivePortfolio() : std::nullopt;
-    ShowError(RecordGoneText(active.value_or(QStringLiteral("il portafoglio della lista")),
+    QString named = ActivePortfolioNamed(rn);
+    ForgetGoneActivePortfolio();
+    ShowError(RecordGoneText(named.isEmpty() ? QStringLiteral("il portafoglio della lista") : named,
                              QStringLiteral("la lista è stata chiusa")));
     list->close();
     return true;

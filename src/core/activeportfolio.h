@@ -18,6 +18,9 @@ void LeaveActivePortfolio();
 // that was is given as the messages name it ("il portafoglio PF2"); otherwise nullopt, also when
 // none was active or the archive cannot be read (the portfolio is then kept).
 std::optional<QString> ForgetGoneActivePortfolio();
+// "il portafoglio PF2" when `rn` is the active portfolio and has a name, as the messages name it; else
+// empty (the caller names it its own way).
+QString ActivePortfolioNamed(qint32 rn);
 // Whether the archive, read now, holds the portfolio `rn`; nullopt when it cannot be read.
 std::optional<bool> PortfolioIsStored(qint32 rn);
 // A list of the portfolio `rn` about to add to it finds it gone: it says so, naming it when it is the

@@ -25,11 +25,6 @@ namespace {
 const QString kNone = QStringLiteral("Nessun Portafoglio Attivo.");
 const QString kGone = QStringLiteral("Il portafoglio PF2 non è più nell'archivio: nessun portafoglio è attivo.");
 
-void ClickThrough(QWidget* button) {
-    QWidget* top = button->window();
-    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, button->mapTo(top, button->rect().center()));
-}
-
 // Another copy deletes the portfolio as its card's "Elimina" does: its members and operations with it.
 void DeletePortfolioInAnotherCopy(qint32 rn) {
     for (const char* table : {"TitoliPortafoglio", "Operazioni"})
@@ -63,7 +58,10 @@ private Q_SLOTS:
         QTest::newRow("Ctrl+D, the operations") << "Ctrl+D" << QStringList{kGone, refused} << true;
         QTest::newRow("Ctrl+A, the opener's list") << "Ctrl+A" << QStringList{} << true;
         QTest::newRow("a position typed in the list")
-            << "typed" << QStringList{QStringLiteral("Errore: il portafoglio non è più nell'archivio: ")} << false;
+            << "typed"
+            << QStringList{QStringLiteral("Data error event hit err:il portafoglio PF2 non è più nell'archivio: il valore "
+                                          "digitato non è stato memorizzato.")}
+            << false;
         QTest::newRow("the list's Aggiungi Titolo")
             << "add" << QStringList{QStringLiteral("Errore: il portafoglio PF2 non è più nell'archivio: la lista è stata chiusa.")}
             << false;
@@ -152,7 +150,7 @@ private Q_SLOTS:
         } else if (action == QLatin1String("add")) {
             ClickThrough(list->newrec);
         } else if (action == QLatin1String("card")) {
-            ClickThrough(card->scegli);
+            QTest::keyClick(card->window()->windowHandle(), Qt::Key_T, Qt::AltModifier); // "Rendi A&ttivo"
         }
         QTRY_VERIFY(f.home.dialogs().allAnswered());
 
