@@ -79,7 +79,8 @@ private Q_SLOTS:
         RegisterPickers();
         WindowRegistry::registerWindow(QLatin1String(Names::DatePicker),
                                        [](QWidget* p) { return new DatePickerStandIn(p); });
-        WindowRegistry::registerWindow(QStringLiteral("f_segf"), [](QWidget* p) { return new OpenedStandIn(p); });
+        WindowRegistry::registerWindow(
+            QStringLiteral("f_segf"), [](QWidget* p) { return new OpenedStandIn(p); }, WindowRegistry::Show::Child);
         OpenedStandIn::opened = 0;
         for (int i = 1; i <= 3; ++i)
             addShare(i, QStringLiteral("Titolo %1").arg(i));
