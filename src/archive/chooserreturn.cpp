@@ -1,5 +1,6 @@
 #include "archive/chooserreturn.h"
 #include "archive/securitycard.h"
+#include "core/activeportfolio.h"
 #include "core/chooser.h"
 #include "core/database.h"
 #include "core/helpers.h"
@@ -51,6 +52,8 @@ Outcome reportFailure(const Result& r, const QString& what, const QString& nome,
         ShowError(RecordGoneText(QStringLiteral("il titolo %1").arg(nome), notStored));
         return Outcome::SecurityGone;
     case GoneOwner::Portfolio:
+        // The active one may be the portfolio gone: it is active no more before the user is told.
+        ForgetGoneActivePortfolio();
         ShowError(
             RecordGoneText(portfolio.isEmpty() ? QStringLiteral("il portafoglio") : portfolio, notStored));
         return Outcome::Refused;

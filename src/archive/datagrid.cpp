@@ -1,4 +1,5 @@
 #include "archive/datagrid.h"
+#include "core/activeportfolio.h"
 #include "core/datawork.h"
 #include "core/lockwait.h"
 #include "core/statement.h"
@@ -542,6 +543,8 @@ Result DataGridModel::ownerGoneFailure(GoneOwner owner, const QHash<int, QVarian
     QString name = ownerName_ ? ownerName_(owner) : QString();
     if (name.isEmpty())
         name = owner == GoneOwner::Portfolio ? QStringLiteral("il portafoglio") : QStringLiteral("il titolo");
+    if (owner == GoneOwner::Portfolio)
+        ForgetGoneActivePortfolio(); // it may be the active one
     ownerGone_ = RecordGoneText(name, notStoredText(changes));
     return Result::failure(ownerGone_);
 }

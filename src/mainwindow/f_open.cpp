@@ -1,4 +1,5 @@
 #include "mainwindow/f_open.h"
+#include "core/activeportfolio.h"
 #include "core/windowregistry.h"
 #include "core/chooser.h"
 #include "core/dialogbuttons.h"
@@ -60,6 +61,9 @@ void f_open::Form_Load() {
                                              : e.Nome == MManager::ActivePortfolioName)
             selected = i;
     }
+    // The active portfolio not in the list is gone (another copy deleted it): it is active no more.
+    if (MManager::ActivePortfolioRN != 0 && selected < 0)
+        ForgetGoneActivePortfolio();
     combo1->setCurrentIndex(selected);
 }
 
@@ -78,9 +82,6 @@ void f_open::cerca_Click() {
 }
 
 void f_open::annulla_Click() {
-    MManager::ActivePortfolioRN = 0;
-    ShowStatus(NoPortfolioStatusText());
-    MManager::ActivePortfolioName.clear();
-    MManager::ActivePortfolioManager.clear();
+    LeaveActivePortfolio();
     done(QDialog::Rejected);
 }

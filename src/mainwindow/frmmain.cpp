@@ -1,4 +1,5 @@
 #include "mainwindow/frmmain.h"
+#include "core/activeportfolio.h"
 #include "core/datawork.h"
 #include "core/capslock.h"
 #include "core/childwindow.h"
@@ -579,6 +580,10 @@ bool frmMain::portfolioGuard(const Entry& e) {
     if (e.guard == MainMenu::Guard::None)
         return true;
     bool listRefused = false;
+    // A portfolio another copy deleted is no longer active: the command asks for one as when none is,
+    // rather than walking its questions to a refusal or opening the portfolio's windows empty.
+    if (const std::optional<QString> gone = ForgetGoneActivePortfolio())
+        ShowInformation(ActivePortfolioGoneText(*gone));
     if (MManager::ActivePortfolioRN == 0)
         ExecRegisteredWindow(QLatin1String(Names::PortfolioOpener), this, &listRefused);
     if (MManager::ActivePortfolioRN != 0)

@@ -1,3 +1,4 @@
+#include "core/activeportfolio.h"
 #include "core/cascades.h"
 #include "core/datawork.h"
 #include "core/lockwait.h"
@@ -432,6 +433,8 @@ void m_svuota() {
         return;
     if (!runLongDeletion(QStringLiteral("Svuotamento del DataBase di Velantis in corso ..."), EmptyDataDatabase))
         return;
+    // No portfolio is left to be active; the compaction's end shows the first panel as it now is.
+    ForgetGoneActivePortfolio();
     // The windows that may stay open meanwhile (the advanced chart) say their security is gone.
     AnnounceSecuritiesDeleted();
     compactAsFromMenu();

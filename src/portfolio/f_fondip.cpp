@@ -2,6 +2,7 @@
 #include "portfolio/portfoliolists.h"
 #include "portfolio/portfolionames.h"
 #include "archive/datagridview.h"
+#include "core/activeportfolio.h"
 #include "core/chooser.h"
 #include "core/helpers.h"
 #include "core/mmanager.h"
@@ -28,6 +29,10 @@ f_fondip::f_fondip(QWidget* parent)
     : DataGridWindow(setup(MManager::ActivePortfolioRN), parent), portfolio_(MManager::ActivePortfolioRN) {
     // The chooser's new member shows at once: every row again, in NP order.
     RegisterChooserReturn(kAddMember, this, [this] { requeryRecordSource(); });
+    // A refusal for the portfolio gone names it, when it is the active one.
+    model()->setOwnerName([this](GoneOwner owner) {
+        return owner == GoneOwner::Portfolio ? ActivePortfolioNamed(portfolio_) : QString();
+    });
     Form_Load();
 }
 
@@ -36,7 +41,7 @@ void f_fondip::newrec_Click() {
         return;
     // The list is read again once the member is stored: typed values a refused write kept are written
     // first, or given up only when the user says so.
-    if (!grid->settleEdits(QStringLiteral("Aggiungere un titolo")))
+    if (!grid->settleEdits(QStringLiteral("Aggiungere un titolo")) || CloseListOfGonePortfolio(this, portfolio_))
         return;
     // The new member goes to the portfolio listed here, one place after the rows shown.
     MManager::ChooserCallerCode = kAddMember;

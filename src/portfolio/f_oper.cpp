@@ -3,6 +3,7 @@
 #include "portfolio/portfoliolists.h"
 #include "portfolio/portfolionames.h"
 #include "archive/datagridview.h"
+#include "core/activeportfolio.h"
 #include "core/chooser.h"
 #include "core/commandtip.h"
 #include "core/mmanager.h"
@@ -31,6 +32,10 @@ f_oper::f_oper(QWidget* parent)
     : DataGridWindow(setup(MManager::ActivePortfolioRN), parent), portfolio_(MManager::ActivePortfolioRN) {
     model()->setAfterEdit([this](int row, int column) { grdDataGrid_AfterColEdit(row, column); });
     RegisterChooserReturn(kNewPurchase, this, [this] { requeryRecordSource(); });
+    // A refusal for the portfolio gone names it, when it is the active one.
+    model()->setOwnerName([this](GoneOwner owner) {
+        return owner == GoneOwner::Portfolio ? ActivePortfolioNamed(portfolio_) : QString();
+    });
     Form_Load();
 }
 
@@ -48,7 +53,7 @@ void f_oper::newrec_Click() {
         return;
     // The list is read again once the purchase is stored: typed values a refused write kept are written
     // first, or given up only when the user says so.
-    if (!grid->settleEdits(QStringLiteral("Aggiungere un'operazione")))
+    if (!grid->settleEdits(QStringLiteral("Aggiungere un'operazione")) || CloseListOfGonePortfolio(this, portfolio_))
         return;
     // The purchase goes to the portfolio listed here.
     MManager::ChooserCallerCode = kNewPurchase;

@@ -7,6 +7,7 @@
 #include "portfolio/f_oper.h"
 #include "portfolio/percentbox.h"
 #include "portfolio/portfolionames.h"
+#include "core/activeportfolio.h"
 #include "core/cascades.h"
 #include "core/chooser.h"
 #include "core/commandtip.h"
@@ -234,12 +235,7 @@ bool f_port::store() {
         StorePortfolioCard(DataDatabase(), cursor_.adding() ? std::nullopt : std::optional<qint32>(currentRN()), card);
     if (IsRecordGone(stored.result)) {
         // Another copy deleted the portfolio: what was typed has no record to go to.
-        const QString read = shown_.texts[0].trimmed();
-        DataGridWindow::ShowApplicationMessage(
-            QStringLiteral("Data error event hit err:") +
-            cursor_.dropGone(RecordGoneText(read.isEmpty() ? QStringLiteral("il Portafoglio")
-                                                           : QStringLiteral("il Portafoglio \"%1\"").arg(read),
-                                            QStringLiteral("le modifiche della scheda non sono state memorizzate"))));
+        tellGone(QStringLiteral("le modifiche della scheda non sono state memorizzate"));
         return false;
     }
     if (!stored.result) {
@@ -273,34 +269,45 @@ void f_port::cmdDelete_Click() {
         }
         closeListOf<f_fondip>(PortfolioNames::SecuritiesList, rn);
         closeListOf<f_oper>(PortfolioNames::OperationsList, rn);
-        if (rn == MManager::ActivePortfolioRN) {
-            // Its number may be given to the next new portfolio: nothing may go on naming it.
-            MManager::ActivePortfolioRN = 0;
-            MManager::ActivePortfolioName.clear();
-            MManager::ActivePortfolioManager.clear();
-            ShowStatus(NoPortfolioStatusText());
-            DiscardSecurityChooser();
-        }
+        // Its number may be given to the next new portfolio: nothing may go on naming it.
+        if (rn == MManager::ActivePortfolioRN)
+            LeaveActivePortfolio();
         return true;
     });
 }
 
-void f_port::scegli_Click() {
+void f_port::tellGone(const QString& notDone) {
+    const QString read = shown_.texts[0].trimmed();
+    const QString gone = RecordGoneText(
+        read.isEmpty() ? QStringLiteral("il Portafoglio") : QStringLiteral("il Portafoglio \"%1\"").arg(read), notDone);
+    // It may be the active one: that is active no more before the card moves on.
+    ForgetGoneActivePortfolio();
+    DataGridWindow::ShowApplicationMessage(QStringLiteral("Data error event hit err:") + cursor_.dropGone(gone));
+}
+
+bool f_port::scegli_Click() {
     const qint32 rn = currentRN();
     if (rn == 0)
-        return;
+        return false;
+    // Another copy may have deleted it since the card read it: a gone portfolio is made active by nothing.
+    if (const PortfolioCardRead read = ReadPortfolioCard(DataDatabase(), rn); read.result && !read.card) {
+        tellGone(QStringLiteral("non è stato reso attivo"));
+        return false;
+    }
     MManager::ActivePortfolioRN = rn;
     MManager::ActivePortfolioName = txtFields[0]->text();
     MManager::ActivePortfolioManager = txtFields[1]->text();
     ShowStatus(PortfolioStatusText(MManager::ActivePortfolioName, MManager::ActivePortfolioManager));
     // The chooser lists the active portfolio's securities first: it builds its tree afresh.
     DiscardSecurityChooser();
+    return true;
 }
 
 void f_port::lista_Click() {
     if (currentRN() == 0 || ShowCommandTip(2, QStringLiteral("03.02.01.00")) != -1)
         return;
-    scegli_Click();
+    if (!scegli_Click())
+        return;
     ExecRegisteredWindow(QLatin1String(PortfolioNames::SecuritiesList));
 }
 

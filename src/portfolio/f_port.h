@@ -31,7 +31,8 @@ public:
 
     void cmdUpdate_Click() override;
     void cmdDelete_Click() override;
-    void scegli_Click();
+    // False when no portfolio was made active (none on screen, or another copy deleted it: told).
+    bool scegli_Click();
     void lista_Click();
     void mask_Change();
 
@@ -53,6 +54,9 @@ private:
     QString portfolioNamed(const QString& name) const;
     void showCard(const PortfolioCard& card);
     bool store();
+    // Another copy deleted the portfolio on screen: says so, with what was not done (`notDone`), and
+    // moves the card on (RecordCursor::dropGone).
+    void tellGone(const QString& notDone);
     void datPrimaryRS_Reposition();
 
     Typed shown_;

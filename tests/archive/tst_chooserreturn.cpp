@@ -134,7 +134,8 @@ private Q_SLOTS:
 
     // Another copy deletes the security picked, or the portfolio, while the user answers the boxes:
     // the file refuses the row, nothing is stored, the message names what went and what was not
-    // stored, and the caller's part does not run; a security gone leaves none current.
+    // stored, and the caller's part does not run; a security gone leaves none current, the active
+    // portfolio gone none active.
     void ownerGoneMeanwhile_data() {
         QTest::addColumn<int>("code");
         QTest::addColumn<QStringList>("answers");
@@ -198,6 +199,8 @@ private Q_SLOTS:
         QCOMPARE(f.home.dialogs().shown.last().text, QStringLiteral("Errore: ") + told);
         QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).value(0).value(0).toInt(), 0);
         QCOMPARE(callersPart, 0);
+        // The active portfolio gone is active no more; a list's other portfolio gone leaves it active.
+        QCOMPARE(MManager::ActivePortfolioRN, deletion.endsWith(QLatin1String("RN = 8")) ? 0 : 8);
         QCOMPARE(MManager::CurrentSecurityRN, deletion.contains(QLatin1String("Titoli")) ? 0 : 4);
         QCOMPARE(MManager::ChooserCallerCode, 0);
         VERIFY_DIALOGS_DONE(f.home);

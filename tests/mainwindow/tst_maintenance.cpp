@@ -14,7 +14,9 @@
 #include "core/sqlitestore.h"
 #include "import/metastockimport.h"
 #include "import/metastockwriter.h"
+#include "mainwindow/f_open.h"
 #include "mainwindow/frmmain.h"
+#include "mainwindow/pickers.h"
 #include "mainwindow/maintenance.h"
 #include "maintenancefixture.h"
 #include "support/chooserstandin.h"
@@ -22,6 +24,7 @@
 #include "support/testsupport.h"
 #include "support/typing.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -155,6 +158,48 @@ private Q_SLOTS:
         QCOMPARE(MManager::ChooserLoaded, !deleting);
         QVERIFY(DataDatabase().isOpen() && ConfigDatabase().isOpen());
         QCOMPARE(MManager::Busy, false);
+    }
+
+    // The emptying leaves no portfolio active: the status bar says so, and Ctrl+D asks for a portfolio
+    // (the opener lists none) and refuses, rather than opening the operations of the portfolio gone.
+    void emptyingLeavesNoPortfolioActive() {
+        RegisterPickers();
+        int operationsOpened = 0;
+        WindowRegistry::registerWindow(QStringLiteral("f_oper"), [&operationsOpened](QWidget* p) {
+            ++operationsOpened;
+            return new QWidget(p);
+        });
+        main_->RefreshCommands();
+        main_->show();
+        QVERIFY(QTest::qWaitForWindowActive(main_));
+        MManager::ActivePortfolioRN = 1;
+        MManager::ActivePortfolioName = QStringLiteral("Pensione");
+        MManager::ActivePortfolioManager = QStringLiteral("Io");
+        ShowStatus(ActivePortfolioStatusText());
+        QCOMPARE(main_->panelText(1), QStringLiteral("Portafoglio Attivo:   Pensione   [Io]"));
+
+        home_->dialogs().expectMessage(QMessageBox::Yes);
+        run("m_svuota");
+        QCOMPARE(count(QStringLiteral("Portafogli")), 0);
+        QCOMPARE(MManager::ActivePortfolioRN, 0);
+        QVERIFY(MManager::ActivePortfolioName.isEmpty());
+        QCOMPARE(main_->panelText(1), QStringLiteral("Nessun Portafoglio Attivo."));
+
+        int listed = -1;
+        WhenModalShows([&listed](QWidget* w) {
+            auto* opener = qobject_cast<f_open*>(w);
+            QVERIFY(opener);
+            listed = opener->combo1->count();
+            QTest::mouseClick(opener->windowHandle(), Qt::LeftButton, {},
+                              opener->annulla->mapTo(opener, opener->annulla->rect().center()));
+        });
+        home_->dialogs().expectMessage(QMessageBox::Ok);
+        QTest::keyClick(main_->windowHandle(), Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(listed, 0);
+        QCOMPARE(home_->dialogs().shown.last().text,
+                 QStringLiteral("Accesso non consentito, Prima è necessario aprire un Portafoglio."));
+        QCOMPARE(operationsOpened, 0);
+        VERIFY_DIALOGS_DONE(*home_);
     }
 
     // The chooser of a basket deletion only names the basket: the security current before stays

@@ -1,0 +1,59 @@
+#include "core/activeportfolio.h"
+#include "core/chooser.h"
+#include "core/database.h"
+#include "core/helpers.h"
+#include "core/mmanager.h"
+#include "core/statement.h"
+
+#include <QSqlQuery>
+#include <QWidget>
+
+void LeaveActivePortfolio() {
+    MManager::ActivePortfolioRN = 0;
+    MManager::ActivePortfolioName.clear();
+    MManager::ActivePortfolioManager.clear();
+    ShowStatus(NoPortfolioStatusText());
+    // The chooser lists the active portfolio's members first: it builds its tree afresh.
+    DiscardSecurityChooser();
+}
+
+std::optional<bool> PortfolioIsStored(qint32 rn) {
+    QSqlQuery q(DataDatabase());
+    q.prepare(QStringLiteral("SELECT 1 FROM Portafogli WHERE RN = ?"));
+    q.addBindValue(rn);
+    if (!q.exec())
+        return std::nullopt;
+    return q.next();
+}
+
+QString ActivePortfolioNamed(qint32 rn) {
+    const QString name = MManager::ActivePortfolioName.simplified();
+    return rn != 0 && rn == MManager::ActivePortfolioRN && !name.isEmpty() ? QStringLiteral("il portafoglio %1").arg(name)
+                                                                          : QString();
+}
+
+std::optional<QString> ForgetGoneActivePortfolio() {
+    const qint32 rn = MManager::ActivePortfolioRN;
+    if (rn == 0 || PortfolioIsStored(rn).value_or(true))
+        return std::nullopt;
+    const QString named = ActivePortfolioNamed(rn);
+    LeaveActivePortfolio();
+    return named.isEmpty() ? QStringLiteral("il portafoglio") : named;
+}
+
+bool CloseListOfGonePortfolio(QWidget* list, qint32 rn) {
+    if (PortfolioIsStored(rn).value_or(true))
+        return false;
+    QString named = ActivePortfolioNamed(rn);
+    ForgetGoneActivePortfolio();
+    ShowError(RecordGoneText(named.isEmpty() ? QStringLiteral("il portafoglio della lista") : named,
+                             QStringLiteral("la lista è stata chiusa")));
+    list->close();
+    return true;
+}
+
+QString ActivePortfolioGoneText(const QString& gone) {
+    QString text = RecordGoneText(gone, QStringLiteral("nessun portafoglio è attivo"));
+    text[0] = text[0].toUpper();
+    return text;
+}

@@ -1,0 +1,189 @@
+// The active portfolio that another copy of the program deleted: whichever way this copy learns it,
+// the portfolio is active no more, the status bar says so, and the commands that need one ask for it
+// as when none is active.
+
+#include "portfoliofixture.h"
+#include "portfolio/f_fondip.h"
+#include "portfolio/f_port.h"
+#include "portfolio/portfolionames.h"
+#include "archive/datagridwindow.h"
+#include "core/helpers.h"
+#include "mainwindow/f_open.h"
+#include "mainwindow/frmmain.h"
+#include "mainwindow/pickers.h"
+#include "support/othercopy.h"
+#include "support/typing.h"
+
+#include <QComboBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableView>
+#include <QWindow>
+#include <memory>
+
+namespace {
+const QString kNone = QStringLiteral("Nessun Portafoglio Attivo.");
+const QString kGone = QStringLiteral("Il portafoglio PF2 non è più nell'archivio: nessun portafoglio è attivo.");
+
+// Another copy deletes the portfolio as its card's "Elimina" does: its members and operations with it.
+void DeletePortfolioInAnotherCopy(qint32 rn) {
+    for (const char* table : {"TitoliPortafoglio", "Operazioni"})
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath,
+                                 QStringLiteral("DELETE FROM %1 WHERE RNPortafoglio = %2").arg(QLatin1String(table)).arg(rn)));
+    QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("DELETE FROM Portafogli WHERE RN = %1").arg(rn)));
+}
+
+// A window that only counts how often a command opened it.
+class OpenedStandIn : public QWidget {
+public:
+    static inline int opened = 0;
+    explicit OpenedStandIn(QWidget* parent) : QWidget(parent) { ++opened; }
+};
+} // namespace
+
+class TestGonePortfolio : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // A is on PF2, active, with its list of members (or its card) open; B deletes PF2. Each row is one
+    // way A learns it; after it, none is active, the status bar says so, the chooser was never walked
+    // for PF2, and nothing was stored for it. A command that asks for a portfolio shows the opener
+    // already without PF2 active, and without PF2 in its list.
+    void activePortfolioGoneIsActiveNoMore_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("told"); // the beginning of each message, in order
+        QTest::addColumn<bool>("asks");        // the portfolio opener shows (answered Annulla)
+        const QString refused = QStringLiteral("Accesso non consentito, Prima è necessario aprire un Portafoglio.");
+        QTest::newRow("Ctrl+N, a purchase") << "Ctrl+N" << QStringList{kGone} << true;
+        QTest::newRow("F3, the expert system") << "F3" << QStringList{kGone} << true;
+        QTest::newRow("Ctrl+D, the operations") << "Ctrl+D" << QStringList{kGone, refused} << true;
+        QTest::newRow("Ctrl+A, the opener's list") << "Ctrl+A" << QStringList{} << true;
+        QTest::newRow("a position typed in the list")
+            << "typed"
+            << QStringList{QStringLiteral("Data error event hit err:il portafoglio PF2 non è più nell'archivio: il valore "
+                                          "digitato non è stato memorizzato.")}
+            << false;
+        QTest::newRow("the list's Aggiungi Titolo")
+            << "add" << QStringList{QStringLiteral("Errore: il portafoglio PF2 non è più nell'archivio: la lista è stata chiusa.")}
+            << false;
+        QTest::newRow("the card's Rendi Attivo")
+            << "card"
+            << QStringList{QStringLiteral("Data error event hit err:il Portafoglio \"PF2\" non è più nell'archivio: non è "
+                                          "stato reso attivo")}
+            << false;
+    }
+    void activePortfolioGoneIsActiveNoMore() {
+        QFETCH(QString, action);
+        QFETCH(QStringList, told);
+        QFETCH(bool, asks);
+        PortfolioFixture f;
+        RegisterPickers();
+        WindowRegistry::registerWindow(QLatin1String(Names::DatePicker),
+                                       [](QWidget* p) { return new DatePickerStandIn(p); });
+        WindowRegistry::registerWindow(
+            QStringLiteral("f_segf"), [](QWidget* p) { return new OpenedStandIn(p); }, WindowRegistry::Show::Child);
+        OpenedStandIn::opened = 0;
+        for (int i = 1; i <= 3; ++i)
+            addShare(i, QStringLiteral("Titolo %1").arg(i));
+        addPortfolio(1, QStringLiteral("Zeta"));
+        addPortfolio(2, QStringLiteral("PF2"), QStringLiteral("Io"));
+        for (int i = 1; i <= 2; ++i)
+            sql(QStringLiteral("INSERT INTO TitoliPortafoglio (RNPortafoglio, NP, RNTitolo) VALUES (2, ?, ?)"), {i, i});
+        ChooserStandIn::pick = 3;
+        DatePickerStandIn::answer = QDate(2020, 1, 2);
+
+        auto frame = std::make_unique<frmMain>();
+        MManager::MainForm = frame.get();
+        frame->show();
+        frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frame.get()));
+        QWindow* window = frame->windowHandle();
+
+        MManager::ActivePortfolioRN = 2;
+        MManager::ActivePortfolioName = QStringLiteral("PF2");
+        MManager::ActivePortfolioManager = QStringLiteral("Io");
+        ShowStatus(ActivePortfolioStatusText());
+        f_fondip* list = nullptr;
+        f_port* card = nullptr;
+        if (action == QLatin1String("typed") || action == QLatin1String("add")) {
+            ExecRegisteredWindow(QLatin1String(PortfolioNames::SecuritiesList));
+            list = qobject_cast<f_fondip*>(OpenRegisteredWindow(QLatin1String(PortfolioNames::SecuritiesList)));
+            QVERIFY(list);
+            QCOMPARE(list->model()->rowCount(), 2);
+        } else if (action == QLatin1String("card")) {
+            ExecRegisteredWindow(QLatin1String(PortfolioNames::Archive));
+            card = qobject_cast<f_port*>(OpenRegisteredWindow(QLatin1String(PortfolioNames::Archive)));
+            QVERIFY(card);
+            QCOMPARE(card->currentRN(), 2);
+        }
+        DeletePortfolioInAnotherCopy(2);
+
+        qint32 activeWhenAsked = -1;
+        QString statusWhenAsked;
+        QStringList listedWhenAsked;
+        if (asks)
+            WhenModalShows([&](QWidget* w) {
+                auto* opener = qobject_cast<f_open*>(w);
+                QVERIFY(opener);
+                activeWhenAsked = MManager::ActivePortfolioRN;
+                statusWhenAsked = frame->panelText(1);
+                for (int i = 0; i < opener->combo1->count(); ++i)
+                    listedWhenAsked << opener->combo1->itemText(i);
+                ClickThrough(opener->annulla);
+            });
+        if (action == QLatin1String("add"))
+            f.home.dialogs().expectMessage(QMessageBox::Yes); // "Aggiungere un altro Titolo ...?"
+        for (qsizetype i = 0; i < told.size(); ++i)
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+
+        if (action == QLatin1String("Ctrl+N"))
+            QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier);
+        else if (action == QLatin1String("F3"))
+            QTest::keyClick(window, Qt::Key_F3);
+        else if (action == QLatin1String("Ctrl+D"))
+            QTest::keyClick(window, Qt::Key_D, Qt::ControlModifier);
+        else if (action == QLatin1String("Ctrl+A"))
+            QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        else if (action == QLatin1String("typed")) {
+            list->grdDataGrid->setFocus();
+            list->grdDataGrid->setCurrentIndex(list->model()->index(0, 0));
+            RetypeCurrentCell(window, u"7");
+            QTest::keyClick(window, Qt::Key_Down);
+        } else if (action == QLatin1String("add")) {
+            ClickThrough(list->newrec);
+        } else if (action == QLatin1String("card")) {
+            QTest::keyClick(card->window()->windowHandle(), Qt::Key_T, Qt::AltModifier); // "Rendi A&ttivo"
+        }
+        QTRY_VERIFY(f.home.dialogs().allAnswered());
+
+        QStringList shown;
+        for (const Dialogs::Message& m : f.home.dialogs().shown)
+            shown << m.text;
+        if (action == QLatin1String("add"))
+            shown.removeFirst(); // the question
+        QCOMPARE(shown.size(), told.size());
+        for (qsizetype i = 0; i < told.size(); ++i)
+            QVERIFY2(shown[i].startsWith(told[i]), qPrintable(shown[i]));
+        if (asks) {
+            QCOMPARE(activeWhenAsked, 0);
+            QCOMPARE(statusWhenAsked, kNone);
+            QCOMPARE(listedWhenAsked, QStringList{QStringLiteral("Zeta")});
+        }
+        QCOMPARE(MManager::ActivePortfolioRN, 0);
+        QVERIFY(MManager::ActivePortfolioName.isEmpty());
+        QCOMPARE(frame->panelText(1), kNone);
+        QCOMPARE(ChooserStandIn::shown, 0);
+        QCOMPARE(OpenedStandIn::opened, 0);
+        QVERIFY(!OpenRegisteredWindow(QLatin1String(PortfolioNames::OperationsList)));
+        if (action == QLatin1String("add"))
+            QTRY_VERIFY(!OpenRegisteredWindow(QLatin1String(PortfolioNames::SecuritiesList)));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TitoliPortafoglio")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Operazioni")), 0);
+        CloseRegisteredWindows();
+        frame.reset();
+        MManager::MainForm = nullptr;
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+};
+
+QTEST_MAIN(TestGonePortfolio)
+#include "tst_goneportfolio.moc"
