@@ -484,6 +484,7 @@ private Q_SLOTS:
             return;
         seen.chooserAnswer = 5;
         seen.openerAnswer = 7;
+        sql(QStringLiteral("INSERT INTO Portafogli (RN, Nome) VALUES (7, 'Sette')")); // the one the opener picks
         for (const MainMenu::Entry& e : MainMenu::Entries()) {
             if (e.kind != MainMenu::Kind::Command || (e.run != MainMenu::Run::Work && e.run != MainMenu::Run::Window))
                 continue;
@@ -708,6 +709,7 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         registerStandIns();
         frmMain* m = makeMain();
+        sql(QStringLiteral("INSERT INTO Portafogli (RN, Nome) VALUES (3, 'Tre')"));
         if (openerAnswer < 0)
             MManager::ActivePortfolioRN = 3;
         seen.openerAnswer = openerAnswer;

@@ -435,8 +435,9 @@ private Q_SLOTS:
         opener.show();
         opener.cerca->click();
         QVERIFY(!opener.isVisible());
-        QCOMPARE(MManager::ActivePortfolioRN, 9);
-        QCOMPARE(MManager::ActivePortfolioManager, QStringLiteral("Gialli"));
+        // The active portfolio the list no longer holds (another copy deleted it) is active no more.
+        QCOMPARE(MManager::ActivePortfolioRN, 0);
+        QVERIFY(MManager::ActivePortfolioManager.isEmpty());
     }
 
     // A list another copy keeps from being read is not shown as a file without portfolios.
