@@ -2,6 +2,7 @@
 #include "core/chooser.h"
 #include "core/database.h"
 #include "core/helpers.h"
+#include "core/lockwait.h"
 #include "core/mmanager.h"
 #include "core/statement.h"
 
@@ -18,12 +19,18 @@ void LeaveActivePortfolio() {
 }
 
 std::optional<bool> PortfolioIsStored(qint32 rn) {
-    QSqlQuery q(DataDatabase());
+    QSqlDatabase db = DataDatabase();
+    // A look for news before a step: while another copy holds the file it learns nothing, rather than
+    // make the user wait for the lock once more than the step itself does.
+    const int busyMs = LockWaitTime(db);
+    SetLockWaitTime(db, 0);
+    QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT 1 FROM Portafogli WHERE RN = ?"));
     q.addBindValue(rn);
-    if (!q.exec())
-        return std::nullopt;
-    return q.next();
+    const bool read = q.exec();
+    const std::optional<bool> stored = read ? std::optional<bool>(q.next()) : std::nullopt;
+    SetLockWaitTime(db, busyMs);
+    return stored;
 }
 
 QString ActivePortfolioNamed(qint32 rn) {

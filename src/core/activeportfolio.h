@@ -21,7 +21,8 @@ std::optional<QString> ForgetGoneActivePortfolio();
 // "il portafoglio PF2" when `rn` is the active portfolio and has a name, as the messages name it; else
 // empty (the caller names it its own way).
 QString ActivePortfolioNamed(qint32 rn);
-// Whether the archive, read now, holds the portfolio `rn`; nullopt when it cannot be read.
+// Whether the archive, read now, holds the portfolio `rn`; nullopt when it cannot be read, also while
+// another copy holds the file (no wait for its lock).
 std::optional<bool> PortfolioIsStored(qint32 rn);
 // A list of the portfolio `rn` about to add to it finds it gone: it says so, naming it when it is the
 // active one (which is then active no more), and closes, as nothing it adds could be stored.

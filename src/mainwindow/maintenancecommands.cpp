@@ -434,7 +434,7 @@ void m_svuota() {
     if (!runLongDeletion(QStringLiteral("Svuotamento del DataBase di Velantis in corso ..."), EmptyDataDatabase))
         return;
     // No portfolio is left to be active; the compaction's end shows the first panel as it now is.
-    ForgetGoneActivePortfolio();
+    LeaveActivePortfolio();
     // The windows that may stay open meanwhile (the advanced chart) say their security is gone.
     AnnounceSecuritiesDeleted();
     compactAsFromMenu();
