@@ -30,7 +30,8 @@ int main(int argc, char* argv[]) {
     TestHome home;
     home.openDatabases();
     AddChartSecurity(1, QStringLiteral("Bench"), QDate(1990, 1, 1), QDate(2024, 12, 31));
-    UseSecurity(1);
+    if (!UseSecurity(1))
+        return 1; // the reason is in the output
 
     f_grafse w;
     w.resize(1850 + TechChart::AreaLeftInset, 1000 + TechChart::AreaHeightInset);

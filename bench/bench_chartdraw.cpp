@@ -27,7 +27,8 @@ int main(int argc, char* argv[]) {
     AddChartSecurity(1, QStringLiteral("Bench"), QDate(1990, 1, 1), QDate(2024, 12, 31));
     sql(QStringLiteral("UPDATE Titoli SET AttivazioneMM1 = -1, AttivazioneMM2 = -1, AttivazioneMM3 = -1"));
     sql(QStringLiteral("INSERT INTO SLeTP (RNTitolo, Tipo, Valore, Attivo, Scattato) VALUES (1, '<=', 45, -1, 0)"));
-    UseSecurity(1);
+    if (!UseSecurity(1))
+        return 1; // the reason is in the output
 
     TechChart::ChartGeometry geometry;
     TechChart::ResizeGeometry(geometry, 1850 + TechChart::AreaLeftInset, 1000 + TechChart::AreaHeightInset);
