@@ -378,6 +378,11 @@ private Q_SLOTS:
     }
 
     void init() {
+        // The close and exit tests wait out real lock times: ctest runs them as a program of their own
+        // beside the rest (tests/mainwindow/CMakeLists.txt), so that neither run takes long. A test
+        // skipped here has no cleanup, so nothing is made before.
+        if (qEnvironmentVariable("VELANTIS_TESTS_RUN_APART").split(u',').contains(QLatin1String(QTest::currentTestFunction())))
+            QSKIP("run by a test program of its own");
         seen = Seen{};
         home_ = std::make_unique<TestHome>();
         RegisterMainWindow();
