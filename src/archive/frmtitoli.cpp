@@ -34,6 +34,8 @@
 namespace {
 // The control of each field of the card, by the txtFields index; -1 for the two boxes.
 constexpr std::array<int, SecurityCardFields.size()> kTextIndex = {0, -1, -1, 3, 4, 5, 1, 6, 7, 2};
+// Nome, Paniere and Tipo, the card's first fields: what places a security in the archive's lists.
+constexpr size_t kListedFields = 3;
 
 } // namespace
 
@@ -245,7 +247,7 @@ bool frmTitoli::store(const SecurityCard& card) {
                                  [&](const ArchiveCard& r) { return r.rn == stored.rn; });
     // A new security, or one renamed or moved to another basket or kind, changes the archive's list.
     bool listChanged = at == records_.end();
-    for (size_t i = 0; !listChanged && i < 3; ++i)
+    for (size_t i = 0; !listChanged && i < kListedFields; ++i)
         listChanged = at->card[i] != card[i];
     if (at != records_.end())
         at->card = card;

@@ -79,10 +79,13 @@ std::optional<QList<ArchiveCard>> readCards(QSqlDatabase db, std::optional<qint3
         fields << QLatin1String(f);
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    // Run at once, not prepared, so that a failure names what the engine could not find.
-    if (!q.exec(QStringLiteral("SELECT RN, %1 FROM Titoli%2 ORDER BY %3")
-                    .arg(fields.join(QStringLiteral(", ")), rn ? QStringLiteral(" WHERE RN = %1").arg(*rn) : QString(),
-                         QLatin1String(ArchiveOrder)))) {
+    // A failure at the prepare or the run names what the engine could not find.
+    const bool prepared = q.prepare(QStringLiteral("SELECT RN, %1 FROM Titoli%2 ORDER BY %3")
+                                        .arg(fields.join(QStringLiteral(", ")),
+                                             rn ? QStringLiteral(" WHERE RN = ?") : QString(), QLatin1String(ArchiveOrder)));
+    if (prepared && rn)
+        q.addBindValue(*rn);
+    if (!prepared || !q.exec()) {
         if (failure)
             *failure = StatementErrorText(q.lastError());
         return std::nullopt;
