@@ -51,6 +51,8 @@ QMessageBox::StandardButton QtDialogs::messageBox(const Message& m) {
     }
     const QPointer<QWidget> over = dialogParent();
     QMessageBox box(icon, m.title, m.text, m.buttons, over);
+    // The program's texts carry names as the user typed them: a name that looks like markup is shown as typed.
+    box.setTextFormat(Qt::PlainText);
     CentreOnScreen(&box); // as the desktop's own message boxes open, whatever window asks
     if (m.defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(m.defaultButton);

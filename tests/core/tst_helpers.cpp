@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -188,6 +189,34 @@ private Q_SLOTS:
         QFETCH(QString, in);
         QFETCH(QString, out);
         QCOMPARE(CleanNumberText(in), out);
+    }
+
+    // A name that looks like markup (a security typed so) shows in the program's message box as typed,
+    // none of it read as a tag.
+    void messageBoxShowsNamesAsTyped() {
+        const QString text = QStringLiteral("il titolo <b>Beta</b> & <i>Co</i> 3 non è più nell'archivio.");
+        QString shown;
+        QTimer::singleShot(0, [&]() {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            const auto answered = qScopeGuard([box] { // a failure below ends the box, not the run
+                if (box->isVisible())
+                    box->reject();
+            });
+            auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            QVERIFY(label);
+            shown = label->textFormat() == Qt::PlainText ? label->text() : QStringLiteral("(markup)");
+            QAbstractButton* ok = box->button(QMessageBox::Ok);
+            QVERIFY(ok);
+            QTest::mouseClick(box->windowHandle(), Qt::LeftButton, {}, ok->mapTo(box, ok->rect().center()));
+        });
+        Dialogs::Message m;
+        m.text = text;
+        m.title = QStringLiteral("Velantis");
+        m.buttons = QMessageBox::Ok;
+        QtDialogs dialogs;
+        QCOMPARE(dialogs.messageBox(m), QMessageBox::Ok);
+        QCOMPARE(shown, text);
     }
 
     // The program's input box is wide enough for a long caption, and gives back what was typed.
