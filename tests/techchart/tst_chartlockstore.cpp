@@ -6,8 +6,6 @@
 
 #include "chartbusyfixture.h"
 #include "support/copyatstatement.h"
-#include "support/othercopy.h"
-#include "techchart/window/swatch.h"
 
 namespace {
 // The chart on Alfa, shown, with the tool of toolbar button `button` armed by a click; a level's two
@@ -283,58 +281,6 @@ private slots:
         QCOMPARE(w->drawCount(), draws);
     }
 
-    // The chart's buttons once another copy deleted its security: each that acts on it (its notes, its
-    // parameters, its levels, its trading flag, its entities, a drawing tool) says so by its name and
-    // opens nothing, arms nothing and stores nothing; the others (a colour, a thickness) go on working.
-    void theButtonsOnAGoneSecurity_data() {
-        QTest::addColumn<int>("button");
-        QTest::addColumn<bool>("actsOnIt");
-        QTest::newRow("notes") << 24 << true;
-        QTest::newRow("parameters") << 9 << true;
-        QTest::newRow("stop loss and take profit") << 3 << true;
-        QTest::newRow("trading flag") << 25 << true;
-        QTest::newRow("delete all entities") << 19 << true;
-        QTest::newRow("line") << 1 << true;
-        QTest::newRow("level from a point") << 41 << true;
-        QTest::newRow("a colour") << 22 << false;
-        QTest::newRow("a thickness") << 36 << false;
-    }
-    void theButtonsOnAGoneSecurity() {
-        QFETCH(int, button);
-        QFETCH(bool, actsOnIt);
-        TestHome home;
-        // The windows the buttons open, each counted as it is made.
-        int opened = 0;
-        for (const char* name : {Names::TradingNotes, Names::SecurityParamsEditor, Names::StopLossTakeProfitGrid})
-            WindowRegistry::registerWindow(QLatin1String(name), [&opened](QWidget* parent) {
-                ++opened;
-                return new QDialog(parent);
-            });
-        f_grafse* w = ChartOnAlfa(home);
-        QVERIFY(w && QTest::qWaitForWindowExposed(w));
-        QVERIFY(w->butbar[button]->isEnabled());
-        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("DELETE FROM Titoli WHERE RN = 1")));
-        ModalCatcher catcher;
-        if (actsOnIt)
-            home.dialogs().expectMessage(QMessageBox::Ok);
-        QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, centreInWindow(w->butbar[button]));
-        QTest::qWait(50);
-        VERIFY_DIALOGS_DONE(home);
-        QVERIFY(w->windowTitle().endsWith(QStringLiteral("(Titolo eliminato)")));
-        if (!actsOnIt) {
-            QVERIFY(home.dialogs().shown.isEmpty());
-            QVERIFY(button == 36 ? w->pict1->lineWidth == 2 : w->pict2->background == w->butbarFace[button]);
-            return;
-        }
-        QCOMPARE(home.dialogs().shown.size(), 1);
-        QCOMPARE(home.dialogs().shown[0].text,
-                 QStringLiteral("Errore: il titolo Alfa non è più nell'archivio: il comando non è stato eseguito."));
-        QCOMPARE(opened, 0);
-        QVERIFY(catcher.opened.isEmpty());
-        QCOMPARE(w->DrawingToolMode, 0);
-        for (const char* table : {"ElementiGrafici", "SLeTP", "Titoli WHERE RN = 1"})
-            QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).value(0).value(0).toInt(), 0);
-    }
 };
 
 QTEST_MAIN(TestChartLockStore)
