@@ -360,6 +360,7 @@ private slots:
         QTest::addColumn<qint32>("portfolio"); // made active with the change
         QTest::addColumn<bool>("readElsewhere"); // the chooser read again before the click
         QTest::addColumn<qint32>("shownMeanwhile"); // made current by another window, then the pick again
+        QTest::addColumn<bool>("stepMeanwhile"); // a step from the one shown meanwhile first
         QTest::addColumn<qint32>("picked");
         QTest::addColumn<QString>("pickedIn");
         QTest::addColumn<qint32>("next");
@@ -368,29 +369,35 @@ private slots:
         const QString minerari = QStringLiteral("Minerari");
         QTest::newRow("a new security in an earlier basket")
             << QStringLiteral("INSERT INTO Titoli (RN, Nome, Tipo, Paniere) VALUES (9, 'AAA NUOVO', 'TITOLO', 'AAA')")
-            << 0 << false << 0 << 2 << trading << 5 << trading;
+            << 0 << false << 0 << false << 2 << trading << 5 << trading;
         // The archive card saves it, current, then goes back to the pick: the chooser's index stays.
         QTest::newRow("a new security shown from the card")
             << QStringLiteral("INSERT INTO Titoli (RN, Nome, Tipo, Paniere) VALUES (9, 'AAA NUOVO', 'TITOLO', 'AAA')")
-            << 0 << false << 9 << 2 << trading << 5 << trading;
+            << 0 << false << 9 << false << 2 << trading << 5 << trading;
+        // A step from the new security, alone in its basket, leaves the chooser's index on its node: the
+        // pick shown again is not listed there, and is looked for in the group it was picked in.
+        QTest::newRow("a new security shown from the card, a step from it")
+            << QStringLiteral("INSERT INTO Titoli (RN, Nome, Tipo, Paniere) VALUES (9, 'AAA NUOVO', 'TITOLO', 'AAA')")
+            << 0 << false << 9 << true << 2 << trading << 5 << trading;
         QTest::newRow("a trading flag") << QStringLiteral("UPDATE Titoli SET FlagTrading = 1 WHERE RN = 1") << 0
-                                        << false << 0 << 2 << trading << 5 << trading;
+                                        << false << 0 << false << 2 << trading << 5 << trading;
         QTest::newRow("a portfolio made active, the chooser opened since")
-            << QString() << 7 << true << 0 << 2 << minerari << 3 << minerari;
+            << QString() << 7 << true << 0 << false << 2 << minerari << 3 << minerari;
         QTest::newRow("a deletion by another copy")
-            << QStringLiteral("another copy: DELETE FROM Titoli WHERE RN = 1") << 0 << false << 0 << 2 << minerari
+            << QStringLiteral("another copy: DELETE FROM Titoli WHERE RN = 1") << 0 << false << 0 << false << 2 << minerari
             << 3 << minerari;
-        QTest::newRow("read again, nothing changed") << QString() << 0 << false << 0 << 2 << trading << 5
+        QTest::newRow("read again, nothing changed") << QString() << 0 << false << 0 << false << 2 << trading << 5
                                                      << trading;
         // Its group no longer lists it: from the place it had, its node in its basket.
         QTest::newRow("its flag taken off") << QStringLiteral("UPDATE Titoli SET FlagTrading = 0 WHERE RN = 2") << 0
-                                            << false << 0 << 2 << trading << 3 << minerari;
+                                            << false << 0 << false << 2 << trading << 3 << minerari;
     }
     void theStepsStayInTheGroupOfThePick() {
         QFETCH(QString, change);
         QFETCH(qint32, portfolio);
         QFETCH(bool, readElsewhere);
         QFETCH(qint32, shownMeanwhile);
+        QFETCH(bool, stepMeanwhile);
         QFETCH(qint32, picked);
         QFETCH(QString, pickedIn);
         QFETCH(qint32, next);
@@ -428,6 +435,10 @@ private slots:
                 MManager::CurrentSecurityRN = current;
                 w->Form_Activate();
                 QCOMPARE(w->DrawnSecurityRN, current);
+                if (stepMeanwhile && current == shownMeanwhile) {
+                    ClickInWindow(w->cmbtskip[1]);
+                    QCOMPARE(w->DrawnSecurityRN, current);
+                }
             }
         }
         ClickInWindow(w->cmbtskip[1]);
