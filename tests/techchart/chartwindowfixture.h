@@ -1,13 +1,20 @@
 #pragma once
-// The advanced chart window opened on a fixture security, for the window's tests.
+// The advanced chart window opened on a fixture security, for the window's tests; a pick in the
+// chooser and the chart brought forward, as the user does them.
 
+#include "archive/f_scegli2.h"
 #include "chartfixture.h"
+#include "core/chooser.h"
 #include "core/names.h"
 #include "core/windowregistry.h"
 #include "techchart/window/f_grafse.h"
 #include "techchart/window/registertechchart.h"
 
 #include <QImage>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <QWindow>
 
 inline void AddSecurities() {
     AddChartSecurity(1, QStringLiteral("Alfa"), QDate(2025, 1, 2), QDate(2026, 12, 11));
@@ -40,4 +47,29 @@ inline int PixelsOf(const QImage& image, QRgb colour, int fromRow, int toRow) {
         for (int x = 0; x < image.width(); ++x)
             count += image.pixel(x, y) == colour;
     return count;
+}
+
+// The next chooser shown picks the node at `index` and closes with Ok, as the user does.
+inline void PickInChooser(qint32 index) {
+    WhenModalShows([index](QWidget* chooser) {
+        auto* c = qobject_cast<f_scegli2*>(chooser);
+        QVERIFY(c);
+        c->tree->setCurrentItem(c->node(index));
+        c->ok->click();
+    });
+}
+
+// Another window active first, then the chart brought forward, as a click on it does; its
+// activation's work, held back as it came forward, done.
+inline bool BringForward(f_grafse* w) {
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    if (!QTest::qWaitForWindowActive(&other))
+        return false;
+    w->windowHandle()->requestActivate();
+    if (!QTest::qWaitFor([w] { return w->isActiveWindow(); }, 5000))
+        return false;
+    QTest::qWait(50);
+    return true;
 }

@@ -6,14 +6,10 @@
 // one is left; a deleted security another window left current is not shown), and a close asked
 // meanwhile is refused with a beep.
 
-#include "archive/f_scegli2.h"
 #include "archive/frmtitoli.h"
 #include "archive/registerarchive.h"
 #include "chartbusyfixture.h"
 #include "support/othercopy.h"
-
-#include <QPushButton>
-#include <QTreeWidget>
 
 #include <algorithm>
 
@@ -25,31 +21,6 @@ qint32 NodeOf(qint32 rn) {
         if (ChooserNodes()[i].tag == rn)
             return static_cast<qint32>(i + 1);
     return 0;
-}
-
-// The next chooser shown picks the node at `index` and closes with Ok, as the user does.
-void PickInChooser(qint32 index) {
-    WhenModalShows([index](QWidget* chooser) {
-        auto* c = qobject_cast<f_scegli2*>(chooser);
-        QVERIFY(c);
-        c->tree->setCurrentItem(c->node(index));
-        c->ok->click();
-    });
-}
-
-// Another window active first, then the chart brought forward, as a click on it does; its
-// activation's work, held back as it came forward, done.
-bool BringForward(f_grafse* w) {
-    QWidget other;
-    other.show();
-    other.activateWindow();
-    if (!QTest::qWaitForWindowActive(&other))
-        return false;
-    w->windowHandle()->requestActivate();
-    if (!QTest::qWaitFor([w] { return w->isActiveWindow(); }, 5000))
-        return false;
-    QTest::qWait(50);
-    return true;
 }
 
 // The one message that ends a deletion this copy made, with the lines of the windows that moved.
@@ -194,9 +165,9 @@ private slots:
     }
 
     // The chart's own security deleted while the chart is open by a deletion the chart is not told
-    // of: the chart says so in its caption and picture, and neither a tool armed before, nor one armed
-    // after, nor the chart's activation stores a row for the deleted security. Another security
-    // shown, the tools work again.
+    // of: the chart says so in its caption and picture, and neither a tool armed before nor the
+    // chart's activation stores a row for the deleted security; a tool asked for after is not armed
+    // and says the security is gone. Another security shown, the tools work again.
     void aDeletedOwnSecurityLeavesTheChartEmpty() {
         TestHome home;
         f_grafse* w = ChartOnAlfa(home);
@@ -215,12 +186,18 @@ private slots:
         QVERIFY(DeleteSecurityCascade(DataDatabase(), 1));
         ModalCatcher modals;
         click(); // the tool armed before
+        home.dialogs().expectMessage(QMessageBox::Ok);
+        home.dialogs().expectMessage(QMessageBox::Ok);
         arm();
+        QCOMPARE(w->DrawingToolMode, 0);
         click();
         window->requestActivate();
         QVERIFY(QTest::qWaitFor([w] { return w->isActiveWindow(); }, 5000));
         arm();
         click();
+        VERIFY_DIALOGS_DONE(home);
+        for (const Dialogs::Message& told : home.dialogs().shown)
+            QCOMPARE(told.text, QStringLiteral("Errore: il titolo Alfa non è più nell'archivio: il comando non è stato eseguito."));
         QCOMPARE(modals.opened, QStringList());
         QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM ElementiGrafici")), (QList<QVariantList>{{0}}));
         QCOMPARE(w->windowTitle(), Caption(QStringLiteral("Alfa")) + QStringLiteral("  (Titolo eliminato)"));
@@ -314,11 +291,19 @@ private slots:
             QCOMPARE(ChooserNodes()[MManager::ChosenNodeIndex - 1].tag, rn);
         }
 
-        // The one-click tool of the horizontal line stores for the security shown, and for none that is gone.
+        // The one-click tool of the horizontal line stores for the security shown; for one that is gone
+        // it is not armed, and says why.
+        const int told = static_cast<int>(home.dialogs().shown.size());
+        if (!othersLeft)
+            home.dialogs().expectMessage(QMessageBox::Ok);
         QTest::mouseClick(window, Qt::LeftButton, {}, centreInWindow(w->butbar[4]));
         QTest::mouseClick(window, Qt::LeftButton, {}, midPriceInWindow(w));
         QCOMPARE(rows(QStringLiteral("SELECT RNTitolo FROM ElementiGrafici")),
                  othersLeft ? (QList<QVariantList>{{rn}}) : QList<QVariantList>{});
+        QCOMPARE(home.dialogs().shown.size(), told + (othersLeft ? 0 : 1));
+        if (!othersLeft)
+            QCOMPARE(home.dialogs().shown.last().text,
+                     QStringLiteral("Errore: il titolo Alfa non è più nell'archivio: il comando non è stato eseguito."));
         DiscardSecurityChooser();
     }
 

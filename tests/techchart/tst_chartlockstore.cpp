@@ -280,6 +280,7 @@ private slots:
                      LoadRefusedText(QStringLiteral("gli Stop Loss e Take Profit del titolo")));
         QCOMPARE(w->drawCount(), draws);
     }
+
 };
 
 QTEST_MAIN(TestChartLockStore)

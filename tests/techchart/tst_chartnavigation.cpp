@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -34,6 +35,40 @@ void AddPortfolio() {
 
 QString Caption(const QString& nome) {
     return QStringLiteral("Analisi Tecnica Avanzata del Titolo  ") + nome + QStringLiteral("  [Prova]");
+}
+
+// The baskets Minerari (Alfa, Beta, Gamma) and Tessili (Delta, Epsilon); Beta and Epsilon flagged for
+// trading; the portfolio Prova (7) lists Gamma, Beta, Delta.
+void AddBasketsAndPortfolio() {
+    AddPortfolio();
+    AddChartSecurity(5, QStringLiteral("Epsilon"), QDate(2026, 1, 2), QDate(2026, 3, 31));
+    sql(QStringLiteral("UPDATE Titoli SET Paniere = CASE WHEN RN <= 3 THEN 'Minerari' ELSE 'Tessili' END"));
+    sql(QStringLiteral("UPDATE Titoli SET FlagTrading = CASE WHEN RN IN (2, 5) THEN 1 ELSE 0 END"));
+    sql(QStringLiteral("DELETE FROM TitoliPortafoglio"));
+    for (const auto& [np, rn] : {std::pair{1, 3}, {2, 2}, {3, 4}})
+        sql(QStringLiteral("INSERT INTO TitoliPortafoglio (RNPortafoglio, RNTitolo, NP) VALUES (7, ?, ?)"), {rn, np});
+}
+
+// The caption of the group a node is listed in; the node of `rn` in the group of that caption.
+QString GroupOf(qint32 index, const QList<ChooserNode>& nodes = ChooserNodes()) {
+    if (index < 1 || index > nodes.size())
+        return {};
+    for (const ChooserNode& n : nodes)
+        if (n.tag == 0 && n.key == nodes[index - 1].parent)
+            return n.text;
+    return {};
+}
+qint32 NodeIn(qint32 rn, const QString& group, const QList<ChooserNode>& nodes = ChooserNodes()) {
+    for (qsizetype i = 0; i < nodes.size(); ++i)
+        if (nodes[i].tag == rn && GroupOf(static_cast<qint32>(i + 1), nodes) == group)
+            return static_cast<qint32>(i + 1);
+    return 0;
+}
+
+// A click on a widget of the chart, through its window.
+void ClickInWindow(QWidget* button) {
+    QWidget* top = button->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, button->mapTo(top, button->rect().center()));
 }
 
 } // namespace
@@ -325,6 +360,7 @@ private slots:
         QTest::addColumn<qint32>("portfolio"); // made active with the change
         QTest::addColumn<bool>("readElsewhere"); // the chooser read again before the click
         QTest::addColumn<qint32>("shownMeanwhile"); // made current by another window, then the pick again
+        QTest::addColumn<bool>("stepMeanwhile"); // a step from the one shown meanwhile first
         QTest::addColumn<qint32>("picked");
         QTest::addColumn<QString>("pickedIn");
         QTest::addColumn<qint32>("next");
@@ -333,29 +369,35 @@ private slots:
         const QString minerari = QStringLiteral("Minerari");
         QTest::newRow("a new security in an earlier basket")
             << QStringLiteral("INSERT INTO Titoli (RN, Nome, Tipo, Paniere) VALUES (9, 'AAA NUOVO', 'TITOLO', 'AAA')")
-            << 0 << false << 0 << 2 << trading << 5 << trading;
+            << 0 << false << 0 << false << 2 << trading << 5 << trading;
         // The archive card saves it, current, then goes back to the pick: the chooser's index stays.
         QTest::newRow("a new security shown from the card")
             << QStringLiteral("INSERT INTO Titoli (RN, Nome, Tipo, Paniere) VALUES (9, 'AAA NUOVO', 'TITOLO', 'AAA')")
-            << 0 << false << 9 << 2 << trading << 5 << trading;
+            << 0 << false << 9 << false << 2 << trading << 5 << trading;
+        // A step from the new security, alone in its basket, leaves the chooser's index on its node: the
+        // pick shown again is not listed there, and is looked for in the group it was picked in.
+        QTest::newRow("a new security shown from the card, a step from it")
+            << QStringLiteral("INSERT INTO Titoli (RN, Nome, Tipo, Paniere) VALUES (9, 'AAA NUOVO', 'TITOLO', 'AAA')")
+            << 0 << false << 9 << true << 2 << trading << 5 << trading;
         QTest::newRow("a trading flag") << QStringLiteral("UPDATE Titoli SET FlagTrading = 1 WHERE RN = 1") << 0
-                                        << false << 0 << 2 << trading << 5 << trading;
+                                        << false << 0 << false << 2 << trading << 5 << trading;
         QTest::newRow("a portfolio made active, the chooser opened since")
-            << QString() << 7 << true << 0 << 2 << minerari << 3 << minerari;
+            << QString() << 7 << true << 0 << false << 2 << minerari << 3 << minerari;
         QTest::newRow("a deletion by another copy")
-            << QStringLiteral("another copy: DELETE FROM Titoli WHERE RN = 1") << 0 << false << 0 << 2 << minerari
+            << QStringLiteral("another copy: DELETE FROM Titoli WHERE RN = 1") << 0 << false << 0 << false << 2 << minerari
             << 3 << minerari;
-        QTest::newRow("read again, nothing changed") << QString() << 0 << false << 0 << 2 << trading << 5
+        QTest::newRow("read again, nothing changed") << QString() << 0 << false << 0 << false << 2 << trading << 5
                                                      << trading;
         // Its group no longer lists it: from the place it had, its node in its basket.
         QTest::newRow("its flag taken off") << QStringLiteral("UPDATE Titoli SET FlagTrading = 0 WHERE RN = 2") << 0
-                                            << false << 0 << 2 << trading << 3 << minerari;
+                                            << false << 0 << false << 2 << trading << 3 << minerari;
     }
     void theStepsStayInTheGroupOfThePick() {
         QFETCH(QString, change);
         QFETCH(qint32, portfolio);
         QFETCH(bool, readElsewhere);
         QFETCH(qint32, shownMeanwhile);
+        QFETCH(bool, stepMeanwhile);
         QFETCH(qint32, picked);
         QFETCH(QString, pickedIn);
         QFETCH(qint32, next);
@@ -363,38 +405,15 @@ private slots:
         TestHome home;
         f_grafse* w = ChartOnAlfa(home);
         QVERIFY(w);
-        AddPortfolio();
-        AddChartSecurity(5, QStringLiteral("Epsilon"), QDate(2026, 1, 2), QDate(2026, 3, 31));
-        sql(QStringLiteral("UPDATE Titoli SET Paniere = CASE WHEN RN <= 3 THEN 'Minerari' ELSE 'Tessili' END"));
-        sql(QStringLiteral("UPDATE Titoli SET FlagTrading = CASE WHEN RN IN (2, 5) THEN 1 ELSE 0 END"));
-        sql(QStringLiteral("DELETE FROM TitoliPortafoglio"));
-        for (const auto& [np, rn] : {std::pair{1, 3}, {2, 2}, {3, 4}})
-            sql(QStringLiteral("INSERT INTO TitoliPortafoglio (RNPortafoglio, RNTitolo, NP) VALUES (7, ?, ?)"), {rn, np});
+        AddBasketsAndPortfolio();
         RegisterArchive();
         MManager::HelpLevels.FlagLivello3 = false;
         MManager::ActivePortfolioRN = portfolio == 0 ? 0 : 8; // another portfolio, with no members
         DiscardSecurityChooser();
         QVERIFY(LoadSecurityChooser());
-        // The node of `rn` in the group of that caption, and the caption of a node's group.
-        const auto groupOf = [](qint32 index) {
-            const QList<ChooserNode>& nodes = ChooserNodes();
-            if (index < 1 || index > nodes.size())
-                return QString();
-            for (const ChooserNode& n : nodes)
-                if (n.tag == 0 && n.key == nodes[index - 1].parent)
-                    return n.text;
-            return QString();
-        };
-        const auto nodeIn = [&groupOf](qint32 rn, const QString& group) {
-            const QList<ChooserNode>& nodes = ChooserNodes();
-            for (qsizetype i = 0; i < nodes.size(); ++i)
-                if (nodes[i].tag == rn && groupOf(static_cast<qint32>(i + 1)) == group)
-                    return static_cast<qint32>(i + 1);
-            return 0;
-        };
         // The pick made in the chooser, which the chart takes as it becomes active.
         MManager::CurrentSecurityRN = picked;
-        MManager::ChosenNodeIndex = nodeIn(picked, pickedIn);
+        MManager::ChosenNodeIndex = NodeIn(picked, pickedIn);
         QVERIFY(MManager::ChosenNodeIndex != 0);
         w->Form_Activate();
         QCOMPARE(w->DrawnSecurityRN, picked);
@@ -416,22 +435,138 @@ private slots:
                 MManager::CurrentSecurityRN = current;
                 w->Form_Activate();
                 QCOMPARE(w->DrawnSecurityRN, current);
+                if (stepMeanwhile && current == shownMeanwhile) {
+                    ClickInWindow(w->cmbtskip[1]);
+                    QCOMPARE(w->DrawnSecurityRN, current);
+                }
             }
         }
-        const auto click = [w](int arrow) {
-            QWidget* top = w->window();
-            QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {},
-                              w->cmbtskip[arrow]->mapTo(top, w->cmbtskip[arrow]->rect().center()));
-        };
-        click(1);
+        ClickInWindow(w->cmbtskip[1]);
         QCOMPARE(MManager::CurrentSecurityRN, next);
         QCOMPARE(w->DrawnSecurityRN, next);
-        QCOMPARE(groupOf(MManager::ChosenNodeIndex), nextIn);
+        QCOMPARE(GroupOf(MManager::ChosenNodeIndex), nextIn);
         // And back, in the same group.
-        click(0);
+        ClickInWindow(w->cmbtskip[0]);
         QCOMPARE(MManager::CurrentSecurityRN, picked);
-        QCOMPARE(groupOf(MManager::ChosenNodeIndex), nextIn);
+        QCOMPARE(GroupOf(MManager::ChosenNodeIndex), nextIn);
         VERIFY_DIALOGS_DONE(home);
+        DiscardSecurityChooser();
+    }
+
+    // A node number is the chart's own only in the reading of the tree it was taken from: the same
+    // number picked in the tree read again with the portfolio Prova active (its members listed first),
+    // by F5 and seen as the chart comes forward or by the chart's own chooser button, is a node of that
+    // tree, and the steps go through its group. A neighbour another copy deleted is said once, by name;
+    // the tree read again, the step goes on to the next security its group lists, or stays at its end.
+    void theStepsGoFromThePickAndPastAGoneSecurity_data() {
+        QTest::addColumn<QString>("pickBy"); // "F5" or "button": the same number, in the tree read again
+        QTest::addColumn<QString>("members"); // Prova's, in their order
+        QTest::addColumn<qint32>("picked");
+        QTest::addColumn<QString>("pickedIn");
+        QTest::addColumn<qint32>("gone"); // deleted by another copy before the click
+        QTest::addColumn<int>("arrow");
+        QTest::addColumn<qint32>("next");
+        QTest::addColumn<QString>("nextIn");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<qint32>("then"); // after the same arrow again, with nothing told
+        const QString portfolio = QStringLiteral("Titoli del Portafoglio Corrente");
+        const QString trading = QStringLiteral("Tutti i Titoli con Flag per il Trading");
+        const QString minerari = QStringLiteral("Minerari");
+        // Prova's members in the tree read again: Delta, Epsilon, Gamma, Alfa, Beta at nodes 2 to 6, where
+        // the first tree has the group Minerari's header, Alfa, Beta, Gamma.
+        const QString members = QStringLiteral("4 5 3 1 2");
+        QTest::newRow("another security at the same number, by F5")
+            << "F5" << members << 3 << portfolio << 0 << 1 << 1 << portfolio << QString() << 2;
+        QTest::newRow("another security at the same number, by the chart's chooser")
+            << "button" << members << 3 << portfolio << 0 << 1 << 1 << portfolio << QString() << 2;
+        // Delta, Epsilon, Alfa, Beta, Gamma: Beta at its own number in both trees.
+        QTest::newRow("the same security at the same number, by F5")
+            << "F5" << QStringLiteral("4 5 1 2 3") << 2 << portfolio << 0 << 1 << 3 << portfolio << QString() << 3;
+        QTest::newRow("a gone neighbour in the middle of the group")
+            << QString() << QString() << 1 << minerari << 2 << 1 << 3 << minerari
+            << "Errore: il titolo Beta non è più nell'archivio: la finestra mostra ora Gamma." << 3;
+        QTest::newRow("a gone neighbour at the end of the group")
+            << QString() << QString() << 2 << minerari << 3 << 1 << 2 << minerari
+            << "Errore: il titolo Gamma non è più nell'archivio: la finestra resta su Beta." << 2;
+        QTest::newRow("a gone neighbour at the start of the trading list")
+            << QString() << QString() << 5 << trading << 2 << 0 << 5 << trading
+            << "Errore: il titolo Beta non è più nell'archivio: la finestra resta su Epsilon." << 5;
+    }
+    void theStepsGoFromThePickAndPastAGoneSecurity() {
+        QFETCH(QString, pickBy);
+        QFETCH(QString, members);
+        QFETCH(qint32, picked);
+        QFETCH(QString, pickedIn);
+        QFETCH(qint32, gone);
+        QFETCH(int, arrow);
+        QFETCH(qint32, next);
+        QFETCH(QString, nextIn);
+        QFETCH(QString, told);
+        QFETCH(qint32, then);
+        TestHome home;
+        RegisterArchive(); // the chart's chooser button needs the chooser as the chart opens
+        f_grafse* w = ChartOnAlfa(home);
+        QVERIFY(w);
+        AddBasketsAndPortfolio();
+        if (!members.isEmpty()) {
+            sql(QStringLiteral("DELETE FROM TitoliPortafoglio"));
+            int np = 0;
+            for (const QString& rn : members.split(QLatin1Char(' ')))
+                sql(QStringLiteral("INSERT INTO TitoliPortafoglio (RNPortafoglio, RNTitolo, NP) VALUES (7, ?, ?)"),
+                    {rn.toInt(), ++np});
+        }
+        MManager::HelpLevels.FlagLivello3 = false;
+        MManager::ActivePortfolioRN = 8; // no members
+        DiscardSecurityChooser();
+        QVERIFY(LoadSecurityChooser());
+        // The chart walked in the tree: on `picked`, or, for a pick in the tree read again, on the
+        // security the first tree lists at that number.
+        qint32 node = NodeIn(picked, pickedIn);
+        if (!pickBy.isEmpty())
+            node = NodeIn(picked, pickedIn, BuildChooserTree(DataDatabase(), 7));
+        QVERIFY(node > 0 && node <= ChooserNodes().size() && ChooserNodes()[node - 1].tag != 0);
+        MManager::CurrentSecurityRN = ChooserNodes()[node - 1].tag;
+        MManager::ChosenNodeIndex = node;
+        QVERIFY(BringForward(w));
+        QCOMPARE(w->DrawnSecurityRN, ChooserNodes()[node - 1].tag);
+
+        if (!pickBy.isEmpty()) {
+            QCOMPARE(GroupOf(node), QStringLiteral("Minerari"));
+            // The portfolio made active drops the tree; the pick reads it again.
+            MManager::ActivePortfolioRN = 7;
+            DiscardSecurityChooser();
+            PickInChooser(node);
+            if (pickBy == QLatin1String("F5")) {
+                MManager::ChooserCallerCode = 0;
+                QCOMPARE(ShowSecurityChooser(nullptr), picked);
+                QVERIFY(BringForward(w));
+            } else {
+                ClickInWindow(w->butbar[8]);
+            }
+            QCOMPARE(MManager::ChosenNodeIndex, node);
+            QCOMPARE(GroupOf(node), pickedIn);
+            QCOMPARE(w->DrawnSecurityRN, picked);
+        }
+        if (gone != 0)
+            QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath,
+                                     QStringLiteral("DELETE FROM Titoli WHERE RN = %1").arg(gone)));
+        if (!told.isEmpty())
+            home.dialogs().expectMessage(QMessageBox::Ok);
+        ClickInWindow(w->cmbtskip[arrow]);
+        VERIFY_DIALOGS_DONE(home);
+        QCOMPARE(home.dialogs().shown.size(), told.isEmpty() ? 0 : 1);
+        if (!told.isEmpty())
+            QCOMPARE(home.dialogs().shown.first().text, told);
+        QCOMPARE(MManager::CurrentSecurityRN, next);
+        QCOMPARE(w->DrawnSecurityRN, next);
+        QCOMPARE(GroupOf(MManager::ChosenNodeIndex), nextIn);
+        // Said once: the tree read again lists it no more.
+        if (gone != 0)
+            QVERIFY(NodeIn(gone, nextIn) == 0);
+        ClickInWindow(w->cmbtskip[arrow]);
+        QCOMPARE(home.dialogs().shown.size(), told.isEmpty() ? 0 : 1);
+        QCOMPARE(w->DrawnSecurityRN, then);
+        QCOMPARE(GroupOf(MManager::ChosenNodeIndex), nextIn);
         DiscardSecurityChooser();
     }
 };

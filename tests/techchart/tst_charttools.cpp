@@ -1,13 +1,18 @@
 // The chart's toolbar and mouse tools offscreen: arming, the clicks of each kind of tool, the
-// commands, the level from a chart point and the right-click read-out.
+// commands, the level from a chart point, the right-click read-out and the buttons on a security
+// another copy deleted.
 
 #include "chartwindowfixture.h"
 #include "core/chooser.h"
 #include "core/leveloperator.h"
 #include "core/mmanager.h"
+#include "core/names.h"
+#include "core/windowregistry.h"
+#include "support/othercopy.h"
 #include "techchart/draw/charttools.h"
 #include "techchart/window/area.h"
 #include "techchart/window/drawingtools.h"
+#include "techchart/window/swatch.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,6 +20,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -524,6 +530,62 @@ private slots:
         c.click(x, c.w->geometry.PricePaneBottom - 2, Qt::RightButton);
         QCOMPARE(c.tip(), QString());
         QLocale::setDefault(QLocale::c());
+    }
+
+    // The chart's buttons once another copy deleted its security, clicked through the window: each that
+    // acts on it (its notes, its parameters, its levels, its trading flag, its entities, a drawing
+    // tool) says so by its name and opens nothing, arms nothing and stores nothing; the others (a
+    // colour, a thickness) go on working.
+    void theButtonsOnAGoneSecurity_data() {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<bool>("actsOnIt");
+        QTest::newRow("notes") << 24 << true;
+        QTest::newRow("parameters") << 9 << true;
+        QTest::newRow("stop loss and take profit") << 3 << true;
+        QTest::newRow("trading flag") << 25 << true;
+        QTest::newRow("delete all entities") << 19 << true;
+        QTest::newRow("line") << 1 << true;
+        QTest::newRow("level from a point") << 41 << true;
+        QTest::newRow("a colour") << 22 << false;
+        QTest::newRow("a thickness") << 36 << false;
+    }
+    void theButtonsOnAGoneSecurity() {
+        QFETCH(int, button);
+        QFETCH(bool, actsOnIt);
+        TestHome home;
+        // The windows the buttons open, each counted as it is made and closed as it shows.
+        int opened = 0;
+        for (const char* name : {Names::TradingNotes, Names::SecurityParamsEditor, Names::StopLossTakeProfitGrid})
+            WindowRegistry::registerWindow(QLatin1String(name), [&opened](QWidget* parent) {
+                ++opened;
+                auto* stand = new QDialog(parent);
+                QTimer::singleShot(0, stand, &QDialog::reject);
+                return stand;
+            });
+        const Chart c(home);
+        QVERIFY(c.w && QTest::qWaitForWindowExposed(c.w));
+        QVERIFY(c.w->butbar[button]->isEnabled());
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("DELETE FROM Titoli WHERE RN = 1")));
+        if (actsOnIt)
+            home.dialogs().expectMessage(QMessageBox::Ok);
+        QWidget* top = c.w->window();
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {},
+                          c.w->butbar[button]->mapTo(top, c.w->butbar[button]->rect().center()));
+        QTest::qWait(20);
+        VERIFY_DIALOGS_DONE(home);
+        QVERIFY(c.w->windowTitle().endsWith(QStringLiteral("(Titolo eliminato)")));
+        if (!actsOnIt) {
+            QVERIFY(home.dialogs().shown.isEmpty());
+            QVERIFY(button == 36 ? c.w->pict1->lineWidth == 2 : c.w->pict2->background == c.w->butbarFace[button]);
+            return;
+        }
+        QCOMPARE(home.dialogs().shown.size(), 1);
+        QCOMPARE(home.dialogs().shown[0].text,
+                 QStringLiteral("Errore: il titolo Alfa non è più nell'archivio: il comando non è stato eseguito."));
+        QCOMPARE(opened, 0);
+        QCOMPARE(c.w->DrawingToolMode, 0);
+        for (const char* table : {"FROM ElementiGrafici", "FROM SLeTP", "FROM Titoli WHERE RN = 1"})
+            QCOMPARE(Count(QLatin1String(table)), 0);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "core/helpers.h"
 #include "core/lockwait.h"
 #include "core/mmanager.h"
+#include "core/securityparams.h"
 #include "core/statement.h"
 
 #include <QLineEdit>
@@ -46,6 +47,10 @@ std::optional<TreeStep> TreeNeighbour(const QList<ChooserNode>& nodes, qint32 in
     if (tag == 0)
         return std::nullopt;
     return TreeStep{tag, static_cast<qint32>(k)};
+}
+
+bool TreeNodeLists(const QList<ChooserNode>& nodes, qint32 index, qint32 rn) {
+    return rn != 0 && index >= 1 && index <= nodes.size() && nodes[index - 1].tag == rn;
 }
 
 namespace {
@@ -119,26 +124,39 @@ std::optional<TreeStep> TreeNodeOf(const QList<ChooserNode>& nodes, qint32 rn, q
 
 } // namespace TechChart
 
+namespace {
+// A security of the tree's node, for a message: by the name the tree read.
+QString TitoloOfNode(const QList<ChooserNode>& nodes, qint32 index) {
+    const ChooserNode& n = nodes[index - 1];
+    return QStringLiteral("il titolo %1").arg(n.nome.isEmpty() ? n.text.simplified() : n.nome.simplified());
+}
+} // namespace
+
 void f_grafse::cmbtskip_MouseUp(int Index, int, int, float, float) {
     if (ShowCommandTip(3, QStringLiteral("06.03.11.00")) != -1)
         return;
     const qint32 before = MManager::CurrentSecurityRN;
     const bool forward = Index == 1;
-    qint32 rn = 0, node = MManager::ChosenNodeIndex;
+    const qint32 picked = MManager::ChosenNodeIndex;
+    qint32 rn = 0, node = picked;
     // The steps go from the node current now, the chart's own when it shows the current security
     // (another node of it picked elsewhere is taken from the tree as it stands).
     if (before == DrawnSecurityRN)
-        takeNode(node);
+        takeNode(node, before);
     bool refused = false;
     // A tree that could not be read for another reason than the lock: what its load says; a
     // portfolio's list that could not be read: why.
     QString treeUnread, listUnread;
+    // The first neighbour met that another copy deleted, by name; said once, since the tree read
+    // again lists it no more.
+    QString gone;
     {
         // The neighbour is read first, with one wait for another copy's lock; refused, the chart
         // stays where it is.
         const LockRefusalScope step;
         if (node == 0) {
-            // Not picked in the chooser: the active portfolio's list, when there is one.
+            // Not picked in the chooser: the active portfolio's list, when there is one. It lists
+            // stored securities only.
             if (MManager::ActivePortfolioRN != 0) {
                 const TechChart::PortfolioStep neighbour =
                     TechChart::PortfolioNeighbour(DataDatabase(), MManager::ActivePortfolioRN, before, forward);
@@ -147,47 +165,66 @@ void f_grafse::cmbtskip_MouseUp(int Index, int, int, float, float) {
                     listUnread = neighbour.result.error();
             }
         } else {
-            // The chooser's own tree, loaded hidden when it is not. In a tree read again since the node
-            // was taken, whatever changed before it, the step goes from the current security's node in
-            // the group it was picked in. The user asked for a step, not for the chooser: a refused
-            // tree is said as the step's.
-            const bool loading = !MManager::ChooserLoaded;
-            QString refusal;
-            if (loading && !LoadSecurityChooser(&refusal) && !step.refused())
-                treeUnread = refusal;
-            if (step.refused() || !treeUnread.isEmpty()) {
-                // A tree read in part would step through the wrong securities later.
-                if (loading)
-                    DiscardSecurityChooser();
-            } else {
+            QList<qint32> passed;
+            while (true) {
+                // The chooser's own tree, loaded hidden when it is not. In a tree read again since the
+                // node was taken, whatever changed before it, the step goes from the current security's
+                // node in the group it was picked in. The user asked for a step, not for the chooser: a
+                // refused tree is said as the step's.
+                const bool loading = !MManager::ChooserLoaded;
+                QString refusal;
+                if (loading && !LoadSecurityChooser(&refusal) && !step.refused())
+                    treeUnread = refusal;
+                if (step.refused() || !treeUnread.isEmpty()) {
+                    // A tree read in part would step through the wrong securities later.
+                    if (loading)
+                        DiscardSecurityChooser();
+                    break;
+                }
+                node = picked;
                 if (before == DrawnSecurityRN)
                     node = nodeInTree(before);
                 else if (loading)
                     if (const auto at = TechChart::TreeNodeOf(ChooserNodes(), before, node))
                         node = at->index;
-                if (const auto found = TechChart::TreeNeighbour(ChooserNodes(), node, forward)) {
+                const auto found = TechChart::TreeNeighbour(ChooserNodes(), node, forward);
+                // A neighbour another copy deleted: the check marks the tree outdated, and the tree
+                // read again goes on to the next security its group still lists.
+                if (found && found->rn != before && !passed.contains(found->rn) && SecurityIsDeleted(found->rn)) {
+                    if (gone.isEmpty())
+                        gone = TitoloOfNode(ChooserNodes(), found->index);
+                    passed.append(found->rn);
+                    continue;
+                }
+                if (found && !passed.contains(found->rn)) {
                     rn = found->rn;
                     node = found->index;
                 }
+                break;
             }
         }
         refused = step.refused();
     }
     const QString otherwise = forward ? QStringLiteral("il grafico del Titolo successivo")
                                       : QStringLiteral("il grafico del Titolo precedente");
+    bool moved = false;
     if (refused) {
+        // The neighbour found before the check of it was refused is named.
         readRefused_ = true;
-        ShowError(MoveRefusedText(otherwise));
+        ShowError(MoveRefusedText(rn != 0 ? chartOf(rn, node, otherwise) : otherwise));
     } else if (!treeUnread.isEmpty()) {
         ShowError(treeUnread);
     } else if (!listUnread.isEmpty()) {
         ShowError(MoveRefusedText(otherwise, listUnread));
     } else if (rn != 0 && rn != before) {
-        (void)showSecurity(rn, node, chartOf(rn, node, otherwise), [this] { choosePreferredIndicator(); });
+        moved = showSecurity(rn, node, chartOf(rn, node, otherwise), [this] { choosePreferredIndicator(); });
     } else if (rn != 0) {
         // The same security at another node of the tree: the steps go on from there.
         MManager::ChosenNodeIndex = node;
-        takeNode(node);
+        takeNode(node, rn);
     }
+    if (!gone.isEmpty())
+        ShowError(moved ? SecurityGoneText(gone, shownName_)
+                        : RecordGoneText(gone, QStringLiteral("la finestra resta su %1").arg(shownName_)));
     t_data1->setFocus();
 }

@@ -28,6 +28,8 @@ struct TreeStep {
     qint32 index = 0;
 };
 std::optional<TreeStep> TreeNeighbour(const QList<ChooserNode>& nodes, qint32 index, bool forward);
+// Whether the node at `index` lists security `rn`.
+bool TreeNodeLists(const QList<ChooserNode>& nodes, qint32 index, qint32 rn);
 // The group a node of the tree is listed in, named so that a tree read again finds it whatever was
 // added or taken before it: by the captions of its groups from the root (a basket by its name, not
 // by its place), the current portfolio's members also by the portfolio; and which of its security's

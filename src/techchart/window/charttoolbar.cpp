@@ -14,6 +14,7 @@
 #include "core/pictures.h"
 #include "core/seams.h"
 #include "core/securityparams.h"
+#include "core/statement.h"
 #include "core/windowregistry.h"
 #include "techchart/draw/charttools.h"
 #include "techchart/window/area.h"
@@ -33,6 +34,9 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QWindow>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -90,6 +94,14 @@ const ButtonRow kButtons[42] = {
     {"Modifica l'aspetto di una Entit\u00e0 secondo le impostazioni correnti", 3, "06.03.23.00", "format-stroke-color"},
     {"Crea un nuovo Stop Loss o Take Profit da un punto del grafico", 3, "06.03.28.00", "bookmark-new"},
 };
+
+// The commands that act on the security shown, besides the drawing tools: the levels, its parameters,
+// the deletion of its entities, its trading notes and flag.
+constexpr int kOnSecurity[] = {3, 9, 19, 24, 25, 28};
+
+bool ActsOnSecurity(int index) {
+    return DrawingToolOfButton(index) || std::ranges::find(kOnSecurity, index) != std::end(kOnSecurity);
+}
 
 // The faces of the colour buttons and of the background button when the window opens.
 const std::pair<int, TechChart::Rgb> kButtonFaces[] = {
@@ -286,6 +298,14 @@ void f_grafse::butbar_Click(int Index) {
     const ButtonRow& row = kButtons[Index];
     if (row.tipLevel != 0 && ShowCommandTip(row.tipLevel, QLatin1String(row.tipId)) != -1)
         return;
+    // Nothing is current for a security gone: a window opened for it would show an empty record and
+    // drop what is typed there.
+    if (SecurityGone && ActsOnSecurity(Index)) {
+        ShowError(RecordGoneText(
+            shownName_.isEmpty() ? QStringLiteral("il titolo del grafico") : QStringLiteral("il titolo %1").arg(shownName_),
+            QStringLiteral("il comando non è stato eseguito")));
+        return;
+    }
     if (const DrawingTool* tool = DrawingToolOfButton(Index)) {
         QCheckBox* shown = tool->mode == ToolMode::Level ? check5 : check1;
         if (!shown->isChecked()) {
@@ -335,7 +355,7 @@ bool f_grafse::showSecurity(qint32 rn, qint32 node, const QString& target,
     const bool gone = SecurityGone;
     const int indicator = combo1->currentIndex();
     // The node's group as the tree the node was found in lists it, before anything is read.
-    const TakenNode taken = nodeTaken(node);
+    const TakenNode taken = nodeTaken(node, rn);
     bool refused = false;
     drawFailure_.clear();
     {

@@ -327,7 +327,7 @@ void f_grafse::Form_Load() {
             combo1->setCurrentIndex(chosen);
     combo1_Click();
     DrawnSecurityRN = rn;
-    takeNode(node);
+    takeNode(node, rn);
 }
 
 int f_grafse::chosenIndicator(const ChartIndicatorChoice& choice) const {
@@ -431,8 +431,12 @@ f_grafse::PlaceTaken f_grafse::securityInPlace() {
     return {Result::success(), found.rn, node};
 }
 
-f_grafse::TakenNode f_grafse::nodeTaken(qint32 node) const {
-    if (node == shownNode_)
+f_grafse::TakenNode f_grafse::nodeTaken(qint32 node, qint32 rn) const {
+    // The number alone does not say which reading it comes from. The same reading: the chart's node
+    // (a discarded tree publishes no other). A tree read since that lists `rn` at that number: a pick
+    // made there. Listing another security there, it can only be the chart's number, of its reading.
+    if (node != 0 && node == shownNode_ &&
+        (shownReading_ == ChooserTreeReading() || !TechChart::TreeNodeLists(ChooserNodes(), node, rn)))
         return {shownNode_, shownGroup_, shownReading_};
     return {node, TechChart::TreeGroupOf(ChooserNodes(), node, MManager::ActivePortfolioRN), ChooserTreeReading()};
 }
@@ -444,7 +448,10 @@ void f_grafse::keepNode(const TakenNode& node) {
 }
 
 qint32 f_grafse::nodeInTree(qint32 rn) {
-    if (shownNode_ == 0 || shownReading_ == ChooserTreeReading())
+    // A node of this reading that lists another security (one made current elsewhere keeps the
+    // chooser's index) is no place to step from: `rn` is looked for in its group.
+    if (shownNode_ == 0 ||
+        (shownReading_ == ChooserTreeReading() && TechChart::TreeNodeLists(ChooserNodes(), shownNode_, rn)))
         return shownNode_;
     // Not listed at all: the place it had.
     const qint32 at = TechChart::TreeNodeOf(ChooserNodes(), rn, shownNode_, shownGroup_, MManager::ActivePortfolioRN)
@@ -591,7 +598,7 @@ void f_grafse::Form_Activate() {
     }
     // Its own security picked again, maybe at another node of the chooser; its parameters as
     // stored now; refused, it keeps those it has.
-    takeNode(MManager::ChosenNodeIndex);
+    takeNode(MManager::ChosenNodeIndex, current);
     const LockRefusalScope read;
     const Result params = LoadSecurityParams();
     readRefused_ = read.refused();

@@ -345,20 +345,23 @@ private:
     qint32 shownNode_ = 0;
     TechChart::TreeGroup shownGroup_;
     quint64 shownReading_ = 0;
-    // `node` of the tree as published now, with its group; kept as the chart's. The chart's own node
-    // again is no new pick (another window made a security current, leaving the chooser's index as
-    // it was): it keeps the group and the reading it was taken from.
+    // `node`, given for security `rn`, with its group and the reading of the tree it comes from; kept
+    // as the chart's. The chart's own number in the reading it was taken from is its own node (another
+    // window made a security current, leaving the chooser's index as it was): its group and reading.
+    // Any other, also the same number listing `rn` in a tree read since (a pick there), is named by
+    // the tree as published now.
     struct TakenNode {
         qint32 index = 0;
         TechChart::TreeGroup group;
         quint64 reading = 0;
     };
-    TakenNode nodeTaken(qint32 node) const;
+    TakenNode nodeTaken(qint32 node, qint32 rn) const;
     void keepNode(const TakenNode& node);
-    void takeNode(qint32 node) { keepNode(nodeTaken(node)); }
+    void takeNode(qint32 node, qint32 rn) { keepNode(nodeTaken(node, rn)); }
     // The chart's node in the tree as published now, for `rn` (its security, or the one in its place):
-    // in a tree read again since it was taken, found again in its group (TechChart::TreeNodeOf); 0 when
-    // the chart has none. The chart keeps what it found, and the chooser's current node follows it.
+    // in a tree read again since it was taken, or where the node lists another security, found again
+    // in its group (TechChart::TreeNodeOf); 0 when the chart has none. The chart keeps what it found,
+    // and the chooser's current node follows it.
     qint32 nodeInTree(qint32 rn);
     // Whether a draw has completed since the window opened, and since the picture was last cleared
     // for a new size; whether a redraw's refusal is being told.
