@@ -108,6 +108,7 @@ private:
     // The waiting reading once kept values are settled, for either of the two above.
     void waitForSettledEdits();
     bool deletionsToFollow_ = false;
+    int quietMoves_ = 0; // moves of the current cell that leave no row (a row taken out of the grid)
     bool followQueued_ = false;
     QString sortPrompt_;
     QString pendingSort_;
