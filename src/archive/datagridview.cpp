@@ -79,15 +79,11 @@ DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(pare
     auto* table = new GridTable(this);
     table->deleteRow = [this] { deleteCurrent(); };
     // Only a new record that cannot be stored as typed: one that can is stored as the window leaves
-    // it (a dialog's Escape stores what is pending). The cell stays where it was, on the row that
-    // moves up into its place.
-    table->abandonRow = [this, table](int row) {
+    // it (a dialog's Escape stores what is pending).
+    table->abandonRow = [this](int row) {
         if (!model_->newRowIncomplete(row))
             return false;
-        const int column = table->currentIndex().column();
-        const QScopedValueRollback quiet(quietMoves_, quietMoves_ + 1);
-        model_->abandonNewRow(row);
-        table->setCurrentIndex(model_->index(std::min(row, model_->rowCount() - 1), column));
+        abandonNewRow(row);
         return true;
     };
     // A row taken out of the grid moves the current cell without the user leaving a row: nothing is
@@ -424,10 +420,22 @@ void DataGridView::grdDataGrid_HeadClick(int column, Qt::KeyboardModifiers modif
     pendingDescending_ = false;
 }
 
+void DataGridView::abandonNewRow(int row) {
+    // The cell stays where it was, on the row that moves up into the record's place.
+    const int column = grdDataGrid->currentIndex().column();
+    const QScopedValueRollback quiet(quietMoves_, quietMoves_ + 1);
+    model_->abandonNewRow(row);
+    grdDataGrid->setCurrentIndex(model_->index(std::min(row, model_->rowCount() - 1), column));
+}
+
 void DataGridView::deleteCurrent() {
     const int row = currentRow();
     if (!model_->canDelete() || row < 0)
         return;
+    if (model_->isNewRow(row)) {
+        abandonNewRow(row); // not stored yet: dropping it is the whole delete
+        return;
+    }
     if (beforeDelete_)
         beforeDelete_(row);
     const Result r = model_->deleteRecord(row);

@@ -93,6 +93,8 @@ private:
     // Once rows were found gone: the file read again, unless values kept in other rows would go.
     void afterRowsGone();
     QString rowCaption(int row) const;
+    // Drops a new record not stored yet (Escape, Del), the current cell kept in place.
+    void abandonNewRow(int row);
 
     DataGridModel* model_;
     std::function<void()> layoutHook_;
