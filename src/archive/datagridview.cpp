@@ -46,6 +46,15 @@ protected:
         QTableView::keyPressEvent(event);
     }
 
+    // Text typed on the marked row starts a record as its cell ends, and a marked row then stands
+    // below it: Down with the cell still open ends it first, so that it reaches that row.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+        const auto* grid = qobject_cast<const DataGridModel*>(model());
+        if (action == MoveDown && grid && currentIndex().row() == grid->newRecordRow())
+            finishEditing();
+        return QTableView::moveCursor(action, modifiers);
+    }
+
     // A box shown while the cell was ending (a value refused, a write refused) took the focus from the
     // editor, and the window would give it back to the editor gone: the table takes it, for when its
     // window is active again, or the first key after the box is lost.

@@ -261,8 +261,8 @@ private Q_SLOTS:
         f.home.dialogs().expectMessage(QMessageBox::Ok);
         QTest::keyClick(window, Qt::Key_Home);
         TypeInWindow(window, u"<");
-        QTest::keyClick(window, Qt::Key_Return);
-        QTest::keyClick(window, Qt::Key_Down);
+        QTest::keyClick(window, Qt::Key_Down); // its cell still open
+        QCOMPARE(f.home.dialogs().shown.size(), 1);
         QCOMPARE(f.home.dialogs().shown.last().text,
                  QStringLiteral("Errore: Manca il valore di Valore: il nuovo record non è stato memorizzato."));
         QCOMPARE(m->pendingNewRow(), before + 2);

@@ -408,8 +408,8 @@ private Q_SLOTS:
         f.home.dialogs().expectMessage(QMessageBox::Ok);
         QTest::keyClick(e.window(), Qt::Key_Home);
         TypeInWindow(e.window(), u"03/12/2026");
-        QTest::keyClick(e.window(), Qt::Key_Return);
-        QTest::keyClick(e.window(), Qt::Key_Down);
+        QTest::keyClick(e.window(), Qt::Key_Down); // its cell still open
+        QCOMPARE(f.home.dialogs().shown.size(), 1);
         QCOMPARE(f.home.dialogs().shown.last().text,
                  QStringLiteral("Errore: Mancano i valori di Val./Close, Apertura, Minimo, Massimo e Volume: il nuovo record "
                                 "non è stato memorizzato."));
