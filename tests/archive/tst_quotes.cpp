@@ -15,6 +15,7 @@
 #include "core/lockwait.h"
 #include "core/quotechanges.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -434,6 +435,53 @@ private Q_SLOTS:
         QCOMPARE(e.model->rowCount(), before + 4);
         QVERIFY(!e.model->hasEdits());
         QCOMPARE(stored().size(), 3);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // A sort with new days typed: the day typed whole is stored first, its change worked out; the
+    // day that lacks its numbers stays unless the user gives it up, and given up it goes.
+    void sortWithNewDaysTyped() {
+        ArchiveFixture f;
+        addSeries();
+        EditorInFrame e;
+        QVERIFY(e.focusOnNewRow(1));
+        const int first = e.model->newRecordRow();
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        TypeInWindow(e.window(), u"20/01/2002");
+        QTest::keyClick(e.window(), Qt::Key_Down);
+        QCOMPARE(f.home.dialogs().shown.size(), 1);
+        // The next day whole, its last cell ended, its row not left.
+        for (const QStringView typed : {u"21/01/2002", u"15", u"", u"14", u"13", u"16"}) {
+            TypeInWindow(e.window(), typed);
+            QTest::keyClick(e.window(), typed.isEmpty() ? Qt::Key_Right : Qt::Key_Tab);
+        }
+        TypeInWindow(e.window(), u"700");
+        QTest::keyClick(e.window(), Qt::Key_Return);
+        QHeaderView* header = e.view->horizontalHeader();
+        const auto sortDescending = [&] {
+            const QPoint at(header->sectionViewportPosition(1) + 5, header->height() / 2);
+            QTest::mouseClick(e.window(), Qt::LeftButton, Qt::ShiftModifier, header->viewport()->mapTo(&e.frame.frame, at));
+        };
+        f.home.dialogs().expectMessage(QMessageBox::No);
+        sortDescending();
+        QCOMPARE(f.home.dialogs().shown.size(), 2);
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Errore: Mancano i valori di Val./Close, Apertura, Minimo, Massimo e Volume: il nuovo record non è "
+                                "stato memorizzato. Ci sono valori non memorizzati: quelli digitati nella riga %1 restano nella "
+                                "griglia.\n\nOrdinare la griglia li farebbe perdere. Perdere i valori digitati e continuare?")
+                     .arg(first + 1));
+        QCOMPARE(quote(4, "2002-01-21"), (QVariantList{14.0, 13.0, 16.0, 15.0, 700.0, StoredDifference(15.0 / 12.0 * 100.0 - 100.0)}));
+        QCOMPARE(e.model->pendingNewRow(), first);
+        QCOMPARE(e.model->data(e.model->index(first, 1)).toString(), QStringLiteral("20/01/2002"));
+        QCOMPARE(e.model->value(0, QStringLiteral("Data")).toString(), QStringLiteral("2002-01-02")); // not sorted
+
+        f.home.dialogs().expectMessage(QMessageBox::Yes);
+        sortDescending();
+        QCOMPARE(e.model->pendingNewRow(), -1);
+        QCOMPARE(e.model->value(0, QStringLiteral("Data")).toString(), QStringLiteral("2002-01-21"));
+        QCOMPARE(e.model->newRecordRow(), 4);
+        QCOMPARE(e.model->rowCount(), 5);
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Valori WHERE Data = '2002-01-20'")).value(0).value(0).toInt(), 0);
         VERIFY_DIALOGS_DONE(f.home);
     }
 
