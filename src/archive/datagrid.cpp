@@ -251,7 +251,7 @@ Result DataGridModel::run(const QList<FilterSql>& filters, const QString& sortFi
     heldHooks_.clear();
     keptForNow_.clear();
     gone_.clear();
-    newRow_ = -1;
+    newRows_.clear();
     filters_ = filters;
     sortField_ = sortField;
     descending_ = descending;
@@ -308,9 +308,9 @@ QList<Result> DataGridModel::commitRows(const QList<int>& rows, bool settling) {
         const auto pending = edits_.constFind(row);
         if (pending == edits_.constEnd())
             continue;
-        Write w{results.size() - 1, row, *pending, {}, {}, row == newRow_};
+        Write w{results.size() - 1, row, *pending, {}, {}, isNewRow(row)};
         if (w.adding) {
-            w.values = newRowValues(w.changes);
+            w.values = newRowValues(row, w.changes);
             // Incomplete, the record stays in the grid to be completed; refused, it goes.
             if (const Result r = typedRequired(w.values); !r) {
                 results.last() = r;
@@ -406,6 +406,7 @@ QList<Result> DataGridModel::commitRows(const QList<int>& rows, bool settling) {
         while (again);
     }
 
+    QList<int> dropped; // refused new records, taken out once every row is settled
     for (Write& w : writes) {
         Result& r = results[w.at];
         if (!w.done && !all)
@@ -424,23 +425,20 @@ QList<Result> DataGridModel::commitRows(const QList<int>& rows, bool settling) {
                     rows_[row][it.key()] = it.value();
         }
         if (w.adding) {
-            newRow_ = -1;
-            if (r) {
-                Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
-                beginInsertRows({}, row + 1, row + 1); // the marked row again
-                endInsertRows();
-            } else {
-                // The refused record goes; its row is the marked row again.
-                rows_.removeLast();
-                Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
-                Q_EMIT headerDataChanged(Qt::Vertical, row, row);
+            newRows_.remove(row);
+            if (!r) {
+                dropped << row;
+                continue;
             }
-            continue;
         }
         if (w.gone)
             gone_.insert(row);
         Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
     }
+    // The marked row below stays where it is: the rows under a refused record move up to it.
+    std::sort(dropped.begin(), dropped.end(), std::greater<int>());
+    for (const int row : std::as_const(dropped))
+        removeShownRow(row);
     tellIfSettled(had);
     return results;
 }
@@ -558,7 +556,7 @@ bool DataGridModel::takeRowsGone() {
     gone_.clear();
     std::sort(gone.begin(), gone.end(), std::greater<int>());
     for (const int row : gone)
-        if (row >= 0 && row < rows_.size() && row != newRow_)
+        if (row >= 0 && row < rows_.size() && !isNewRow(row))
             removeShownRow(row);
     return true;
 }
@@ -580,17 +578,18 @@ QList<int> DataGridModel::editedRows() const {
 }
 
 void DataGridModel::discardEdits() {
-    if (edits_.isEmpty() && heldHooks_.isEmpty() && newRow_ < 0)
+    if (edits_.isEmpty() && heldHooks_.isEmpty() && newRows_.isEmpty())
         return;
     const bool had = hasEdits();
     beginResetModel();
     edits_.clear();
     heldHooks_.clear();
     keptForNow_.clear();
-    if (newRow_ >= 0) {
-        rows_.removeAt(newRow_);
-        newRow_ = -1;
-    }
+    QList<int> started = newRows_.keys();
+    std::sort(started.begin(), started.end(), std::greater<int>());
+    for (const int row : std::as_const(started))
+        rows_.removeAt(row);
+    newRows_.clear();
     endResetModel();
     tellIfSettled(had);
 }
@@ -614,14 +613,25 @@ void DataGridModel::startNewRow() {
         if (defaults.contains(target))
             row[c] = defaults.value(target);
     }
+    // The marked row becomes the record being typed, and a marked row stands below it at once, for
+    // the next record: the rows above and the current cell stay where they are.
+    const int started = static_cast<int>(rows_.size());
+    beginInsertRows({}, started + 1, started + 1);
     rows_.append(row);
-    newRow_ = static_cast<int>(rows_.size()) - 1;
-    pendingDefaults_ = defaults;
-    Q_EMIT headerDataChanged(Qt::Vertical, newRow_, newRow_); // no longer marked "*"
+    newRows_.insert(started, defaults);
+    endInsertRows();
+    Q_EMIT headerDataChanged(Qt::Vertical, started, started); // no longer marked "*"
 }
 
-QVariantMap DataGridModel::newRowValues(const QHash<int, QVariant>& edits) const {
-    QVariantMap values = pendingDefaults_;
+int DataGridModel::pendingNewRow() const {
+    int last = -1;
+    for (auto it = newRows_.constBegin(); it != newRows_.constEnd(); ++it)
+        last = std::max(last, it.key());
+    return last;
+}
+
+QVariantMap DataGridModel::newRowValues(int row, const QHash<int, QVariant>& edits) const {
+    QVariantMap values = newRows_.value(row);
     for (auto it = edits.constBegin(); it != edits.constEnd(); ++it)
         if (columns_[it.key()].table == insertTable_)
             values.insert(columns_[it.key()].column, it.value());
@@ -689,8 +699,8 @@ void DataGridModel::clearNewKey(int row) {
         rows_[row][key] = QVariant();
 }
 
-bool DataGridModel::newRowIncomplete() const {
-    return newRow_ >= 0 && !typedRequired(newRowValues(edits_.value(newRow_))).ok();
+bool DataGridModel::newRowIncomplete(int row) const {
+    return isNewRow(row) && !typedRequired(newRowValues(row, edits_.value(row))).ok();
 }
 
 // A field the table cannot store empty (NOT NULL without a default) is named before the insert,
@@ -726,24 +736,14 @@ void DataGridModel::setDelete(QString table, QString keyColumn, QString keyField
     deleteKey_ = std::move(keyField);
 }
 
-void DataGridModel::abandonNewRow() {
-    const int row = newRow_;
-    if (row < 0)
-        return;
-    const bool had = hasEdits();
-    edits_.remove(row);
-    heldHooks_.remove(row);
-    keptForNow_.remove(row);
-    rows_.removeLast();
-    newRow_ = -1;
-    Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
-    Q_EMIT headerDataChanged(Qt::Vertical, row, row); // marked "*" again
-    tellIfSettled(had);
+void DataGridModel::abandonNewRow(int row) {
+    if (isNewRow(row))
+        removeShownRow(row); // what was typed in it goes with it
 }
 
 Result DataGridModel::deleteRecord(int row) {
-    if (row >= 0 && row == newRow_) {
-        abandonNewRow(); // not stored yet: dropping it is the whole delete
+    if (isNewRow(row)) {
+        abandonNewRow(row); // not stored yet: dropping it is the whole delete
         return Result::success();
     }
     const int keyColumn = columnOf(deleteKey_);
@@ -784,8 +784,7 @@ void DataGridModel::removeShownRow(int row) {
     shift(heldHooks_);
     shiftSet(keptForNow_);
     shiftSet(gone_);
-    if (newRow_ > row)
-        --newRow_;
+    shift(newRows_);
     endRemoveRows();
     tellIfSettled(had);
 }
@@ -988,7 +987,7 @@ bool DataGridModel::runHeldHooks(int row) {
         QVariant value = edit->value(column);
         if (editCheck_ && !editCheck_(row, column, value)) {
             edit->remove(column); // the cell shows its stored value again
-            if (edit->isEmpty() && row != newRow_)
+            if (edit->isEmpty() && !isNewRow(row))
                 edits_.erase(edit);
             Q_EMIT dataChanged(index(row, column), index(row, column));
             kept = false;

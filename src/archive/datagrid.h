@@ -144,16 +144,19 @@ public:
     void discardEdits();
 
     // Insert: a last row marked "*" takes a new record; the first edit in it starts the record with
-    // the window's defaults (table column to value, asked for at that moment), and leaving it adds
-    // the record to `table`. A refused record is dropped.
+    // the window's defaults (table column to value, asked for at that moment), a new marked row
+    // standing below it at once, and leaving it adds the record to `table`. A refused record is
+    // dropped, the rows below moving up; one lacking a required value stays to be completed.
     void setInsert(QString table, std::function<QVariantMap()> defaults);
     bool canInsert() const { return !insertTable_.isEmpty(); }
     // Typed values not stored yet (kept after a write refused for now).
     bool hasEdits() const { return !edits_.isEmpty(); }
-    // The marked row for a new record, or -1.
-    int newRecordRow() const { return canInsert() && newRow_ < 0 ? static_cast<int>(rows_.size()) : -1; }
-    // A started record that is not stored yet, or -1.
-    int pendingNewRow() const { return newRow_; }
+    // The marked row for a new record (always the last), or -1.
+    int newRecordRow() const { return canInsert() ? static_cast<int>(rows_.size()) : -1; }
+    // Whether the row is a started record that is not stored yet.
+    bool isNewRow(int row) const { return newRows_.contains(row); }
+    // The last started record that is not stored yet, or -1.
+    int pendingNewRow() const;
     // Delete: the table, its key column and the result column that holds the key's value.
     void setDelete(QString table, QString keyColumn, QString keyField);
     // Fields whose values, as the grid read or wrote them, name a row together with its key, for a
@@ -180,10 +183,10 @@ public:
     // the file refuses the whole write, the typed values kept; another failure refuses that row alone.
     using AfterWriteHook = std::function<Result(int, const QHash<int, QVariant>&, QHash<int, QVariant>& more)>;
     void setAfterWriteHook(AfterWriteHook hook) { afterWrite_ = std::move(hook); }
-    // Drops the started record that is not stored yet (Escape on its row).
-    void abandonNewRow();
-    // The started record lacks a value of a `required` column, and cannot be stored as typed.
-    bool newRowIncomplete() const;
+    // Drops a started record that is not stored yet (Escape on its row); the rows below move up.
+    void abandonNewRow(int row);
+    // The row is a started record that lacks a value of a `required` column, and cannot be stored as typed.
+    bool newRowIncomplete(int row) const;
     // Runs before a new record is added (table column to value): false drops the record, the hook
     // having told the user.
     void setInsertCheck(std::function<bool(const QVariantMap&)> hook) { insertCheck_ = std::move(hook); }
@@ -262,11 +265,11 @@ private:
     QSet<int> gone_;       // rows the file no longer holds, still in rows_
     QString ownerGone_;    // a write found the rows' owner gone: what the user is told
     std::function<QString(GoneOwner)> ownerName_;
-    int newRow_ = -1; // the started record, while it is not stored
-    QVariantMap pendingDefaults_;
+    // The started records not stored yet, by row, with the window's defaults they started with.
+    QHash<int, QVariantMap> newRows_;
     Result requiredGiven(const QVariantMap& values) const;
-    // The new record's values (the window's defaults and what was typed), checked before the write.
-    QVariantMap newRowValues(const QHash<int, QVariant>& edits) const;
+    // A new record's values (the window's defaults and what was typed), checked before the write.
+    QVariantMap newRowValues(int row, const QHash<int, QVariant>& edits) const;
     Result typedRequired(const QVariantMap& values) const;
     Result insertNewRow(int row, const QVariantMap& values);
     int newKeyColumn() const; // where the grid shows a new record's key, or -1

@@ -18,6 +18,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -43,6 +44,15 @@ protected:
             abandonRow(currentIndex().row()))
             return;
         QTableView::keyPressEvent(event);
+    }
+
+    // Text typed on the marked row starts a record as its cell ends, and a marked row then stands
+    // below it: Down with the cell still open ends it first, so that it reaches that row.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+        const auto* grid = qobject_cast<const DataGridModel*>(model());
+        if (action == MoveDown && grid && currentIndex().row() == grid->newRecordRow())
+            finishEditing();
+        return QTableView::moveCursor(action, modifiers);
     }
 
     // A box shown while the cell was ending (a value refused, a write refused) took the focus from the
@@ -80,11 +90,15 @@ DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(pare
     // Only a new record that cannot be stored as typed: one that can is stored as the window leaves
     // it (a dialog's Escape stores what is pending).
     table->abandonRow = [this](int row) {
-        if (row != model_->pendingNewRow() || !model_->newRowIncomplete())
+        if (!model_->newRowIncomplete(row))
             return false;
-        model_->abandonNewRow();
+        abandonNewRow(row);
         return true;
     };
+    // A row taken out of the grid moves the current cell without the user leaving a row: nothing is
+    // written for it. Connected before the table's own selection follows the removal.
+    connect(model_, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { ++quietMoves_; });
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] { --quietMoves_; });
     grdDataGrid = table;
     grdDataGrid->setObjectName(QStringLiteral("grdDataGrid"));
     grdDataGrid->setModel(model_);
@@ -108,7 +122,7 @@ DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(pare
     // The view closes its editor on the same signal before this runs, so the edit is in the model.
     connect(grdDataGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current, const QModelIndex& previous) {
-                if (previous.isValid() && current.row() != previous.row()) {
+                if (previous.isValid() && current.row() != previous.row() && quietMoves_ == 0) {
                     (void)writeRowLeft(previous.row()); // each refusal told there
                     afterRowsGone();
                 }
@@ -231,7 +245,7 @@ Result DataGridView::writeRowLeft(int row) {
     const QList<int> edited = model_->editedRows();
     if (edited.contains(row))
         for (const int kept : edited)
-            if (kept != row && kept != model_->pendingNewRow())
+            if (kept != row && !model_->isNewRow(kept))
                 rows << kept;
     std::sort(rows.begin(), rows.end());
     const QList<Result> results = model_->commitRows(rows, false);
@@ -247,12 +261,17 @@ Result DataGridView::writeRowLeft(int row) {
 QString DataGridView::settleRows() {
     QString reason;
     const QList<int> rows = model_->editedRows();
+    // Taken before the write: a refused new record leaves the grid, and the rows below it move up.
+    QList<int> incomplete;
+    for (const int row : rows)
+        if (model_->newRowIncomplete(row))
+            incomplete << row;
     const QList<Result> results = model_->commitRows(rows, true);
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const Result& r = results[i];
         if (r || r.error().isEmpty())
             continue;
-        if (!model_->rowChanged(rows[i]) && rows[i] != model_->pendingNewRow()) {
+        if (!r.error().endsWith(KeptForNowText()) && !incomplete.contains(rows[i])) {
             report(r, Failure::Write); // refused for the row itself: told as when the row is left
             continue;
         }
@@ -410,10 +429,22 @@ void DataGridView::grdDataGrid_HeadClick(int column, Qt::KeyboardModifiers modif
     pendingDescending_ = false;
 }
 
+void DataGridView::abandonNewRow(int row) {
+    // The cell stays where it was, on the row that moves up into the record's place.
+    const int column = grdDataGrid->currentIndex().column();
+    const QScopedValueRollback quiet(quietMoves_, quietMoves_ + 1);
+    model_->abandonNewRow(row);
+    grdDataGrid->setCurrentIndex(model_->index(std::min(row, model_->rowCount() - 1), column));
+}
+
 void DataGridView::deleteCurrent() {
     const int row = currentRow();
     if (!model_->canDelete() || row < 0)
         return;
+    if (model_->isNewRow(row)) {
+        abandonNewRow(row); // not stored yet: dropping it is the whole delete
+        return;
+    }
     if (beforeDelete_)
         beforeDelete_(row);
     const Result r = model_->deleteRecord(row);

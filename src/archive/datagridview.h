@@ -93,6 +93,8 @@ private:
     // Once rows were found gone: the file read again, unless values kept in other rows would go.
     void afterRowsGone();
     QString rowCaption(int row) const;
+    // Drops a new record not stored yet (Escape, Del), the current cell kept in place.
+    void abandonNewRow(int row);
 
     DataGridModel* model_;
     std::function<void()> layoutHook_;
@@ -108,6 +110,7 @@ private:
     // The waiting reading once kept values are settled, for either of the two above.
     void waitForSettledEdits();
     bool deletionsToFollow_ = false;
+    int quietMoves_ = 0; // moves of the current cell that leave no row (a row taken out of the grid)
     bool followQueued_ = false;
     QString sortPrompt_;
     QString pendingSort_;

@@ -201,6 +201,89 @@ private Q_SLOTS:
         }
     }
 
+    // Levels typed one after another on the row marked "*", through the window system, with no level
+    // and with some: as soon as a level is typed a marked row stands below it; Down, or Tab past the
+    // last cell, goes there and stores the level left, and the next goes the same way. A level left
+    // without its value is told and stays, the marked row below it, until Escape on it takes it out.
+    void levelsTypedOneAfterAnother_data() {
+        QTest::addColumn<bool>("levels");
+        QTest::addColumn<bool>("tab"); // Tab through the last cells, else Down from the value
+        QTest::newRow("no levels, Down") << false << false;
+        QTest::newRow("no levels, Tab past the last cell") << false << true;
+        QTest::newRow("levels, Down") << true << false;
+        QTest::newRow("levels, Tab past the last cell") << true << true;
+    }
+    void levelsTypedOneAfterAnother() {
+        QFETCH(bool, levels);
+        QFETCH(bool, tab);
+        AlarmsFixture f;
+        addSecurity(1, QStringLiteral("ALFA"));
+        if (levels) {
+            addLevel(1, ">", 40, "a");
+            addLevel(1, "<", 5, "b");
+        }
+        MManager::CurrentSecurityRN = 1;
+        f_gridsl d;
+        QVERIFY(ShowActive(d));
+        DataGridModel* m = d.model();
+        QWindow* window = d.windowHandle();
+        const int before = m->newRecordRow();
+        d.grdDataGrid->setCurrentIndex(m->index(before, 0));
+        QVERIFY(QTest::qWaitFor([&d] { return d.grdDataGrid->hasFocus(); }));
+        const auto typeLevel = [&](QStringView op, QStringView value) {
+            QTest::keyClick(window, Qt::Key_Home); // Down kept the column
+            TypeInWindow(window, op);
+            QTest::keyClick(window, Qt::Key_Tab);
+            TypeInWindow(window, value);
+            // Tab on through the note, active and fired as the row filled them in.
+            for (int cell = 0; tab && cell < 4; ++cell)
+                QTest::keyClick(window, Qt::Key_Tab);
+            if (!tab)
+                QTest::keyClick(window, Qt::Key_Down);
+        };
+        const auto typed = [] {
+            return rows(QStringLiteral("SELECT Tipo, Valore, Note, Attivo, Scattato FROM SLeTP WHERE Note NOT IN ('a', 'b') ORDER BY ID"));
+        };
+        const auto onMarkedRow = [&](int row) {
+            return m->newRecordRow() == row && m->rowCount() == row + 1 && m->headerData(row, Qt::Vertical).toString() == QLatin1String("*") &&
+                   d.grdDataGrid->currentIndex().row() == row && d.grdDataGrid->currentIndex().column() == (tab ? 0 : 2);
+        };
+
+        typeLevel(u"<", u"25");
+        QCOMPARE(typed(), (QList<QVariantList>{{"<", 25.0, "Perforazione al Ribasso del Supporto", -1, 0}}));
+        QVERIFY(onMarkedRow(before + 1));
+        typeLevel(u">=", u"30");
+        QCOMPARE(typed().size(), 2);
+        QCOMPARE(typed().last(), (QVariantList{">=", 30.0, "Raggiungimento o Superamento della Resistenza", -1, 0}));
+        QVERIFY(onMarkedRow(before + 2));
+
+        // A level without its value is refused, told, and stays as typed; the next goes below it.
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        QTest::keyClick(window, Qt::Key_Home);
+        TypeInWindow(window, u"<");
+        QTest::keyClick(window, Qt::Key_Down); // its cell still open
+        QCOMPARE(f.home.dialogs().shown.size(), 1);
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Errore: Manca il valore di Valore: il nuovo record non è stato memorizzato."));
+        QCOMPARE(m->pendingNewRow(), before + 2);
+        QCOMPARE(m->data(m->index(before + 2, 0)).toString(), QStringLiteral("<"));
+        QCOMPARE(m->rowCount(), before + 4);
+        QCOMPARE(d.grdDataGrid->currentIndex().row(), before + 3);
+        typeLevel(u">", u"35");
+        QCOMPARE(typed().size(), 3);
+        QVERIFY(onMarkedRow(before + 4));
+        QTest::keyClick(window, Qt::Key_Up);
+        QTest::keyClick(window, Qt::Key_Up);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QVERIFY(d.isVisible());
+        QCOMPARE(m->pendingNewRow(), -1);
+        QCOMPARE(m->value(before + 2, 0).toString(), QStringLiteral(">"));
+        QCOMPARE(d.grdDataGrid->currentIndex().row(), before + 2);
+        QCOMPARE(m->rowCount(), before + 4);
+        QCOMPARE(count("SLeTP"), levels ? 5 : 3);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
     // Escape on a new level typed through the window system: a whole level is stored as the dialog
     // closes; one without its value cannot be, so the first Escape abandons it and the dialog stays,
     // and the second closes it with nothing stored.

@@ -15,6 +15,7 @@
 #include "core/lockwait.h"
 #include "core/quotechanges.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -69,8 +70,8 @@ struct EditorInFrame {
     QTableView* view = editor->grid->grdDataGrid;
     int row = -1;
 
-    EditorInFrame() {
-        editor->moveToSecurity(4);
+    explicit EditorInFrame(qint32 security = 4) {
+        editor->moveToSecurity(security);
         frame.addChildWindow(editor);
         frame.frame.activateWindow();
     }
@@ -82,6 +83,14 @@ struct EditorInFrame {
         row = rowOfDay(model, QStringLiteral("2002-01-04"));
         view->setFocus();
         view->setCurrentIndex(model->index(row, column));
+        return QTest::qWaitFor([this] { return view->hasFocus(); });
+    }
+    // The grid's focus on the cell in `column` of the row marked "*", for a new quote.
+    bool focusOnNewRow(int column) {
+        if (!QTest::qWaitForWindowActive(&frame.frame))
+            return false;
+        view->setFocus();
+        view->setCurrentIndex(model->index(model->newRecordRow(), column));
         return QTest::qWaitFor([this] { return view->hasFocus(); });
     }
     // Opens the cell's editor with F2, as a user does to change a part of its text.
@@ -336,6 +345,146 @@ private Q_SLOTS:
         VERIFY_DIALOGS_DONE(f.home);
     }
 
+    // Days typed one after another on the row marked "*", through the window system, in a security
+    // with no quotes and in one with some: as soon as a day is typed a marked row stands below it;
+    // Down, or Tab past the last cell, goes there and stores the day left, its change worked out from
+    // the day before; the next day goes the same way. A day left without its numbers is told and
+    // stays, the marked row below it taking the next day, until Escape on it takes it out.
+    void quotesTypedOneAfterAnother_data() {
+        QTest::addColumn<int>("security");
+        QTest::addColumn<int>("leave"); // the key that ends the last cell and leaves the row
+        QTest::newRow("no quotes, Down") << 9 << int(Qt::Key_Down);
+        QTest::newRow("no quotes, Tab past the last cell") << 9 << int(Qt::Key_Tab);
+        QTest::newRow("quotes, Down") << 4 << int(Qt::Key_Down);
+        QTest::newRow("quotes, Tab past the last cell") << 4 << int(Qt::Key_Tab);
+    }
+    void quotesTypedOneAfterAnother() {
+        QFETCH(int, security);
+        QFETCH(int, leave);
+        ArchiveFixture f;
+        addSeries();
+        addSecurity(9, QStringLiteral("Delta Gas Spa"), QStringLiteral("TITOLO"), QStringLiteral("AAA Nuovi"));
+        EditorInFrame e(security);
+        QCOMPARE(e.editor->fields[0]->text(), security == 9 ? QStringLiteral("Delta Gas Spa") : QStringLiteral("Alfa"));
+        QVERIFY(e.focusOnNewRow(1));
+        const int before = e.model->newRecordRow();
+        const auto stored = [security] {
+            return rows(QStringLiteral("SELECT Data, Chiusura, Apertura, Minimo, Massimo, Volume FROM Valori WHERE RNTitolo = %1 "
+                                       "AND Data >= '2026-12-01' ORDER BY Data").arg(security));
+        };
+        // Home (Down kept the column), day, Tab, close, Tab onto the change (worked out), Right, then
+        // open, low, high, volume.
+        const auto typeQuote = [&](QStringView day, QStringView close) {
+            QTest::keyClick(e.window(), Qt::Key_Home);
+            TypeInWindow(e.window(), day);
+            QTest::keyClick(e.window(), Qt::Key_Tab);
+            TypeInWindow(e.window(), close);
+            QTest::keyClick(e.window(), Qt::Key_Tab);
+            QTest::keyClick(e.window(), Qt::Key_Right);
+            for (const QStringView number : {u"9", u"8", u"12"}) {
+                TypeInWindow(e.window(), number);
+                QTest::keyClick(e.window(), Qt::Key_Tab);
+            }
+            TypeInWindow(e.window(), u"500");
+            QTest::keyClick(e.window(), Qt::Key(leave));
+        };
+        const auto onMarkedRow = [&](int row) {
+            return e.model->newRecordRow() == row && e.model->rowCount() == row + 1 &&
+                   e.model->headerData(row, Qt::Vertical).toString() == QLatin1String("*") && e.view->currentIndex().row() == row &&
+                   e.view->currentIndex().column() == (leave == Qt::Key_Tab ? 1 : 8);
+        };
+
+        typeQuote(u"01/12/2026", u"10");
+        QCOMPARE(stored(), (QList<QVariantList>{{"2026-12-01", 10.0, 9.0, 8.0, 12.0, 500.0}}));
+        QVERIFY(onMarkedRow(before + 1));
+        QCOMPARE(e.model->headerData(before, Qt::Vertical).toInt(), before + 1);
+        typeQuote(u"02/12/2026", u"11");
+        QCOMPARE(stored().size(), 2);
+        QCOMPARE(stored().last(), (QVariantList{"2026-12-02", 11.0, 9.0, 8.0, 12.0, 500.0}));
+        QCOMPARE(quote(security, "2026-12-02").value(5).toDouble(), StoredDifference(11.0 / 10.0 * 100.0 - 100.0));
+        QVERIFY(onMarkedRow(before + 2));
+        QCOMPARE(e.model->value(before + 1, QStringLiteral("Data")).toString(), QStringLiteral("2026-12-02"));
+
+        // A day without its numbers is refused, told, and stays as typed; the next day goes below it.
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        QTest::keyClick(e.window(), Qt::Key_Home);
+        TypeInWindow(e.window(), u"03/12/2026");
+        QTest::keyClick(e.window(), Qt::Key_Down); // its cell still open
+        QCOMPARE(f.home.dialogs().shown.size(), 1);
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Errore: Mancano i valori di Val./Close, Apertura, Minimo, Massimo e Volume: il nuovo record "
+                                "non è stato memorizzato."));
+        QCOMPARE(e.model->pendingNewRow(), before + 2);
+        QCOMPARE(e.model->data(e.model->index(before + 2, 1)).toString(), QStringLiteral("03/12/2026"));
+        QCOMPARE(e.model->rowCount(), before + 4);
+        QCOMPARE(e.view->currentIndex().row(), before + 3);
+        typeQuote(u"04/12/2026", u"12");
+        QCOMPARE(stored().size(), 3);
+        QCOMPARE(stored().last().value(0).toString(), QStringLiteral("2026-12-04"));
+        QCOMPARE(e.model->pendingNewRow(), before + 2);
+        QVERIFY(onMarkedRow(before + 4));
+        // Escape on the refused day takes it out; the rows below move up, the cell stays in place.
+        QTest::keyClick(e.window(), Qt::Key_Up);
+        QTest::keyClick(e.window(), Qt::Key_Up);
+        QCOMPARE(e.view->currentIndex().row(), before + 2);
+        QTest::keyClick(e.window(), Qt::Key_Escape);
+        QCOMPARE(e.model->pendingNewRow(), -1);
+        QCOMPARE(e.model->value(before + 2, QStringLiteral("Data")).toString(), QStringLiteral("2026-12-04"));
+        QCOMPARE(e.view->currentIndex().row(), before + 2);
+        QCOMPARE(e.model->newRecordRow(), before + 3);
+        QCOMPARE(e.model->rowCount(), before + 4);
+        QVERIFY(!e.model->hasEdits());
+        QCOMPARE(stored().size(), 3);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // A sort with new days typed: the day typed whole is stored first, its change worked out; the
+    // day that lacks its numbers stays unless the user gives it up, and given up it goes.
+    void sortWithNewDaysTyped() {
+        ArchiveFixture f;
+        addSeries();
+        EditorInFrame e;
+        QVERIFY(e.focusOnNewRow(1));
+        const int first = e.model->newRecordRow();
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        TypeInWindow(e.window(), u"20/01/2002");
+        QTest::keyClick(e.window(), Qt::Key_Down);
+        QCOMPARE(f.home.dialogs().shown.size(), 1);
+        // The next day whole, its last cell ended, its row not left.
+        for (const QStringView typed : {u"21/01/2002", u"15", u"", u"14", u"13", u"16"}) {
+            TypeInWindow(e.window(), typed);
+            QTest::keyClick(e.window(), typed.isEmpty() ? Qt::Key_Right : Qt::Key_Tab);
+        }
+        TypeInWindow(e.window(), u"700");
+        QTest::keyClick(e.window(), Qt::Key_Return);
+        QHeaderView* header = e.view->horizontalHeader();
+        const auto sortDescending = [&] {
+            const QPoint at(header->sectionViewportPosition(1) + 5, header->height() / 2);
+            QTest::mouseClick(e.window(), Qt::LeftButton, Qt::ShiftModifier, header->viewport()->mapTo(&e.frame.frame, at));
+        };
+        f.home.dialogs().expectMessage(QMessageBox::No);
+        sortDescending();
+        QCOMPARE(f.home.dialogs().shown.size(), 2);
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Errore: Mancano i valori di Val./Close, Apertura, Minimo, Massimo e Volume: il nuovo record non è "
+                                "stato memorizzato. Ci sono valori non memorizzati: quelli digitati nella riga %1 restano nella "
+                                "griglia.\n\nOrdinare la griglia li farebbe perdere. Perdere i valori digitati e continuare?")
+                     .arg(first + 1));
+        QCOMPARE(quote(4, "2002-01-21"), (QVariantList{14.0, 13.0, 16.0, 15.0, 700.0, StoredDifference(15.0 / 12.0 * 100.0 - 100.0)}));
+        QCOMPARE(e.model->pendingNewRow(), first);
+        QCOMPARE(e.model->data(e.model->index(first, 1)).toString(), QStringLiteral("20/01/2002"));
+        QCOMPARE(e.model->value(0, QStringLiteral("Data")).toString(), QStringLiteral("2002-01-02")); // not sorted
+
+        f.home.dialogs().expectMessage(QMessageBox::Yes);
+        sortDescending();
+        QCOMPARE(e.model->pendingNewRow(), -1);
+        QCOMPARE(e.model->value(0, QStringLiteral("Data")).toString(), QStringLiteral("2002-01-21"));
+        QCOMPARE(e.model->newRecordRow(), 4);
+        QCOMPARE(e.model->rowCount(), 5);
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Valori WHERE Data = '2002-01-20'")).value(0).value(0).toInt(), 0);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
     // A price below 1 shows the digits that tell it apart, as far as its single holds them, and is
     // typed back as those digits; from 1 up three decimals, grouped.
     void pricesShowTheirDigits_data() {
@@ -500,7 +649,7 @@ private Q_SLOTS:
         f.home.dialogs().expectMessage(QMessageBox::Ok);
         QVERIFY(!w.grid->commitPending());
         QVERIFY(f.home.dialogs().shown.last().text.startsWith(QStringLiteral("Errore:")));
-        QCOMPARE(m->rowCount(), 3);
+        QCOMPARE(m->rowCount(), 4); // the day stays to be completed, the marked row below it
         QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Valori")).value(0).value(0).toInt(), 5);
     }
 
