@@ -163,7 +163,7 @@ void f_note::cmdChiudi_Click() {
         fields << EditedField{QLatin1String(TradingNoteColumns[i]), labels[i], read_.value(static_cast<int>(i)),
                               texts[i] != shown[i] ? std::optional<QVariant>(ValueOrSpace(texts[i])) : std::nullopt,
                               texts[i], ValueOrSpace};
-    const EditedFieldsStore edit = StoreEditedFields(DataDatabase(), QStringLiteral("Titoli"), *rn_, fields);
+    const EditedFieldsStore edit = StoreEditedFields(DataDatabase(), QStringLiteral("Titoli"), *rn_, fields, true);
     const Result& r = edit.result;
     const QString security = nome_.isEmpty() ? QStringLiteral("il titolo") : QStringLiteral("il titolo %1").arg(nome_);
     if (IsRecordGone(r)) {

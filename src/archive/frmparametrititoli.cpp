@@ -410,7 +410,7 @@ frmParametriTitoli::Saved frmParametriTitoli::saveRow(bool always, bool closing)
                               b.kind == ParameterBinding::Check ? QString() : controls[i],
                               [&b](const QVariant& now) { return SettledParameter(b, now); }};
     }
-    const EditedFieldsStore edit = StoreEditedFields(DataDatabase(), QStringLiteral("Titoli"), rn, fields);
+    const EditedFieldsStore edit = StoreEditedFields(DataDatabase(), QStringLiteral("Titoli"), rn, fields, true);
     if (IsRecordGone(edit.result)) {
         dropGoneRow();
         return Saved::Gone;

@@ -238,22 +238,20 @@ void frmTitoli::datPrimaryRS_Reposition() {
 bool frmTitoli::store(const SecurityCard& card, bool cleaned) {
     const bool adding = cursor_.adding();
     const qint32 rn = adding ? 0 : currentRN();
-    // A card read before is stored by the fields the user changed, against the card as read; a cleaned
-    // save cleans the others as the file holds them now.
+    // A card read before is stored by the fields the user changed, against the card as read, which
+    // the card compares as it cleans them; a cleaned save cleans the others as the file holds them now.
     const SecurityCard typed = typedCard();
     QList<EditedField> fields;
-    for (size_t i = 0; i < SecurityCardFields.size(); ++i) {
+    for (size_t i = 0; i < SecurityCardFields.size(); ++i)
         fields << EditedField{QLatin1String(SecurityCardFields[i]), FormLabelOf(fieldControl(i)), read_[i],
-                              typed[i] != shown_[i] ? std::optional<QVariant>(card[i]) : std::nullopt, fieldText(i)};
-        if (cleaned)
-            fields.last().settled = [i](const QVariant& now) { return CleanedCardField(i, now); };
-    }
+                              typed[i] != shown_[i] ? std::optional<QVariant>(card[i]) : std::nullopt, fieldText(i),
+                              [i](const QVariant& v) { return CleanedCardField(i, v); }};
     EditedFieldsStore edit;
     StoredSecurity stored{Result::success(), rn};
     if (adding)
         stored = AddSecurityCard(DataDatabase(), card);
     else
-        stored.result = (edit = StoreEditedFields(DataDatabase(), QStringLiteral("Titoli"), rn, fields)).result;
+        stored.result = (edit = StoreEditedFields(DataDatabase(), QStringLiteral("Titoli"), rn, fields, cleaned)).result;
     if (IsRecordGone(stored.result)) {
         // Another copy deleted the security: what was typed has no record to go to.
         tellGone(dropGoneSecurity(QStringLiteral("le modifiche della scheda non sono state memorizzate")));

@@ -42,7 +42,8 @@ bool EditedFieldsStore::showsStored(const QList<EditedField>& fields, int i) con
     return stored() || !fields[i].value || clashes.contains(i);
 }
 
-EditedFieldsStore StoreEditedFields(QSqlDatabase db, const QString& table, qint32 rn, const QList<EditedField>& fields) {
+EditedFieldsStore StoreEditedFields(QSqlDatabase db, const QString& table, qint32 rn, const QList<EditedField>& fields,
+                                    bool settle) {
     EditedFieldsStore out;
     // The read and the write under one lock: no copy can change the row between the check and the write.
     Transaction t(db);
@@ -65,13 +66,14 @@ EditedFieldsStore StoreEditedFields(QSqlDatabase db, const QString& table, qint3
     QVariantList values;
     for (int i = 0; i < fields.size(); ++i) {
         const EditedField& f = fields[i];
+        const auto formed = [&f](const QVariant& v) { return f.form ? f.form(v) : v; };
         out.now << q.value(i);
-        if (!f.value && !f.settled)
+        if (!f.value && !(settle && f.form))
             continue;
-        const QVariant value = f.value ? *f.value : f.settled(out.now[i]);
+        const QVariant value = f.value ? *f.value : formed(out.now[i]);
         if (SameStoredValue(out.now[i], value))
             continue; // stored so already
-        if (f.value && !SameStoredValue(out.now[i], f.read))
+        if (f.value && !SameStoredValue(formed(out.now[i]), formed(f.read)))
             out.clashes << i;
         sets << f.column + QStringLiteral(" = ?");
         values << value;
@@ -86,9 +88,12 @@ EditedFieldsStore StoreEditedFields(QSqlDatabase db, const QString& table, qint3
         return out;
     if (out.result = t.commit(); !out.result)
         return out;
-    for (int i = 0; i < fields.size(); ++i)
-        if (fields[i].value || fields[i].settled)
-            out.now[i] = fields[i].value ? *fields[i].value : fields[i].settled(out.now[i]);
+    for (int i = 0; i < fields.size(); ++i) {
+        if (fields[i].value)
+            out.now[i] = *fields[i].value;
+        else if (settle && fields[i].form)
+            out.now[i] = fields[i].form(out.now[i]);
+    }
     return out;
 }
 

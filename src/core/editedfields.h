@@ -21,9 +21,10 @@ struct EditedField {
     // What to store when the user changed the field; none when the user did not touch it.
     std::optional<QVariant> value;
     QString typed;  // the user's change as the window shows it, quoted by the message (empty: none)
-    // For a save that stores every field in one form (trimmed, one blank when empty): an untouched
-    // field's value now in that form, written when it differs. Another copy's value stays, so formed.
-    std::function<QVariant(const QVariant&)> settled = nullptr;
+    // The form the window stores the field's values in (trimmed, one blank when empty, ...): two values
+    // alike in it are the same to the window, so another copy's save that changed only the form changed
+    // nothing. None: the values as stored.
+    std::function<QVariant(const QVariant&)> form = nullptr;
 };
 
 struct EditedFieldsStore {
@@ -44,8 +45,11 @@ struct EditedFieldsStore {
 bool SameStoredValue(const QVariant& a, const QVariant& b);
 
 // Stores, in one transaction, the changed `fields` of the row of `table` whose RN is `rn`, after
-// reading them all: unless another copy changed one of them since it was read (`clashes`).
-EditedFieldsStore StoreEditedFields(QSqlDatabase db, const QString& table, qint32 rn, const QList<EditedField>& fields);
+// reading them all: unless another copy changed one of them since it was read (`clashes`). `settle`:
+// for a save that stores every field in its form, the untouched ones too, as the file holds them now
+// so formed (another copy's values stay).
+EditedFieldsStore StoreEditedFields(QSqlDatabase db, const QString& table, qint32 rn, const QList<EditedField>& fields,
+                                    bool settle = false);
 
 // What the window says when a store met `clashes`: the record ("il titolo ALFA", "il Portafoglio
 // "Pensione"") and each field by its label, with what was typed there.

@@ -235,8 +235,8 @@ bool f_port::store(bool cleaned) {
     card.Analisi = t.analisi.isEmpty() ? QVariant() : QVariant(t.analisi);
     if (cursor_.adding())
         return afterStore(AddPortfolioCard(DataDatabase(), card), t);
-    // A card read before is stored by the fields the user changed, against the card as read; a cleaned
-    // save cleans the others' texts too.
+    // A card read before is stored by the fields the user changed, against the card as read (its texts
+    // compared as cleaned); a cleaned save cleans the other texts too, as the file holds them now.
     QList<EditedField> fields;
     const auto field = [&fields](const char* column, QWidget* box, const QVariant& read, bool changed,
                                  const QVariant& value, const QString& typed) {
@@ -246,15 +246,14 @@ bool f_port::store(bool cleaned) {
     for (size_t i = 0; i < card.texts.size(); ++i) {
         field(PortfolioTextFields[i], txtFields[kTextIndex[i]], shownRead_.texts[i], t.texts[i] != shown_.texts[i],
               card.texts[i], t.texts[i]);
-        if (cleaned) // the other texts cleaned as the file holds them now
-            fields.last().settled = ValueOrSpace;
+        fields.last().form = ValueOrSpace;
     }
     for (size_t i = 0; i < mask.size(); ++i)
         field(AllocationFields[i], mask[i], shownRead_.percentages[i], t.percentages[i] != shown_.percentages[i],
               card.percentages[i], t.percentages[i]);
     field("Analisi", l_tipop, shownRead_.Analisi, t.analisi != shown_.analisi, card.Analisi, t.analisi);
     const qint32 rn = currentRN();
-    const EditedFieldsStore edit = StoreEditedFields(DataDatabase(), QStringLiteral("Portafogli"), rn, fields);
+    const EditedFieldsStore edit = StoreEditedFields(DataDatabase(), QStringLiteral("Portafogli"), rn, fields, cleaned);
     if (!edit.result)
         return afterStore({edit.result, rn}, t);
     // What the file holds now, another copy's changes among it, is what the card shows and reads; after

@@ -514,7 +514,6 @@ private Q_SLOTS:
         QFETCH(QString, other);
         ArchiveFixture f;
         addThree();
-        sql(QStringLiteral("UPDATE Titoli SET Commento = 'nota' WHERE RN = 7"));
         ProgramFrame frame;
         frmTitoli* w = openArchive(frame);
         QVERIFY(w);
@@ -540,7 +539,10 @@ private Q_SLOTS:
                                      QStringLiteral("UPDATE Titoli SET %1 = '%2' WHERE RN = 7").arg(column, value)));
         };
 
-        // Another copy's change of a field the user leaves is kept, and the card shows it.
+        // Another copy's change of a field the user leaves is kept, and the card shows it. Its
+        // "&Aggiorna" leaves the fields it did not type cleaned, a blank where empty: no change of them.
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath,
+                                 QStringLiteral("UPDATE Titoli SET Commento = ' ', Ticker1 = ' ' WHERE RN = 7")));
         byAnotherCopy(other, QStringLiteral("Indici B"));
         const QString typed = shown(field) + QStringLiteral("a");
         typeAtEnd(field, u"a");
