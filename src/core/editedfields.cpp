@@ -101,12 +101,12 @@ QString ChangedMeanwhileText(const QString& record, const QList<EditedField>& fi
     QStringList named;
     for (int i : clashes) {
         const EditedField& f = fields[i];
-        named << (f.typed.isEmpty() ? f.label : QStringLiteral("%1 (qui digitato %2)").arg(f.label, quoted(f.typed)));
+        named << (f.typed.isEmpty() ? f.label : QStringLiteral("%1, qui digitato %2").arg(f.label, quoted(f.typed)));
     }
     return QStringLiteral("%1 è stato modificato da un'altra copia del programma dopo che la finestra lo aveva letto: %2. "
                           "Nulla è stato memorizzato: la finestra mostra %3 ora, con le altre modifiche digitate; "
                           "salvando di nuovo, quanto mostra sarà memorizzato.")
-        .arg(record, named.join(QStringLiteral(", ")),
+        .arg(record, named.join(QStringLiteral("; ")),
              clashes.size() == 1 ? QStringLiteral("quel campo come è memorizzato")
                                  : QStringLiteral("quei campi come sono memorizzati"));
 }

@@ -257,8 +257,8 @@ private Q_SLOTS:
         QVERIFY(w.isVisible());
         QCOMPARE(f.home.dialogs().shown.last().text,
                  QStringLiteral("Errore: il titolo Mib30 è stato modificato da un'altra copia del programma dopo che la "
-                                "finestra lo aveva letto: Note (Analisi di Breve Periodo) (qui digitato \"breve di A "
-                                "ancora\"). Nulla è stato memorizzato: la finestra mostra quel campo come è memorizzato "
+                                "finestra lo aveva letto: Note (Analisi di Breve Periodo), qui digitato \"breve di A "
+                                "ancora\". Nulla è stato memorizzato: la finestra mostra quel campo come è memorizzato "
                                 "ora, con le altre modifiche digitate; salvando di nuovo, quanto mostra sarà memorizzato."));
         QCOMPARE(w.t_noteb->toPlainText(), QStringLiteral("breve di B"));
         QCOMPARE(notesOf(4), (QList<QVariantList>{{" ", "breve di B", " ", "lunga di B"}}));

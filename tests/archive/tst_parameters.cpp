@@ -309,8 +309,8 @@ private Q_SLOTS:
         QVERIFY(w.isVisible());
         QCOMPARE(f.home.dialogs().shown.last().text,
                  QStringLiteral("Data error event hit err:il titolo Alfa è stato modificato da un'altra copia del "
-                                "programma dopo che la finestra lo aveva letto: Giorni Base (Media Mobile 1) (qui "
-                                "digitato \"22\"). Nulla è stato memorizzato: la finestra mostra quel campo come è "
+                                "programma dopo che la finestra lo aveva letto: Giorni Base (Media Mobile 1), qui "
+                                "digitato \"22\". Nulla è stato memorizzato: la finestra mostra quel campo come è "
                                 "memorizzato ora, con le altre modifiche digitate; salvando di nuovo, quanto mostra sarà "
                                 "memorizzato."));
         QCOMPARE(w.txtFields[0]->text(), QStringLiteral("30"));

@@ -375,7 +375,7 @@ private Q_SLOTS:
         update();
         QCOMPARE(f.home.dialogs().shown.last().text,
                  QStringLiteral("Data error event hit err:il Portafoglio \"Alfa\" è stato modificato da un'altra copia "
-                                "del programma dopo che la finestra lo aveva letto: %1 (qui digitato \"35\"). Nulla è "
+                                "del programma dopo che la finestra lo aveva letto: %1, qui digitato \"35\". Nulla è "
                                 "stato memorizzato: la finestra mostra quel campo come è memorizzato ora, con le altre "
                                 "modifiche digitate; salvando di nuovo, quanto mostra sarà memorizzato.")
                      .arg(label));
