@@ -498,20 +498,23 @@ private Q_SLOTS:
     }
 
     // Another copy changes Alfa after the card read it. A field it changed that the user did not touch
-    // survives the user's "&Aggiorna" and shows as stored; a field both changed is told, shown as
-    // stored and not written, and written by the next "&Aggiorna" once typed again.
+    // survives the user's "&Aggiorna" and shows as stored; a field both changed is told at the save
+    // ("&Aggiorna", the arrow to the next record, the close), shown as stored and not written, the card
+    // staying on it, and written by the next "&Aggiorna" once typed again.
     void aSaveKeepsAnotherCopysChanges_data() {
-        QTest::addColumn<QString>("field");     // typed by the user
-        QTest::addColumn<QString>("label");     // as the card shows it
-        QTest::addColumn<QString>("other");     // changed by another copy only
-        QTest::newRow("name") << "Nome" << "Nome" << "Commento";
-        QTest::newRow("basket") << "Paniere" << "Paniere" << "Nome";
-        QTest::newRow("comment") << "Commento" << "Commento" << "Nome";
+        QTest::addColumn<QString>("field"); // typed by the user
+        QTest::addColumn<QString>("label"); // as the card shows it
+        QTest::addColumn<QString>("other"); // changed by another copy only
+        QTest::addColumn<int>("save");      // of the field both changed: 0 "&Aggiorna", 1 next, 2 the close
+        QTest::newRow("name") << "Nome" << "Nome" << "Commento" << 0;
+        QTest::newRow("basket") << "Paniere" << "Paniere" << "Nome" << 1;
+        QTest::newRow("comment") << "Commento" << "Commento" << "Nome" << 2;
     }
     void aSaveKeepsAnotherCopysChanges() {
         QFETCH(QString, field);
         QFETCH(QString, label);
         QFETCH(QString, other);
+        QFETCH(int, save);
         ArchiveFixture f;
         addThree();
         ProgramFrame frame;
@@ -557,7 +560,16 @@ private Q_SLOTS:
         byAnotherCopy(field, QStringLiteral("Indici B2"));
         typeAtEnd(field, u"x");
         f.home.dialogs().expectMessage(QMessageBox::Ok);
-        ClickThrough(w->cmdUpdate);
+        QPointer<frmTitoli> card = w;
+        if (save == 0)
+            ClickThrough(w->cmdUpdate);
+        else if (save == 1)
+            ClickThrough(w->navigator->moveNext);
+        else
+            QTest::keyClick(window, Qt::Key_F4, Qt::ControlModifier);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(card);
+        QCOMPARE(w->currentRN(), 7);
         QCOMPARE(f.home.dialogs().shown.last().text,
                  QStringLiteral("Data error event hit err:il titolo %1 è stato modificato da un'altra copia del programma "
                                 "dopo che la finestra lo aveva letto: %2, qui digitato \"%3\". Nulla è stato memorizzato: "
