@@ -4,6 +4,7 @@
 #include "core/chooser.h"
 #include "core/database.h"
 #include "core/dialogbuttons.h"
+#include "core/editedfields.h"
 #include "core/fonts.h"
 #include "core/helpers.h"
 #include "core/lockwait.h"
@@ -118,11 +119,27 @@ void f_note::Form_Load() {
     }
     rn_ = MManager::CurrentSecurityRN;
     nome_ = loaded.nome;
-    t_noteb->setPlainText(loaded.notes->NoteBreve);
-    t_notel->setPlainText(loaded.notes->NoteLungo);
-    combo1->setEditText(loaded.notes->OperativitaBreve);
-    combo2->setEditText(loaded.notes->OperativitaLungo);
+    read_ = loaded.read;
+    const std::array<QString, 4> texts = TradingNoteTexts(*loaded.notes);
+    for (size_t i = 0; i < texts.size(); ++i)
+        setNoteText(i, texts[i]);
     shown_ = typedNotes();
+}
+
+void f_note::setNoteText(size_t i, const QString& text) {
+    switch (i) {
+    case 0:
+        combo1->setEditText(text);
+        break;
+    case 1:
+        t_noteb->setPlainText(text);
+        break;
+    case 2:
+        combo2->setEditText(text);
+        break;
+    default:
+        t_notel->setPlainText(text);
+    }
 }
 
 TradingNotes f_note::typedNotes() const {
@@ -134,14 +151,25 @@ void f_note::cmdChiudi_Click() {
         done(QDialog::Accepted); // not archived: nothing to store
         return;
     }
-    // Closing stores the four fields again, trimmed, even when nothing was typed.
+    // Closing stores the fields typed, trimmed, an empty one as one blank; the others as the file holds
+    // them now, another copy's changes among them, so formed.
+    static const std::array<QString, 4> labels = {
+        QStringLiteral("Operatività (Analisi di Breve Periodo)"), QStringLiteral("Note (Analisi di Breve Periodo)"),
+        QStringLiteral("Operatività (Analisi di Lungo Periodo)"), QStringLiteral("Note (Analisi di Lungo Periodo)")};
     const TradingNotes typed = typedNotes();
-    const Result r = StoreTradingNotes(DataDatabase(), *rn_, typed);
+    const std::array<QString, 4> texts = TradingNoteTexts(typed), shown = TradingNoteTexts(shown_);
+    QList<EditedField> fields;
+    for (size_t i = 0; i < texts.size(); ++i)
+        fields << EditedField{QLatin1String(TradingNoteColumns[i]), labels[i], read_.value(static_cast<int>(i)),
+                              texts[i] != shown[i] ? std::optional<QVariant>(ValueOrSpace(texts[i])) : std::nullopt,
+                              texts[i], ValueOrSpace};
+    const EditedFieldsStore edit = StoreEditedFields(DataDatabase(), QStringLiteral("Titoli"), *rn_, fields, true);
+    const Result& r = edit.result;
+    const QString security = nome_.isEmpty() ? QStringLiteral("il titolo") : QStringLiteral("il titolo %1").arg(nome_);
     if (IsRecordGone(r)) {
         // Another copy deleted the security: there is nothing left to keep the notes in.
         ChooserSecurityGone();
-        ShowError(RecordGoneText(nome_.isEmpty() ? QStringLiteral("il titolo") : QStringLiteral("il titolo %1").arg(nome_),
-                                 QStringLiteral("le note di trading non sono state memorizzate")));
+        ShowError(RecordGoneText(security, QStringLiteral("le note di trading non sono state memorizzate")));
     } else if (!r) {
         const QString what = nome_.isEmpty() ? QStringLiteral("le note di trading del titolo")
                                              : QStringLiteral("le note di trading di %1").arg(nome_);
@@ -154,6 +182,17 @@ void f_note::cmdChiudi_Click() {
         // kept open by the file. Another copy's lock needs no word; another failure is said once.
         if (r.error() != LockRefusalText())
             ShowError(StoreRefusedText(what, r.error()));
+    } else if (!edit.stored()) {
+        // Another copy changed a note typed here too: the window stays, showing it as stored now.
+        read_ = edit.now;
+        for (size_t i = 0; i < texts.size(); ++i)
+            setNoteText(i, edit.now[static_cast<int>(i)].toString());
+        shown_ = typedNotes();
+        for (size_t i = 0; i < texts.size(); ++i)
+            if (!edit.showsStored(fields, static_cast<int>(i)))
+                setNoteText(i, texts[i]);
+        ShowError(ChangedMeanwhileText(security, fields, edit.clashes));
+        return;
     }
     done(QDialog::Accepted);
 }

@@ -7,6 +7,7 @@
 #include "core/commandtip.h"
 #include "core/database.h"
 #include "core/dialogbuttons.h"
+#include "core/editedfields.h"
 #include "core/helpers.h"
 #include "core/lockwait.h"
 #include "core/mmanager.h"
@@ -274,28 +275,44 @@ bool frmParametriTitoli::showRow(int row, QString* failure) {
     if (!failure->isEmpty())
         return false;
     row_ = row;
+    fillRow(values);
+    navigator->showPosition(row_, static_cast<int>(rows_.size()));
+    return true;
+}
+
+void frmParametriTitoli::fillRow(const std::optional<QVariantMap>& values) {
     shown_ = values;
     for (const ParameterBinding& b : ParameterBindings()) {
         const QVariant v = values ? values->value(QLatin1String(b.column)) : QVariant();
         switch (b.kind) {
         case ParameterBinding::Check:
-            chkFields[b.index]->setChecked(v.toInt() != 0);
+            setControlText(b, QString::number(v.toInt() != 0));
             break;
         case ParameterBinding::Text:
             // A single shown with the digits it holds, not its double's tail.
-            txtFields[b.index]->setText(v.isNull() ? QString()
-                                        : b.whole ? v.toString()
-                                                  : SingleText(float(v.toDouble()), QLocale::c()));
+            setControlText(b, v.isNull() ? QString() : b.whole ? v.toString() : SingleText(float(v.toDouble()), QLocale::c()));
             break;
         case ParameterBinding::Combo:
-            combo1->setEditText(v.toString());
+            setControlText(b, v.toString());
             break;
         }
     }
     setSides();
-    navigator->showPosition(row_, static_cast<int>(rows_.size()));
     shownControls_ = controlTexts();
-    return true;
+}
+
+void frmParametriTitoli::setControlText(const ParameterBinding& b, const QString& text) {
+    switch (b.kind) {
+    case ParameterBinding::Check:
+        chkFields[b.index]->setChecked(text == QLatin1String("1"));
+        break;
+    case ParameterBinding::Combo:
+        combo1->setEditText(text);
+        break;
+    case ParameterBinding::Text:
+        txtFields[b.index]->setText(text);
+        break;
+    }
 }
 
 QStringList frmParametriTitoli::controlTexts() const {
@@ -357,42 +374,68 @@ frmParametriTitoli::Saved frmParametriTitoli::saveRow(bool always, bool closing)
         dropGoneRow();
         return Saved::Gone;
     }
-    QVariantMap values;
-    for (const ParameterBinding& b : ParameterBindings()) {
+    // The boxes the user changed are stored, against the row as read; the others as the file holds
+    // them now, another copy's changes among them.
+    const QStringList controls = controlTexts();
+    const QList<ParameterBinding>& bindings = ParameterBindings();
+    QList<EditedField> fields;
+    for (int i = 0; i < bindings.size(); ++i) {
+        const ParameterBinding& b = bindings[i];
         const QString column = QLatin1String(b.column);
-        switch (b.kind) {
-        case ParameterBinding::Check:
-            values.insert(column, chkFields[b.index]->isChecked() ? -1 : 0);
-            break;
-        case ParameterBinding::Combo:
-            values.insert(column, combo1->currentText());
-            break;
-        case ParameterBinding::Text: {
-            const ParameterText typed = ReadParameterText(b, txtFields[b.index]->text(), stored->value(column));
-            if (!typed.refusal.isEmpty()) {
-                lastRefusal_.clear();
-                ShowDataError(typed.refusal);
-                txtFields[b.index]->setFocus();
-                return Saved::Refused;
+        std::optional<QVariant> value;
+        if (controls[i] != shownControls_[i]) {
+            switch (b.kind) {
+            case ParameterBinding::Check:
+                value = chkFields[b.index]->isChecked() ? -1 : 0;
+                break;
+            case ParameterBinding::Combo:
+                value = combo1->currentText();
+                break;
+            case ParameterBinding::Text: {
+                const ParameterText typed = ReadParameterText(b, txtFields[b.index]->text(), stored->value(column));
+                if (!typed.refusal.isEmpty()) {
+                    lastRefusal_.clear();
+                    ShowDataError(typed.refusal);
+                    txtFields[b.index]->setFocus();
+                    return Saved::Refused;
+                }
+                if (typed.value.isValid())
+                    value = typed.value;
+                break;
             }
-            if (typed.value.isValid())
-                values.insert(column, typed.value);
-            break;
+            }
         }
-        }
+        // The others in the form the editor stores, as the file holds them now.
+        fields << EditedField{column, QString::fromUtf8(b.label), shown_ ? shown_->value(column) : QVariant(), value,
+                              b.kind == ParameterBinding::Check ? QString() : controls[i],
+                              [&b](const QVariant& now) { return SettledParameter(b, now); }};
     }
-    if (const Result r = StoreParameterRow(DataDatabase(), rn, values); !r) {
-        if (IsRecordGone(r)) {
-            dropGoneRow();
-            return Saved::Gone;
-        }
-        return refused(r.error());
+    const EditedFieldsStore edit = StoreEditedFields(DataDatabase(), QStringLiteral("Titoli"), rn, fields, true);
+    if (IsRecordGone(edit.result)) {
+        dropGoneRow();
+        return Saved::Gone;
     }
+    if (!edit.result)
+        return refused(edit.result.error());
+    // The row as the file holds it now; after a clash, with the user's other changes as typed.
+    QVariantMap now = shown_.value_or(QVariantMap());
+    for (int i = 0; i < fields.size(); ++i)
+        now.insert(fields[i].column, edit.now[i]);
+    fillRow(now);
+    for (int i = 0; i < fields.size(); ++i)
+        if (!edit.showsStored(fields, i))
+            setControlText(bindings[i], controls[i]);
+    setSides();
     ReloadSecurityParamsFrom(rn);
     if (rn == MManager::CurrentSecurityRN)
         openersParams_ = MManager::SecurityParams;
-    setSides();
-    shownControls_ = controlTexts();
+    if (!edit.stored()) {
+        lastRefusal_.clear();
+        ShowDataError(ChangedMeanwhileText(names_.value(row_).isEmpty() ? QStringLiteral("il titolo")
+                                                                       : QStringLiteral("il titolo %1").arg(names_.value(row_)),
+                                           fields, edit.clashes));
+        return Saved::Refused;
+    }
     return Saved::Stored;
 }
 

@@ -3,6 +3,7 @@
 // with a navigation bar over every Titoli row. MManager::SecurityParams follows each row as it is
 // left or saved; on closing it holds the row of CurrentSecurityRN again.
 
+#include "archive/parameterrow.h"
 #include "core/securityparams.h"
 
 #include <QDialog>
@@ -51,10 +52,15 @@ private:
     // Reads the row at that place (-1: none) and shows it; false, with the boxes, the bar and the row
     // as they were, when it cannot be read (`failure` says why).
     bool showRow(int row, QString* failure);
-    // Stores the row on screen: always, or only when the user changed it. Refused: told (but not, while
-    // `closing`, for another copy's lock over a row only looked at), and what was typed stays
-    // (`lastRefusal_` says why, empty for a value refused). Gone (another copy deleted the row): told,
-    // and the editor shows the row that followed it.
+    // Shows the row's values (none: empty boxes) and remembers them as shown.
+    void fillRow(const std::optional<QVariantMap>& values);
+    // A control as controlTexts gives it ("1"/"0" for a check box).
+    void setControlText(const ParameterBinding& b, const QString& text);
+    // Stores the row on screen: always, or only when the user changed it; of the row, the boxes the
+    // user changed, and then shows it as stored. Refused: told (but not, while `closing`, for another
+    // copy's lock over a row only looked at), and what was typed stays (`lastRefusal_` says why, empty
+    // for a value refused, or a box another copy changed too meanwhile: shown as stored, and told).
+    // Gone (another copy deleted the row): told, and the editor shows the row that followed it.
     enum class Saved { Stored, Refused, Gone };
     Saved saveRow(bool always, bool closing = false);
     void dropGoneRow();

@@ -6,6 +6,7 @@
 #include "core/commandtip.h"
 #include "core/database.h"
 #include "core/dialogbuttons.h"
+#include "core/editedfields.h"
 #include "core/helpers.h"
 #include "core/lockwait.h"
 #include "core/mmanager.h"
@@ -191,28 +192,40 @@ void frmTitoli::tellIfNotReadAfterWrite(const QString& done) {
                   .arg(done));
 }
 
+QWidget* frmTitoli::fieldControl(size_t i) const {
+    if (kTextIndex[i] >= 0)
+        return txtFields[kTextIndex[i]];
+    return i == 1 ? combo2 : combo1;
+}
+
+QString frmTitoli::fieldText(size_t i) const {
+    return kTextIndex[i] >= 0 ? txtFields[kTextIndex[i]]->text() : (i == 1 ? combo2 : combo1)->currentText();
+}
+
+void frmTitoli::setFieldText(size_t i, const QString& text) {
+    if (kTextIndex[i] >= 0)
+        txtFields[kTextIndex[i]]->setText(text);
+    else
+        (i == 1 ? combo2 : combo1)->setEditText(text);
+}
+
 SecurityCard frmTitoli::typedCard() const {
     SecurityCard card;
     for (size_t i = 0; i < SecurityCardFields.size(); ++i) {
-        const QString text = kTextIndex[i] >= 0 ? txtFields[kTextIndex[i]]->text()
-                                                : (i == 1 ? combo2 : combo1)->currentText();
+        const QString text = fieldText(i);
         card[i] = text.isEmpty() ? QVariant() : QVariant(text);
     }
     return card;
 }
 
 void frmTitoli::showCard(const SecurityCard& card) {
-    for (size_t i = 0; i < SecurityCardFields.size(); ++i) {
-        const QString text = card[i].toString();
-        if (kTextIndex[i] >= 0)
-            txtFields[kTextIndex[i]]->setText(text);
-        else
-            (i == 1 ? combo2 : combo1)->setEditText(text);
-    }
+    for (size_t i = 0; i < SecurityCardFields.size(); ++i)
+        setFieldText(i, card[i].toString());
 }
 
 void frmTitoli::fillRecord(int row) {
-    showCard(row >= 0 ? records_[row].card : SecurityCard{});
+    read_ = row >= 0 ? records_[row].card : SecurityCard{};
+    showCard(read_);
     shown_ = typedCard();
 }
 
@@ -222,10 +235,23 @@ void frmTitoli::datPrimaryRS_Reposition() {
         MManager::CurrentSecurityRN = rn;
 }
 
-bool frmTitoli::store(const SecurityCard& card) {
+bool frmTitoli::store(const SecurityCard& card, bool cleaned) {
     const bool adding = cursor_.adding();
-    const StoredSecurity stored =
-        StoreSecurityCard(DataDatabase(), adding ? std::nullopt : std::optional<qint32>(currentRN()), card);
+    const qint32 rn = adding ? 0 : currentRN();
+    // A card read before is stored by the fields the user changed, against the card as read, which
+    // the card compares as it cleans them; a cleaned save cleans the others as the file holds them now.
+    const SecurityCard typed = typedCard();
+    QList<EditedField> fields;
+    for (size_t i = 0; i < SecurityCardFields.size(); ++i)
+        fields << EditedField{QLatin1String(SecurityCardFields[i]), FormLabelOf(fieldControl(i)), read_[i],
+                              typed[i] != shown_[i] ? std::optional<QVariant>(card[i]) : std::nullopt, fieldText(i),
+                              [i](const QVariant& v) { return CleanedCardField(i, v); }};
+    EditedFieldsStore edit;
+    StoredSecurity stored{Result::success(), rn};
+    if (adding)
+        stored = AddSecurityCard(DataDatabase(), card);
+    else
+        stored.result = (edit = StoreEditedFields(DataDatabase(), QStringLiteral("Titoli"), rn, fields, cleaned)).result;
     if (IsRecordGone(stored.result)) {
         // Another copy deleted the security: what was typed has no record to go to.
         tellGone(dropGoneSecurity(QStringLiteral("le modifiche della scheda non sono state memorizzate")));
@@ -242,23 +268,46 @@ bool frmTitoli::store(const SecurityCard& card) {
         ShowDataError(StoreRefusedText(what, stored.result.error(), true));
         return false;
     }
-    // The list as written, should the archive not be read again.
-    const auto at = std::find_if(records_.begin(), records_.end(),
-                                 [&](const ArchiveCard& r) { return r.rn == stored.rn; });
-    // A new security, or one renamed or moved to another basket or kind, changes the archive's list.
-    bool listChanged = at == records_.end();
-    for (size_t i = 0; !listChanged && i < kListedFields; ++i)
-        listChanged = at->card[i] != card[i];
-    if (at != records_.end())
-        at->card = card;
-    else
-        records_.append({stored.rn, card});
-    if (listChanged)
-        AnnounceSecuritiesChanged(this);
+    SecurityCard now = card;
+    if (!adding) {
+        // What the file holds now, another copy's changes among it, is what the card shows and reads.
+        for (size_t i = 0; i < now.size(); ++i)
+            now[i] = edit.now[static_cast<int>(i)];
+        const QString nome = shown_[0].toString().trimmed();
+        read_ = now;
+        showCard(now);
+        shown_ = typedCard();
+        for (size_t i = 0; i < now.size(); ++i)
+            if (!edit.showsStored(fields, static_cast<int>(i)))
+                setFieldText(i, typed[i].toString());
+        if (!edit.stored()) {
+            keepListedAsStored(rn, now);
+            ShowDataError(ChangedMeanwhileText(nome.isEmpty() ? QStringLiteral("il titolo") : QStringLiteral("il titolo %1").arg(nome),
+                                               fields, edit.clashes));
+            return false;
+        }
+    }
+    keepListedAsStored(stored.rn, now);
     written_ = true;
     cursor_.showStored(stored.rn);
     tellIfNotReadAfterWrite(QStringLiteral("la scheda è stata memorizzata"));
     return true;
+}
+
+void frmTitoli::keepListedAsStored(qint32 rn, const SecurityCard& card) {
+    // The list as written, should the archive not be read again.
+    const auto at = std::find_if(records_.begin(), records_.end(), [rn](const ArchiveCard& r) { return r.rn == rn; });
+    // A new security, or one renamed or moved to another basket or kind, here or by another copy,
+    // changes the archive's list.
+    bool listChanged = at == records_.end();
+    for (size_t i = 0; !listChanged && i < kListedFields; ++i)
+        listChanged = !SameStoredValue(at->card[i], card[i]);
+    if (at != records_.end())
+        at->card = card;
+    else
+        records_.append({rn, card});
+    if (listChanged)
+        AnnounceSecuritiesChanged(this);
 }
 
 QString frmTitoli::dropGoneSecurity(const QString& notStored, std::optional<qint32> target) {
@@ -359,9 +408,14 @@ void frmTitoli::reread(qint32 rn) {
 }
 
 void frmTitoli::cmdUpdate_Click() {
-    const SecurityCard cleaned = CleanedSecurityCard(typedCard());
+    // The fields the user changed are stored cleaned (a new card whole); the others stay as read.
+    const SecurityCard typed = typedCard();
+    SecurityCard cleaned = CleanedSecurityCard(typed);
+    for (size_t i = 0; i < cleaned.size(); ++i)
+        if (currentRN() != 0 && typed[i] == shown_[i])
+            cleaned[i] = typed[i];
     showCard(cleaned);
-    if (cursor_.update([&] { return store(cleaned); }))
+    if (cursor_.update([&] { return store(cleaned, true); }))
         DiscardSecurityChooser();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The securities archive: one Titoli row at a time in the archive's order, with its name, basket,
-// kind, comment and six tickers. Moving to another record stores the controls as they stand;
-// "&Aggiorna" stores them cleaned; a refused store keeps what was typed and names it.
+// kind, comment and six tickers. Moving to another record stores the fields the user changed as they
+// stand; "&Aggiorna" stores them cleaned; a refused store keeps what was typed and names it. A field
+// another copy changed meanwhile is shown as stored then; one both changed stores nothing and is told.
 // MManager::CurrentSecurityRN follows the record on screen. An archive that cannot be read does not
 // open; read again (after the grid) it leaves the window on its record. After a deletion of securities
 // it reads the archive again, and a record that went leaves the window on the one that followed it; a
@@ -52,10 +53,18 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    QWidget* fieldControl(size_t i) const; // the box of field i of SecurityCardFields
+    QString fieldText(size_t i) const;
+    void setFieldText(size_t i, const QString& text);
     SecurityCard typedCard() const;
     void showCard(const SecurityCard& card);
     void fillRecord(int row);
-    bool store(const SecurityCard& card);
+    // Stores the card: a new one whole, one read before by the fields the user changed (`cleaned`:
+    // the others cleaned as stored now); a field another copy changed too meanwhile stores nothing and
+    // is told (StoreEditedFields).
+    bool store(const SecurityCard& card, bool cleaned = false);
+    // The archive's list holds security `rn` as the file does now; a change of its place is announced.
+    void keepListedAsStored(qint32 rn, const SecurityCard& card);
     void datPrimaryRS_Reposition();
     // Another copy or a command deleted the security on screen: the archive read again, the record
     // that followed it shown, and the message that says so (`notStored`: what was typed and lost,
@@ -86,5 +95,6 @@ private:
     bool written_ = false;       // records_ holds a write the file has and the next read must show
     QString notReadAfterWrite_;  // why the read after a write failed, until said
     SecurityCard shown_; // the card as shown, to tell whether the user changed it
+    SecurityCard read_;  // the card as the file held it then, to tell whether another copy changed it
     bool followingDeletion_ = false; // the card stays open, and says where it is now
 };

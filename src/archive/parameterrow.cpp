@@ -14,14 +14,14 @@
 
 const QList<ParameterBinding>& ParameterBindings() {
     using B = ParameterBinding;
-    // A text box's label as the user sees it beside the box, with its row or heading where the label
-    // alone is shared.
+    // A control's label as the user sees it beside the control, with its row or heading where the
+    // label alone is shared.
     static const QList<ParameterBinding> bindings = {
-        {B::Check, 1, "AttivazioneMM1"},
+        {B::Check, 1, "AttivazioneMM1", true, "Attivazione (Media Mobile 1)"},
         {B::Text, 0, "GGMediaM1", true, "Giorni Base (Media Mobile 1)"},
-        {B::Check, 3, "AttivazioneMM2"},
+        {B::Check, 3, "AttivazioneMM2", true, "Attivazione (Media Mobile 2)"},
         {B::Text, 2, "GGMediaM2", true, "Giorni Base (Media Mobile 2)"},
-        {B::Check, 5, "AttivazioneMM3"},
+        {B::Check, 5, "AttivazioneMM3", true, "Attivazione (Media Mobile 3)"},
         {B::Text, 4, "GGMediaM3", true, "Giorni Base (Media Mobile 3)"},
         {B::Text, 6, "GGBaseRSI", true, "Giorni Base (RSI)"},
         {B::Text, 7, "GGMediaMRSI", true, "Giorni Media Mobile (RSI)"},
@@ -38,23 +38,23 @@ const QList<ParameterBinding>& ParameterBindings() {
         {B::Text, 25, "GGBaseBollinger", true, "Giorni Base (Bollinger Bands)"},
         {B::Text, 26, "NSTDDEVBollinger", false, "Num. Deviazioni Std (Bollinger Bands)"},
         {B::Text, 16, "GGMediaVolume", true, "Giorni Media Mobile (Volume)"},
-        {B::Check, 7, "FlagTrading"},
-        {B::Combo, 0, "PreferenzaTS"},
-        {B::Check, 20, "AllarmeSL"},
-        {B::Check, 21, "AllarmeTP"},
-        {B::Check, 9, "AllarmePerfUp"},
-        {B::Check, 8, "AllarmePerfDown"},
-        {B::Check, 18, "AllarmeTSPr"},
-        {B::Check, 6, "AllarmeTSSec"},
-        {B::Check, 14, "AttivazioneTSPr"},
-        {B::Check, 0, "TipoTSPr"},
+        {B::Check, 7, "FlagTrading", true, "Flag per il Trading"},
+        {B::Combo, 0, "PreferenzaTS", true, "Indicatore Preferito"},
+        {B::Check, 20, "AllarmeSL", true, "Stop Loss (Gestione degli Allarmi)"},
+        {B::Check, 21, "AllarmeTP", true, "Take Profit (Gestione degli Allarmi)"},
+        {B::Check, 9, "AllarmePerfUp", true, "Perforazione Trendline al Rialzo"},
+        {B::Check, 8, "AllarmePerfDown", true, "Perforazione Trendline al Ribasso"},
+        {B::Check, 18, "AllarmeTSPr", true, "TS Primario (Gestione degli Allarmi)"},
+        {B::Check, 6, "AllarmeTSSec", true, "TS Secondario (Gestione degli Allarmi)"},
+        {B::Check, 14, "AttivazioneTSPr", true, "Attiva il Trading Systems (Trading Systems Primario)"},
+        {B::Check, 0, "TipoTSPr", true, "Sistema Combinato RSI e ROC"},
         {B::Text, 1, "TSPrGGBaseRSI", true, "Giorni Base RSI"},
         {B::Text, 8, "TSPrSogliaRSI", false, "Soglia RSI per TS Principale"},
         {B::Text, 5, "TSPrGGBaseROC", true, "Giorni Base ROC"},
         {B::Text, 14, "TSPrGGMediaMROC", true, "Giorni Media Mobile ROC"},
         {B::Text, 15, "TSPrGGMediaM1", true, "Giorni Media Mobile 1"},
         {B::Text, 18, "TSPrGGMediaM2", true, "Giorni Media Mobile 2"},
-        {B::Check, 2, "AttivazioneTSSec"},
+        {B::Check, 2, "AttivazioneTSSec", true, "Attiva il Trading Systems (Trading Systems Secondario)"},
         {B::Text, 24, "TSSecSogliaPercRSI", false, "RSI (Soglia % rispetto Min/Max)"},
         {B::Text, 3, "TSSecSogliaPercROC", false, "ROC (Soglia % rispetto Min/Max)"},
         {B::Text, 19, "TSSecSogliaPercMACD", false, "MACD (Soglia % rispetto Min/Max)"},
@@ -84,6 +84,26 @@ ParameterText ReadParameterText(const ParameterBinding& b, const QString& text, 
     return {b.whole ? QVariant(static_cast<int>(*n)) : QVariant(SingleValue(*n)), {}};
 }
 
+QVariant SettledParameter(const ParameterBinding& b, const QVariant& stored) {
+    switch (b.kind) {
+    case ParameterBinding::Check:
+        return stored.toInt() != 0 ? -1 : 0;
+    case ParameterBinding::Combo:
+        return stored;
+    case ParameterBinding::Text:
+        break;
+    }
+    // A value the box would refuse stays as it is: only the user's typing replaces it.
+    const double n = stored.toDouble();
+    if (stored.isNull())
+        return stored;
+    if (b.whole)
+        return n == std::trunc(n) && n >= std::numeric_limits<qint16>::min() && n <= std::numeric_limits<qint16>::max()
+                   ? QVariant(static_cast<int>(n))
+                   : stored;
+    return HeldInSingle(n) ? QVariant(SingleValue(n)) : stored;
+}
+
 std::optional<QVariantMap> ReadParameterRow(QSqlDatabase db, qint32 rn, QString* failure) {
     QStringList columns = {QStringLiteral("Nome"), QStringLiteral("Paniere")};
     for (const ParameterBinding& b : ParameterBindings())
@@ -102,26 +122,6 @@ std::optional<QVariantMap> ReadParameterRow(QSqlDatabase db, qint32 rn, QString*
     for (int i = 0; i < columns.size(); ++i)
         row.insert(columns[i], q.value(i));
     return row;
-}
-
-Result StoreParameterRow(QSqlDatabase db, qint32 rn, const QVariantMap& values) {
-    QStringList sets;
-    QVariantList bound;
-    for (const ParameterBinding& b : ParameterBindings()) {
-        const QString column = QLatin1String(b.column);
-        if (!values.contains(column))
-            continue;
-        sets << column + QStringLiteral(" = ?");
-        bound << values.value(column);
-    }
-    if (sets.isEmpty())
-        return Result::success();
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("UPDATE Titoli SET %1 WHERE RN = ?").arg(sets.join(QStringLiteral(", "))));
-    for (const QVariant& v : bound)
-        q.addBindValue(v);
-    q.addBindValue(rn);
-    return RunRecordUpdate(q);
 }
 
 void ReloadSecurityParamsFrom(qint32 rn) {

@@ -19,7 +19,7 @@ struct ParameterBinding {
     int index; // n of chkFields(n) or txtFields(n); 0 for the combo
     const char* column;
     bool whole = true; // a text box's whole number (else a decimal)
-    const char* label = nullptr; // a text box's name in a refusal (UTF-8)
+    const char* label = nullptr; // the control's name in a message (UTF-8)
 };
 const QList<ParameterBinding>& ParameterBindings();
 
@@ -34,12 +34,13 @@ struct ParameterText {
 };
 ParameterText ReadParameterText(const ParameterBinding& binding, const QString& text, const QVariant& stored);
 
+// A stored value in the form the editor stores its control's value: a check box's -1/0, a day count a
+// whole number, a threshold a single; one the control would refuse as it is.
+QVariant SettledParameter(const ParameterBinding& binding, const QVariant& stored);
+
 // The bound columns of the row with Nome and Paniere; nullopt when there is no such row, or when it
 // could not be read (`failure`, when given, then says why).
 std::optional<QVariantMap> ReadParameterRow(QSqlDatabase db, qint32 rn, QString* failure = nullptr);
-// Stores the bound columns (column to value) of the row; a row no longer in the file fails
-// (IsRecordGone, core/statement.h).
-Result StoreParameterRow(QSqlDatabase db, qint32 rn, const QVariantMap& values);
 // MManager::SecurityParams from the row as stored, but for Ticker1 (a Null or unreadable column
 // keeps its member).
 void ReloadSecurityParamsFrom(qint32 rn);

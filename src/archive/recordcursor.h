@@ -77,6 +77,8 @@ public:
     // Stores the record on screen when the user changed it; true when nothing was left to store (also
     // when the record was gone, dropGone).
     bool storeIfChanged();
+    // Whether the controls differ from the record as last shown.
+    bool changed() const { return (row_ >= 0 || adding_) && hooks_.changed(); }
     // For the window's store when another copy deleted the record on screen: the keys read again and
     // the record `inPlace` shown when the window knows the one in its place, else the record that
     // followed (none when they cannot be read); gives `goneText` with what could not be read, for the

@@ -5,6 +5,8 @@
 #include "core/mmanager.h"
 #include "core/openflag.h"
 
+#include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -14,6 +16,16 @@ QLineEdit* RecordFieldBox(const RecordFieldRow& row, QWidget* parent) {
     box->setMaxLength(row.maxLength);
     box->setToolTip(QString::fromUtf8(row.tip));
     return box;
+}
+
+QString FormLabelOf(QWidget* field) {
+    QWidget* holder = field->parentWidget();
+    auto* form = holder ? qobject_cast<QFormLayout*>(holder->layout()) : nullptr;
+    auto* label = form ? qobject_cast<QLabel*>(form->labelForField(field)) : nullptr;
+    QString text = label ? label->text().simplified() : QString();
+    if (text.endsWith(QLatin1Char(':')))
+        text.chop(1);
+    return text.trimmed();
 }
 
 RecordWindow::RecordWindow(QLatin1String name, const QString& title, QWidget* parent) : QWidget(parent) {
@@ -55,6 +67,10 @@ void RecordWindow::cmdAdd_Click() {
 bool RecordWindow::settleOnClose() {
     if (cursor_.storeIfChanged())
         return true;
+    // A store that met another copy's change left nothing typed but shows the record as stored now:
+    // the window stays, for the user to see it.
+    if (!cursor_.changed())
+        return false;
     return ConfirmDefaultNo(QStringLiteral("I valori digitati nella scheda non sono stati memorizzati e restano nella "
                                            "finestra: chiudendola andranno persi. Chiudere comunque?"));
 }

@@ -23,6 +23,9 @@ struct RecordFieldRow {
     const char* tip;
 };
 QLineEdit* RecordFieldBox(const RecordFieldRow& row, QWidget* parent);
+// The label a form shows beside the field, without its colon and with its blanks folded, as a message
+// names the field; empty when the field stands in no form.
+QString FormLabelOf(QWidget* field);
 
 class RecordWindow : public QWidget {
     Q_OBJECT
@@ -49,7 +52,8 @@ protected:
     // The button row: the record buttons, wired, then the member's own.
     QHBoxLayout* recordButtonRow(std::initializer_list<DialogButton> more);
     // As the window closes: the record on screen stored when changed; when the store is refused, whether
-    // the user gives up what was typed (else the window stays open with it).
+    // the user gives up what was typed (else the window stays open with it); with nothing typed left (a
+    // field another copy changed too, now shown as stored), the window stays.
     bool settleOnClose();
     // Puts the record rules behind the navigation bar and shows the first record; false when the
     // keys could not be read.

@@ -58,16 +58,17 @@ const QStringList& SecurityBaskets() {
     return baskets;
 }
 
+QVariant CleanedCardField(size_t i, const QVariant& typed) {
+    const QLatin1String field(SecurityCardFields[i]);
+    if (field == QLatin1String("Paniere") || field == QLatin1String("Ticker3"))
+        return typed.toString().isEmpty() ? QVariant() : typed;
+    return ValueOrSpace(typed);
+}
+
 SecurityCard CleanedSecurityCard(const SecurityCard& typed) {
     SecurityCard out = typed;
-    for (size_t i = 0; i < SecurityCardFields.size(); ++i) {
-        const QLatin1String field(SecurityCardFields[i]);
-        const bool asTyped = field == QLatin1String("Paniere") || field == QLatin1String("Ticker3");
-        if (asTyped)
-            out[i] = typed[i].toString().isEmpty() ? QVariant() : typed[i];
-        else
-            out[i] = ValueOrSpace(typed[i]);
-    }
+    for (size_t i = 0; i < SecurityCardFields.size(); ++i)
+        out[i] = CleanedCardField(i, typed[i]);
     return out;
 }
 
@@ -125,23 +126,17 @@ QString ListedSecurityName(qint32 rn) {
     return {};
 }
 
-StoredSecurity StoreSecurityCard(QSqlDatabase db, std::optional<qint32> rn, const SecurityCard& card) {
-    QStringList names, marks, sets;
+StoredSecurity AddSecurityCard(QSqlDatabase db, const SecurityCard& card) {
+    QStringList names, marks;
     for (const char* f : SecurityCardFields) {
         names << QLatin1String(f);
         marks << QStringLiteral("?");
-        sets << QLatin1String(f) + QStringLiteral(" = ?");
     }
     QSqlQuery q(db);
-    q.prepare(rn ? QStringLiteral("UPDATE Titoli SET %1 WHERE RN = ?").arg(sets.join(QStringLiteral(", ")))
-                 : QStringLiteral("INSERT INTO Titoli (%1) VALUES (%2)")
-                       .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+    q.prepare(QStringLiteral("INSERT INTO Titoli (%1) VALUES (%2)")
+                  .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
     for (const QVariant& v : card)
         q.addBindValue(v);
-    if (rn) {
-        q.addBindValue(*rn);
-        return {RunRecordUpdate(q), *rn};
-    }
     if (!q.exec())
         return {Result::failure(StatementErrorText(q.lastError())), 0};
     return {Result::success(), q.lastInsertId().toInt()};

@@ -49,6 +49,8 @@ using SecurityCard = std::array<QVariant, SecurityCardFields.size()>;
 // The card as "&Aggiorna" stores it: every text trimmed, one blank when empty, but the basket and
 // Ticker3 as typed (empty: no value).
 SecurityCard CleanedSecurityCard(const SecurityCard& typed);
+// Field i of SecurityCardFields so cleaned.
+QVariant CleanedCardField(size_t i, const QVariant& typed);
 
 // One security of the archive window: its key and its card as stored.
 struct ArchiveCard {
@@ -69,9 +71,9 @@ struct StoredSecurity {
     Result result;
     qint32 rn = 0;
 };
-// Changes the security `rn`, or adds one when there is none; gives the row's RN. A security no longer
-// in the file fails (IsRecordGone, core/statement.h).
-StoredSecurity StoreSecurityCard(QSqlDatabase db, std::optional<qint32> rn, const SecurityCard& card);
+// Adds a security with the card; gives its RN. A card the window read is stored through
+// StoreEditedFields (core/editedfields.h), its changed fields only.
+StoredSecurity AddSecurityCard(QSqlDatabase db, const SecurityCard& card);
 
 // Every column of Titoli in the table's order for the securities grid: written back to Titoli by
 // RN, which is locked and hidden. A number cell cannot be emptied. nullopt when the columns could not

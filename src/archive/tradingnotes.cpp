@@ -1,6 +1,5 @@
 #include "archive/tradingnotes.h"
 #include "core/statement.h"
-#include "core/helpers.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -22,8 +21,8 @@ QStringList OperativityWords() {
 
 LoadedTradingNotes LoadTradingNotes(QSqlDatabase db, qint32 securityRN) {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral(
-        "SELECT OperativitaBreve, NoteBreve, OperativitaLungo, NoteLungo, Nome FROM Titoli WHERE RN = ?"));
+    q.prepare(QStringLiteral("SELECT %1, Nome FROM Titoli WHERE RN = ?")
+                  .arg(QStringList(TradingNoteColumns.begin(), TradingNoteColumns.end()).join(QStringLiteral(", "))));
     q.addBindValue(securityRN);
     LoadedTradingNotes loaded;
     if (!q.exec()) {
@@ -32,20 +31,14 @@ LoadedTradingNotes LoadTradingNotes(QSqlDatabase db, qint32 securityRN) {
     }
     if (!q.next())
         return loaded;
+    for (int i = 0; i < static_cast<int>(TradingNoteColumns.size()); ++i)
+        loaded.read << q.value(i);
     loaded.notes = TradingNotes{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
                                 q.value(3).toString()};
     loaded.nome = q.value(4).toString().trimmed();
     return loaded;
 }
 
-Result StoreTradingNotes(QSqlDatabase db, qint32 securityRN, const TradingNotes& notes) {
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("UPDATE Titoli SET NoteBreve = ?, NoteLungo = ?, OperativitaBreve = ?, "
-                             "OperativitaLungo = ? WHERE RN = ?"));
-    q.addBindValue(ValueOrSpace(notes.NoteBreve));
-    q.addBindValue(ValueOrSpace(notes.NoteLungo));
-    q.addBindValue(ValueOrSpace(notes.OperativitaBreve));
-    q.addBindValue(ValueOrSpace(notes.OperativitaLungo));
-    q.addBindValue(securityRN);
-    return RunRecordUpdate(q);
+std::array<QString, 4> TradingNoteTexts(const TradingNotes& notes) {
+    return {notes.OperativitaBreve, notes.NoteBreve, notes.OperativitaLungo, notes.NoteLungo};
 }

@@ -13,6 +13,7 @@
 #include "core/commandtip.h"
 #include "core/database.h"
 #include "core/dialogbuttons.h"
+#include "core/editedfields.h"
 #include "core/helpers.h"
 #include "core/lockwait.h"
 #include "core/mmanager.h"
@@ -186,7 +187,8 @@ Result f_port::readCard(qint32 rn) {
 }
 
 void f_port::fillRecord(int row) {
-    showCard(row >= 0 ? read_ : PortfolioCard{});
+    shownRead_ = row >= 0 ? read_ : PortfolioCard{};
+    showCard(shownRead_);
     shown_ = typed();
 }
 
@@ -215,7 +217,7 @@ void f_port::mask_Change() {
         l_tipop->setText(word);
 }
 
-bool f_port::store() {
+bool f_port::store(bool cleaned) {
     const Typed t = typed();
     PortfolioCard card;
     for (size_t i = 0; i < card.texts.size(); ++i)
@@ -231,8 +233,59 @@ bool f_port::store() {
         card.percentages[i] = *v;
     }
     card.Analisi = t.analisi.isEmpty() ? QVariant() : QVariant(t.analisi);
-    const StoredPortfolio stored =
-        StorePortfolioCard(DataDatabase(), cursor_.adding() ? std::nullopt : std::optional<qint32>(currentRN()), card);
+    if (cursor_.adding())
+        return afterStore(AddPortfolioCard(DataDatabase(), card), t);
+    // A card read before is stored by the fields the user changed, against the card as read (its texts
+    // compared as cleaned); a cleaned save cleans the other texts too, as the file holds them now.
+    QList<EditedField> fields;
+    const auto field = [&fields](const char* column, QWidget* box, const QVariant& read, bool changed,
+                                 const QVariant& value, const QString& typed) {
+        fields << EditedField{QLatin1String(column), FormLabelOf(box), read,
+                              changed ? std::optional<QVariant>(value) : std::nullopt, typed};
+    };
+    for (size_t i = 0; i < card.texts.size(); ++i) {
+        field(PortfolioTextFields[i], txtFields[kTextIndex[i]], shownRead_.texts[i], t.texts[i] != shown_.texts[i],
+              card.texts[i], t.texts[i]);
+        fields.last().form = ValueOrSpace;
+    }
+    for (size_t i = 0; i < mask.size(); ++i)
+        field(AllocationFields[i], mask[i], shownRead_.percentages[i], t.percentages[i] != shown_.percentages[i],
+              card.percentages[i], t.percentages[i]);
+    field("Analisi", l_tipop, shownRead_.Analisi, t.analisi != shown_.analisi, card.Analisi, t.analisi);
+    const qint32 rn = currentRN();
+    const EditedFieldsStore edit = StoreEditedFields(DataDatabase(), QStringLiteral("Portafogli"), rn, fields, cleaned);
+    if (!edit.result)
+        return afterStore({edit.result, rn}, t);
+    // What the file holds now, another copy's changes among it, is what the card shows and reads; after
+    // a clash, with the user's other changes as typed.
+    PortfolioCard now;
+    int at = 0;
+    for (QVariant& v : now.texts)
+        v = edit.now[at++];
+    for (QVariant& v : now.percentages)
+        v = edit.now[at++];
+    now.Analisi = edit.now[at];
+    const QString named = portfolioNamed(shown_.texts[0]);
+    shownRead_ = now;
+    showCard(now);
+    shown_ = typed();
+    at = 0;
+    for (size_t i = 0; i < t.texts.size(); ++i, ++at)
+        if (!edit.showsStored(fields, at))
+            txtFields[kTextIndex[i]]->setText(t.texts[i]);
+    // A percentage put back scores the type word again.
+    for (size_t i = 0; i < mask.size(); ++i, ++at)
+        if (!edit.showsStored(fields, at))
+            mask[i]->setEditText(t.percentages[i]);
+    if (!edit.stored()) {
+        DataGridWindow::ShowApplicationMessage(QStringLiteral("Data error event hit err:") +
+                                               ChangedMeanwhileText(named, fields, edit.clashes));
+        return false;
+    }
+    return afterStore({edit.result, rn}, typed());
+}
+
+bool f_port::afterStore(const StoredPortfolio& stored, const Typed& t) {
     if (IsRecordGone(stored.result)) {
         // Another copy deleted the portfolio: what was typed has no record to go to.
         tellGone(QStringLiteral("le modifiche della scheda non sono state memorizzate"));
@@ -253,9 +306,13 @@ bool f_port::store() {
 }
 
 void f_port::cmdUpdate_Click() {
-    for (QLineEdit* box : txtFields)
-        box->setText(ValueOrSpace(box->text()).toString());
-    cursor_.update([this] { return store(); });
+    // The texts the user changed are stored cleaned (a new card's all); the others stay as read.
+    for (size_t i = 0; i < kTextIndex.size(); ++i) {
+        QLineEdit* box = txtFields[kTextIndex[i]];
+        if (currentRN() == 0 || box->text() != shown_.texts[i])
+            box->setText(ValueOrSpace(box->text()).toString());
+    }
+    cursor_.update([this] { return store(true); });
 }
 
 void f_port::cmdDelete_Click() {

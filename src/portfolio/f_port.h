@@ -1,8 +1,9 @@
 #pragma once
 // The portfolio archive: one Portafogli row at a time by name, with its planned allocation over six
 // fund categories and the type word of its score. It makes the portfolio on screen the active one
-// and opens the list of its securities. Moving to another record stores the controls as they
-// stand; "&Aggiorna" stores them cleaned.
+// and opens the list of its securities. Moving to another record stores the fields the user changed
+// as they stand; "&Aggiorna" stores them cleaned. A field another copy changed meanwhile is shown as
+// stored then; one both changed stores nothing and is told.
 
 #include "archive/recordwindow.h"
 #include "portfolio/portfoliocard.h"
@@ -53,12 +54,18 @@ private:
     // "il Portafoglio "Alfa"", as a message names the record on screen.
     QString portfolioNamed(const QString& name) const;
     void showCard(const PortfolioCard& card);
-    bool store();
+    // A new card stored whole, one read before by the fields the user changed (`cleaned`: the other
+    // texts cleaned as stored now): a field another copy changed too meanwhile stores nothing and is
+    // told (StoreEditedFields, core/editedfields.h).
+    bool store(bool cleaned = false);
+    // After the write (`t`: what was typed): a portfolio gone or a refusal told, else the card read back.
+    bool afterStore(const StoredPortfolio& stored, const Typed& t);
     // Another copy deleted the portfolio on screen: says so, with what was not done (`notDone`), and
     // moves the card on (RecordCursor::dropGone).
     void tellGone(const QString& notDone);
     void datPrimaryRS_Reposition();
 
     Typed shown_;
-    PortfolioCard read_;
+    PortfolioCard read_;      // the card read for the next fill
+    PortfolioCard shownRead_; // the card on screen as the file held it, to tell another copy's changes
 };

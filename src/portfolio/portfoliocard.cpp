@@ -55,25 +55,14 @@ PortfolioCardRead ReadPortfolioCard(QSqlDatabase db, qint32 rn) {
     return {Result::success(), card};
 }
 
-StoredPortfolio StorePortfolioCard(QSqlDatabase db, std::optional<qint32> rn, const PortfolioCard& card) {
+StoredPortfolio AddPortfolioCard(QSqlDatabase db, const PortfolioCard& card) {
     const QStringList fields = cardFields();
     QSqlQuery q(db);
-    if (rn) {
-        QStringList sets;
-        for (const QString& f : fields)
-            sets << f + QStringLiteral(" = ?");
-        q.prepare(QStringLiteral("UPDATE Portafogli SET %1 WHERE RN = ?").arg(sets.join(QStringLiteral(", "))));
-    } else {
-        q.prepare(QStringLiteral("INSERT INTO Portafogli (%1) VALUES (%2)")
-                      .arg(fields.join(QStringLiteral(", ")), QStringList(fields.size(), QStringLiteral("?"))
-                                                                   .join(QStringLiteral(", "))));
-    }
+    q.prepare(QStringLiteral("INSERT INTO Portafogli (%1) VALUES (%2)")
+                  .arg(fields.join(QStringLiteral(", ")),
+                       QStringList(fields.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
     for (const QVariant& v : cardValues(card))
         q.addBindValue(v);
-    if (rn) {
-        q.addBindValue(*rn);
-        return {RunRecordUpdate(q), *rn};
-    }
     if (!q.exec())
         return {Result::failure(StatementErrorText(q.lastError())), 0};
     return {Result::success(), q.lastInsertId().toInt()};

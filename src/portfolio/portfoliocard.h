@@ -35,6 +35,6 @@ struct StoredPortfolio {
     Result result;
     qint32 rn = 0;
 };
-// Changes the portfolio `rn`, or adds one when there is none; gives the row's RN. A portfolio no
-// longer in the file fails (IsRecordGone, core/statement.h).
-StoredPortfolio StorePortfolioCard(QSqlDatabase db, std::optional<qint32> rn, const PortfolioCard& card);
+// Adds a portfolio with the card; gives its RN. A card the window read is stored through
+// StoreEditedFields (core/editedfields.h), its changed fields only.
+StoredPortfolio AddPortfolioCard(QSqlDatabase db, const PortfolioCard& card);

@@ -497,6 +497,97 @@ private Q_SLOTS:
         VERIFY_DIALOGS_DONE(f.home);
     }
 
+    // Another copy changes Alfa after the card read it. A field it changed that the user did not touch
+    // survives the user's "&Aggiorna" and shows as stored; a field both changed is told at the save
+    // ("&Aggiorna", the arrow to the next record, the close), shown as stored and not written, the card
+    // staying on it, and written by the next "&Aggiorna" once typed again.
+    void aSaveKeepsAnotherCopysChanges_data() {
+        QTest::addColumn<QString>("field"); // typed by the user
+        QTest::addColumn<QString>("label"); // as the card shows it
+        QTest::addColumn<QString>("other"); // changed by another copy only
+        QTest::addColumn<int>("save");      // of the field both changed: 0 "&Aggiorna", 1 next, 2 the close
+        QTest::newRow("name") << "Nome" << "Nome" << "Commento" << 0;
+        QTest::newRow("basket") << "Paniere" << "Paniere" << "Nome" << 1;
+        QTest::newRow("comment") << "Commento" << "Commento" << "Nome" << 2;
+    }
+    void aSaveKeepsAnotherCopysChanges() {
+        QFETCH(QString, field);
+        QFETCH(QString, label);
+        QFETCH(QString, other);
+        QFETCH(int, save);
+        ArchiveFixture f;
+        addThree();
+        ProgramFrame frame;
+        frmTitoli* w = openArchive(frame);
+        QVERIFY(w);
+        QWindow* window = frame.main.frame.windowHandle();
+        const QHash<QString, QWidget*> boxes = {
+            {QStringLiteral("Nome"), w->txtFields[0]}, {QStringLiteral("Paniere"), w->combo2},
+            {QStringLiteral("Commento"), w->txtFields[3]}};
+        const auto shown = [&](const QString& column) {
+            QWidget* box = boxes[column];
+            return box == w->combo2 ? w->combo2->currentText() : qobject_cast<QLineEdit*>(box)->text();
+        };
+        const auto typeAtEnd = [&](const QString& column, QStringView text) {
+            boxes[column]->setFocus();
+            QTRY_VERIFY(boxes[column]->hasFocus());
+            QTest::keyClick(window, Qt::Key_End);
+            TypeInWindow(window, text);
+        };
+        const auto stored = [](const QString& column) {
+            return rows(QStringLiteral("SELECT %1 FROM Titoli WHERE RN = 7").arg(column)).value(0).value(0).toString();
+        };
+        const auto byAnotherCopy = [](const QString& column, const QString& value) {
+            QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath,
+                                     QStringLiteral("UPDATE Titoli SET %1 = '%2' WHERE RN = 7").arg(column, value)));
+        };
+
+        // Another copy's change of a field the user leaves is kept, and the card shows it. Its
+        // "&Aggiorna" leaves the fields it did not type cleaned, a blank where empty: no change of them.
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath,
+                                 QStringLiteral("UPDATE Titoli SET Commento = ' ', Ticker1 = ' ' WHERE RN = 7")));
+        byAnotherCopy(other, QStringLiteral("Indici B"));
+        const QString typed = shown(field) + QStringLiteral("a");
+        typeAtEnd(field, u"a");
+        ClickThrough(w->cmdUpdate);
+        QCOMPARE(stored(other), QStringLiteral("Indici B"));
+        QCOMPARE(stored(field), typed);
+        QCOMPARE(shown(other), QStringLiteral("Indici B"));
+        QCOMPARE(shown(field), typed);
+
+        // Both change the field: told, shown as stored, not written.
+        const QString nome = stored(QStringLiteral("Nome"));
+        byAnotherCopy(field, QStringLiteral("Indici B2"));
+        typeAtEnd(field, u"x");
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        QPointer<frmTitoli> card = w;
+        if (save == 0)
+            ClickThrough(w->cmdUpdate);
+        else if (save == 1)
+            ClickThrough(w->navigator->moveNext);
+        else
+            QTest::keyClick(window, Qt::Key_F4, Qt::ControlModifier);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(card);
+        QCOMPARE(w->currentRN(), 7);
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Data error event hit err:il titolo %1 è stato modificato da un'altra copia del programma "
+                                "dopo che la finestra lo aveva letto: %2, qui digitato \"%3\". Nulla è stato memorizzato: "
+                                "la finestra mostra quel campo come è memorizzato ora, con le altre modifiche digitate; "
+                                "salvando di nuovo, quanto mostra sarà memorizzato.")
+                     .arg(nome, label, typed + QLatin1Char('x')));
+        QCOMPARE(stored(field), QStringLiteral("Indici B2"));
+        QCOMPARE(shown(field), QStringLiteral("Indici B2"));
+        QCOMPARE(stored(other), QStringLiteral("Indici B"));
+
+        // Typed again, the next "&Aggiorna" stores it.
+        typeAtEnd(field, u"y");
+        ClickThrough(w->cmdUpdate);
+        QCOMPARE(stored(field), QStringLiteral("Indici B2y"));
+        QCOMPARE(shown(field), QStringLiteral("Indici B2y"));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
     void anArchiveItCannotReadDoesNotOpen() {
         ArchiveFixture f;
         addThree();

@@ -222,6 +222,53 @@ private Q_SLOTS:
         VERIFY_DIALOGS_DONE(f.home);
     }
 
+    // Another copy changes Mib30's notes after the window read them. A note it changed that the user did
+    // not touch survives the user's "&Chiudi"; a note both changed is told, shown as stored and not
+    // written, the window staying open, and written by the next "&Chiudi" once typed again.
+    void aSaveKeepsAnotherCopysChanges() {
+        ArchiveFixture f;
+        addSecurity(4, QStringLiteral("Mib30"), QStringLiteral("INDICE"), QVariant());
+        sql(QStringLiteral("UPDATE Titoli SET NoteBreve = 'breve', NoteLungo = 'lunga' WHERE RN = 4"));
+        MManager::CurrentSecurityRN = 4;
+        const auto byAnotherCopy = [](const char* column, const char* value) {
+            QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("UPDATE Titoli SET %1 = '%2' WHERE RN = 4")
+                                                                     .arg(QLatin1String(column), QLatin1String(value))));
+        };
+        const auto typeAtEnd = [](f_note& w, QStringView text) {
+            ClickThrough(w.t_noteb);
+            QTest::keyClick(w.windowHandle(), Qt::Key_End, Qt::ControlModifier);
+            TypeInWindow(w.windowHandle(), text);
+        };
+        {
+            f_note w;
+            QVERIFY(ShowActive(w));
+            byAnotherCopy("NoteLungo", "lunga di B");
+            typeAtEnd(w, u" di A");
+            ClickThrough(w.cmdChiudi);
+            QVERIFY(!w.isVisible());
+            QCOMPARE(notesOf(4), (QList<QVariantList>{{" ", "breve di A", " ", "lunga di B"}}));
+        }
+        f_note w;
+        QVERIFY(ShowActive(w));
+        byAnotherCopy("NoteBreve", "breve di B");
+        typeAtEnd(w, u" ancora");
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        ClickThrough(w.cmdChiudi);
+        QVERIFY(w.isVisible());
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Errore: il titolo Mib30 è stato modificato da un'altra copia del programma dopo che la "
+                                "finestra lo aveva letto: Note (Analisi di Breve Periodo), qui digitato \"breve di A "
+                                "ancora\". Nulla è stato memorizzato: la finestra mostra quel campo come è memorizzato "
+                                "ora, con le altre modifiche digitate; salvando di nuovo, quanto mostra sarà memorizzato."));
+        QCOMPARE(w.t_noteb->toPlainText(), QStringLiteral("breve di B"));
+        QCOMPARE(notesOf(4), (QList<QVariantList>{{" ", "breve di B", " ", "lunga di B"}}));
+        typeAtEnd(w, u" e A");
+        ClickThrough(w.cmdChiudi);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(notesOf(4), (QList<QVariantList>{{" ", "breve di B e A", " ", "lunga di B"}}));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
     // Another copy deletes the security while its notes are open: "&Chiudi" says the notes were not
     // stored, since the security is gone, and closes; no row comes back.
     void notesOfASecurityDeletedMeanwhile() {

@@ -269,6 +269,60 @@ private Q_SLOTS:
         VERIFY_DIALOGS_DONE(f.home);
     }
 
+    // Another copy changes Alfa's parameters after the editor read them. A box it changed that the user
+    // did not touch survives the user's "&Chiudi"; a box both changed is told, shown as stored and not
+    // written, the editor staying open, and written by the next "&Chiudi" once typed again.
+    void aSaveKeepsAnotherCopysChanges() {
+        ArchiveFixture f;
+        addTwo();
+        sql(QStringLiteral("UPDATE Titoli SET GGMediaM1 = 20, GGBaseRSI = 14 WHERE RN = 3"));
+        MManager::CurrentSecurityRN = 3;
+        const auto byAnotherCopy = [](const char* column, int value) {
+            QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("UPDATE Titoli SET %1 = %2 WHERE RN = 3")
+                                                                     .arg(QLatin1String(column)).arg(value)));
+        };
+        const auto stored = [](const char* column) {
+            return ReadParameterRow(DataDatabase(), 3)->value(QLatin1String(column)).toInt();
+        };
+        const auto retype = [](frmParametriTitoli& w, QStringView text) {
+            ClickThrough(w.txtFields[0]);
+            QTRY_VERIFY(w.txtFields[0]->hasFocus());
+            QTest::keyClick(w.windowHandle(), Qt::Key_A, Qt::ControlModifier);
+            TypeInWindow(w.windowHandle(), text);
+        };
+        {
+            frmParametriTitoli w;
+            QVERIFY(ShowActive(w));
+            byAnotherCopy("GGBaseRSI", 9);
+            retype(w, u"21");
+            ClickThrough(w.cmdChiudi);
+            QTRY_VERIFY(!w.isVisible());
+            QCOMPARE(stored("GGMediaM1"), 21);
+            QCOMPARE(stored("GGBaseRSI"), 9);
+        }
+        frmParametriTitoli w;
+        QVERIFY(ShowActive(w));
+        byAnotherCopy("GGMediaM1", 30);
+        retype(w, u"22");
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        ClickThrough(w.cmdChiudi);
+        QVERIFY(w.isVisible());
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Data error event hit err:il titolo Alfa è stato modificato da un'altra copia del "
+                                "programma dopo che la finestra lo aveva letto: Giorni Base (Media Mobile 1), qui "
+                                "digitato \"22\". Nulla è stato memorizzato: la finestra mostra quel campo come è "
+                                "memorizzato ora, con le altre modifiche digitate; salvando di nuovo, quanto mostra sarà "
+                                "memorizzato."));
+        QCOMPARE(w.txtFields[0]->text(), QStringLiteral("30"));
+        QCOMPARE(stored("GGMediaM1"), 30);
+        retype(w, u"23");
+        ClickThrough(w.cmdChiudi);
+        QTRY_VERIFY(!w.isVisible());
+        QCOMPARE(stored("GGMediaM1"), 23);
+        QCOMPARE(stored("GGBaseRSI"), 9);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
     // Moving to another row and closing leaves SecurityParams at the row of CurrentSecurityRN.
     void navigationAndClose() {
         ArchiveFixture f;

@@ -28,6 +28,17 @@ f_port* openArchive() {
     return qobject_cast<f_port*>(OpenRegisteredWindow(QStringLiteral("f_port")));
 }
 
+// The archive opened in the frame, which is active, for input through its window.
+f_port* openArchiveInFrame(FrameMainForm& frame) {
+    f_port* w = openArchive();
+    if (!w)
+        return nullptr;
+    frame.frame.activateWindow();
+    if (!QTest::qWaitForWindowActive(&frame.frame) || !QTest::qWaitFor([w] { return w->isVisible(); }))
+        return nullptr;
+    return w;
+}
+
 // Two portfolios with a member and an operation each; 2 is listed first by name.
 void addTwoPortfolios() {
     addShare(1, QStringLiteral("Alfa"));
@@ -244,11 +255,8 @@ private Q_SLOTS:
         QVERIFY(!OpenRegisteredWindow(QStringLiteral("f_port")));
         QVERIFY(frame.area->subWindowList().isEmpty());
 
-        f_port* w = openArchive(); // on "Alfa", RN 2
+        f_port* w = openArchiveInFrame(frame); // on "Alfa", RN 2
         QVERIFY(w);
-        frame.frame.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&frame.frame));
-        QTRY_VERIFY(w->isVisible());
         QWindow* window = frame.frame.windowHandle();
         const auto click = [&](QWidget* button) {
             // The pointer comes over the button first, as a person's does.
@@ -300,6 +308,86 @@ private Q_SLOTS:
         click(w->cmdUpdate);
         QCOMPARE(rows(QStringLiteral("SELECT Gestore FROM Portafogli WHERE RN = 1")),
                  (QList<QVariantList>{{"Banca Nuova"}}));
+        VERIFY_DIALOGS_DONE(f.home);
+        w->close();
+        MManager::MainForm = nullptr;
+    }
+
+    // Another copy changes "Alfa" after the card read it. A field it changed that the user did not
+    // touch survives the user's "&Aggiorna" and shows as stored; a field both changed is told, shown as
+    // stored and not written, and written by the next "&Aggiorna" once typed again.
+    void aSaveKeepsAnotherCopysChanges_data() {
+        QTest::addColumn<int>("box");       // txtFields index, or -1 for "Fondi Azionari (%)"
+        QTest::addColumn<QString>("field"); // typed by the user
+        QTest::addColumn<QString>("label"); // as the card shows it
+        QTest::addColumn<QString>("other"); // changed by another copy only
+        QTest::newRow("manager") << 1 << "Gestore" << "Gestore" << "Commento";
+        QTest::newRow("equity funds") << -1 << "PercAzionari" << "Fondi Azionari (%)" << "Gestore";
+    }
+    void aSaveKeepsAnotherCopysChanges() {
+        QFETCH(int, box);
+        QFETCH(QString, field);
+        QFETCH(QString, label);
+        QFETCH(QString, other);
+        PortfolioFixture f;
+        FrameMainForm frame;
+        MManager::MainForm = &frame;
+        addTwoPortfolios();
+        f_port* w = openArchiveInFrame(frame); // on "Alfa", RN 2
+        QVERIFY(w);
+        QWindow* window = frame.frame.windowHandle();
+        QLineEdit* typedBox = box >= 0 ? w->txtFields[box] : static_cast<QLineEdit*>(w->mask[0]);
+        const auto shown = [&](QLineEdit* b) {
+            auto* percent = qobject_cast<PercentBox*>(b);
+            return percent ? percent->editText() : b->text();
+        };
+        const auto retype = [&](QStringView text) {
+            typedBox->setFocus();
+            QTRY_VERIFY(typedBox->hasFocus());
+            QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+            TypeInWindow(window, text);
+        };
+        const auto update = [&] {
+            const QPoint at = w->cmdUpdate->mapTo(&frame.frame, w->cmdUpdate->rect().center());
+            QTest::mouseClick(window, Qt::LeftButton, {}, at);
+        };
+        const auto stored = [](const QString& column) {
+            return rows(QStringLiteral("SELECT %1 FROM Portafogli WHERE RN = 2").arg(column)).value(0).value(0).toString();
+        };
+        const auto byAnotherCopy = [](const QString& column, const QString& value) {
+            QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath,
+                                     QStringLiteral("UPDATE Portafogli SET %1 = '%2' WHERE RN = 2").arg(column, value)));
+        };
+        QLineEdit* otherBox = other == QLatin1String("Gestore") ? w->txtFields[1] : w->txtFields[2];
+
+        // Another copy's change of a field the user leaves is kept, and the card shows it.
+        byAnotherCopy(other, QStringLiteral("di B"));
+        retype(u"25");
+        update();
+        QCOMPARE(stored(other), QStringLiteral("di B"));
+        QCOMPARE(stored(field), QStringLiteral("25"));
+        QCOMPARE(otherBox->text(), QStringLiteral("di B"));
+
+        // Both change the field: told, shown as stored, not written.
+        byAnotherCopy(field, QStringLiteral("30"));
+        retype(u"35");
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        update();
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Data error event hit err:il Portafoglio \"Alfa\" è stato modificato da un'altra copia "
+                                "del programma dopo che la finestra lo aveva letto: %1, qui digitato \"35\". Nulla è "
+                                "stato memorizzato: la finestra mostra quel campo come è memorizzato ora, con le altre "
+                                "modifiche digitate; salvando di nuovo, quanto mostra sarà memorizzato.")
+                     .arg(label));
+        QCOMPARE(stored(field), QStringLiteral("30"));
+        QCOMPARE(shown(typedBox), QStringLiteral("30"));
+        QCOMPARE(stored(other), QStringLiteral("di B"));
+
+        // Typed again, the next "&Aggiorna" stores it.
+        retype(u"40");
+        update();
+        QCOMPARE(stored(field), QStringLiteral("40"));
+        QCOMPARE(shown(typedBox), QStringLiteral("40"));
         VERIFY_DIALOGS_DONE(f.home);
         w->close();
         MManager::MainForm = nullptr;
