@@ -485,15 +485,26 @@ private Q_SLOTS:
         QCOMPARE(card->txtFields[0]->text(), QStringLiteral("Delta"));
         QCOMPARE(card->navigator->text(), QStringLiteral("Record: 3 di 4"));
 
-        // The editor back on Beta; another copy deletes Beta and Gamma. The card's arrow onto Gamma says
-        // so; the editor on Beta moves on, told in one message after the card's; the grid drops both.
+        // Another copy renames Alfa "Zeta"; the card's arrow onto it shows it in its place, and the
+        // editor's first security is Beta.
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("UPDATE Titoli SET Nome = 'Zeta' WHERE RN = 7")));
+        click(card->navigator->moveFirst);
+        QCOMPARE(card->txtFields[0]->text(), QStringLiteral("Zeta"));
+        QCOMPARE(card->navigator->text(), QStringLiteral("Record: 2 di 4"));
         bringForward(editor);
-        click(editor->navigator->movePrevious);
+        click(editor->navigator->moveFirst);
         QCOMPARE(editor->fields[0]->text(), QStringLiteral("Beta"));
+        QCOMPARE(editor->navigator->text(), QStringLiteral("Record: 1 di 4"));
+        QTRY_COMPARE(m->value(1, QStringLiteral("Nome")).toString(), QStringLiteral("Zeta"));
+
+        // Another copy deletes Beta and Gamma. The card's arrow onto Gamma says so; the editor on Beta
+        // moves on, told in one message after the card's; the grid drops both.
+        bringForward(card);
+        click(card->navigator->moveNext);
+        QCOMPARE(card->txtFields[0]->text(), QStringLiteral("Delta"));
         QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("DELETE FROM Titoli WHERE RN IN (5, 9)")));
         f.home.dialogs().expectMessage(QMessageBox::Ok);
         f.home.dialogs().expectMessage(QMessageBox::Ok);
-        bringForward(card);
         click(card->navigator->moveNext);
         QTRY_VERIFY(f.home.dialogs().allAnswered());
         QCOMPARE(f.home.dialogs().shown.size(), 2);
@@ -501,16 +512,17 @@ private Q_SLOTS:
                  QStringLiteral("Data error event hit err:il titolo Gamma non è più nell'archivio: la finestra mostra ora Delta."));
         QCOMPARE(f.home.dialogs().shown[1].text,
                  QStringLiteral("Un'altra copia del programma ha eliminato dei titoli. Le altre finestre che ne mostravano "
-                                "uno:\n\n- Modifica/Inserimento di tutti i Valori: Beta non è più nell'archivio: ora mostra Delta."));
+                                "uno:\n\n- Modifica/Inserimento di tutti i Valori: Beta non è più nell'archivio: ora mostra Zeta."));
         QCOMPARE(card->txtFields[0]->text(), QStringLiteral("Delta"));
         QCOMPARE(card->navigator->text(), QStringLiteral("Record: 2 di 2"));
-        QCOMPARE(editor->fields[0]->text(), QStringLiteral("Delta"));
-        QCOMPARE(editor->navigator->text(), QStringLiteral("Record: 2 di 2"));
+        QCOMPARE(editor->fields[0]->text(), QStringLiteral("Zeta"));
+        QCOMPARE(editor->navigator->text(), QStringLiteral("Record: 1 di 2"));
         QTRY_COMPARE(m->rowCount(), 2);
 
-        // Another copy deletes Alfa; a comment typed on its row of the grid says so, and the card and the
-        // editor count what is stored.
+        // Another copy deletes Zeta; a comment typed on its row of the grid says so, the editor on it
+        // moves on, told after it, and the card and the editor count what is stored.
         QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("DELETE FROM Titoli WHERE RN = 7")));
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
         f.home.dialogs().expectMessage(QMessageBox::Ok);
         bringForward(g);
         QTableView* view = g->grid->grdDataGrid;
@@ -520,8 +532,12 @@ private Q_SLOTS:
         RetypeCurrentCell(window, u"nota");
         QTest::keyClick(window, Qt::Key_Down);
         QTRY_VERIFY(f.home.dialogs().allAnswered());
-        QCOMPARE(f.home.dialogs().shown.last().text,
-                 QStringLiteral("Errore: il titolo Alfa non è più nell'archivio: il valore digitato non è stato memorizzato"));
+        QCOMPARE(f.home.dialogs().shown.size(), 4);
+        QCOMPARE(f.home.dialogs().shown[2].text,
+                 QStringLiteral("Errore: il titolo Zeta non è più nell'archivio: il valore digitato non è stato memorizzato"));
+        QCOMPARE(f.home.dialogs().shown[3].text,
+                 QStringLiteral("Un'altra copia del programma ha eliminato dei titoli. Le altre finestre che ne mostravano "
+                                "uno:\n\n- Modifica/Inserimento di tutti i Valori: Zeta non è più nell'archivio: ora mostra Delta."));
         QTRY_COMPARE(m->rowCount(), 1);
         QTRY_COMPARE(card->navigator->text(), QStringLiteral("Record: 1 di 1"));
         QTRY_COMPARE(editor->navigator->text(), QStringLiteral("Record: 1 di 1"));
