@@ -29,6 +29,7 @@ struct DeletionAccount {
     QStringList lines;
     int following = 0;        // windows' follow work under way
     bool closeWaiting = false; // the closing came while some was
+    int closings = 0;          // closings queued, one after each notice's follow work
 };
 DeletionAccount& account() {
     static DeletionAccount a;
@@ -37,6 +38,10 @@ DeletionAccount& account() {
 
 void closeAccount() {
     DeletionAccount& a = account();
+    // A notice sent while the account was open (a window following one met another deletion) queued
+    // its windows' work after the first closing: the last closing ends it.
+    if (a.closings > 0 && --a.closings > 0)
+        return;
     if (a.following > 0) {
         a.closeWaiting = true;
         return;
@@ -52,12 +57,14 @@ void announceDeletion(QObject* from, const QString& heading) {
     // Whichever window made it current, a deleted security is not there for the next to open or show.
     ForgetDeletedCurrentSecurity();
     const bool opened = !std::exchange(account().open, true);
-    if (opened)
+    if (opened) {
         account().heading = heading;
+        account().closings = 0;
+    }
     emit QuoteChanges::instance().securitiesDeleted(from);
     emit QuoteChanges::instance().securitiesChanged(true, from);
-    if (opened) // else the account open already closes after these windows' work as well
-        PostWhenDataFree(&QuoteChanges::instance(), closeAccount);
+    ++account().closings; // after these windows' work, also when the account was open already
+    PostWhenDataFree(&QuoteChanges::instance(), closeAccount);
 }
 } // namespace
 
