@@ -545,6 +545,50 @@ private Q_SLOTS:
         VERIFY_DIALOGS_DONE(f.home);
     }
 
+    // The card's pick of a security another copy deleted since the chooser read its tree: the pick is
+    // cancelled, and the quote editor on that security moves on, told in one message after the pick's.
+    void aPickOfAGoneSecurityReachesTheOthers() {
+        ArchiveFixture f;
+        addThree();
+        ProgramFrame frame;
+        QCOMPARE(ExecRegisteredWindow(QStringLiteral("f_grid")), int(QDialog::Accepted));
+        QPointer<f_grid> editor = qobject_cast<f_grid*>(OpenRegisteredWindow(QStringLiteral("f_grid")));
+        frmTitoli* card = openArchive(frame);
+        QVERIFY(editor && card);
+        QWindow* window = frame.main.frame.windowHandle();
+        frame.main.area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(editor->parentWidget()));
+        QTest::mouseClick(window, Qt::LeftButton, {},
+                          editor->navigator->moveNext->mapTo(&frame.main.frame, editor->navigator->moveNext->rect().center()));
+        QCOMPARE(editor->fields[0]->text(), QStringLiteral("Beta"));
+        QVERIFY(LoadSecurityChooser()); // its tree lists Beta
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("DELETE FROM Titoli WHERE RN = 5")));
+        WhenModalShows([](QWidget* shown) {
+            auto* chooser = qobject_cast<f_scegli2*>(shown);
+            QVERIFY(chooser);
+            for (qsizetype i = 0; i < ChooserNodes().size(); ++i)
+                if (ChooserNodes()[i].tag == 5)
+                    chooser->tree->setCurrentItem(chooser->node(static_cast<qint32>(i + 1)));
+            QTest::mouseClick(chooser->windowHandle(), Qt::LeftButton, {},
+                              chooser->ok->mapTo(chooser, chooser->ok->rect().center()));
+        });
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        frame.main.area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(card->parentWidget()));
+        ClickThrough(card->scegli);
+        QTRY_VERIFY(f.home.dialogs().allAnswered());
+        QCOMPARE(f.home.dialogs().shown.size(), 2);
+        QCOMPARE(f.home.dialogs().shown[0].text,
+                 QStringLiteral("Errore: il titolo Beta non è più nell'archivio: la scelta è stata annullata."));
+        QCOMPARE(f.home.dialogs().shown[1].text,
+                 QStringLiteral("Un'altra copia del programma ha eliminato dei titoli. Le altre finestre che ne mostravano "
+                                "uno:\n\n- Modifica/Inserimento di tutti i Valori: Beta non è più nell'archivio: ora mostra Gamma."));
+        QCOMPARE(editor->fields[0]->text(), QStringLiteral("Gamma"));
+        QCOMPARE(editor->navigator->text(), QStringLiteral("Record: 2 di 2"));
+        QCOMPARE(card->txtFields[0]->text(), QStringLiteral("Alfa"));
+        QCOMPARE(card->navigator->text(), QStringLiteral("Record: 1 di 2"));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
     // A name and a trading flag written in the securities grid: the chooser's tree, read before, lists
     // the new name and the new trading list at its next showing.
     void aGridWriteReachesTheChooser() {
