@@ -9,6 +9,7 @@
 #include "core/mmanager.h"
 #include "core/names.h"
 #include "core/numbertext.h"
+#include "core/quotechanges.h"
 #include "core/seams.h"
 #include "core/statement.h"
 #include "core/typeddate.h"
@@ -50,6 +51,7 @@ Outcome reportFailure(const Result& r, const QString& what, const QString& nome,
     switch (GoneOwnerOf(r)) {
     case GoneOwner::Security:
         ShowError(RecordGoneText(QStringLiteral("il titolo %1").arg(nome), notStored));
+        AnnounceChangeFound(nullptr, true); // the windows on it, or walking the archive, learn it too
         return Outcome::SecurityGone;
     case GoneOwner::Portfolio:
         // The active one may be the portfolio gone: it is active no more before the user is told.
@@ -264,7 +266,7 @@ bool Ritorno(const QString& listedName) {
                                                                 : QStringLiteral("il titolo %1").arg(listedName.trimmed()),
                                  QStringLiteral("la scelta è stata annullata")));
         MManager::CurrentSecurityRN = 0;
-        ChooserSecurityGone();
+        AnnounceChangeFound(nullptr, true); // the windows on it, or walking the archive, learn it too
     } else {
         MManager::ChosenSecurityText = picked->text;
         Outcome outcome = Outcome::Done;

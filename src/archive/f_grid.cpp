@@ -29,6 +29,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 enum Column { ID, Data, RNTitolo, Chiusura, Differenza, Apertura, Minimo, Massimo, Volume };
 
@@ -348,9 +350,24 @@ bool f_grid::readList() {
 
 void f_grid::tellNotInArchive(const QString& nome) {
     const QString now = currentRN() == 0 ? QString() : fields[0]->text().trimmed();
-    DataGridView::ShowGridError(SecurityGoneText(
+    tellGone(SecurityGoneText(
         nome.trimmed().isEmpty() ? QStringLiteral("il titolo") : QStringLiteral("il titolo %1").arg(nome.trimmed()),
         currentRN() == 0 || !now.isEmpty() ? now : QStringLiteral("un titolo senza nome")));
+}
+
+void f_grid::tellGone(const QString& text) {
+    // Following a deletion, a line of its one message; else the window's own error, and the other
+    // windows learn what the editor found.
+    TellSecurityGone(this, QStringLiteral("Modifica/Inserimento di tutti i Valori"), text,
+                     [](const QString& told) { DataGridView::ShowGridError(told); });
+}
+
+void f_grid::announceFound(const QList<ArchiveSecurity>& before) {
+    if (before == archive_)
+        return;
+    const bool deleted = std::any_of(before.cbegin(), before.cend(),
+                                     [this](const ArchiveSecurity& s) { return IndexOfSecurity(archive_, s.rn) < 0; });
+    AnnounceChangeFound(this, deleted);
 }
 
 bool f_grid::stepTo(int row) {
@@ -367,6 +384,7 @@ bool f_grid::stepTo(int row) {
     if (stored && stored->nome == target.nome && stored->paniere == target.paniere && stored->tipo == target.tipo)
         return datPrimaryRS_Reposition(row);
     // Renamed, moved or deleted by another copy since the list was read: the list again.
+    const QList<ArchiveSecurity> before = archive_;
     if (!readList())
         return false;
     if (archiveChanged_) {
@@ -374,8 +392,10 @@ bool f_grid::stepTo(int row) {
         followChanges();
         return false;
     }
-    if (const int at = IndexOfSecurity(archive_, target.rn); at >= 0)
+    if (const int at = IndexOfSecurity(archive_, target.rn); at >= 0) {
+        announceFound(before);
         return datPrimaryRS_Reposition(at);
+    }
     // Gone: the window goes on to the one now in its place, and says so.
     const ArchiveStep inPlace = ArchiveSecurityInPlace(DataDatabase(), target);
     const int to = inPlace.result && inPlace.rn != 0 ? IndexOfSecurity(archive_, inPlace.rn) : -1;
@@ -389,12 +409,15 @@ bool f_grid::moveToSecurity(qint32 rn) {
     const auto place = [this, rn] { return IndexOfSecurity(archive_, rn); };
     // Made since the list was read (by another copy): the list again.
     if (place() < 0) {
+        const QList<ArchiveSecurity> before = archive_;
         if (!readList())
             return false;
         if (place() < 0 && !archiveChanged_) {
             tellNotInArchive(ListedSecurityName(rn));
             return false;
         }
+        if (!archiveChanged_) // else the move from the security shown, gone, tells it
+            announceFound(before);
     }
     if (!grid->settleEdits(QStringLiteral("Passare a un altro titolo")))
         return false;
@@ -453,9 +476,7 @@ void f_grid::rereadAfterRowsGone(const QString& ownerGone) {
                                              : ownerGone.chopped(ownerGone.endsWith(QLatin1Char('.')) ? 1 : 0) +
                                                    QStringLiteral("; ") +
                                                    moved.mid(moved.indexOf(QLatin1String(": "), name.size()) + 2);
-    // Following this copy's own deletion, a line of its one message; else the window's own error.
-    if (!TellInDeletionAccount(QStringLiteral("Modifica/Inserimento di tutti i Valori"), told))
-        DataGridView::ShowGridError(told);
+    tellGone(told);
 }
 
 void f_grid::scegli_Click() {

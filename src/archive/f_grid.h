@@ -61,6 +61,12 @@ private:
     bool stepTo(int row);
     // "il titolo <nome> non è più nell'archivio: la finestra mostra ora <the one shown>."
     void tellNotInArchive(const QString& nome);
+    // Says what a security's deletion did to the window; met at its own step, the other windows learn
+    // it (TellSecurityGone).
+    void tellGone(const QString& text);
+    // After a step or pick read the list again: what another copy changed since `before` (a security
+    // made, renamed, moved or deleted) is sent to the other windows (AnnounceChangeFound).
+    void announceFound(const QList<ArchiveSecurity>& before);
     void RefrCol();
     int dateWidth() const;
 

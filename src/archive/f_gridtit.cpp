@@ -3,6 +3,7 @@
 #include "archive/datagridview.h"
 #include "archive/frmtitoli.h"
 #include "archive/securitycard.h"
+#include "core/chooser.h"
 #include "core/database.h"
 #include "core/lockwait.h"
 #include "core/mmanager.h"
@@ -53,13 +54,20 @@ f_gridtit::f_gridtit(QWidget* parent) : QWidget(parent) {
     layout->addLayout(buttons);
 
     grid->rereadAfterSecurityChanges();
-    // A name, basket or kind written changes the archive's list: the windows that walk it learn it.
+    // A row another copy deleted was told and left the grid: the rows again, and the other windows
+    // learn the deletion the grid found.
+    grid->setRowsGoneHook([this](const QString&) {
+        grid->cmdRefresh_Click();
+        AnnounceChangeFound(grid, true);
+    });
     model->setAfterWriteHook([this, model](int, const QHash<int, QVariant>& written, QHash<int, QVariant>&) {
-        for (const char* field : {"Nome", "Paniere", "Tipo"})
-            if (written.contains(model->columnOf(QLatin1String(field)))) {
-                AnnounceSecuritiesChanged(grid);
-                break;
-            }
+        const auto wrote = [&](const char* field) { return written.contains(model->columnOf(QLatin1String(field))); };
+        // The chooser's tree lists the securities by name, basket and kind, and those flagged for trading.
+        if (wrote("Nome") || wrote("Paniere") || wrote("Tipo") || wrote("FlagTrading"))
+            DiscardSecurityChooser();
+        // A name, basket or kind written changes the archive's list: the windows that walk it learn it.
+        if (wrote("Nome") || wrote("Paniere") || wrote("Tipo"))
+            AnnounceSecuritiesChanged(grid);
         return Result::success();
     });
 

@@ -9,6 +9,7 @@
 #include "core/helpers.h"
 #include "core/lockwait.h"
 #include "core/mmanager.h"
+#include "core/quotechanges.h"
 #include "core/names.h"
 #include "core/securityparams.h"
 #include "core/statement.h"
@@ -170,6 +171,7 @@ void f_note::cmdChiudi_Click() {
         // Another copy deleted the security: there is nothing left to keep the notes in.
         ChooserSecurityGone();
         ShowError(RecordGoneText(security, QStringLiteral("le note di trading non sono state memorizzate")));
+        AnnounceChangeFound(this, true); // the windows on it, or walking the archive, learn it too
     } else if (!r) {
         const QString what = nome_.isEmpty() ? QStringLiteral("le note di trading del titolo")
                                              : QStringLiteral("le note di trading di %1").arg(nome_);

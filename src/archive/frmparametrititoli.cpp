@@ -11,6 +11,7 @@
 #include "core/helpers.h"
 #include "core/lockwait.h"
 #include "core/mmanager.h"
+#include "core/quotechanges.h"
 #include "core/names.h"
 #include "core/numbertext.h"
 #include "core/openflag.h"
@@ -461,6 +462,7 @@ void frmParametriTitoli::dropGoneRow() {
         showRow(-1, &(failure = QString()));
     }
     ShowDataError(text);
+    AnnounceChangeFound(this, true); // the windows on it, or walking the archive, learn it too
 }
 
 bool frmParametriTitoli::moveTo(int row) {

@@ -177,9 +177,14 @@ Result frmTitoli::readCard(qint32 rn) {
     const std::optional<ArchiveCard> read = ReadArchiveCard(DataDatabase(), rn, &failure);
     if (!read)
         return Result::failure(failure.isEmpty() ? RecordGoneFailure() : failure);
-    for (ArchiveCard& listed : records_)
-        if (listed.rn == rn)
-            listed.card = read->card;
+    for (ArchiveCard& listed : records_) {
+        if (listed.rn != rn)
+            continue;
+        // Renamed or moved by another copy since the archive was read: its place is read again too.
+        for (size_t i = 0; i < kListedFields; ++i)
+            listedChanged_ |= listed.card[i] != read->card[i];
+        listed.card = read->card;
+    }
     return Result::success();
 }
 
@@ -233,6 +238,24 @@ void frmTitoli::datPrimaryRS_Reposition() {
     unsetCursor();
     if (const qint32 rn = currentRN(); rn != 0)
         MManager::CurrentSecurityRN = rn;
+    if (std::exchange(listedChanged_, false)) {
+        const QList<ArchiveCard> before = records_;
+        if (cursor_.rereadKeys() == RecordCursor::KeysRead::Read)
+            announceFound(before, true);
+    }
+}
+
+void frmTitoli::announceFound(const QList<ArchiveCard>& before, bool changed) {
+    bool deleted = false;
+    changed |= before.size() != records_.size();
+    for (const ArchiveCard& was : before) {
+        const auto now = std::find_if(records_.cbegin(), records_.cend(), [&](const ArchiveCard& c) { return c.rn == was.rn; });
+        deleted |= now == records_.cend();
+        for (size_t i = 0; now != records_.cend() && i < kListedFields; ++i)
+            changed |= now->card[i] != was.card[i];
+    }
+    if (deleted || changed)
+        AnnounceChangeFound(this, deleted);
 }
 
 bool frmTitoli::store(const SecurityCard& card, bool cleaned) {
@@ -342,9 +365,9 @@ QString frmTitoli::dropGoneSecurity(const QString& notStored, std::optional<qint
 }
 
 void frmTitoli::tellGone(const QString& text) {
-    // Following this copy's own deletion, a line of its one message; else the card's own error.
-    if (!TellInDeletionAccount(QStringLiteral("Archivio Titoli"), text))
-        ShowDataError(text);
+    // Following a deletion, a line of its one message; else the card's own error, and the other
+    // windows learn what the card found.
+    TellSecurityGone(this, QStringLiteral("Archivio Titoli"), text, [](const QString& told) { ShowDataError(told); });
 }
 
 void frmTitoli::followDeletion() {
@@ -383,11 +406,14 @@ bool frmTitoli::moveToSecurity(qint32 rn) {
     if (rn != 0 && cursor_.rowOf(rn) < 0) {
         // Made since the card read the archive (by another copy): the archive again.
         const LockRefusalScope step;
+        const QList<ArchiveCard> before = records_;
         const RecordCursor::KeysRead read = cursor_.rereadKeys();
         if (read == RecordCursor::KeysRead::RecordGone)
             followDeletion();
         if (read != RecordCursor::KeysRead::Read)
             return false;
+        if (cursor_.rowOf(rn) >= 0)
+            announceFound(before);
         if (cursor_.rowOf(rn) < 0) {
             const QString nome = ListedSecurityName(rn);
             const QString now = shown_[0].toString().trimmed();

@@ -80,8 +80,13 @@ private:
     // After a change of the archive's securities (FollowSecurityChanges): a deletion as followDeletion,
     // else the keys read again.
     void followChanges(bool deleted);
-    // Says what the security's deletion did to the card.
+    // Says what the security's deletion did to the card; met at the card's own step, the other windows
+    // learn it (TellSecurityGone).
     void tellGone(const QString& text);
+    // After the card read the archive again at its own step: what another copy changed since `before`
+    // (a security made, renamed, moved or deleted; `changed`: one renamed or moved found already) is
+    // sent to the other windows (AnnounceChangeFound).
+    void announceFound(const QList<ArchiveCard>& before, bool changed = false);
     // After a deletion of securities (QuoteChanges::securitiesDeleted): the card stored when typed,
     // then the archive read again, the window on its record or on the one that followed it.
     void followDeletion();
@@ -97,4 +102,5 @@ private:
     SecurityCard shown_; // the card as shown, to tell whether the user changed it
     SecurityCard read_;  // the card as the file held it then, to tell whether another copy changed it
     bool followingDeletion_ = false; // the card stays open, and says where it is now
+    bool listedChanged_ = false; // a move read its card renamed or moved by another copy
 };

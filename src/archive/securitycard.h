@@ -18,6 +18,7 @@ inline constexpr char ArchiveOrder[] = "Tipo, Paniere, Nome, RN";
 struct ArchiveSecurity {
     qint32 rn = 0;
     QString nome, paniere, tipo;
+    bool operator==(const ArchiveSecurity&) const = default;
 };
 // Every security in the archive's order; nullopt when the table could not be read (`failure`, when
 // given, then says why), never an empty archive.

@@ -73,6 +73,10 @@ void DiscardSecurityChooser() {
 }
 
 void ChooserSecurityGone() {
+    ChooserTreeOutdated();
+}
+
+void ChooserTreeOutdated() {
     treeOutdated() = true;
     // A walk through the nodes loads the chooser again when none is loaded.
     QCoreApplication* app = QCoreApplication::instance();

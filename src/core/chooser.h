@@ -30,6 +30,9 @@ void DiscardSecurityChooser();
 // row for it, a check found it gone): the loaded chooser's tree is read again before it is next shown
 // or walked, so that it neither lists nor preselects it. From any thread.
 void ChooserSecurityGone();
+// The same for any change of the securities this copy met but did not make (another copy's security
+// made, renamed or moved): the tree is read again before its next use, never inside it.
+void ChooserTreeOutdated();
 
 // One node of the chooser's tree. Its index (ChosenNodeIndex) is its place in creation order,
 // counted from 1 over the whole tree.

@@ -1,4 +1,5 @@
 #include "core/quotechanges.h"
+#include "core/chooser.h"
 #include "core/datawork.h"
 #include "core/securityparams.h"
 #include "core/helpers.h"
@@ -24,9 +25,11 @@ namespace {
 // whose box runs the queue on meanwhile).
 struct DeletionAccount {
     bool open = false;
+    QString heading; // whose deletion the windows followed
     QStringList lines;
     int following = 0;        // windows' follow work under way
     bool closeWaiting = false; // the closing came while some was
+    int closings = 0;          // closings queued, one after each notice's follow work
 };
 DeletionAccount& account() {
     static DeletionAccount a;
@@ -35,6 +38,10 @@ DeletionAccount& account() {
 
 void closeAccount() {
     DeletionAccount& a = account();
+    // A notice sent while the account was open (a window following one met another deletion) queued
+    // its windows' work after the first closing: the last closing ends it.
+    if (a.closings > 0 && --a.closings > 0)
+        return;
     if (a.following > 0) {
         a.closeWaiting = true;
         return;
@@ -42,8 +49,22 @@ void closeAccount() {
     a.open = false;
     const QStringList lines = std::exchange(a.lines, {});
     if (!lines.isEmpty())
-        ShowInformation(QStringLiteral("Eliminazione completata. Le finestre che mostravano un titolo eliminato:\n\n") +
-                        lines.join(QLatin1Char('\n')));
+        ShowInformation(std::exchange(a.heading, {}) + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')));
+}
+
+// The notice of a deletion, `from` the window that found it (another copy's) or none (this copy's own).
+void announceDeletion(QObject* from, const QString& heading) {
+    // Whichever window made it current, a deleted security is not there for the next to open or show.
+    ForgetDeletedCurrentSecurity();
+    const bool opened = !std::exchange(account().open, true);
+    if (opened) {
+        account().heading = heading;
+        account().closings = 0;
+    }
+    emit QuoteChanges::instance().securitiesDeleted(from);
+    emit QuoteChanges::instance().securitiesChanged(true, from);
+    ++account().closings; // after these windows' work, also when the account was open already
+    PostWhenDataFree(&QuoteChanges::instance(), closeAccount);
 }
 } // namespace
 
@@ -57,13 +78,25 @@ DeletionFollowScope::~DeletionFollowScope() {
 }
 
 void AnnounceSecuritiesDeleted() {
-    // Whichever window made it current, a deleted security is not there for the next to open or show.
-    ForgetDeletedCurrentSecurity();
-    const bool opened = !std::exchange(account().open, true);
-    emit QuoteChanges::instance().securitiesDeleted();
-    emit QuoteChanges::instance().securitiesChanged(true, nullptr);
-    if (opened) // else the account open already closes after these windows' work as well
-        PostWhenDataFree(&QuoteChanges::instance(), closeAccount);
+    announceDeletion(nullptr, QStringLiteral("Eliminazione completata. Le finestre che mostravano un titolo eliminato:"));
+}
+
+void AnnounceChangeFound(QObject* finder, bool deleted) {
+    ChooserTreeOutdated(); // it lists the securities as they were
+    if (deleted)
+        announceDeletion(finder, QStringLiteral("Un'altra copia del programma ha eliminato dei titoli. Le altre finestre "
+                                                "che ne mostravano uno:"));
+    else
+        emit QuoteChanges::instance().securitiesChanged(false, finder);
+}
+
+void TellSecurityGone(QObject* finder, const QString& window, const QString& text,
+                      const std::function<void(const QString&)>& show) {
+    if (TellInDeletionAccount(window, text))
+        return;
+    // Met at the window's own step: the others learn it once it is said.
+    show(text);
+    AnnounceChangeFound(finder, true);
 }
 
 bool TellInDeletionAccount(const QString& window, const QString& text) {
@@ -78,8 +111,8 @@ bool TellInDeletionAccount(const QString& window, const QString& text) {
 void FollowSecurityDeletions(QObject* window, std::function<void()> work) {
     auto queued = std::make_shared<bool>(false);
     QObject::connect(&QuoteChanges::instance(), &QuoteChanges::securitiesDeleted, window,
-                     [window, queued, work = std::move(work)] {
-                         if (std::exchange(*queued, true))
+                     [window, queued, work = std::move(work)](QObject* from) {
+                         if (from == window || std::exchange(*queued, true))
                              return;
                          PostWhenDataFree(window, [queued, work] {
                              *queued = false;

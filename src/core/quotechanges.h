@@ -14,8 +14,9 @@ signals:
     // The quotes of that security changed; 0: of any number of securities.
     void changed(qint32 rnTitolo);
     // Securities were deleted from the archive: a window that shows one or walks the archive reads
-    // it again and moves to a security still stored, saying so.
-    void securitiesDeleted();
+    // it again and moves to a security still stored, saying so. `from`: the window that found the
+    // deletion and follows it already (AnnounceChangeFound), or none.
+    void securitiesDeleted(QObject* from);
     // The archive's securities changed: one made, renamed or moved to another basket or kind
     // (`deleted` false), or some deleted (true, after securitiesDeleted). `from`: the window that made
     // the change and shows it already, or none.
@@ -43,12 +44,25 @@ public:
 };
 // Runs `work` for `window` after securities were deleted, from the event loop once the deletion's
 // work has ended (a store or read inside it would join its transaction); several notices, one run.
-// Nothing runs once `window` is destroyed.
+// Nothing runs once `window` is destroyed, nor for a deletion `window` found itself (AnnounceChangeFound).
 void FollowSecurityDeletions(QObject* window, std::function<void()> work);
 // Sent by this copy's commands and windows that make a security, rename it or move it to another basket
 // or kind (the card, the securities grid, the imports and downloads); `from` is the window that made it,
 // which shows it already.
 void AnnounceSecuritiesChanged(QObject* from = nullptr);
+// A window of this copy (`finder`) found that another copy changed the archive's securities since it
+// read them: one made, renamed or moved to another basket or kind (`deleted` false), or one deleted
+// (true). It follows the change itself already; every other window learns it as it learns this copy's
+// own changes (FollowSecurityChanges, and for a deletion FollowSecurityDeletions), and the chooser reads
+// its tree again before its next use. What the other windows do about a deletion is said in one
+// message after the finder's own. Only a window that met the change at its own step sends it: one
+// following a notice learns nothing the notice did not bring (a deletion it tells is TellSecurityGone's).
+void AnnounceChangeFound(QObject* finder, bool deleted);
+// What a window (`finder`, named `window` in the messages) says of a security gone, `text` in the words
+// of SecurityGoneText: while the windows follow a deletion, a line of its one message; otherwise the
+// window's own message (`show`), after which the other windows learn the deletion it found.
+void TellSecurityGone(QObject* finder, const QString& window, const QString& text,
+                      const std::function<void(const QString&)>& show);
 // The one way a window that walks a list of securities read at its open learns that the list changed:
 // `work` runs for `window` after any change of the archive's securities, its own made through `from`
 // excepted, as FollowSecurityDeletions runs (a deletion's follow work, once the work has ended, several

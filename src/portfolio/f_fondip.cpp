@@ -29,10 +29,7 @@ f_fondip::f_fondip(QWidget* parent)
     : DataGridWindow(setup(MManager::ActivePortfolioRN), parent), portfolio_(MManager::ActivePortfolioRN) {
     // The chooser's new member shows at once: every row again, in NP order.
     RegisterChooserReturn(kAddMember, this, [this] { requeryRecordSource(); });
-    // A refusal for the portfolio gone names it, when it is the active one.
-    model()->setOwnerName([this](GoneOwner owner) {
-        return owner == GoneOwner::Portfolio ? ActivePortfolioNamed(portfolio_) : QString();
-    });
+    NameListedPortfolioInRefusals(model(), portfolio_);
     Form_Load();
 }
 

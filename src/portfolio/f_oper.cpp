@@ -32,10 +32,7 @@ f_oper::f_oper(QWidget* parent)
     : DataGridWindow(setup(MManager::ActivePortfolioRN), parent), portfolio_(MManager::ActivePortfolioRN) {
     model()->setAfterEdit([this](int row, int column) { grdDataGrid_AfterColEdit(row, column); });
     RegisterChooserReturn(kNewPurchase, this, [this] { requeryRecordSource(); });
-    // A refusal for the portfolio gone names it, when it is the active one.
-    model()->setOwnerName([this](GoneOwner owner) {
-        return owner == GoneOwner::Portfolio ? ActivePortfolioNamed(portfolio_) : QString();
-    });
+    NameListedPortfolioInRefusals(model(), portfolio_);
     Form_Load();
 }
 

@@ -1,4 +1,6 @@
 #include "portfolio/portfoliolists.h"
+#include "core/activeportfolio.h"
+#include "core/statement.h"
 
 namespace {
 struct Col {
@@ -137,4 +139,11 @@ QList<GridColumn> OperationsListColumns() {
     // from what the cell shows.
     columnNamed(out, "ValQuota").price = true;
     return out;
+}
+
+void NameListedPortfolioInRefusals(DataGridModel* model, qint32 portfolioRN) {
+    model->setOwnerName([portfolioRN, named = ActivePortfolioNamed(portfolioRN)](GoneOwner owner) {
+        const QString now = ActivePortfolioNamed(portfolioRN);
+        return owner != GoneOwner::Portfolio ? QString() : now.isEmpty() ? named : now;
+    });
 }

@@ -435,6 +435,212 @@ private Q_SLOTS:
         VERIFY_DIALOGS_DONE(f.home);
     }
 
+    // The card, the securities grid and the quote editor open together; another copy makes a security,
+    // then deletes some. Whichever window meets it (the editor's pick through the chooser, the card's
+    // arrow onto a gone one, the grid's row of a gone one), the others follow: their counts, their
+    // arrows and their rows; a window on a gone one tells where it is now in one message after the
+    // finder's own.
+    void whatOneWindowMeetsTheOthersFollow() {
+        ArchiveFixture f;
+        addThree();
+        ProgramFrame frame;
+        QCOMPARE(ExecRegisteredWindow(QStringLiteral("f_grid")), int(QDialog::Accepted));
+        QPointer<f_grid> editor = qobject_cast<f_grid*>(OpenRegisteredWindow(QStringLiteral("f_grid")));
+        frmTitoli* card = openArchive(frame);
+        QVERIFY(editor && card);
+        ClickThrough(card->griglia);
+        QPointer<f_gridtit> g = qobject_cast<f_gridtit*>(OpenRegisteredWindow(QLatin1String(Names::SecuritiesGrid)));
+        QVERIFY(g);
+        DataGridModel* m = g->grid->model();
+        QWindow* window = frame.main.frame.windowHandle();
+        const auto click = [&](QWidget* button) {
+            QTest::mouseClick(window, Qt::LeftButton, {}, button->mapTo(&frame.main.frame, button->rect().center()));
+        };
+        const auto bringForward = [&](QWidget* w) {
+            frame.main.area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
+        };
+
+        // Another copy makes Delta, a share of "Mib 30" listed before Gamma; the editor picks it.
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath,
+                                 QStringLiteral("INSERT INTO Titoli (Nome, Tipo, Paniere) VALUES ('Delta', 'TITOLO', 'Mib 30')")));
+        const qint32 delta = rows(QStringLiteral("SELECT RN FROM Titoli WHERE Nome = 'Delta'")).value(0).value(0).toInt();
+        WhenModalShows([delta](QWidget* shown) {
+            auto* chooser = qobject_cast<f_scegli2*>(shown);
+            QVERIFY(chooser);
+            for (qsizetype i = 0; i < ChooserNodes().size(); ++i)
+                if (ChooserNodes()[i].tag == delta)
+                    chooser->tree->setCurrentItem(chooser->node(static_cast<qint32>(i + 1)));
+            QTest::mouseClick(chooser->windowHandle(), Qt::LeftButton, {},
+                              chooser->ok->mapTo(chooser, chooser->ok->rect().center()));
+        });
+        bringForward(editor);
+        click(editor->scegli);
+        QCOMPARE(editor->fields[0]->text(), QStringLiteral("Delta"));
+        QCOMPARE(editor->navigator->text(), QStringLiteral("Record: 3 di 4"));
+        QTRY_COMPARE(card->navigator->text(), QStringLiteral("Record: 1 di 4"));
+        QTRY_COMPARE(m->rowCount(), 4);
+        bringForward(card);
+        click(card->navigator->moveNext);
+        click(card->navigator->moveNext);
+        QCOMPARE(card->txtFields[0]->text(), QStringLiteral("Delta"));
+        QCOMPARE(card->navigator->text(), QStringLiteral("Record: 3 di 4"));
+
+        // Another copy renames Alfa "Zeta"; the card's arrow onto it shows it in its place, and the
+        // editor's first security is Beta.
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("UPDATE Titoli SET Nome = 'Zeta' WHERE RN = 7")));
+        click(card->navigator->moveFirst);
+        QCOMPARE(card->txtFields[0]->text(), QStringLiteral("Zeta"));
+        QCOMPARE(card->navigator->text(), QStringLiteral("Record: 2 di 4"));
+        bringForward(editor);
+        click(editor->navigator->moveFirst);
+        QCOMPARE(editor->fields[0]->text(), QStringLiteral("Beta"));
+        QCOMPARE(editor->navigator->text(), QStringLiteral("Record: 1 di 4"));
+        QTRY_COMPARE(m->value(1, QStringLiteral("Nome")).toString(), QStringLiteral("Zeta"));
+
+        // Another copy deletes Beta and Gamma. The card's arrow onto Gamma says so; the editor on Beta
+        // moves on, told in one message after the card's; the grid drops both.
+        bringForward(card);
+        click(card->navigator->moveNext);
+        QCOMPARE(card->txtFields[0]->text(), QStringLiteral("Delta"));
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("DELETE FROM Titoli WHERE RN IN (5, 9)")));
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        click(card->navigator->moveNext);
+        QTRY_VERIFY(f.home.dialogs().allAnswered());
+        QCOMPARE(f.home.dialogs().shown.size(), 2);
+        QCOMPARE(f.home.dialogs().shown[0].text,
+                 QStringLiteral("Data error event hit err:il titolo Gamma non è più nell'archivio: la finestra mostra ora Delta."));
+        QCOMPARE(f.home.dialogs().shown[1].text,
+                 QStringLiteral("Un'altra copia del programma ha eliminato dei titoli. Le altre finestre che ne mostravano "
+                                "uno:\n\n- Modifica/Inserimento di tutti i Valori: Beta non è più nell'archivio: ora mostra Zeta."));
+        QCOMPARE(card->txtFields[0]->text(), QStringLiteral("Delta"));
+        QCOMPARE(card->navigator->text(), QStringLiteral("Record: 2 di 2"));
+        QCOMPARE(editor->fields[0]->text(), QStringLiteral("Zeta"));
+        QCOMPARE(editor->navigator->text(), QStringLiteral("Record: 1 di 2"));
+        QTRY_COMPARE(m->rowCount(), 2);
+
+        // Another copy deletes Zeta; a comment typed on its row of the grid says so, the editor on it
+        // moves on, told after it, and the card and the editor count what is stored.
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("DELETE FROM Titoli WHERE RN = 7")));
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        bringForward(g);
+        QTableView* view = g->grid->grdDataGrid;
+        view->setFocus();
+        view->setCurrentIndex(m->index(0, m->columnOf(QStringLiteral("Commento"))));
+        QTRY_VERIFY(view->hasFocus());
+        RetypeCurrentCell(window, u"nota");
+        QTest::keyClick(window, Qt::Key_Down);
+        QTRY_VERIFY(f.home.dialogs().allAnswered());
+        QCOMPARE(f.home.dialogs().shown.size(), 4);
+        QCOMPARE(f.home.dialogs().shown[2].text,
+                 QStringLiteral("Errore: il titolo Zeta non è più nell'archivio: il valore digitato non è stato memorizzato"));
+        QCOMPARE(f.home.dialogs().shown[3].text,
+                 QStringLiteral("Un'altra copia del programma ha eliminato dei titoli. Le altre finestre che ne mostravano "
+                                "uno:\n\n- Modifica/Inserimento di tutti i Valori: Zeta non è più nell'archivio: ora mostra Delta."));
+        QTRY_COMPARE(m->rowCount(), 1);
+        QTRY_COMPARE(card->navigator->text(), QStringLiteral("Record: 1 di 1"));
+        QTRY_COMPARE(editor->navigator->text(), QStringLiteral("Record: 1 di 1"));
+        QCOMPARE(rows(QStringLiteral("SELECT Nome FROM Titoli")), (QList<QVariantList>{{"Delta"}}));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // The card's pick of a security another copy deleted since the chooser read its tree: the pick is
+    // cancelled, and the quote editor on that security moves on, told in one message after the pick's.
+    void aPickOfAGoneSecurityReachesTheOthers() {
+        ArchiveFixture f;
+        addThree();
+        ProgramFrame frame;
+        QCOMPARE(ExecRegisteredWindow(QStringLiteral("f_grid")), int(QDialog::Accepted));
+        QPointer<f_grid> editor = qobject_cast<f_grid*>(OpenRegisteredWindow(QStringLiteral("f_grid")));
+        frmTitoli* card = openArchive(frame);
+        QVERIFY(editor && card);
+        QWindow* window = frame.main.frame.windowHandle();
+        frame.main.area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(editor->parentWidget()));
+        QTest::mouseClick(window, Qt::LeftButton, {},
+                          editor->navigator->moveNext->mapTo(&frame.main.frame, editor->navigator->moveNext->rect().center()));
+        QCOMPARE(editor->fields[0]->text(), QStringLiteral("Beta"));
+        QVERIFY(LoadSecurityChooser()); // its tree lists Beta
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("DELETE FROM Titoli WHERE RN = 5")));
+        WhenModalShows([](QWidget* shown) {
+            auto* chooser = qobject_cast<f_scegli2*>(shown);
+            QVERIFY(chooser);
+            for (qsizetype i = 0; i < ChooserNodes().size(); ++i)
+                if (ChooserNodes()[i].tag == 5)
+                    chooser->tree->setCurrentItem(chooser->node(static_cast<qint32>(i + 1)));
+            QTest::mouseClick(chooser->windowHandle(), Qt::LeftButton, {},
+                              chooser->ok->mapTo(chooser, chooser->ok->rect().center()));
+        });
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        frame.main.area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(card->parentWidget()));
+        ClickThrough(card->scegli);
+        QTRY_VERIFY(f.home.dialogs().allAnswered());
+        QCOMPARE(f.home.dialogs().shown.size(), 2);
+        QCOMPARE(f.home.dialogs().shown[0].text,
+                 QStringLiteral("Errore: il titolo Beta non è più nell'archivio: la scelta è stata annullata."));
+        QCOMPARE(f.home.dialogs().shown[1].text,
+                 QStringLiteral("Un'altra copia del programma ha eliminato dei titoli. Le altre finestre che ne mostravano "
+                                "uno:\n\n- Modifica/Inserimento di tutti i Valori: Beta non è più nell'archivio: ora mostra Gamma."));
+        QCOMPARE(editor->fields[0]->text(), QStringLiteral("Gamma"));
+        QCOMPARE(editor->navigator->text(), QStringLiteral("Record: 2 di 2"));
+        QCOMPARE(card->txtFields[0]->text(), QStringLiteral("Alfa"));
+        QCOMPARE(card->navigator->text(), QStringLiteral("Record: 1 di 2"));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // A name and a trading flag written in the securities grid: the chooser's tree, read before, lists
+    // the new name and the new trading list at its next showing.
+    void aGridWriteReachesTheChooser() {
+        ArchiveFixture f;
+        addThree();
+        ProgramFrame frame;
+        frmTitoli* card = openArchive(frame);
+        QVERIFY(card);
+        QWindow* window = frame.main.frame.windowHandle();
+        QList<ChooserNode> listed;
+        const auto pickNothing = [&] {
+            WhenModalShows([&listed](QWidget* shown) {
+                auto* chooser = qobject_cast<f_scegli2*>(shown);
+                QVERIFY(chooser);
+                listed = ChooserNodes();
+                QTest::mouseClick(chooser->windowHandle(), Qt::LeftButton, {},
+                                  chooser->abbandona->mapTo(chooser, chooser->abbandona->rect().center()));
+            });
+            ClickThrough(card->scegli);
+            QTRY_VERIFY(!listed.isEmpty());
+        };
+        pickNothing();
+        ClickThrough(card->griglia);
+        QPointer<f_gridtit> g = qobject_cast<f_gridtit*>(OpenRegisteredWindow(QLatin1String(Names::SecuritiesGrid)));
+        QVERIFY(g);
+        DataGridModel* m = g->grid->model();
+        QTableView* view = g->grid->grdDataGrid;
+        view->setFocus();
+        QTRY_VERIFY(view->hasFocus());
+        view->setCurrentIndex(m->index(2, m->columnOf(QStringLiteral("Nome")))); // Gamma
+        RetypeCurrentCell(window, u"Gamma Nuova");
+        view->setCurrentIndex(m->index(1, m->columnOf(QStringLiteral("FlagTrading")))); // Beta
+        RetypeCurrentCell(window, u"1");
+        QTest::keyClick(window, Qt::Key_Up);
+        QCOMPARE(rows(QStringLiteral("SELECT RN, Nome, FlagTrading FROM Titoli ORDER BY RN")),
+                 (QList<QVariantList>{{5, "Beta", 1}, {7, "Alfa", 0}, {9, "Gamma Nuova", 0}}));
+
+        listed.clear();
+        frame.main.area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(card->parentWidget()));
+        pickNothing();
+        QStringList names, trading;
+        for (const ChooserNode& node : std::as_const(listed)) {
+            names << node.nome;
+            if (node.parent == QLatin1String("trad"))
+                trading << node.nome;
+        }
+        QVERIFY2(names.contains(QStringLiteral("Gamma Nuova")) && !names.contains(QStringLiteral("Gamma")),
+                 qPrintable(names.join(QLatin1Char(','))));
+        QCOMPARE(trading, QStringList{QStringLiteral("Beta")});
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
     // Another copy deletes the security on the card: "Modifica dei Parametri Tecnici del Titolo", as
     // the notes' button, says so and moves the card on, opening nothing. The card's arrows onto a
     // security another copy deleted say so and read the archive again; one it renamed shows as stored.

@@ -62,6 +62,12 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("Data error event hit err:il portafoglio PF2 non è più nell'archivio: il valore "
                                           "digitato non è stato memorizzato.")}
             << false;
+        // Learnt first by Ctrl+N, the portfolio is active no more when the list refuses the position.
+        QTest::newRow("a position typed after Ctrl+N")
+            << "Ctrl+N, typed"
+            << QStringList{kGone, QStringLiteral("Data error event hit err:il portafoglio PF2 non è più nell'archivio: il "
+                                                 "valore digitato non è stato memorizzato.")}
+            << true;
         QTest::newRow("the list's Aggiungi Titolo")
             << "add" << QStringList{QStringLiteral("Errore: il portafoglio PF2 non è più nell'archivio: la lista è stata chiusa.")}
             << false;
@@ -104,7 +110,8 @@ private Q_SLOTS:
         ShowStatus(ActivePortfolioStatusText());
         f_fondip* list = nullptr;
         f_port* card = nullptr;
-        if (action == QLatin1String("typed") || action == QLatin1String("add")) {
+        const bool typed = action.endsWith(QLatin1String("typed"));
+        if (typed || action == QLatin1String("add")) {
             ExecRegisteredWindow(QLatin1String(PortfolioNames::SecuritiesList));
             list = qobject_cast<f_fondip*>(OpenRegisteredWindow(QLatin1String(PortfolioNames::SecuritiesList)));
             QVERIFY(list);
@@ -135,7 +142,7 @@ private Q_SLOTS:
         for (qsizetype i = 0; i < told.size(); ++i)
             f.home.dialogs().expectMessage(QMessageBox::Ok);
 
-        if (action == QLatin1String("Ctrl+N"))
+        if (action.startsWith(QLatin1String("Ctrl+N")))
             QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier);
         else if (action == QLatin1String("F3"))
             QTest::keyClick(window, Qt::Key_F3);
@@ -143,7 +150,7 @@ private Q_SLOTS:
             QTest::keyClick(window, Qt::Key_D, Qt::ControlModifier);
         else if (action == QLatin1String("Ctrl+A"))
             QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
-        else if (action == QLatin1String("typed")) {
+        if (typed) {
             list->grdDataGrid->setFocus();
             list->grdDataGrid->setCurrentIndex(list->model()->index(0, 0));
             RetypeCurrentCell(window, u"7");
