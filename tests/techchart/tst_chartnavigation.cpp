@@ -3,10 +3,14 @@
 // one's place in the archive's order, and the window's step.
 
 #include "archive/choosertree.h"
+#include "archive/frmtitoli.h"
+#include "archive/recordnavigator.h"
 #include "archive/registerarchive.h"
 #include "chartwindowfixture.h"
 #include "core/chooser.h"
+#include "core/mmanager.h"
 #include "core/securityparams.h"
+#include "support/gridcheck.h"
 #include "support/othercopy.h"
 #include "techchart/window/chartneighbours.h"
 #include "techchart/window/chartperiods.h"
@@ -14,6 +18,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -567,6 +572,69 @@ private slots:
         QCOMPARE(home.dialogs().shown.size(), told.isEmpty() ? 0 : 1);
         QCOMPARE(w->DrawnSecurityRN, then);
         QCOMPARE(GroupOf(MManager::ChosenNodeIndex), nextIn);
+        DiscardSecurityChooser();
+    }
+
+    // What the chart meets of another copy's deletion, at a step or at a button on its own security,
+    // the archive card of this copy learns too: on that security, it moves on, told in one message
+    // after the chart's.
+    void theOtherWindowsLearnWhatTheChartMeets_data() {
+        QTest::addColumn<bool>("ownGone"); // the chart's own security deleted, else its neighbour
+        QTest::addColumn<QString>("chartTold");
+        QTest::newRow("a neighbour met at a step")
+            << false << "Errore: il titolo Beta non è più nell'archivio: la finestra mostra ora Gamma.";
+        QTest::newRow("its own security, at a button")
+            << true << "Errore: il titolo Beta non è più nell'archivio: il comando non è stato eseguito.";
+    }
+    void theOtherWindowsLearnWhatTheChartMeets() {
+        QFETCH(bool, ownGone);
+        QFETCH(QString, chartTold);
+        TestHome home;
+        RegisterArchive();
+        f_grafse* w = ChartOnAlfa(home);
+        QVERIFY(w);
+        AddBasketsAndPortfolio();
+        MManager::HelpLevels.FlagLivello3 = false;
+        MManager::ActivePortfolioRN = 0;
+        FrameMainForm frame;
+        MManager::MainForm = &frame;
+        const auto noFrame = qScopeGuard([] {
+            WindowRegistry::clear();
+            MManager::MainForm = nullptr;
+        });
+        // The card on Beta.
+        MManager::CurrentSecurityRN = 2;
+        QCOMPARE(ExecRegisteredWindow(QLatin1String(Names::SecuritiesArchive)), int(QDialog::Accepted));
+        QPointer<frmTitoli> card = qobject_cast<frmTitoli*>(OpenRegisteredWindow(QLatin1String(Names::SecuritiesArchive)));
+        QVERIFY(card);
+        while (card->txtFields[0]->text() != QLatin1String("Beta") && card->navigator->moveNext->isEnabled())
+            card->navigator->moveNext->click();
+        QCOMPARE(card->txtFields[0]->text(), QStringLiteral("Beta"));
+        const QString cardBefore = card->navigator->text();
+
+        // The chart on Alfa, or on Beta, picked in Minerari.
+        DiscardSecurityChooser();
+        QVERIFY(LoadSecurityChooser());
+        const qint32 node = NodeIn(ownGone ? 2 : 1, QStringLiteral("Minerari"));
+        MManager::CurrentSecurityRN = ownGone ? 2 : 1;
+        MManager::ChosenNodeIndex = node;
+        QVERIFY(BringForward(w));
+        QCOMPARE(w->DrawnSecurityRN, ownGone ? 2 : 1);
+
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("DELETE FROM Titoli WHERE RN = 2")));
+        home.dialogs().expectMessage(QMessageBox::Ok);
+        home.dialogs().expectMessage(QMessageBox::Ok);
+        ClickInWindow(ownGone ? static_cast<QWidget*>(w->butbar[24]) : static_cast<QWidget*>(w->cmbtskip[1]));
+        QTRY_VERIFY(home.dialogs().allAnswered());
+        QCOMPARE(home.dialogs().shown.size(), 2);
+        QCOMPARE(home.dialogs().shown[0].text, chartTold);
+        QCOMPARE(home.dialogs().shown[1].text,
+                 QStringLiteral("Un'altra copia del programma ha eliminato dei titoli. Le altre finestre che ne mostravano "
+                                "uno:\n\n- Archivio Titoli: il titolo Beta non è più nell'archivio: ora mostra Gamma."));
+        QVERIFY(card);
+        QCOMPARE(card->txtFields[0]->text(), QStringLiteral("Gamma"));
+        QVERIFY(card->navigator->text() != cardBefore);
+        QCOMPARE(w->DrawnSecurityRN, ownGone ? 0 : 3);
         DiscardSecurityChooser();
     }
 };

@@ -7,6 +7,7 @@
 #include "core/helpers.h"
 #include "core/lockwait.h"
 #include "core/mmanager.h"
+#include "core/quotechanges.h"
 #include "core/securityparams.h"
 #include "core/statement.h"
 
@@ -223,8 +224,11 @@ void f_grafse::cmbtskip_MouseUp(int Index, int, int, float, float) {
         MManager::ChosenNodeIndex = node;
         takeNode(node, rn);
     }
+    // The other windows of this copy learn the deletion the step met.
     if (!gone.isEmpty())
-        ShowError(moved ? SecurityGoneText(gone, shownName_)
-                        : RecordGoneText(gone, QStringLiteral("la finestra resta su %1").arg(shownName_)));
+        TellSecurityGone(this, QStringLiteral("Analisi Tecnica Avanzata"),
+                         moved ? SecurityGoneText(gone, shownName_)
+                               : RecordGoneText(gone, QStringLiteral("la finestra resta su %1").arg(shownName_)),
+                         [](const QString& text) { ShowError(text); });
     t_data1->setFocus();
 }

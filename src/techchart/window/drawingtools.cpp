@@ -291,7 +291,7 @@ bool f_grafse::storeAsked(const QString& action, const QString& otherwise,
             // Deleted by another copy since the click found it: nothing can be stored for it again.
             ShowError(RecordGoneText(QStringLiteral("il titolo %1").arg(shownName_),
                                      QStringLiteral("non è stato possibile %1").arg(action)));
-            showSecurityGone();
+            securityFoundGone();
             return false;
         }
         QString reason = refused ? LockRefusalText() : written.error();

@@ -366,6 +366,11 @@ void f_grafse::showSecurityGone() {
     Redraw();
 }
 
+void f_grafse::securityFoundGone() {
+    showSecurityGone();
+    AnnounceChangeFound(this, true);
+}
+
 void f_grafse::followDeletion() {
     if (DrawnSecurityRN == 0 && !SecurityGone)
         return;
@@ -532,7 +537,7 @@ bool f_grafse::keepOwnSecurity() {
     // says so and acts for it no more.
     if (DrawnSecurityRN != 0) {
         if (SecurityIsDeleted(DrawnSecurityRN))
-            showSecurityGone();
+            securityFoundGone();
         readRefused_ = check.refused();
     }
     if (check.refused())
@@ -605,7 +610,7 @@ void f_grafse::Form_Activate() {
     if (!read.refused() && params)
         setCaption();
     else if (IsSecurityNotStored(params))
-        showSecurityGone();
+        securityFoundGone();
 }
 
 void f_grafse::openOnSecurity(qint32 rn, const QString& name, const ChartIndicatorChoice& indicator) {

@@ -184,6 +184,9 @@ private:
     // The chart of a security just deleted: nothing current for it, the picture empty but for the
     // line that says so, the caption naming it as deleted.
     void showSecurityGone();
+    // The chart found its own security deleted at a step of its own (a check, an activation, a store):
+    // shown gone, and the other windows of this copy learn the deletion as they learn this copy's own.
+    void securityFoundGone();
     // After a deletion of securities (QuoteChanges::securitiesDeleted): a chart whose own security
     // went shows the one now in its place in its walk and says so, or, with none left, that it is gone.
     void followDeletion();
