@@ -544,6 +544,7 @@ Result DataGridModel::ownerGoneFailure(GoneOwner owner, const QHash<int, QVarian
     if (owner == GoneOwner::Portfolio)
         ForgetGoneActivePortfolio(); // it may be the active one
     ownerGone_ = RecordGoneText(name, notStoredText(changes));
+    goneOwner_ = owner;
     return Result::failure(ownerGone_);
 }
 

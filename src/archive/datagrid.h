@@ -134,6 +134,8 @@ public:
     bool takeRowsGone();
     // The refusal of the last write that found the rows' security or portfolio gone, or empty.
     const QString& ownerGoneText() const { return ownerGone_; }
+    // Whose absence that refusal tells: the rows' security or their portfolio.
+    GoneOwner goneOwner() const { return ownerGone_.isEmpty() ? GoneOwner::None : goneOwner_; }
     // A hook could not read what it needs for the row's typed value (why: `reason`) and keeps it: the
     // user is told as for a refused write, and the row's leave by the same action (the click or key
     // that ended the cell) does not write it, which would wait for the same holder again. A later
@@ -264,6 +266,7 @@ private:
     QSet<int> keptForNow_; // rows the leave of the current action passes over (keepForNow)
     QSet<int> gone_;       // rows the file no longer holds, still in rows_
     QString ownerGone_;    // a write found the rows' owner gone: what the user is told
+    GoneOwner goneOwner_ = GoneOwner::None;
     std::function<QString(GoneOwner)> ownerName_;
     // The started records not stored yet, by row, with the window's defaults they started with.
     QHash<int, QVariantMap> newRows_;

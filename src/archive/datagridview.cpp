@@ -184,16 +184,21 @@ void DataGridView::reportQuery(const Result& r, const QString& notDone) {
 
 void DataGridView::afterRowsGone() {
     const QString ownerGone = model_->ownerGoneText();
+    const GoneOwner owner = model_->goneOwner();
     if (!model_->takeRowsGone())
         return;
-    if (model_->hasEdits()) {
-        report(Result::failure(ownerGone), Failure::Write); // the rows are read again once those are settled
+    if (rowsGone_ && !model_->hasEdits()) {
+        rowsGone_(ownerGone); // the window tells it, and what it found, itself
         return;
     }
-    if (rowsGone_)
-        rowsGone_(ownerGone);
+    if (model_->hasEdits())
+        report(Result::failure(ownerGone), Failure::Write); // the rows are read again once those are settled
     else
         reportQuery(model_->requery(), QStringLiteral("la griglia non è stata riletta"));
+    // A security another copy deleted, met by this list: the other windows of this copy learn it too
+    // (a window with its own part tells it there).
+    if (owner == GoneOwner::Security && !rowsGone_)
+        AnnounceChangeFound(this, true);
 }
 
 void DataGridView::RefrCol() {

@@ -13,6 +13,7 @@
 
 #include <QDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QTableView>
 #include <QWindow>
@@ -61,13 +62,14 @@ void addAlarm(qint32 security, const QString& ora, double valore) {
 bool typeNewLevel(f_gridsl& d, QStringView value) {
     DataGridModel* m = d.model();
     QWindow* window = d.windowHandle();
-    d.grdDataGrid->setCurrentIndex(m->index(0, 0));
+    const int row = m->newRecordRow();
+    d.grdDataGrid->setCurrentIndex(m->index(row, 0));
     if (!QTest::qWaitFor([&d] { return d.grdDataGrid->hasFocus(); }))
         return false;
     TypeInWindow(window, u"<");
     QTest::keyClick(window, Qt::Key_Return);
     if (!value.isEmpty()) {
-        d.grdDataGrid->setCurrentIndex(m->index(0, 2));
+        d.grdDataGrid->setCurrentIndex(m->index(row, 2));
         TypeInWindow(window, value);
         QTest::keyClick(window, Qt::Key_Return);
     }
@@ -359,6 +361,38 @@ private Q_SLOTS:
                      (QList<QVariantList>{{1, "<", 25.0}}));
         }
         VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // A security another copy deleted, met by a level typed for it: the list of every level, open in
+    // the frame, learns the deletion too and lists the levels still stored.
+    void aDeletionTheLevelsMeetReachesTheOtherWindows() {
+        AlarmsFixture f;
+        addSecurity(1, QStringLiteral("ALFA"));
+        addSecurity(2, QStringLiteral("BETA"));
+        addLevel(1, QStringLiteral("<"), 10.0, QStringLiteral("a"));
+        addLevel(2, QStringLiteral(">"), 20.0, QStringLiteral("b"));
+        FrameMainForm frame;
+        MManager::MainForm = &frame;
+        const auto noFrame = qScopeGuard([] { MManager::MainForm = nullptr; });
+        f_sletp* list = openLevelList(frame, 0);
+        QVERIFY(list);
+        QCOMPARE(list->model()->rowCount() - (list->model()->newRecordRow() >= 0 ? 1 : 0), 2);
+
+        MManager::CurrentSecurityRN = 1;
+        f_gridsl d;
+        QVERIFY(ShowActive(d));
+        QWindow* window = d.windowHandle();
+        QVERIFY(typeNewLevel(d, u"25"));
+        // The security's levels go with it, as the file's own rules take them.
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("DELETE FROM Titoli WHERE RN = 1")));
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        const QPushButton* chiudi = d.cmdChiudi;
+        QTest::mouseClick(window, Qt::LeftButton, {}, chiudi->mapTo(&d, chiudi->rect().center()));
+        QTRY_VERIFY(!d.isVisible());
+        VERIFY_DIALOGS_DONE(f.home);
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Errore: il titolo ALFA non è più nell'archivio: i valori digitati non sono stati memorizzati."));
+        QTRY_COMPARE(column(list->model(), list->model()->columnOf(QStringLiteral("Note"))), QStringList{QStringLiteral("b")});
     }
 
     void deletesAndEmptying() {
