@@ -64,13 +64,17 @@ EditedFieldsStore StoreEditedFields(QSqlDatabase db, const QString& table, qint3
     }
     QStringList sets;
     QVariantList values;
+    // The record as it will stand once written, for the fields worked out from the others.
+    QVariantList merged;
     for (int i = 0; i < fields.size(); ++i) {
         const EditedField& f = fields[i];
         const auto formed = [&f](const QVariant& v) { return f.form ? f.form(v) : v; };
         out.now << q.value(i);
-        if (!f.value && !(settle && f.form))
+        merged << out.now[i];
+        if (f.derive || (!f.value && !(settle && f.form)))
             continue;
         const QVariant value = f.value ? *f.value : formed(out.now[i]);
+        merged[i] = value;
         if (SameStoredValue(out.now[i], value))
             continue; // stored so already
         if (f.value && !SameStoredValue(formed(out.now[i]), formed(f.read)))
@@ -79,6 +83,15 @@ EditedFieldsStore StoreEditedFields(QSqlDatabase db, const QString& table, qint3
         values << value;
     }
     q.finish();
+    for (int i = 0; i < fields.size(); ++i) {
+        if (!fields[i].derive)
+            continue;
+        merged[i] = fields[i].derive(merged, out.now[i]);
+        if (SameStoredValue(out.now[i], merged[i]))
+            continue;
+        sets << fields[i].column + QStringLiteral(" = ?");
+        values << merged[i];
+    }
     if (!out.clashes.isEmpty() || sets.isEmpty())
         return out; // nothing to write; the transaction ends without a change
     values << rn;
@@ -88,12 +101,7 @@ EditedFieldsStore StoreEditedFields(QSqlDatabase db, const QString& table, qint3
         return out;
     if (out.result = t.commit(); !out.result)
         return out;
-    for (int i = 0; i < fields.size(); ++i) {
-        if (fields[i].value)
-            out.now[i] = *fields[i].value;
-        else if (settle && fields[i].form)
-            out.now[i] = fields[i].form(out.now[i]);
-    }
+    out.now = merged;
     return out;
 }
 
@@ -103,7 +111,8 @@ QString ChangedMeanwhileText(const QString& record, const QList<EditedField>& fi
         const EditedField& f = fields[i];
         named << (f.typed.isEmpty() ? f.label : QStringLiteral("%1, qui digitato %2").arg(f.label, quoted(f.typed)));
     }
-    return QStringLiteral("%1 è stato modificato da un'altra copia del programma dopo che la finestra lo aveva letto: %2. "
+    return QStringLiteral("%1 è stato modificato da un'altra finestra o da un'altra copia del programma dopo che la "
+                          "finestra lo aveva letto: %2. "
                           "Nulla è stato memorizzato: la finestra mostra %3 ora, con le altre modifiche digitate; "
                           "salvando di nuovo, quanto mostra sarà memorizzato.")
         .arg(record, named.join(QStringLiteral("; ")),

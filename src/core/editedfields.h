@@ -25,6 +25,10 @@ struct EditedField {
     // alike in it are the same to the window, so another copy's save that changed only the form changed
     // nothing. None: the values as stored.
     std::function<QVariant(const QVariant&)> form = nullptr;
+    // A field the window works out from the others (a type word from percentages): given the values the
+    // record holds once the write is done, in the order given, and its own stored value, what it must
+    // hold. It is written whenever that differs, never typed and never a clash.
+    std::function<QVariant(const QVariantList& merged, const QVariant& stored)> derive = nullptr;
 };
 
 struct EditedFieldsStore {

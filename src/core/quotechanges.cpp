@@ -83,6 +83,9 @@ void AnnounceSecuritiesDeleted() {
 
 void AnnounceChangeFound(QObject* finder, bool deleted) {
     ChooserTreeOutdated(); // it lists the securities as they were
+    // A window following a notice meets what the notice brought: every other window follows it already.
+    if (account().following > 0)
+        return;
     if (deleted)
         announceDeletion(finder, QStringLiteral("Un'altra copia del programma ha eliminato dei titoli. Le altre finestre "
                                                 "che ne mostravano uno:"));

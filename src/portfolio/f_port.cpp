@@ -251,7 +251,15 @@ bool f_port::store(bool cleaned) {
     for (size_t i = 0; i < mask.size(); ++i)
         field(AllocationFields[i], mask[i], shownRead_.percentages[i], t.percentages[i] != shown_.percentages[i],
               card.percentages[i], t.percentages[i]);
-    field("Analisi", l_tipop, shownRead_.Analisi, t.analisi != shown_.analisi, card.Analisi, t.analisi);
+    // The type word follows the percentages the record holds once written, another copy's among them.
+    field("Analisi", l_tipop, shownRead_.Analisi, false, QVariant(), QString());
+    fields.last().derive = [first = static_cast<int>(card.texts.size())](const QVariantList& merged, const QVariant& stored) {
+        std::array<double, 6> percentages{};
+        for (size_t i = 0; i < percentages.size(); ++i)
+            percentages[i] = merged[first + static_cast<int>(i)].toDouble();
+        const QString word = PortfolioTypeBands(AllocationScore(percentages));
+        return word.isEmpty() ? stored : QVariant(word);
+    };
     const qint32 rn = currentRN();
     const EditedFieldsStore edit = StoreEditedFields(DataDatabase(), QStringLiteral("Portafogli"), rn, fields, cleaned);
     if (!edit.result)

@@ -777,7 +777,7 @@ private Q_SLOTS:
         QVERIFY(card);
         QCOMPARE(w->currentRN(), 7);
         QCOMPARE(f.home.dialogs().shown.last().text,
-                 QStringLiteral("Data error event hit err:il titolo %1 è stato modificato da un'altra copia del programma "
+                 QStringLiteral("Data error event hit err:il titolo %1 è stato modificato da un'altra finestra o da un'altra copia del programma "
                                 "dopo che la finestra lo aveva letto: %2, qui digitato \"%3\". Nulla è stato memorizzato: "
                                 "la finestra mostra quel campo come è memorizzato ora, con le altre modifiche digitate; "
                                 "salvando di nuovo, quanto mostra sarà memorizzato.")

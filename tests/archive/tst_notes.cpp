@@ -256,7 +256,7 @@ private Q_SLOTS:
         ClickThrough(w.cmdChiudi);
         QVERIFY(w.isVisible());
         QCOMPARE(f.home.dialogs().shown.last().text,
-                 QStringLiteral("Errore: il titolo Mib30 è stato modificato da un'altra copia del programma dopo che la "
+                 QStringLiteral("Errore: il titolo Mib30 è stato modificato da un'altra finestra o da un'altra copia del programma dopo che la "
                                 "finestra lo aveva letto: Note (Analisi di Breve Periodo), qui digitato \"breve di A "
                                 "ancora\". Nulla è stato memorizzato: la finestra mostra quel campo come è memorizzato "
                                 "ora, con le altre modifiche digitate; salvando di nuovo, quanto mostra sarà memorizzato."));

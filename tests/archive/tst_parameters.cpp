@@ -308,7 +308,7 @@ private Q_SLOTS:
         ClickThrough(w.cmdChiudi);
         QVERIFY(w.isVisible());
         QCOMPARE(f.home.dialogs().shown.last().text,
-                 QStringLiteral("Data error event hit err:il titolo Alfa è stato modificato da un'altra copia del "
+                 QStringLiteral("Data error event hit err:il titolo Alfa è stato modificato da un'altra finestra o da un'altra copia del "
                                 "programma dopo che la finestra lo aveva letto: Giorni Base (Media Mobile 1), qui "
                                 "digitato \"22\". Nulla è stato memorizzato: la finestra mostra quel campo come è "
                                 "memorizzato ora, con le altre modifiche digitate; salvando di nuovo, quanto mostra sarà "

@@ -2,6 +2,7 @@
 // saving and its refusals, the delete with its rows, making a portfolio active, and what it does
 // while another copy of the program holds the data file.
 
+#include "portfolio/allocation.h"
 #include "portfolio/f_port.h"
 #include "portfolio/f_fondip.h"
 #include "portfolio/f_oper.h"
@@ -19,6 +20,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTest>
 #include <QToolButton>
 #include <QWindow>
 
@@ -374,7 +377,7 @@ private Q_SLOTS:
         f.home.dialogs().expectMessage(QMessageBox::Ok);
         update();
         QCOMPARE(f.home.dialogs().shown.last().text,
-                 QStringLiteral("Data error event hit err:il Portafoglio \"Alfa\" è stato modificato da un'altra copia "
+                 QStringLiteral("Data error event hit err:il Portafoglio \"Alfa\" è stato modificato da un'altra finestra o da un'altra copia "
                                 "del programma dopo che la finestra lo aveva letto: %1, qui digitato \"35\". Nulla è "
                                 "stato memorizzato: la finestra mostra quel campo come è memorizzato ora, con le altre "
                                 "modifiche digitate; salvando di nuovo, quanto mostra sarà memorizzato.")
@@ -391,6 +394,37 @@ private Q_SLOTS:
         VERIFY_DIALOGS_DONE(f.home);
         w->close();
         MManager::MainForm = nullptr;
+    }
+
+    // The type word is worked out, never typed: a save after another copy changed one percentage and
+    // the user another stores the word of both, and the card shows it.
+    void theTypeWordFollowsThePercentagesStored() {
+        PortfolioFixture f;
+        FrameMainForm frame;
+        MManager::MainForm = &frame;
+        const auto noFrame = qScopeGuard([] { MManager::MainForm = nullptr; });
+        addTwoPortfolios();
+        sql(QStringLiteral("UPDATE Portafogli SET PercAzionari = 0, PercBilanciati = 0, PercFlessibili = 0, "
+                           "PercObbligazionari = 0, PercLiquidita = 0, PercSicav = 0, Analisi = 'STATICO'"));
+        f_port* w = openArchiveInFrame(frame); // on "Alfa", RN 2
+        QVERIFY(w);
+        QWindow* window = frame.frame.windowHandle();
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath,
+                                 QStringLiteral("UPDATE Portafogli SET PercObbligazionari = 100 WHERE RN = 2")));
+        QLineEdit* equity = w->mask[0];
+        equity->setFocus();
+        QTRY_VERIFY(equity->hasFocus());
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        TypeInWindow(window, u"10");
+        QCOMPARE(w->l_tipop->text(), QStringLiteral("STATICO")); // the card's own percentages alone
+        QTest::mouseClick(window, Qt::LeftButton, {}, w->cmdUpdate->mapTo(&frame.frame, w->cmdUpdate->rect().center()));
+        const QString both = PortfolioTypeBands(AllocationScore({10, 0, 0, 100, 0, 0}));
+        QVERIFY(both != QLatin1String("STATICO"));
+        QCOMPARE(rows(QStringLiteral("SELECT PercAzionari, PercObbligazionari, Analisi FROM Portafogli WHERE RN = 2")),
+                 (QList<QVariantList>{{10.0, 100.0, both}}));
+        QCOMPARE(w->l_tipop->text(), both);
+        VERIFY_DIALOGS_DONE(f.home);
+        w->close();
     }
 
     void listOpensTheSecuritiesOfThePortfolioOnScreen() {
