@@ -922,6 +922,10 @@ bool DataGridModel::setData(const QModelIndex& index, const QVariant& value, int
     if (!index.isValid() || !columns_[index.column()].editable())
         return false;
     const GridColumn& column = columns_[index.column()];
+    // An empty cell of the marked row left as it was (Tab opened it, an arrow left it) is no typing:
+    // it starts no record, and no check refuses it.
+    if (role == Qt::EditRole && index.row() == newRecordRow() && value.toString().trimmed().isEmpty())
+        return true;
     std::optional<QVariant> stored;
     if (role == Qt::CheckStateRole && column.kind == ColumnKind::YesNo)
         stored = QVariant(value.toInt() == Qt::Checked ? -1 : 0);

@@ -52,7 +52,38 @@ protected:
         const auto* grid = qobject_cast<const DataGridModel*>(model());
         if (action == MoveDown && grid && currentIndex().row() == grid->newRecordRow())
             finishEditing();
+        if ((action == MoveNext || action == MovePrevious) && currentIndex().isValid())
+            if (const QModelIndex typed = nextTypedCell(action == MoveNext); typed.isValid())
+                return typed;
         return QTableView::moveCursor(action, modifiers);
+    }
+
+    // Tab from a cell goes on to the next cell that takes typing, in the columns' order and on to the
+    // next row: a column worked out by the program (a quote's change) is passed over, so that a whole
+    // row can be typed with Tab alone.
+    QModelIndex nextTypedCell(bool forward) const {
+        const QHeaderView* header = horizontalHeader();
+        const int columns = model()->columnCount(), rows = model()->rowCount();
+        int row = currentIndex().row(), visual = header->visualIndex(currentIndex().column());
+        for (int step = 0; step < rows * columns; ++step) {
+            visual += forward ? 1 : -1;
+            if (visual >= columns) {
+                visual = 0;
+                ++row;
+            } else if (visual < 0) {
+                visual = columns - 1;
+                --row;
+            }
+            if (row < 0 || row >= rows)
+                break;
+            const int column = header->logicalIndex(visual);
+            if (isColumnHidden(column))
+                continue;
+            const QModelIndex at = model()->index(row, column);
+            if (at.flags() & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable))
+                return at;
+        }
+        return {};
     }
 
     // A box shown while the cell was ending (a value refused, a write refused) took the focus from the
@@ -61,7 +92,9 @@ protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override {
         const bool focused = editor && (editor->hasFocus() || window()->focusWidget() == editor);
         QTableView::closeEditor(editor, hint);
-        if (focused && !hasFocus() && isVisible())
+        // Tab opened the next cell's editor: the focus is its (taken from it, the empty cell would be
+        // handed to the model as typed).
+        if (focused && !hasFocus() && isVisible() && state() != EditingState)
             setFocus(Qt::OtherFocusReason);
     }
 

@@ -237,9 +237,13 @@ private Q_SLOTS:
             TypeInWindow(window, op);
             QTest::keyClick(window, Qt::Key_Tab);
             TypeInWindow(window, value);
-            // Tab on through the note, active and fired as the row filled them in.
-            for (int cell = 0; tab && cell < 4; ++cell)
-                QTest::keyClick(window, Qt::Key_Tab);
+            // Tab on through the note, active and fired, typed as a user fills them in, and past the
+            // last onto the marked row, its operator's cell open and empty.
+            if (tab)
+                for (const QStringView cell : {u"nota", u"1", u"0", u""}) {
+                    QTest::keyClick(window, Qt::Key_Tab);
+                    TypeInWindow(window, cell);
+                }
             if (!tab)
                 QTest::keyClick(window, Qt::Key_Down);
         };
@@ -252,11 +256,11 @@ private Q_SLOTS:
         };
 
         typeLevel(u"<", u"25");
-        QCOMPARE(typed(), (QList<QVariantList>{{"<", 25.0, "Perforazione al Ribasso del Supporto", -1, 0}}));
+        QCOMPARE(typed(), (QList<QVariantList>{{"<", 25.0, tab ? "nota" : "Perforazione al Ribasso del Supporto", -1, 0}}));
         QVERIFY(onMarkedRow(before + 1));
         typeLevel(u">=", u"30");
         QCOMPARE(typed().size(), 2);
-        QCOMPARE(typed().last(), (QVariantList{">=", 30.0, "Raggiungimento o Superamento della Resistenza", -1, 0}));
+        QCOMPARE(typed().last(), (QVariantList{">=", 30.0, tab ? "nota" : "Raggiungimento o Superamento della Resistenza", -1, 0}));
         QVERIFY(onMarkedRow(before + 2));
 
         // A level without its value is refused, told, and stays as typed; the next goes below it.

@@ -372,15 +372,14 @@ private Q_SLOTS:
             return rows(QStringLiteral("SELECT Data, Chiusura, Apertura, Minimo, Massimo, Volume FROM Valori WHERE RNTitolo = %1 "
                                        "AND Data >= '2026-12-01' ORDER BY Data").arg(security));
         };
-        // Home (Down kept the column), day, Tab, close, Tab onto the change (worked out), Right, then
-        // open, low, high, volume.
+        // Home (Down kept the column), day, Tab, close, Tab past the change (worked out, no typing),
+        // then open, low, high, volume.
         const auto typeQuote = [&](QStringView day, QStringView close) {
             QTest::keyClick(e.window(), Qt::Key_Home);
             TypeInWindow(e.window(), day);
             QTest::keyClick(e.window(), Qt::Key_Tab);
             TypeInWindow(e.window(), close);
             QTest::keyClick(e.window(), Qt::Key_Tab);
-            QTest::keyClick(e.window(), Qt::Key_Right);
             for (const QStringView number : {u"9", u"8", u"12"}) {
                 TypeInWindow(e.window(), number);
                 QTest::keyClick(e.window(), Qt::Key_Tab);
