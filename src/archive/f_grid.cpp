@@ -281,7 +281,9 @@ bool f_grid::datPrimaryRS_Reposition(int row) {
     fields[0]->setText(shown.nome);
     fields[1]->setText(shown.paniere);
     fields[2]->setText(shown.tipo);
-    if (shown.rn != 0)
+    // The security the editor moves to becomes current; the same one read again (a change followed)
+    // is no pick, and leaves current what another window made current since.
+    if (shown.rn != 0 && shown.rn != std::exchange(madeCurrent_, shown.rn))
         MManager::CurrentSecurityRN = shown.rn;
     // A new security drops the sort; the newest quote is current.
     const int last = model->rowCount() - (model->newRecordRow() >= 0 ? 2 : 1);

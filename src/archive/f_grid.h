@@ -72,6 +72,7 @@ private:
 
     QList<ArchiveSecurity> archive_;
     int row_ = -1;
+    qint32 madeCurrent_ = 0; // the security the editor last made current
     bool rereadQueued_ = false;
     bool quotesChanged_ = false;  // a command changed the quotes shown: they are read again
     bool archiveChanged_ = false; // a command deleted securities: the archive is read again too

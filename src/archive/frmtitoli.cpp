@@ -236,7 +236,9 @@ void frmTitoli::fillRecord(int row) {
 
 void frmTitoli::datPrimaryRS_Reposition() {
     unsetCursor();
-    if (const qint32 rn = currentRN(); rn != 0)
+    // A record the card moves to becomes current; the same record read again (a change followed, a
+    // save) is no pick, and leaves current what another window made current since.
+    if (const qint32 rn = currentRN(); rn != 0 && rn != std::exchange(madeCurrent_, rn))
         MManager::CurrentSecurityRN = rn;
     if (std::exchange(listedChanged_, false)) {
         const QList<ArchiveCard> before = records_;

@@ -103,4 +103,5 @@ private:
     SecurityCard read_;  // the card as the file held it then, to tell whether another copy changed it
     bool followingDeletion_ = false; // the card stays open, and says where it is now
     bool listedChanged_ = false; // a move read its card renamed or moved by another copy
+    qint32 madeCurrent_ = 0;     // the record the card last made current
 };

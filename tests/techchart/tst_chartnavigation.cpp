@@ -577,18 +577,26 @@ private slots:
 
     // What the chart meets of another copy's deletion, at a step or at a button on its own security,
     // the archive card of this copy learns too: on that security, it moves on, told in one message
-    // after the chart's.
+    // after the chart's; on another, it stays there, and its record read again is no pick: the chart,
+    // brought forward, still says its own security is gone.
     void theOtherWindowsLearnWhatTheChartMeets_data() {
         QTest::addColumn<bool>("ownGone"); // the chart's own security deleted, else its neighbour
+        QTest::addColumn<QString>("cardOn");
         QTest::addColumn<QString>("chartTold");
+        QTest::addColumn<QString>("cardAfter");
+        const QString gone = QStringLiteral("Errore: il titolo Beta non è più nell'archivio: ");
         QTest::newRow("a neighbour met at a step")
-            << false << "Errore: il titolo Beta non è più nell'archivio: la finestra mostra ora Gamma.";
+            << false << "Beta" << gone + "la finestra mostra ora Gamma." << "Gamma";
         QTest::newRow("its own security, at a button")
-            << true << "Errore: il titolo Beta non è più nell'archivio: il comando non è stato eseguito.";
+            << true << "Beta" << gone + "il comando non è stato eseguito." << "Gamma";
+        QTest::newRow("its own security, the card on another")
+            << true << "Alfa" << gone + "il comando non è stato eseguito." << "Alfa";
     }
     void theOtherWindowsLearnWhatTheChartMeets() {
         QFETCH(bool, ownGone);
+        QFETCH(QString, cardOn);
         QFETCH(QString, chartTold);
+        QFETCH(QString, cardAfter);
         TestHome home;
         RegisterArchive();
         f_grafse* w = ChartOnAlfa(home);
@@ -602,14 +610,13 @@ private slots:
             WindowRegistry::clear();
             MManager::MainForm = nullptr;
         });
-        // The card on Beta.
-        MManager::CurrentSecurityRN = 2;
         QCOMPARE(ExecRegisteredWindow(QLatin1String(Names::SecuritiesArchive)), int(QDialog::Accepted));
         QPointer<frmTitoli> card = qobject_cast<frmTitoli*>(OpenRegisteredWindow(QLatin1String(Names::SecuritiesArchive)));
         QVERIFY(card);
-        while (card->txtFields[0]->text() != QLatin1String("Beta") && card->navigator->moveNext->isEnabled())
+        card->navigator->moveFirst->click();
+        while (card->txtFields[0]->text() != cardOn && card->navigator->moveNext->isEnabled())
             card->navigator->moveNext->click();
-        QCOMPARE(card->txtFields[0]->text(), QStringLiteral("Beta"));
+        QCOMPARE(card->txtFields[0]->text(), cardOn);
         const QString cardBefore = card->navigator->text();
 
         // The chart on Alfa, or on Beta, picked in Minerari.
@@ -622,19 +629,29 @@ private slots:
         QCOMPARE(w->DrawnSecurityRN, ownGone ? 2 : 1);
 
         QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("DELETE FROM Titoli WHERE RN = 2")));
+        const bool cardOnGone = cardOn == QLatin1String("Beta");
         home.dialogs().expectMessage(QMessageBox::Ok);
-        home.dialogs().expectMessage(QMessageBox::Ok);
+        if (cardOnGone)
+            home.dialogs().expectMessage(QMessageBox::Ok);
         ClickInWindow(ownGone ? static_cast<QWidget*>(w->butbar[24]) : static_cast<QWidget*>(w->cmbtskip[1]));
         QTRY_VERIFY(home.dialogs().allAnswered());
-        QCOMPARE(home.dialogs().shown.size(), 2);
+        QTest::qWait(50); // whatever the other windows' follow would still tell
+        QCOMPARE(home.dialogs().shown.size(), cardOnGone ? 2 : 1);
         QCOMPARE(home.dialogs().shown[0].text, chartTold);
-        QCOMPARE(home.dialogs().shown[1].text,
-                 QStringLiteral("Un'altra copia del programma ha eliminato dei titoli. Le altre finestre che ne mostravano "
-                                "uno:\n\n- Archivio Titoli: il titolo Beta non è più nell'archivio: ora mostra Gamma."));
+        if (cardOnGone)
+            QCOMPARE(home.dialogs().shown[1].text,
+                     QStringLiteral("Un'altra copia del programma ha eliminato dei titoli. Le altre finestre che ne "
+                                    "mostravano uno:\n\n- Archivio Titoli: il titolo Beta non è più nell'archivio: ora "
+                                    "mostra Gamma."));
         QVERIFY(card);
-        QCOMPARE(card->txtFields[0]->text(), QStringLiteral("Gamma"));
-        QVERIFY(card->navigator->text() != cardBefore);
+        QCOMPARE(card->txtFields[0]->text(), cardAfter);
+        QVERIFY(card->navigator->text() != cardBefore); // one security fewer
         QCOMPARE(w->DrawnSecurityRN, ownGone ? 0 : 3);
+        if (ownGone && !cardOnGone) {
+            QVERIFY(BringForward(w));
+            QCOMPARE(w->DrawnSecurityRN, 0);
+            QVERIFY2(w->windowTitle().endsWith(QLatin1String("(Titolo eliminato)")), qPrintable(w->windowTitle()));
+        }
         DiscardSecurityChooser();
     }
 };
