@@ -73,6 +73,45 @@ frmTitoli* openArchive(ProgramFrame& frame) {
         return nullptr;
     return w;
 }
+
+// The quote editor and the archive card open together in the frame, the securities grid too when
+// asked, each on the list it read; clicks go through the frame's window.
+struct ListWindows {
+    ProgramFrame& frame;
+    QPointer<f_grid> editor;
+    frmTitoli* card = nullptr;
+    QPointer<f_gridtit> grid;
+    ListWindows(ProgramFrame& f, bool withGrid) : frame(f) {
+        if (ExecRegisteredWindow(QStringLiteral("f_grid")) != QDialog::Accepted)
+            return;
+        editor = qobject_cast<f_grid*>(OpenRegisteredWindow(QStringLiteral("f_grid")));
+        card = openArchive(frame);
+        if (!withGrid || !card)
+            return;
+        ClickThrough(card->griglia);
+        grid = qobject_cast<f_gridtit*>(OpenRegisteredWindow(QLatin1String(Names::SecuritiesGrid)));
+    }
+    bool open(bool withGrid) const { return editor && card && (!withGrid || grid); }
+    QWindow* window() const { return frame.main.frame.windowHandle(); }
+    void click(QWidget* w) const {
+        QTest::mouseClick(window(), Qt::LeftButton, {}, w->mapTo(&frame.main.frame, w->rect().center()));
+    }
+    void bringForward(QWidget* w) const {
+        frame.main.area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
+    }
+};
+
+// The next chooser shown picks security `rn` and closes with its Ok, clicked through its window.
+void PickWhenChooserShows(qint32 rn) {
+    WhenModalShows([rn](QWidget* shown) {
+        auto* chooser = qobject_cast<f_scegli2*>(shown);
+        QVERIFY(chooser);
+        for (qsizetype i = 0; i < ChooserNodes().size(); ++i)
+            if (ChooserNodes()[i].tag == rn)
+                chooser->tree->setCurrentItem(chooser->node(static_cast<qint32>(i + 1)));
+        QTest::mouseClick(chooser->windowHandle(), Qt::LeftButton, {}, chooser->ok->mapTo(chooser, chooser->ok->rect().center()));
+    });
+}
 } // namespace
 
 class TestArchiveWindow : public QObject {
@@ -377,13 +416,11 @@ private Q_SLOTS:
         ArchiveFixture f;
         addThree();
         ProgramFrame frame;
-        QCOMPARE(ExecRegisteredWindow(QStringLiteral("f_grid")), int(QDialog::Accepted));
-        QPointer<f_grid> editor = qobject_cast<f_grid*>(OpenRegisteredWindow(QStringLiteral("f_grid")));
-        frmTitoli* card = openArchive(frame);
-        QVERIFY(editor && card);
-        ClickThrough(card->griglia);
-        QPointer<f_gridtit> g = qobject_cast<f_gridtit*>(OpenRegisteredWindow(QLatin1String(Names::SecuritiesGrid)));
-        QVERIFY(g);
+        const ListWindows w(frame, true);
+        QVERIFY(w.open(true));
+        const QPointer<f_grid>& editor = w.editor;
+        frmTitoli* card = w.card;
+        const QPointer<f_gridtit>& g = w.grid;
         DataGridModel* m = g->grid->model();
         QCOMPARE(card->navigator->text(), QStringLiteral("Record: 1 di 3"));
         QCOMPARE(editor->navigator->text(), QStringLiteral("Record: 1 di 3"));
@@ -425,11 +462,9 @@ private Q_SLOTS:
         QTRY_COMPARE(m->rowCount(), 5);
         QCOMPARE(m->value(2, QStringLiteral("Nome")).toString(), QStringLiteral("Epsilon"));
         QTRY_COMPARE(editor->navigator->text(), QStringLiteral("Record: 1 di 5"));
-        frame.main.area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(editor->parentWidget()));
-        QTest::mouseClick(window, Qt::LeftButton, {},
-                          editor->navigator->moveNext->mapTo(&frame.main.frame, editor->navigator->moveNext->rect().center()));
-        QTest::mouseClick(window, Qt::LeftButton, {},
-                          editor->navigator->moveNext->mapTo(&frame.main.frame, editor->navigator->moveNext->rect().center()));
+        w.bringForward(editor);
+        w.click(editor->navigator->moveNext);
+        w.click(editor->navigator->moveNext);
         QCOMPARE(editor->fields[0]->text(), QStringLiteral("Epsilon"));
         QCOMPARE(editor->navigator->text(), QStringLiteral("Record: 3 di 5"));
         VERIFY_DIALOGS_DONE(f.home);
@@ -444,35 +479,21 @@ private Q_SLOTS:
         ArchiveFixture f;
         addThree();
         ProgramFrame frame;
-        QCOMPARE(ExecRegisteredWindow(QStringLiteral("f_grid")), int(QDialog::Accepted));
-        QPointer<f_grid> editor = qobject_cast<f_grid*>(OpenRegisteredWindow(QStringLiteral("f_grid")));
-        frmTitoli* card = openArchive(frame);
-        QVERIFY(editor && card);
-        ClickThrough(card->griglia);
-        QPointer<f_gridtit> g = qobject_cast<f_gridtit*>(OpenRegisteredWindow(QLatin1String(Names::SecuritiesGrid)));
-        QVERIFY(g);
+        const ListWindows w(frame, true);
+        QVERIFY(w.open(true));
+        const QPointer<f_grid>& editor = w.editor;
+        frmTitoli* card = w.card;
+        const QPointer<f_gridtit>& g = w.grid;
         DataGridModel* m = g->grid->model();
-        QWindow* window = frame.main.frame.windowHandle();
-        const auto click = [&](QWidget* button) {
-            QTest::mouseClick(window, Qt::LeftButton, {}, button->mapTo(&frame.main.frame, button->rect().center()));
-        };
-        const auto bringForward = [&](QWidget* w) {
-            frame.main.area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
-        };
+        QWindow* window = w.window();
+        const auto click = [&w](QWidget* button) { w.click(button); };
+        const auto bringForward = [&w](QWidget* shown) { w.bringForward(shown); };
 
         // Another copy makes Delta, a share of "Mib 30" listed before Gamma; the editor picks it.
         QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath,
                                  QStringLiteral("INSERT INTO Titoli (Nome, Tipo, Paniere) VALUES ('Delta', 'TITOLO', 'Mib 30')")));
         const qint32 delta = rows(QStringLiteral("SELECT RN FROM Titoli WHERE Nome = 'Delta'")).value(0).value(0).toInt();
-        WhenModalShows([delta](QWidget* shown) {
-            auto* chooser = qobject_cast<f_scegli2*>(shown);
-            QVERIFY(chooser);
-            for (qsizetype i = 0; i < ChooserNodes().size(); ++i)
-                if (ChooserNodes()[i].tag == delta)
-                    chooser->tree->setCurrentItem(chooser->node(static_cast<qint32>(i + 1)));
-            QTest::mouseClick(chooser->windowHandle(), Qt::LeftButton, {},
-                              chooser->ok->mapTo(chooser, chooser->ok->rect().center()));
-        });
+        PickWhenChooserShows(delta);
         bringForward(editor);
         click(editor->scegli);
         QCOMPARE(editor->fields[0]->text(), QStringLiteral("Delta"));
@@ -551,29 +572,19 @@ private Q_SLOTS:
         ArchiveFixture f;
         addThree();
         ProgramFrame frame;
-        QCOMPARE(ExecRegisteredWindow(QStringLiteral("f_grid")), int(QDialog::Accepted));
-        QPointer<f_grid> editor = qobject_cast<f_grid*>(OpenRegisteredWindow(QStringLiteral("f_grid")));
-        frmTitoli* card = openArchive(frame);
-        QVERIFY(editor && card);
-        QWindow* window = frame.main.frame.windowHandle();
-        frame.main.area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(editor->parentWidget()));
-        QTest::mouseClick(window, Qt::LeftButton, {},
-                          editor->navigator->moveNext->mapTo(&frame.main.frame, editor->navigator->moveNext->rect().center()));
+        const ListWindows w(frame, false);
+        QVERIFY(w.open(false));
+        const QPointer<f_grid>& editor = w.editor;
+        frmTitoli* card = w.card;
+        w.bringForward(editor);
+        w.click(editor->navigator->moveNext);
         QCOMPARE(editor->fields[0]->text(), QStringLiteral("Beta"));
         QVERIFY(LoadSecurityChooser()); // its tree lists Beta
         QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("DELETE FROM Titoli WHERE RN = 5")));
-        WhenModalShows([](QWidget* shown) {
-            auto* chooser = qobject_cast<f_scegli2*>(shown);
-            QVERIFY(chooser);
-            for (qsizetype i = 0; i < ChooserNodes().size(); ++i)
-                if (ChooserNodes()[i].tag == 5)
-                    chooser->tree->setCurrentItem(chooser->node(static_cast<qint32>(i + 1)));
-            QTest::mouseClick(chooser->windowHandle(), Qt::LeftButton, {},
-                              chooser->ok->mapTo(chooser, chooser->ok->rect().center()));
-        });
+        PickWhenChooserShows(5);
         f.home.dialogs().expectMessage(QMessageBox::Ok);
         f.home.dialogs().expectMessage(QMessageBox::Ok);
-        frame.main.area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(card->parentWidget()));
+        w.bringForward(card);
         ClickThrough(card->scegli);
         QTRY_VERIFY(f.home.dialogs().allAnswered());
         QCOMPARE(f.home.dialogs().shown.size(), 2);
