@@ -6,8 +6,10 @@
 // every change of it (one made, renamed, moved, deleted). A pick or a step to a security the list does
 // not hold as the file does reads the list again; one the file no longer holds is told.
 
+#include "archive/quoterules.h"
 #include "archive/securitycard.h"
 
+#include <QSet>
 #include <QWidget>
 #include <array>
 #include <optional>
@@ -69,6 +71,11 @@ private:
     void announceFound(const QList<ArchiveSecurity>& before);
     void RefrCol();
     int dateWidth() const;
+    // The days the grid keeps as typed, not stored yet (new quotes told incomplete), but `except`.
+    QList<TypedQuote> keptDays(int except) const;
+    // Once kept days were stored or dropped: the change of each quote stored after one of them is
+    // worked out again from the day before it now, and stored.
+    void redoAfterKept();
 
     QList<ArchiveSecurity> archive_;
     int row_ = -1;
@@ -79,6 +86,9 @@ private:
     bool listChanged_ = false;    // securities were made, renamed or moved: the list is read again
     // The change the edit check worked out for a typed close (row, change), for the hook after it.
     std::optional<std::pair<int, double>> provisional_;
+    // The quotes whose stored change was worked out while a day kept as typed stood directly before
+    // them: worked out again once that day is stored or dropped.
+    QSet<qint64> afterKept_;
     // Counts the moves a settle made to another security (the one shown went): a move asked for
     // meanwhile stops.
     int archiveReads_ = 0;

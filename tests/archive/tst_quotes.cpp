@@ -484,6 +484,117 @@ private Q_SLOTS:
         VERIFY_DIALOGS_DONE(f.home);
     }
 
+    // A day typed below a day kept as typed (told incomplete) gets its change from the kept day's
+    // close, the day before among the days the grid holds, whatever the grid's order; once the kept
+    // day is stored or dropped, that change is worked out again from the day before it then. A
+    // close edited on a stored day redoes no other day.
+    void dayTypedBelowAKeptDay_data() {
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<QString>("keptClose"); // typed with the kept day's date; empty: its date alone
+        QTest::addColumn<QString>("end");       // what becomes of the kept day
+        QTest::addColumn<double>("typedFirst"); // the typed day's change as first stored
+        QTest::addColumn<double>("typedLast");  // and in the end
+        QTest::addColumn<double>("keptLast");   // the kept day's change in the end; NaN: not stored
+        const double from44 = 48.0 / 44.0 * 100.0 - 100.0, from40 = 20.0, kept = 10.0;
+        QTest::newRow("kept day completed") << false << "44" << "complete" << from44 << from44 << kept;
+        QTest::newRow("kept day's close typed as it is completed") << false << "" << "complete" << from40 << from44 << kept;
+        QTest::newRow("kept day dropped with Escape") << false << "44" << "escape" << from44 << from40 << qQNaN();
+        QTest::newRow("kept day given up as the window closes") << false << "44" << "close" << from44 << from40 << qQNaN();
+        QTest::newRow("grid sorted newest first") << true << "44" << "complete" << from44 << from44 << kept;
+        QTest::newRow("stored close edited afterwards") << false << "44" << "edit stored close" << from44 << from44 << 25.0;
+    }
+    void dayTypedBelowAKeptDay() {
+        QFETCH(bool, descending);
+        QFETCH(QString, keptClose);
+        QFETCH(QString, end);
+        QFETCH(double, typedFirst);
+        QFETCH(double, typedLast);
+        QFETCH(double, keptLast);
+        ArchiveFixture f;
+        addSeries();
+        addQuote(4, "2026-10-30", 39);
+        EditorInFrame e;
+        if (descending) {
+            QVERIFY(QTest::qWaitForWindowActive(&e.frame.frame));
+            QHeaderView* header = e.view->horizontalHeader();
+            const QPoint at(header->sectionViewportPosition(1) + 5, header->height() / 2);
+            QTest::mouseClick(e.window(), Qt::LeftButton, Qt::ShiftModifier, header->viewport()->mapTo(&e.frame.frame, at));
+            QCOMPARE(e.model->value(0, QStringLiteral("Data")).toString(), QStringLiteral("2026-10-30"));
+        }
+        QVERIFY(e.focusOnNewRow(1));
+        const auto typeWhole = [&](QStringView day, QStringView price) {
+            QTest::keyClick(e.window(), Qt::Key_Home);
+            TypeInWindow(e.window(), day);
+            QTest::keyClick(e.window(), Qt::Key_Tab);
+            for (int cell = 0; cell < 4; ++cell) {
+                TypeInWindow(e.window(), price);
+                QTest::keyClick(e.window(), Qt::Key_Tab);
+            }
+            TypeInWindow(e.window(), u"100");
+            QTest::keyClick(e.window(), Qt::Key_Tab);
+        };
+        const auto change = [](const char* day) { return quote(4, day).value(5).toDouble(); };
+        const auto shownChange = [&](const char* day) {
+            return e.model->data(e.model->index(rowOfDay(e.model, QLatin1String(day)), 4)).toString();
+        };
+        typeWhole(u"31/10/2026", u"40");
+        QCOMPARE(change("2026-10-31"), StoredDifference(40.0 / 39.0 * 100.0 - 100.0));
+
+        // The next day with its close alone, or its date alone: told, and kept as typed.
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        const int keptRow = e.model->newRecordRow();
+        QTest::keyClick(e.window(), Qt::Key_Home);
+        TypeInWindow(e.window(), u"01/11/2026");
+        if (!keptClose.isEmpty()) {
+            QTest::keyClick(e.window(), Qt::Key_Tab);
+            TypeInWindow(e.window(), keptClose);
+        }
+        QTest::keyClick(e.window(), Qt::Key_Down);
+        QCOMPARE(f.home.dialogs().shown.size(), 1);
+        QCOMPARE(e.model->pendingNewRow(), keptRow);
+        if (!keptClose.isEmpty())
+            QCOMPARE(e.model->data(e.model->index(keptRow, 4)).toString(), QStringLiteral("10.000"));
+
+        typeWhole(u"02/11/2026", u"48");
+        QCOMPARE(change("2026-11-02"), StoredDifference(typedFirst));
+        QCOMPARE(shownChange("2026-11-02"), QString::number(typedFirst, 'f', 3));
+
+        const auto typeInto = [&](int column, QStringView typed) {
+            e.view->setCurrentIndex(e.model->index(keptRow, column));
+            TypeInWindow(e.window(), typed);
+            QTest::keyClick(e.window(), Qt::Key_Return);
+        };
+        if (end == QLatin1String("escape")) {
+            e.view->setCurrentIndex(e.model->index(keptRow, 1));
+            QTest::keyClick(e.window(), Qt::Key_Escape);
+        } else if (end == QLatin1String("close")) {
+            f.home.dialogs().expectMessage(QMessageBox::Yes);
+            QVERIFY(e.editor->parentWidget()->close());
+        } else {
+            if (keptClose.isEmpty())
+                typeInto(3, u"44");
+            for (const int column : {5, 6, 7})
+                typeInto(column, u"44");
+            typeInto(8, u"100");
+            QTest::keyClick(e.window(), Qt::Key_Down); // the kept day left: stored
+            QCOMPARE(e.model->pendingNewRow(), -1);
+            if (end == QLatin1String("edit stored close")) {
+                e.view->setCurrentIndex(e.model->index(rowOfDay(e.model, QStringLiteral("2026-11-01")), 3));
+                RetypeCurrentCell(e.window(), u"50");
+                QTest::keyClick(e.window(), Qt::Key_Down);
+            }
+        }
+        QCOMPARE(change("2026-11-02"), StoredDifference(typedLast));
+        if (end != QLatin1String("close"))
+            QCOMPARE(shownChange("2026-11-02"), QString::number(typedLast, 'f', 3));
+        if (std::isnan(keptLast))
+            QVERIFY(quote(4, "2026-11-01").isEmpty());
+        else
+            QCOMPARE(change("2026-11-01"), StoredDifference(keptLast));
+        QCOMPARE(change("2026-10-31"), StoredDifference(40.0 / 39.0 * 100.0 - 100.0));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
     // A price below 1 shows the digits that tell it apart, as far as its single holds them, and is
     // typed back as those digits; from 1 up three decimals, grouped.
     void pricesShowTheirDigits_data() {
