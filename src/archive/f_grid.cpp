@@ -24,6 +24,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -496,7 +497,33 @@ void f_grid::scegli_Click() {
     // A pick that was cancelled, could not be read or did not move the window leaves it on its security.
     if (currentRN() != 0)
         MManager::CurrentSecurityRN = currentRN();
-    grid->grdDataGrid->setFocus();
+    focusGrid();
+}
+
+void f_grid::focusGrid() {
+    QTableView* view = grid->grdDataGrid;
+    // Back from another program, a cell being typed keeps the focus, and its text.
+    const QWidget* now = window()->focusWidget();
+    if (now && (now == view || view->isAncestorOf(now)))
+        return;
+    view->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void f_grid::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Inside the frame the window is activated as a child, which its own window never hears of; left
+    // to the frame, the focus would go to the first button of the bar, or back to the last control
+    // that had it.
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (!sub || std::exchange(activationHooked_, true))
+        return;
+    connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
+        if (!(before & Qt::WindowActive) && (now & Qt::WindowActive))
+            focusGrid();
+    });
+    // The frame made it active as it showed it, before it was shown itself.
+    if (sub->windowState() & Qt::WindowActive)
+        focusGrid();
 }
 
 QList<TypedQuote> f_grid::keptDays(int except) const {

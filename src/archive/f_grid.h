@@ -41,9 +41,13 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void grdDataGrid_AfterColEdit(int row, int column);
+    // At the window's open, at each activation and after the chooser the focus is in the quotes grid,
+    // on its current cell (the newest day's, as the window shows a security).
+    void focusGrid();
     // The reading a command's change asked for (quotes changed, securities deleted), once the typed
     // values are settled; while the user keeps values that cannot be stored yet it waits for them.
     void followChanges();
@@ -81,6 +85,7 @@ private:
     int row_ = -1;
     qint32 madeCurrent_ = 0; // the security the editor last made current
     bool rereadQueued_ = false;
+    bool activationHooked_ = false;
     bool quotesChanged_ = false;  // a command changed the quotes shown: they are read again
     bool archiveChanged_ = false; // a command deleted securities: the archive is read again too
     bool listChanged_ = false;    // securities were made, renamed or moved: the list is read again

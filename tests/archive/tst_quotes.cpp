@@ -15,6 +15,7 @@
 #include "core/lockwait.h"
 #include "core/quotechanges.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,6 +60,14 @@ int rowOfDay(DataGridModel* m, const QString& day) {
         if (m->value(r, QStringLiteral("Data")).toString() == day)
             return r;
     return -1;
+}
+
+// The editor opened as the frame's command opens it (Ctrl+E), in the active frame; null when it did not open.
+f_grid* OpenEditorInFrame(ProgramFrame& frame) {
+    if (ExecRegisteredWindow(QStringLiteral("f_grid")) != QDialog::Accepted)
+        return nullptr;
+    auto* editor = qobject_cast<f_grid*>(OpenRegisteredWindow(QStringLiteral("f_grid")));
+    return editor && QTest::qWaitForWindowActive(&frame.main.frame) ? editor : nullptr;
 }
 
 // The quote editor of security 4 in an active frame, for keys typed through the frame's window on
@@ -484,6 +493,58 @@ private Q_SLOTS:
         VERIFY_DIALOGS_DONE(f.home);
     }
 
+    // Opened as the frame's command opens it, the editor takes typing at once: the focus is in the
+    // quotes grid on the newest day's first cell, so Down reaches the row marked "*" and a day typed
+    // there whole is stored. Made active again after another window, with the focus left on a button,
+    // the focus is in the grid again, on the cell it was left on.
+    void typingReachesTheGridAtOnce() {
+        ArchiveFixture f;
+        addSeries();
+        ProgramFrame frame;
+        f_grid* editor = OpenEditorInFrame(frame);
+        QVERIFY(editor);
+        QWindow* window = frame.main.frame.windowHandle();
+        QTableView* view = editor->grid->grdDataGrid;
+        DataGridModel* m = editor->grid->model();
+        const auto inGridOn = [&](int row, int column) {
+            QWidget* focus = QApplication::focusWidget();
+            return focus && (focus == view || view->isAncestorOf(focus)) && view->currentIndex() == m->index(row, column);
+        };
+        const auto focusText = [] {
+            const QWidget* focus = QApplication::focusWidget();
+            return QByteArray(focus ? focus->metaObject()->className() : "none") + ' ' +
+                   (focus ? focus->objectName().toUtf8() : QByteArray());
+        };
+        const auto typeDay = [&](Qt::Key first, QStringView day) {
+            QTest::keyClick(window, first);
+            TypeInWindow(window, day);
+            QTest::keyClick(window, Qt::Key_Tab);
+            for (const QStringView number : {u"12", u"9", u"8", u"13"}) {
+                TypeInWindow(window, number);
+                QTest::keyClick(window, Qt::Key_Tab);
+            }
+            TypeInWindow(window, u"500");
+            QTest::keyClick(window, Qt::Key_Down);
+        };
+        QTRY_VERIFY2(inGridOn(m->newRecordRow() - 1, 1), focusText().constData());
+        typeDay(Qt::Key_Down, u"01/12/2026");
+        QCOMPARE(quote(4, "2026-12-01"), (QVariantList{9.0, 8.0, 13.0, 12.0, 500.0, 0.0}));
+
+        // Tab takes the focus out of the grid to the bar's first button; another window made active,
+        // then this one again through its title bar.
+        QTest::keyClick(window, Qt::Key_Tab);
+        QTRY_VERIFY(editor->navigator->moveFirst->hasFocus());
+        auto* other = new QLineEdit;
+        frame.main.addChildWindow(other);
+        ClickThrough(other);
+        QTRY_VERIFY(other->hasFocus());
+        QWidget* sub = editor->parentWidget();
+        QTest::mouseClick(window, Qt::LeftButton, {}, sub->mapTo(&frame.main.frame, QPoint(sub->width() / 2, 8)));
+        QTRY_VERIFY2(inGridOn(m->newRecordRow(), 8), focusText().constData()); // as Down left it
+        typeDay(Qt::Key_Home, u"02/12/2026");
+        QCOMPARE(quote(4, "2026-12-02"), (QVariantList{9.0, 8.0, 13.0, 12.0, 500.0, 0.0}));
+    }
+
     // A day typed below a day kept as typed (told incomplete) gets its change from the kept day's
     // close, the day before among the days the grid holds, whatever the grid's order; once the kept
     // day is stored or dropped, that change is worked out again from the day before it then. A
@@ -770,10 +831,8 @@ private Q_SLOTS:
         ArchiveFixture f;
         addSeries();
         ProgramFrame frame;
-        QCOMPARE(ExecRegisteredWindow(QStringLiteral("f_grid")), int(QDialog::Accepted));
-        f_grid* editor = qobject_cast<f_grid*>(OpenRegisteredWindow(QStringLiteral("f_grid")));
+        f_grid* editor = OpenEditorInFrame(frame);
         QVERIFY(editor);
-        QVERIFY(QTest::qWaitForWindowActive(&frame.main.frame));
         QWindow* window = frame.main.frame.windowHandle();
         const auto click = [&](QWidget* button) {
             QTest::mouseClick(window, Qt::LeftButton, {}, button->mapTo(&frame.main.frame, button->rect().center()));
