@@ -244,7 +244,7 @@ Result DataGridModel::run(const QList<FilterSql>& filters, const QString& sortFi
     if (q.lastError().isValid())
         return engineFailure(q.lastError());
 
-    const bool had = hasEdits();
+    const Held had = held();
     beginResetModel();
     rows_ = std::move(rows);
     edits_.clear();
@@ -290,7 +290,7 @@ Result DataGridModel::addFilter(const FilterConditions& conditions) {
 QList<Result> DataGridModel::commitRows(const QList<int>& rows, bool settling) {
     // One step for the user: the held checks' reads and the write wait for another copy once.
     const LockRefusalScope step;
-    const bool had = hasEdits();
+    const Held had = held();
     QList<Result> results;
     QList<Write> writes;
     for (const int row : rows) {
@@ -581,7 +581,7 @@ QList<int> DataGridModel::editedRows() const {
 void DataGridModel::discardEdits() {
     if (edits_.isEmpty() && heldHooks_.isEmpty() && newRows_.isEmpty())
         return;
-    const bool had = hasEdits();
+    const Held had = held();
     beginResetModel();
     edits_.clear();
     heldHooks_.clear();
@@ -595,8 +595,14 @@ void DataGridModel::discardEdits() {
     tellIfSettled(had);
 }
 
-void DataGridModel::tellIfSettled(bool had) {
-    if (had && !hasEdits())
+DataGridModel::Held DataGridModel::held() const {
+    return {hasEdits(), newRows_.size()};
+}
+
+void DataGridModel::tellIfSettled(Held had) {
+    if (newRows_.size() < had.started)
+        Q_EMIT startedRecordsLeft();
+    if (had.edits && !hasEdits())
         Q_EMIT editsSettled();
 }
 
@@ -778,7 +784,7 @@ void DataGridModel::removeShownRow(int row) {
                 shifted.insert(r > row ? r - 1 : r);
         rows = shifted;
     };
-    const bool had = hasEdits();
+    const Held had = held();
     beginRemoveRows({}, row, row);
     rows_.removeAt(row);
     shift(edits_);
@@ -788,6 +794,13 @@ void DataGridModel::removeShownRow(int row) {
     shift(newRows_);
     endRemoveRows();
     tellIfSettled(had);
+}
+
+void DataGridModel::showStored(int row, int column, const QVariant& value) {
+    if (row < 0 || row >= rows_.size() || column < 0 || column >= columns_.size())
+        return;
+    rows_[row][column] = value;
+    Q_EMIT dataChanged(index(row, column), index(row, column));
 }
 
 void DataGridModel::setStoredValue(int row, int column, const QVariant& value) {

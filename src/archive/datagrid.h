@@ -169,6 +169,8 @@ public:
     Result deleteRecord(int row);
     // Changes a cell as the program computes it (locked columns too); written with the row.
     void setStoredValue(int row, int column, const QVariant& value);
+    // Shows a value the window itself stored in the file for the row: nothing to write.
+    void showStored(int row, int column, const QVariant& value);
     // The fixed conditions' values (another security, say); select() runs the query with them.
     void setWhereValues(QVariantList values) { query_.whereValues = std::move(values); }
     const QVariantList& whereValues() const { return query_.whereValues; }
@@ -223,6 +225,9 @@ Q_SIGNALS:
     // The typed values not stored yet are all settled: stored, given up, or gone with their rows.
     // Emitted inside the write or query that settled them.
     void editsSettled();
+    // Started records that waited were stored, or dropped (abandoned, refused, given up, read over).
+    // Emitted once the write or the step that did it is done.
+    void startedRecordsLeft();
 
 private:
     // One row of a write (commitRows).
@@ -294,6 +299,13 @@ private:
     Result ownerGoneFailure(GoneOwner owner, const QHash<int, QVariant>& changes);
     // Takes a row out of the grid, the rows below moving up with their typed values.
     void removeShownRow(int row);
-    // editsSettled() when there were typed values (`had`) and none is left.
-    void tellIfSettled(bool had);
+    // What a step began with, for what it tells at its end.
+    struct Held {
+        bool edits;
+        qsizetype started;
+    };
+    Held held() const;
+    // editsSettled() when there were typed values and none is left; startedRecordsLeft() when fewer
+    // started records wait than at the step's start.
+    void tellIfSettled(Held had);
 };

@@ -24,7 +24,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -123,7 +126,8 @@ f_grid::f_grid(QWidget* parent) : QWidget(parent) {
         if (!day.isValid())
             return true;
         const float close = static_cast<float>((column == Chiusura ? value : model->value(row, Chiusura)).toDouble());
-        const CloseChange c = ChangeOfClose(DataDatabase(), currentRN(), day, close, model->readValue(row, ID).toLongLong());
+        const CloseChange c =
+            ChangeOfClose(DataDatabase(), currentRN(), day, close, model->readValue(row, ID).toLongLong(), keptDays(row));
         if (!c.read) {
             model->keepForNow(row, c.read.error());
             return true;
@@ -137,9 +141,9 @@ f_grid::f_grid(QWidget* parent) : QWidget(parent) {
         return true;
     });
     model->setAfterEdit([this](int row, int column) { grdDataGrid_AfterColEdit(row, column); });
-    // What is written with a close is its change from the close before its day as the file holds it
-    // once every row of the write is in place (a quote moved, an earlier close typed and stored with
-    // it), not as it was when the cell was left.
+    // What is written with a close is its change from the close of the day before as the file holds
+    // it once every row of the write is in place (a quote moved, an earlier close typed and stored
+    // with it), or as typed in a day the grid keeps before it, not as it was when the cell was left.
     model->setAfterWriteHook([this, model](int row, const QHash<int, QVariant>& written, QHash<int, QVariant>& more) {
         if (!written.contains(Chiusura))
             return Result::success();
@@ -147,9 +151,14 @@ f_grid::f_grid(QWidget* parent) : QWidget(parent) {
         if (!day.isValid())
             return Result::success();
         const auto close = static_cast<float>(written.value(Chiusura).toDouble());
-        const CloseChange c = ChangeOfClose(DataDatabase(), currentRN(), day, close, model->readValue(row, ID).toLongLong());
+        const qint64 id = model->readValue(row, ID).toLongLong();
+        const CloseChange c = ChangeOfClose(DataDatabase(), currentRN(), day, close, id, keptDays(row));
         if (!c.read)
             return c.read;
+        if (c.afterTyped)
+            afterKept_.insert(id);
+        else
+            afterKept_.remove(id);
         if (c.unstorable)
             return Result::failure(NotHeldInSingleText(ColumnShownName(model->columns()[Differenza]), *c.unstorable));
         if (c.change)
@@ -224,6 +233,7 @@ f_grid::f_grid(QWidget* parent) : QWidget(parent) {
         (deleted ? archiveChanged_ : listChanged_) = true;
         followChanges();
     });
+    connect(model, &DataGridModel::startedRecordsLeft, this, &f_grid::redoAfterKept);
     connect(grid->model(), &DataGridModel::editsSettled, this, [this, queueReread] {
         if (quotesChanged_ || archiveChanged_)
             queueReread();
@@ -487,7 +497,108 @@ void f_grid::scegli_Click() {
     // A pick that was cancelled, could not be read or did not move the window leaves it on its security.
     if (currentRN() != 0)
         MManager::CurrentSecurityRN = currentRN();
-    grid->grdDataGrid->setFocus();
+    focusGrid();
+}
+
+void f_grid::focusGrid() {
+    QTableView* view = grid->grdDataGrid;
+    // Back from another program, a cell being typed keeps the focus, and its text.
+    const QWidget* now = window()->focusWidget();
+    if (now && (now == view || view->isAncestorOf(now)))
+        return;
+    view->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void f_grid::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Inside the frame the window is activated as a child, which its own window never hears of; left
+    // to the frame, the focus would go to the first button of the bar, or back to the last control
+    // that had it.
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (!sub || std::exchange(activationHooked_, true))
+        return;
+    connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
+        if (!(before & Qt::WindowActive) && (now & Qt::WindowActive))
+            focusGrid();
+    });
+    // The frame made it active as it showed it, before it was shown itself.
+    if (sub->windowState() & Qt::WindowActive)
+        focusGrid();
+}
+
+QList<TypedQuote> f_grid::keptDays(int except) const {
+    const DataGridModel* model = grid->model();
+    QList<TypedQuote> kept;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        // A started record holds its number once stored, in the write that stores it too.
+        if (row == except || !model->isNewRow(row) || !model->readValue(row, ID).isNull())
+            continue;
+        const QVariant close = model->value(row, Chiusura);
+        kept.append({DateFromDb(model->value(row, Data)),
+                     close.isNull() ? std::nullopt : std::optional(static_cast<float>(close.toDouble()))});
+    }
+    return kept;
+}
+
+void f_grid::redoAfterKept() {
+    if (afterKept_.isEmpty())
+        return;
+    // Events turned inside other work: the data is that work's.
+    if (InsideWorkTurn()) {
+        PostWhenDataFree(this, [this] { redoAfterKept(); });
+        return;
+    }
+    const QList<TypedQuote> kept = keptDays(-1);
+    QSet<qint64> still;
+    QHash<qint64, double> redone;
+    const LockRefusalScope step;
+    Transaction transaction(DataDatabase());
+    Result r = transaction.begun();
+    for (auto it = afterKept_.cbegin(); r && it != afterKept_.cend(); ++it) {
+        QSqlQuery q(DataDatabase());
+        q.prepare(QStringLiteral("SELECT RNTitolo, Data, Chiusura FROM Valori WHERE ID = ?"));
+        q.addBindValue(*it);
+        if (!q.exec() || (!q.next() && q.lastError().isValid())) {
+            r = Result::failure(StatementErrorText(q.lastError()));
+            break;
+        }
+        if (!q.isValid())
+            continue; // deleted meanwhile
+        const qint32 rn = q.value(0).toInt();
+        const CloseChange c = ChangeOfClose(DataDatabase(), rn, DateFromDb(q.value(1)),
+                                            static_cast<float>(q.value(2).toDouble()), *it,
+                                            rn == currentRN() ? kept : QList<TypedQuote>());
+        r = c.read;
+        if (!r)
+            break;
+        if (c.afterTyped)
+            still.insert(*it);
+        if (!c.change)
+            continue; // after a close of 0, or beyond what the archive holds: the change stays
+        QSqlQuery write(DataDatabase());
+        write.prepare(QStringLiteral("UPDATE Valori SET Differenza = ? WHERE ID = ?"));
+        write.addBindValue(StoredDifference(*c.change));
+        write.addBindValue(*it);
+        if (!write.exec()) {
+            r = Result::failure(StatementErrorText(write.lastError()));
+            break;
+        }
+        redone.insert(*it, StoredDifference(*c.change));
+    }
+    if (r)
+        r = transaction.commit();
+    if (!r) {
+        // Kept, to be worked out again when the next kept day is stored or dropped.
+        DataGridView::ShowGridError(
+            r.error() + QStringLiteral(": la variazione dei giorni memorizzati dopo un giorno non ancora memorizzato "
+                                       "non è stata calcolata di nuovo."));
+        return;
+    }
+    afterKept_ = still;
+    DataGridModel* model = grid->model();
+    for (int row = 0; row < model->rowCount() && !redone.isEmpty(); ++row)
+        if (const auto at = redone.constFind(model->readValue(row, ID).toLongLong()); at != redone.constEnd())
+            model->showStored(row, Differenza, *at);
 }
 
 void f_grid::grdDataGrid_AfterColEdit(int row, int column) {

@@ -6,8 +6,10 @@
 // every change of it (one made, renamed, moved, deleted). A pick or a step to a security the list does
 // not hold as the file does reads the list again; one the file no longer holds is told.
 
+#include "archive/quoterules.h"
 #include "archive/securitycard.h"
 
+#include <QSet>
 #include <QWidget>
 #include <array>
 #include <optional>
@@ -39,9 +41,13 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void grdDataGrid_AfterColEdit(int row, int column);
+    // At the window's open, at each activation and after the chooser the focus is in the quotes grid,
+    // on its current cell (the newest day's, as the window shows a security).
+    void focusGrid();
     // The reading a command's change asked for (quotes changed, securities deleted), once the typed
     // values are settled; while the user keeps values that cannot be stored yet it waits for them.
     void followChanges();
@@ -69,16 +75,25 @@ private:
     void announceFound(const QList<ArchiveSecurity>& before);
     void RefrCol();
     int dateWidth() const;
+    // The days the grid keeps as typed, not stored yet (new quotes told incomplete), but `except`.
+    QList<TypedQuote> keptDays(int except) const;
+    // Once kept days were stored or dropped: the change of each quote stored after one of them is
+    // worked out again from the day before it now, and stored.
+    void redoAfterKept();
 
     QList<ArchiveSecurity> archive_;
     int row_ = -1;
     qint32 madeCurrent_ = 0; // the security the editor last made current
     bool rereadQueued_ = false;
+    bool activationHooked_ = false;
     bool quotesChanged_ = false;  // a command changed the quotes shown: they are read again
     bool archiveChanged_ = false; // a command deleted securities: the archive is read again too
     bool listChanged_ = false;    // securities were made, renamed or moved: the list is read again
     // The change the edit check worked out for a typed close (row, change), for the hook after it.
     std::optional<std::pair<int, double>> provisional_;
+    // The quotes whose stored change was worked out while a day kept as typed stood directly before
+    // them: worked out again once that day is stored or dropped.
+    QSet<qint64> afterKept_;
     // Counts the moves a settle made to another security (the one shown went): a move asked for
     // meanwhile stops.
     int archiveReads_ = 0;

@@ -9,27 +9,45 @@
 #include <QVariant>
 #include <cmath>
 
-PreviousCloseRead PreviousClose(QSqlDatabase db, qint32 securityRN, const QDate& day, qint64 quoteID) {
+PreviousCloseRead PreviousClose(QSqlDatabase db, qint32 securityRN, const QDate& day, qint64 quoteID,
+                                const QList<TypedQuote>& typed) {
     QSqlQuery q(db);
     q.prepare(QStringLiteral(
-        "SELECT Chiusura FROM Valori WHERE RNTitolo = ? AND Data < ? AND ID <> ? ORDER BY Data DESC LIMIT 1"));
+        "SELECT Data, Chiusura FROM Valori WHERE RNTitolo = ? AND Data < ? AND ID <> ? ORDER BY Data DESC LIMIT 1"));
     q.addBindValue(securityRN);
     q.addBindValue(DbDate(day));
     q.addBindValue(quoteID);
     if (!q.exec())
         return {Result::failure(StatementErrorText(q.lastError())), std::nullopt};
-    if (!q.next()) {
-        if (q.lastError().isValid())
-            return {Result::failure(StatementErrorText(q.lastError())), std::nullopt};
-        return {};
+    PreviousCloseRead out;
+    QDate stored;
+    if (q.next()) {
+        stored = DateFromDb(q.value(0));
+        out.close = static_cast<float>(q.value(1).toDouble());
+    } else if (q.lastError().isValid()) {
+        return {Result::failure(StatementErrorText(q.lastError())), std::nullopt};
     }
-    return {Result::success(), static_cast<float>(q.value(0).toDouble())};
+    // A typed day between the stored one and `day` is the day before; the latest of them with a
+    // close gives the close.
+    QDate latest = stored;
+    for (const TypedQuote& t : typed) {
+        if (!t.day.isValid() || t.day >= day || (stored.isValid() && t.day <= stored))
+            continue;
+        out.afterTyped = true;
+        if (t.close && (!latest.isValid() || t.day > latest)) {
+            latest = t.day;
+            out.close = t.close;
+        }
+    }
+    return out;
 }
 
-CloseChange ChangeOfClose(QSqlDatabase db, qint32 securityRN, const QDate& day, float close, qint64 quoteID) {
-    const PreviousCloseRead previous = PreviousClose(db, securityRN, day, quoteID);
+CloseChange ChangeOfClose(QSqlDatabase db, qint32 securityRN, const QDate& day, float close, qint64 quoteID,
+                          const QList<TypedQuote>& typed) {
+    const PreviousCloseRead previous = PreviousClose(db, securityRN, day, quoteID, typed);
     CloseChange out;
     out.read = previous.read;
+    out.afterTyped = previous.afterTyped;
     if (!previous.read)
         return out;
     if (!previous.close) {

@@ -15,6 +15,7 @@
 #include "core/lockwait.h"
 #include "core/quotechanges.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,6 +60,14 @@ int rowOfDay(DataGridModel* m, const QString& day) {
         if (m->value(r, QStringLiteral("Data")).toString() == day)
             return r;
     return -1;
+}
+
+// The editor opened as the frame's command opens it (Ctrl+E), in the active frame; null when it did not open.
+f_grid* OpenEditorInFrame(ProgramFrame& frame) {
+    if (ExecRegisteredWindow(QStringLiteral("f_grid")) != QDialog::Accepted)
+        return nullptr;
+    auto* editor = qobject_cast<f_grid*>(OpenRegisteredWindow(QStringLiteral("f_grid")));
+    return editor && QTest::qWaitForWindowActive(&frame.main.frame) ? editor : nullptr;
 }
 
 // The quote editor of security 4 in an active frame, for keys typed through the frame's window on
@@ -484,6 +493,169 @@ private Q_SLOTS:
         VERIFY_DIALOGS_DONE(f.home);
     }
 
+    // Opened as the frame's command opens it, the editor takes typing at once: the focus is in the
+    // quotes grid on the newest day's first cell, so Down reaches the row marked "*" and a day typed
+    // there whole is stored. Made active again after another window, with the focus left on a button,
+    // the focus is in the grid again, on the cell it was left on.
+    void typingReachesTheGridAtOnce() {
+        ArchiveFixture f;
+        addSeries();
+        ProgramFrame frame;
+        f_grid* editor = OpenEditorInFrame(frame);
+        QVERIFY(editor);
+        QWindow* window = frame.main.frame.windowHandle();
+        QTableView* view = editor->grid->grdDataGrid;
+        DataGridModel* m = editor->grid->model();
+        const auto inGridOn = [&](int row, int column) {
+            QWidget* focus = QApplication::focusWidget();
+            return focus && (focus == view || view->isAncestorOf(focus)) && view->currentIndex() == m->index(row, column);
+        };
+        const auto focusText = [] {
+            const QWidget* focus = QApplication::focusWidget();
+            return QByteArray(focus ? focus->metaObject()->className() : "none") + ' ' +
+                   (focus ? focus->objectName().toUtf8() : QByteArray());
+        };
+        const auto typeDay = [&](Qt::Key first, QStringView day) {
+            QTest::keyClick(window, first);
+            TypeInWindow(window, day);
+            QTest::keyClick(window, Qt::Key_Tab);
+            for (const QStringView number : {u"12", u"9", u"8", u"13"}) {
+                TypeInWindow(window, number);
+                QTest::keyClick(window, Qt::Key_Tab);
+            }
+            TypeInWindow(window, u"500");
+            QTest::keyClick(window, Qt::Key_Down);
+        };
+        QTRY_VERIFY2(inGridOn(m->newRecordRow() - 1, 1), focusText().constData());
+        typeDay(Qt::Key_Down, u"01/12/2026");
+        QCOMPARE(quote(4, "2026-12-01"), (QVariantList{9.0, 8.0, 13.0, 12.0, 500.0, 0.0}));
+
+        // Tab takes the focus out of the grid to the bar's first button; another window made active,
+        // then this one again through its title bar.
+        QTest::keyClick(window, Qt::Key_Tab);
+        QTRY_VERIFY(editor->navigator->moveFirst->hasFocus());
+        auto* other = new QLineEdit;
+        frame.main.addChildWindow(other);
+        ClickThrough(other);
+        QTRY_VERIFY(other->hasFocus());
+        QWidget* sub = editor->parentWidget();
+        QTest::mouseClick(window, Qt::LeftButton, {}, sub->mapTo(&frame.main.frame, QPoint(sub->width() / 2, 8)));
+        QTRY_VERIFY2(inGridOn(m->newRecordRow(), 8), focusText().constData()); // as Down left it
+        typeDay(Qt::Key_Home, u"02/12/2026");
+        QCOMPARE(quote(4, "2026-12-02"), (QVariantList{9.0, 8.0, 13.0, 12.0, 500.0, 0.0}));
+    }
+
+    // A day typed below a day kept as typed (told incomplete) gets its change from the kept day's
+    // close, the day before among the days the grid holds, whatever the grid's order; once the kept
+    // day is stored or dropped, that change is worked out again from the day before it then. A
+    // close edited on a stored day redoes no other day.
+    void dayTypedBelowAKeptDay_data() {
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<QString>("keptClose"); // typed with the kept day's date; empty: its date alone
+        QTest::addColumn<QString>("end");       // what becomes of the kept day
+        QTest::addColumn<double>("typedFirst"); // the typed day's change as first stored
+        QTest::addColumn<double>("typedLast");  // and in the end
+        QTest::addColumn<double>("keptLast");   // the kept day's change in the end; NaN: not stored
+        const double from44 = 48.0 / 44.0 * 100.0 - 100.0, from40 = 20.0, kept = 10.0;
+        QTest::newRow("kept day completed") << false << "44" << "complete" << from44 << from44 << kept;
+        QTest::newRow("kept day's close typed as it is completed") << false << "" << "complete" << from40 << from44 << kept;
+        QTest::newRow("kept day dropped with Escape") << false << "44" << "escape" << from44 << from40 << qQNaN();
+        QTest::newRow("kept day given up as the window closes") << false << "44" << "close" << from44 << from40 << qQNaN();
+        QTest::newRow("grid sorted newest first") << true << "44" << "complete" << from44 << from44 << kept;
+        QTest::newRow("stored close edited afterwards") << false << "44" << "edit stored close" << from44 << from44 << 25.0;
+    }
+    void dayTypedBelowAKeptDay() {
+        QFETCH(bool, descending);
+        QFETCH(QString, keptClose);
+        QFETCH(QString, end);
+        QFETCH(double, typedFirst);
+        QFETCH(double, typedLast);
+        QFETCH(double, keptLast);
+        ArchiveFixture f;
+        addSeries();
+        addQuote(4, "2026-10-30", 39);
+        EditorInFrame e;
+        if (descending) {
+            QVERIFY(QTest::qWaitForWindowActive(&e.frame.frame));
+            QHeaderView* header = e.view->horizontalHeader();
+            const QPoint at(header->sectionViewportPosition(1) + 5, header->height() / 2);
+            QTest::mouseClick(e.window(), Qt::LeftButton, Qt::ShiftModifier, header->viewport()->mapTo(&e.frame.frame, at));
+            QCOMPARE(e.model->value(0, QStringLiteral("Data")).toString(), QStringLiteral("2026-10-30"));
+        }
+        QVERIFY(e.focusOnNewRow(1));
+        const auto typeWhole = [&](QStringView day, QStringView price) {
+            QTest::keyClick(e.window(), Qt::Key_Home);
+            TypeInWindow(e.window(), day);
+            QTest::keyClick(e.window(), Qt::Key_Tab);
+            for (int cell = 0; cell < 4; ++cell) {
+                TypeInWindow(e.window(), price);
+                QTest::keyClick(e.window(), Qt::Key_Tab);
+            }
+            TypeInWindow(e.window(), u"100");
+            QTest::keyClick(e.window(), Qt::Key_Tab);
+        };
+        const auto change = [](const char* day) { return quote(4, day).value(5).toDouble(); };
+        const auto shownChange = [&](const char* day) {
+            return e.model->data(e.model->index(rowOfDay(e.model, QLatin1String(day)), 4)).toString();
+        };
+        typeWhole(u"31/10/2026", u"40");
+        QCOMPARE(change("2026-10-31"), StoredDifference(40.0 / 39.0 * 100.0 - 100.0));
+
+        // The next day with its close alone, or its date alone: told, and kept as typed.
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        const int keptRow = e.model->newRecordRow();
+        QTest::keyClick(e.window(), Qt::Key_Home);
+        TypeInWindow(e.window(), u"01/11/2026");
+        if (!keptClose.isEmpty()) {
+            QTest::keyClick(e.window(), Qt::Key_Tab);
+            TypeInWindow(e.window(), keptClose);
+        }
+        QTest::keyClick(e.window(), Qt::Key_Down);
+        QCOMPARE(f.home.dialogs().shown.size(), 1);
+        QCOMPARE(e.model->pendingNewRow(), keptRow);
+        if (!keptClose.isEmpty())
+            QCOMPARE(e.model->data(e.model->index(keptRow, 4)).toString(), QStringLiteral("10.000"));
+
+        typeWhole(u"02/11/2026", u"48");
+        QCOMPARE(change("2026-11-02"), StoredDifference(typedFirst));
+        QCOMPARE(shownChange("2026-11-02"), QString::number(typedFirst, 'f', 3));
+
+        const auto typeInto = [&](int column, QStringView typed) {
+            e.view->setCurrentIndex(e.model->index(keptRow, column));
+            TypeInWindow(e.window(), typed);
+            QTest::keyClick(e.window(), Qt::Key_Return);
+        };
+        if (end == QLatin1String("escape")) {
+            e.view->setCurrentIndex(e.model->index(keptRow, 1));
+            QTest::keyClick(e.window(), Qt::Key_Escape);
+        } else if (end == QLatin1String("close")) {
+            f.home.dialogs().expectMessage(QMessageBox::Yes);
+            QVERIFY(e.editor->parentWidget()->close());
+        } else {
+            if (keptClose.isEmpty())
+                typeInto(3, u"44");
+            for (const int column : {5, 6, 7})
+                typeInto(column, u"44");
+            typeInto(8, u"100");
+            QTest::keyClick(e.window(), Qt::Key_Down); // the kept day left: stored
+            QCOMPARE(e.model->pendingNewRow(), -1);
+            if (end == QLatin1String("edit stored close")) {
+                e.view->setCurrentIndex(e.model->index(rowOfDay(e.model, QStringLiteral("2026-11-01")), 3));
+                RetypeCurrentCell(e.window(), u"50");
+                QTest::keyClick(e.window(), Qt::Key_Down);
+            }
+        }
+        QCOMPARE(change("2026-11-02"), StoredDifference(typedLast));
+        if (end != QLatin1String("close"))
+            QCOMPARE(shownChange("2026-11-02"), QString::number(typedLast, 'f', 3));
+        if (std::isnan(keptLast))
+            QVERIFY(quote(4, "2026-11-01").isEmpty());
+        else
+            QCOMPARE(change("2026-11-01"), StoredDifference(keptLast));
+        QCOMPARE(change("2026-10-31"), StoredDifference(40.0 / 39.0 * 100.0 - 100.0));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
     // A price below 1 shows the digits that tell it apart, as far as its single holds them, and is
     // typed back as those digits; from 1 up three decimals, grouped.
     void pricesShowTheirDigits_data() {
@@ -659,10 +831,8 @@ private Q_SLOTS:
         ArchiveFixture f;
         addSeries();
         ProgramFrame frame;
-        QCOMPARE(ExecRegisteredWindow(QStringLiteral("f_grid")), int(QDialog::Accepted));
-        f_grid* editor = qobject_cast<f_grid*>(OpenRegisteredWindow(QStringLiteral("f_grid")));
+        f_grid* editor = OpenEditorInFrame(frame);
         QVERIFY(editor);
-        QVERIFY(QTest::qWaitForWindowActive(&frame.main.frame));
         QWindow* window = frame.main.frame.windowHandle();
         const auto click = [&](QWidget* button) {
             QTest::mouseClick(window, Qt::LeftButton, {}, button->mapTo(&frame.main.frame, button->rect().center()));
