@@ -55,9 +55,11 @@ void AnnounceSecuritiesChanged(QObject* from = nullptr);
 // (true). It follows the change itself already; every other window learns it as it learns this copy's
 // own changes (FollowSecurityChanges, and for a deletion FollowSecurityDeletions), and the chooser reads
 // its tree again before its next use. What the other windows do about a deletion is said in one
-// message after the finder's own. Only a window that met the change at its own step sends it: sent while
-// windows follow a notice, it only marks the chooser's tree, since every window follows that notice already
-// (a deletion a window tells then is TellSecurityGone's).
+// message after the finder's own. Sent while windows follow a notice, what that notice carried is not
+// sent again: a change of names, baskets or kinds (every notice makes the windows that walk the archive
+// read it again), and a deletion while a deletion's notice is followed (its lines are TellSecurityGone's).
+// A deletion met while following another notice, or the quotes' change, is sent once that follow has
+// ended, once.
 void AnnounceChangeFound(QObject* finder, bool deleted);
 // What a window (`finder`, named `window` in the messages) says of a security gone, `text` in the words
 // of SecurityGoneText: while the windows follow a deletion, a line of its one message; otherwise the
