@@ -17,9 +17,9 @@ signals:
     // it again and moves to a security still stored, saying so. `from`: the window that found the
     // deletion and follows it already (AnnounceChangeFound), or none.
     void securitiesDeleted(QObject* from);
-    // The archive's securities changed: one made, renamed or moved to another basket or kind
-    // (`deleted` false), or some deleted (true, after securitiesDeleted). `from`: the window that made
-    // the change and shows it already, or none.
+    // The archive's securities changed: one made, renamed or moved to another basket or kind, or a
+    // field of its card written (`deleted` false), or some deleted (true, after securitiesDeleted).
+    // `from`: the window that made the change and shows it already, or none.
     void securitiesChanged(bool deleted, QObject* from);
 };
 
@@ -47,8 +47,8 @@ public:
 // Nothing runs once `window` is destroyed, nor for a deletion `window` found itself (AnnounceChangeFound).
 void FollowSecurityDeletions(QObject* window, std::function<void()> work);
 // Sent by this copy's commands and windows that make a security, rename it or move it to another basket
-// or kind (the card, the securities grid, the imports and downloads); `from` is the window that made it,
-// which shows it already.
+// or kind (the card, the imports and downloads), and by every write of the securities grid; `from` is the
+// window that made it, which shows it already.
 void AnnounceSecuritiesChanged(QObject* from = nullptr);
 // A window of this copy (`finder`) found that another copy changed the archive's securities since it
 // read them: one made, renamed or moved to another basket or kind (`deleted` false), or one deleted
