@@ -65,8 +65,9 @@ f_gridtit::f_gridtit(QWidget* parent) : QWidget(parent) {
         // The chooser's tree lists the securities by name, basket and kind, and those flagged for trading.
         if (wrote("Nome") || wrote("Paniere") || wrote("Tipo") || wrote("FlagTrading"))
             DiscardSecurityChooser();
-        // A name, basket or kind written changes the archive's list: the windows that walk it learn it.
-        if (wrote("Nome") || wrote("Paniere") || wrote("Tipo"))
+        // Every write changes a security's card: the windows that walk the archive read it again, and
+        // one showing that security shows what it now holds in the fields its user has not typed.
+        if (!written.isEmpty())
             AnnounceSecuritiesChanged(grid);
         return Result::success();
     });

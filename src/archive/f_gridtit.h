@@ -3,8 +3,8 @@
 // in place (a row is written as typed when the user leaves it), sorted by a header click, filtered
 // with the record filter. On close the archive window, when open, reads the archive again and shows
 // the grid's current security. A change of the archive's securities made elsewhere (one made, renamed,
-// moved to another basket, deleted) reads the rows again; a name, basket or kind written here is told
-// to the other windows.
+// moved to another basket, deleted) reads the rows again; every write here is told to the other
+// windows.
 
 #include <QWidget>
 

@@ -33,6 +33,12 @@
 #include <utility>
 
 namespace {
+// A security as a message names it, by its name as stored or shown.
+QString NamedSecurity(const QVariant& nome) {
+    const QString trimmed = nome.toString().trimmed();
+    return trimmed.isEmpty() ? QStringLiteral("il titolo") : QStringLiteral("il titolo %1").arg(trimmed);
+}
+
 // The control of each field of the card, by the txtFields index; -1 for the two boxes.
 constexpr std::array<int, SecurityCardFields.size()> kTextIndex = {0, -1, -1, 3, 4, 5, 1, 6, 7, 2};
 // Nome, Paniere and Tipo, the card's first fields: what places a security in the archive's lists.
@@ -277,12 +283,8 @@ bool frmTitoli::store(const SecurityCard& card, bool cleaned) {
         stored = AddSecurityCard(DataDatabase(), card);
     else
         stored.result = (edit = StoreEditedFields(DataDatabase(), QStringLiteral("Titoli"), rn, fields, cleaned)).result;
-    if (IsRecordGone(stored.result)) {
-        // Another copy deleted the security: what was typed has no record to go to.
-        tellGone(dropGoneSecurity(QStringLiteral("le modifiche della scheda non sono state memorizzate")));
-        DiscardSecurityChooser(); // its tree still lists the security
-        return false;
-    }
+    if (IsRecordGone(stored.result))
+        return dropTypedGoneSecurity();
     if (!stored.result) {
         // The card keeps what was typed; the message names it.
         const QString nome = card[0].toString().trimmed();
@@ -298,25 +300,43 @@ bool frmTitoli::store(const SecurityCard& card, bool cleaned) {
         // What the file holds now, another copy's changes among it, is what the card shows and reads.
         for (size_t i = 0; i < now.size(); ++i)
             now[i] = edit.now[static_cast<int>(i)];
-        const QString nome = shown_[0].toString().trimmed();
         read_ = now;
         showCard(now);
         shown_ = typedCard();
         for (size_t i = 0; i < now.size(); ++i)
             if (!edit.showsStored(fields, static_cast<int>(i)))
                 setFieldText(i, typed[i].toString());
-        if (!edit.stored()) {
-            keepListedAsStored(rn, now);
-            ShowDataError(ChangedMeanwhileText(nome.isEmpty() ? QStringLiteral("il titolo") : QStringLiteral("il titolo %1").arg(nome),
-                                               fields, edit.clashes));
-            return false;
-        }
+        if (!edit.stored())
+            return tellClash(rn, now, ChangedMeanwhileText(NamedSecurity(now[0]), fields, edit.clashes));
     }
     keepListedAsStored(stored.rn, now);
     written_ = true;
     cursor_.showStored(stored.rn);
     tellIfNotReadAfterWrite(QStringLiteral("la scheda è stata memorizzata"));
     return true;
+}
+
+bool frmTitoli::dropTypedGoneSecurity() {
+    // Another copy deleted the security: what was typed has no record to go to.
+    tellGone(dropGoneSecurity(QStringLiteral("le modifiche della scheda non sono state memorizzate")));
+    DiscardSecurityChooser(); // its tree still lists the security
+    return false;
+}
+
+bool frmTitoli::tellClash(qint32 rn, const SecurityCard& now, const QString& text) {
+    // The save met what another copy stored, maybe more than this record: the card's own list is
+    // read again for its count and arrows, the record on screen kept as it stands.
+    const QList<ArchiveCard> before = records_;
+    const RecordCursor::KeysRead read = cursor_.rereadKeys();
+    if (read == RecordCursor::KeysRead::RecordGone)
+        return dropTypedGoneSecurity(); // deleted since the save's read
+    if (read == RecordCursor::KeysRead::Refused)
+        keepListedAsStored(rn, now);
+    ShowDataError(text);
+    // The other windows learn it after the card's message, as from any step of the card's.
+    if (read == RecordCursor::KeysRead::Read)
+        announceFound(before);
+    return false;
 }
 
 void frmTitoli::keepListedAsStored(qint32 rn, const SecurityCard& card) {
@@ -342,7 +362,7 @@ QString frmTitoli::dropGoneSecurity(const QString& notStored, std::optional<qint
     const auto listed = std::find_if(records_.cbegin(), records_.cend(), [rn](const ArchiveCard& c) { return c.rn == rn; });
     const QString read = !target ? shown_[0].toString().trimmed()
                                  : listed != records_.cend() ? listed->card[0].toString().trimmed() : QString();
-    const QString record = read.isEmpty() ? QStringLiteral("il titolo") : QStringLiteral("il titolo %1").arg(read);
+    const QString record = NamedSecurity(read);
     // The card moves where every window on a deleted security moves: to the one now in its place.
     std::optional<qint32> inPlace;
     if (listed != records_.cend()) {
@@ -402,8 +422,28 @@ void frmTitoli::followChanges(bool deleted) {
         return;
     }
     const LockRefusalScope step;
-    if (cursor_.rereadKeys() == RecordCursor::KeysRead::RecordGone)
+    const RecordCursor::KeysRead read = cursor_.rereadKeys();
+    if (read == RecordCursor::KeysRead::RecordGone)
         followDeletion(); // another copy deleted it meanwhile
+    else if (read == RecordCursor::KeysRead::Read)
+        showStoredUntyped();
+}
+
+void frmTitoli::showStoredUntyped() {
+    const int row = cursor_.row();
+    if (cursor_.adding() || row < 0 || row >= records_.size())
+        return;
+    // A field the user left shows what the file holds now, and is compared against it at the save;
+    // one typed keeps what was typed and the value it was typed over, so a change of both is told.
+    const SecurityCard& stored = records_[row].card;
+    const SecurityCard typed = typedCard();
+    for (size_t i = 0; i < stored.size(); ++i) {
+        if (typed[i] != shown_[i])
+            continue;
+        read_[i] = stored[i];
+        setFieldText(i, stored[i].toString());
+        shown_[i] = typedCard()[i];
+    }
 }
 
 bool frmTitoli::moveToSecurity(qint32 rn) {
@@ -421,7 +461,7 @@ bool frmTitoli::moveToSecurity(qint32 rn) {
         if (cursor_.rowOf(rn) < 0) {
             const QString nome = ListedSecurityName(rn);
             const QString now = shown_[0].toString().trimmed();
-            tellGone(SecurityGoneText(nome.isEmpty() ? QStringLiteral("il titolo") : QStringLiteral("il titolo %1").arg(nome),
+            tellGone(SecurityGoneText(NamedSecurity(nome),
                                       currentRN() == 0 ? QString() : now.isEmpty() ? QStringLiteral("un titolo senza nome") : now));
             return false;
         }

@@ -65,6 +65,15 @@ private:
     bool store(const SecurityCard& card, bool cleaned = false);
     // The archive's list holds security `rn` as the file does now; a change of its place is announced.
     void keepListedAsStored(qint32 rn, const SecurityCard& card);
+    // A save that found its security gone: told, the card on the one in its place; false.
+    bool dropTypedGoneSecurity();
+    // A save that met another copy's change of a field the user typed too (`text` says so, `now` is
+    // the record as stored): the archive read again, the card kept as it stands, and what else another
+    // copy changed sent to the other windows after the message; false.
+    bool tellClash(qint32 rn, const SecurityCard& now, const QString& text);
+    // After the archive was read again under a card being typed: the fields the user left show the
+    // record as stored now.
+    void showStoredUntyped();
     void datPrimaryRS_Reposition();
     // Another copy or a command deleted the security on screen: the archive read again, the record
     // that followed it shown, and the message that says so (`notStored`: what was typed and lost,

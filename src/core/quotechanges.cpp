@@ -5,6 +5,7 @@
 #include "core/helpers.h"
 #include "core/statement.h"
 
+#include <QPointer>
 #include <QStringList>
 
 #include <memory>
@@ -30,6 +31,10 @@ struct DeletionAccount {
     int following = 0;        // windows' follow work under way
     bool closeWaiting = false; // the closing came while some was
     int closings = 0;          // closings queued, one after each notice's follow work
+    // Another copy's deletion a window met while following a notice that carried none: sent once the
+    // follow work has ended, from the window that met it.
+    bool foundWaiting = false;
+    QPointer<QObject> foundBy;
 };
 DeletionAccount& account() {
     static DeletionAccount a;
@@ -54,6 +59,7 @@ void closeAccount() {
 
 // The notice of a deletion, `from` the window that found it (another copy's) or none (this copy's own).
 void announceDeletion(QObject* from, const QString& heading) {
+    account().foundWaiting = false; // this notice carries it
     // Whichever window made it current, a deleted security is not there for the next to open or show.
     ForgetDeletedCurrentSecurity();
     const bool opened = !std::exchange(account().open, true);
@@ -66,6 +72,17 @@ void announceDeletion(QObject* from, const QString& heading) {
     ++account().closings; // after these windows' work, also when the account was open already
     PostWhenDataFree(&QuoteChanges::instance(), closeAccount);
 }
+const QString& anotherCopysDeletion() {
+    static const QString heading =
+        QStringLiteral("Un'altra copia del programma ha eliminato dei titoli. Le altre finestre che ne mostravano uno:");
+    return heading;
+}
+
+void sendFoundDeletion() {
+    if (account().following > 0 || !account().foundWaiting)
+        return; // sent at the end of a later follow, or carried by a notice since
+    announceDeletion(account().foundBy, anotherCopysDeletion());
+}
 } // namespace
 
 DeletionFollowScope::DeletionFollowScope() {
@@ -73,8 +90,13 @@ DeletionFollowScope::DeletionFollowScope() {
 }
 
 DeletionFollowScope::~DeletionFollowScope() {
-    if (--account().following == 0 && std::exchange(account().closeWaiting, false))
+    if (--account().following > 0)
+        return;
+    if (std::exchange(account().closeWaiting, false))
         PostWhenDataFree(&QuoteChanges::instance(), closeAccount);
+    // After the follow work already queued, so the windows that follow the same notice read first.
+    if (account().foundWaiting)
+        PostWhenDataFree(&QuoteChanges::instance(), sendFoundDeletion);
 }
 
 void AnnounceSecuritiesDeleted() {
@@ -83,12 +105,18 @@ void AnnounceSecuritiesDeleted() {
 
 void AnnounceChangeFound(QObject* finder, bool deleted) {
     ChooserTreeOutdated(); // it lists the securities as they were
-    // A window following a notice meets what the notice brought: every other window follows it already.
-    if (account().following > 0)
+    if (account().following > 0) {
+        // Every notice makes the windows that walk the archive read it again, and a deletion's the
+        // windows on a security look whether it is stored: what the notice carried, they meet too. A
+        // deletion met while none was followed is sent once the follow has ended, once.
+        if (deleted && !account().open && !account().foundWaiting) {
+            account().foundWaiting = true;
+            account().foundBy = finder;
+        }
         return;
+    }
     if (deleted)
-        announceDeletion(finder, QStringLiteral("Un'altra copia del programma ha eliminato dei titoli. Le altre finestre "
-                                                "che ne mostravano uno:"));
+        announceDeletion(finder, anotherCopysDeletion());
     else
         emit QuoteChanges::instance().securitiesChanged(false, finder);
 }

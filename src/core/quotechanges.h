@@ -17,9 +17,9 @@ signals:
     // it again and moves to a security still stored, saying so. `from`: the window that found the
     // deletion and follows it already (AnnounceChangeFound), or none.
     void securitiesDeleted(QObject* from);
-    // The archive's securities changed: one made, renamed or moved to another basket or kind
-    // (`deleted` false), or some deleted (true, after securitiesDeleted). `from`: the window that made
-    // the change and shows it already, or none.
+    // The archive's securities changed: one made, renamed or moved to another basket or kind, or a
+    // field of its card written (`deleted` false), or some deleted (true, after securitiesDeleted).
+    // `from`: the window that made the change and shows it already, or none.
     void securitiesChanged(bool deleted, QObject* from);
 };
 
@@ -47,17 +47,19 @@ public:
 // Nothing runs once `window` is destroyed, nor for a deletion `window` found itself (AnnounceChangeFound).
 void FollowSecurityDeletions(QObject* window, std::function<void()> work);
 // Sent by this copy's commands and windows that make a security, rename it or move it to another basket
-// or kind (the card, the securities grid, the imports and downloads); `from` is the window that made it,
-// which shows it already.
+// or kind (the card, the imports and downloads), and by every write of the securities grid; `from` is the
+// window that made it, which shows it already.
 void AnnounceSecuritiesChanged(QObject* from = nullptr);
 // A window of this copy (`finder`) found that another copy changed the archive's securities since it
 // read them: one made, renamed or moved to another basket or kind (`deleted` false), or one deleted
 // (true). It follows the change itself already; every other window learns it as it learns this copy's
 // own changes (FollowSecurityChanges, and for a deletion FollowSecurityDeletions), and the chooser reads
 // its tree again before its next use. What the other windows do about a deletion is said in one
-// message after the finder's own. Only a window that met the change at its own step sends it: sent while
-// windows follow a notice, it only marks the chooser's tree, since every window follows that notice already
-// (a deletion a window tells then is TellSecurityGone's).
+// message after the finder's own. Sent while windows follow a notice, what that notice carried is not
+// sent again: a change of names, baskets or kinds (every notice makes the windows that walk the archive
+// read it again), and a deletion while a deletion's notice is followed (its lines are TellSecurityGone's).
+// A deletion met while following another notice, or the quotes' change, is sent once that follow has
+// ended, once.
 void AnnounceChangeFound(QObject* finder, bool deleted);
 // What a window (`finder`, named `window` in the messages) says of a security gone, `text` in the words
 // of SecurityGoneText: while the windows follow a deletion, a line of its one message; otherwise the

@@ -772,9 +772,9 @@ private Q_SLOTS:
         QCOMPARE(shown(other), QStringLiteral("Indici B"));
         QCOMPARE(shown(field), typed);
 
-        // Both change the field: told, shown as stored, not written.
-        const QString nome = stored(QStringLiteral("Nome"));
+        // Both change the field: told, the record named as stored now, shown as stored, not written.
         byAnotherCopy(field, QStringLiteral("Indici B2"));
+        const QString nome = stored(QStringLiteral("Nome"));
         typeAtEnd(field, u"x");
         f.home.dialogs().expectMessage(QMessageBox::Ok);
         QPointer<frmTitoli> card = w;
@@ -802,6 +802,115 @@ private Q_SLOTS:
         ClickThrough(w->cmdUpdate);
         QCOMPARE(stored(field), QStringLiteral("Indici B2y"));
         QCOMPARE(shown(field), QStringLiteral("Indici B2y"));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // Another copy renames the card's security, changes its comment and deletes two others; the user
+    // types a comment and saves. The clash names the record as stored now, the card counts and steps
+    // through what is stored, and the quote editor on a deleted security learns it, told after the
+    // card's message.
+    void aSaveThatMeetsAnotherCopysChangesReadsTheArchive() {
+        ArchiveFixture f;
+        addThree();
+        addSecurity(11, QStringLiteral("Delta"), QStringLiteral("TITOLO"), QStringLiteral("Mib 30"));
+        addSecurity(13, QStringLiteral("Epsilon"), QStringLiteral("TITOLO"), QStringLiteral("Mib 30"));
+        ProgramFrame frame;
+        const ListWindows w(frame, false);
+        QVERIFY(w.open(false));
+        frmTitoli* card = w.card;
+        const f_grid* editor = w.editor;
+        w.bringForward(editor);
+        for (int i = 0; i < 3; ++i)
+            w.click(editor->navigator->moveNext);
+        QCOMPARE(editor->fields[0]->text(), QStringLiteral("Epsilon"));
+        w.bringForward(card);
+        w.click(card->navigator->moveNext);
+        w.click(card->navigator->moveNext);
+        QCOMPARE(card->txtFields[0]->text(), QStringLiteral("Delta"));
+        QCOMPARE(card->navigator->text(), QStringLiteral("Record: 3 di 5"));
+
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath,
+                                 QStringLiteral("UPDATE Titoli SET Nome = 'Delta Spa', Commento = 'altrove' WHERE RN = 11")));
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("DELETE FROM Titoli WHERE RN IN (5, 13)")));
+        card->txtFields[3]->setFocus();
+        QTRY_VERIFY(card->txtFields[3]->hasFocus());
+        TypeInWindow(w.window(), u"nota");
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        w.click(card->cmdUpdate);
+        QTRY_VERIFY(f.home.dialogs().allAnswered());
+        QTest::qWait(50); // whatever the other windows' follow would still tell
+        QCOMPARE(f.home.dialogs().shown.size(), 2);
+        QCOMPARE(f.home.dialogs().shown[0].text,
+                 QStringLiteral("Data error event hit err:il titolo Delta Spa è stato modificato da un'altra finestra o da "
+                                "un'altra copia del programma dopo che la finestra lo aveva letto: Commento, qui digitato "
+                                "\"nota\". Nulla è stato memorizzato: la finestra mostra quel campo come è memorizzato ora, "
+                                "con le altre modifiche digitate; salvando di nuovo, quanto mostra sarà memorizzato."));
+        QCOMPARE(f.home.dialogs().shown[1].text,
+                 QStringLiteral("Un'altra copia del programma ha eliminato dei titoli. Le altre finestre che ne mostravano "
+                                "uno:\n\n- Modifica/Inserimento di tutti i Valori: Epsilon non è più nell'archivio: ora "
+                                "mostra Gamma."));
+        QCOMPARE(card->txtFields[0]->text(), QStringLiteral("Delta Spa"));
+        QCOMPARE(card->txtFields[3]->text(), QStringLiteral("altrove"));
+        QCOMPARE(card->navigator->text(), QStringLiteral("Record: 2 di 3"));
+        QCOMPARE(editor->navigator->text(), QStringLiteral("Record: 3 di 3"));
+
+        // Its arrow goes on to a stored security, saying nothing.
+        w.click(card->navigator->moveNext);
+        QCOMPARE(card->txtFields[0]->text(), QStringLiteral("Gamma"));
+        QCOMPARE(card->navigator->text(), QStringLiteral("Record: 3 di 3"));
+        QCOMPARE(rows(QStringLiteral("SELECT Nome, Commento FROM Titoli WHERE RN = 11")),
+                 (QList<QVariantList>{{"Delta Spa", "altrove"}}));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // The securities grid writes the comment of the card's security: the card shows it in a field its
+    // user has not typed, with a name typed there or not, and its own save of the comment afterwards
+    // is no clash.
+    void aGridWriteShowsOnTheCard_data() {
+        QTest::addColumn<QString>("typedName"); // typed at the end of the card's name before the write
+        QTest::newRow("nothing typed") << QString();
+        QTest::newRow("a name typed") << QStringLiteral(" bis");
+    }
+    void aGridWriteShowsOnTheCard() {
+        QFETCH(QString, typedName);
+        ArchiveFixture f;
+        addThree();
+        ProgramFrame frame;
+        const ListWindows w(frame, true);
+        QVERIFY(w.open(true));
+        frmTitoli* card = w.card;
+        const QPointer<f_gridtit>& g = w.grid;
+        QWindow* window = w.window();
+        if (!typedName.isEmpty()) {
+            w.bringForward(card);
+            card->txtFields[0]->setFocus();
+            QTRY_VERIFY(card->txtFields[0]->hasFocus());
+            QTest::keyClick(window, Qt::Key_End);
+            TypeInWindow(window, typedName);
+        }
+
+        w.bringForward(g);
+        DataGridModel* m = g->grid->model();
+        QTableView* view = g->grid->grdDataGrid;
+        view->setFocus();
+        view->setCurrentIndex(m->index(0, m->columnOf(QStringLiteral("Commento")))); // Alfa
+        QTRY_VERIFY(view->hasFocus());
+        RetypeCurrentCell(window, u"dalla griglia");
+        QTest::keyClick(window, Qt::Key_Down); // leaving the row writes it
+        QCOMPARE(rows(QStringLiteral("SELECT Commento FROM Titoli WHERE RN = 7")), (QList<QVariantList>{{"dalla griglia"}}));
+        QTRY_COMPARE(card->txtFields[3]->text(), QStringLiteral("dalla griglia"));
+        QCOMPARE(card->txtFields[0]->text(), QStringLiteral("Alfa") + typedName);
+
+        w.bringForward(card);
+        card->txtFields[3]->setFocus();
+        QTRY_VERIFY(card->txtFields[3]->hasFocus());
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        TypeInWindow(window, u"dalla scheda");
+        ClickThrough(card->cmdUpdate);
+        QCOMPARE(rows(QStringLiteral("SELECT Nome, Commento FROM Titoli WHERE RN = 7")),
+                 (QList<QVariantList>{{QStringLiteral("Alfa") + typedName, "dalla scheda"}}));
+        QCOMPARE(card->txtFields[3]->text(), QStringLiteral("dalla scheda"));
         VERIFY_DIALOGS_DONE(f.home);
     }
 

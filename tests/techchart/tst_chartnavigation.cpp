@@ -3,6 +3,9 @@
 // one's place in the archive's order, and the window's step.
 
 #include "archive/choosertree.h"
+#include "archive/datagridview.h"
+#include "archive/f_grid.h"
+#include "archive/f_gridtit.h"
 #include "archive/frmtitoli.h"
 #include "archive/recordnavigator.h"
 #include "archive/registerarchive.h"
@@ -12,15 +15,21 @@
 #include "core/securityparams.h"
 #include "support/gridcheck.h"
 #include "support/othercopy.h"
+#include "support/typing.h"
 #include "techchart/window/chartneighbours.h"
 #include "techchart/window/chartperiods.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
-#include <QScopeGuard>
+#include <QPointer>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
+
+#include <optional>
 
 namespace {
 
@@ -74,6 +83,39 @@ qint32 NodeIn(qint32 rn, const QString& group, const QList<ChooserNode>& nodes =
 void ClickInWindow(QWidget* button) {
     QWidget* top = button->window();
     QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, button->mapTo(top, button->rect().center()));
+}
+
+// The chart on Alfa over AddBasketsAndPortfolio's securities, with no active portfolio and no tips,
+// beside a frame that holds the archive's windows; the frame is let go at the end.
+struct ChartBesideFrame {
+    TestHome home;
+    f_grafse* chart = nullptr;
+    std::optional<FrameMainForm> frame;
+    ChartBesideFrame() {
+        RegisterArchive();
+        chart = ChartOnAlfa(home);
+        if (!chart)
+            return;
+        AddBasketsAndPortfolio();
+        MManager::HelpLevels.FlagLivello3 = false;
+        MManager::ActivePortfolioRN = 0;
+        frame.emplace();
+        MManager::MainForm = &*frame;
+    }
+    ~ChartBesideFrame() {
+        WindowRegistry::clear();
+        MManager::MainForm = nullptr;
+    }
+};
+
+// The chart brought forward on security `rn` as picked in Minerari; whether it shows it.
+bool ShowPickedInMinerari(f_grafse* w, qint32 rn) {
+    DiscardSecurityChooser();
+    if (!LoadSecurityChooser())
+        return false;
+    MManager::CurrentSecurityRN = rn;
+    MManager::ChosenNodeIndex = NodeIn(rn, QStringLiteral("Minerari"));
+    return BringForward(w) && w->DrawnSecurityRN == rn;
 }
 
 } // namespace
@@ -575,6 +617,61 @@ private slots:
         DiscardSecurityChooser();
     }
 
+    // The quote editor and the chart on Beta; another copy deletes it; the securities grid renames
+    // Epsilon. The editor, following the rename, meets the deletion and says so; the chart learns it
+    // once that follow has ended, and moves on, told in one message after the editor's.
+    void aDeletionMetWhileFollowingANoticeReachesTheChart() {
+        ChartBesideFrame f;
+        f_grafse* w = f.chart;
+        QVERIFY(w);
+        TestHome& home = f.home;
+        FrameMainForm& frame = *f.frame;
+        QWindow* window = frame.frame.windowHandle();
+        QCOMPARE(ExecRegisteredWindow(QStringLiteral("f_grid")), int(QDialog::Accepted));
+        QPointer<f_grid> editor = qobject_cast<f_grid*>(OpenRegisteredWindow(QStringLiteral("f_grid")));
+        QVERIFY(editor);
+        QCOMPARE(ExecRegisteredWindow(QLatin1String(Names::SecuritiesGrid)), int(QDialog::Accepted));
+        QPointer<f_gridtit> g = qobject_cast<f_gridtit*>(OpenRegisteredWindow(QLatin1String(Names::SecuritiesGrid)));
+        QVERIFY(g);
+        // The frame brought forward over the chart, with one of its windows in front.
+        const auto bringForward = [&frame](QWidget* shown) {
+            frame.frame.activateWindow();
+            frame.area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(shown->parentWidget()));
+            return QTest::qWaitForWindowActive(&frame.frame);
+        };
+        QVERIFY(bringForward(editor));
+        ClickInWindow(editor->navigator->moveNext);
+        QCOMPARE(editor->fields[0]->text(), QStringLiteral("Beta"));
+
+        QVERIFY(ShowPickedInMinerari(w, 2));
+
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("DELETE FROM Titoli WHERE RN = 2")));
+        QVERIFY(bringForward(g));
+        DataGridModel* m = g->grid->model();
+        QTableView* view = g->grid->grdDataGrid;
+        view->setFocus();
+        view->setCurrentIndex(m->index(4, m->columnOf(QStringLiteral("Nome"))));
+        QTRY_VERIFY(view->hasFocus());
+        QCOMPARE(m->value(4, QStringLiteral("Nome")).toString(), QStringLiteral("Epsilon"));
+        home.dialogs().expectMessage(QMessageBox::Ok);
+        home.dialogs().expectMessage(QMessageBox::Ok);
+        RetypeCurrentCell(window, u"Epsilon Spa");
+        QTest::keyClick(window, Qt::Key_Up); // leaving the row writes it
+        QTRY_VERIFY(home.dialogs().allAnswered());
+        QTest::qWait(50); // whatever the other windows' follow would still tell
+        QCOMPARE(home.dialogs().shown.size(), 2);
+        QCOMPARE(home.dialogs().shown[0].text,
+                 QStringLiteral("Errore: Beta non è più nell'archivio: la finestra mostra ora Gamma."));
+        QCOMPARE(home.dialogs().shown[1].text,
+                 QStringLiteral("Un'altra copia del programma ha eliminato dei titoli. Le altre finestre che ne mostravano "
+                                "uno:\n\n- Analisi Tecnica Avanzata: Beta non è più nell'archivio: ora mostra Gamma."));
+        QCOMPARE(editor->fields[0]->text(), QStringLiteral("Gamma"));
+        QCOMPARE(w->DrawnSecurityRN, 3);
+        QTRY_COMPARE(m->rowCount(), 4);
+        QCOMPARE(rows(QStringLiteral("SELECT Nome FROM Titoli WHERE RN = 5")), (QList<QVariantList>{{"Epsilon Spa"}}));
+        DiscardSecurityChooser();
+    }
+
     // What the chart meets of another copy's deletion, at a step or at a button on its own security,
     // the archive card of this copy learns too: on that security, it moves on, told in one message
     // after the chart's; on another, it stays there, and its record read again is no pick: the chart,
@@ -597,19 +694,10 @@ private slots:
         QFETCH(QString, cardOn);
         QFETCH(QString, chartTold);
         QFETCH(QString, cardAfter);
-        TestHome home;
-        RegisterArchive();
-        f_grafse* w = ChartOnAlfa(home);
+        ChartBesideFrame f;
+        f_grafse* w = f.chart;
         QVERIFY(w);
-        AddBasketsAndPortfolio();
-        MManager::HelpLevels.FlagLivello3 = false;
-        MManager::ActivePortfolioRN = 0;
-        FrameMainForm frame;
-        MManager::MainForm = &frame;
-        const auto noFrame = qScopeGuard([] {
-            WindowRegistry::clear();
-            MManager::MainForm = nullptr;
-        });
+        TestHome& home = f.home;
         QCOMPARE(ExecRegisteredWindow(QLatin1String(Names::SecuritiesArchive)), int(QDialog::Accepted));
         QPointer<frmTitoli> card = qobject_cast<frmTitoli*>(OpenRegisteredWindow(QLatin1String(Names::SecuritiesArchive)));
         QVERIFY(card);
@@ -620,13 +708,7 @@ private slots:
         const QString cardBefore = card->navigator->text();
 
         // The chart on Alfa, or on Beta, picked in Minerari.
-        DiscardSecurityChooser();
-        QVERIFY(LoadSecurityChooser());
-        const qint32 node = NodeIn(ownGone ? 2 : 1, QStringLiteral("Minerari"));
-        MManager::CurrentSecurityRN = ownGone ? 2 : 1;
-        MManager::ChosenNodeIndex = node;
-        QVERIFY(BringForward(w));
-        QCOMPARE(w->DrawnSecurityRN, ownGone ? 2 : 1);
+        QVERIFY(ShowPickedInMinerari(w, ownGone ? 2 : 1));
 
         QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("DELETE FROM Titoli WHERE RN = 2")));
         const bool cardOnGone = cardOn == QLatin1String("Beta");
