@@ -72,6 +72,7 @@ void announceDeletion(QObject* from, const QString& heading) {
     ++account().closings; // after these windows' work, also when the account was open already
     PostWhenDataFree(&QuoteChanges::instance(), closeAccount);
 }
+
 const QString& anotherCopysDeletion() {
     static const QString heading =
         QStringLiteral("Un'altra copia del programma ha eliminato dei titoli. Le altre finestre che ne mostravano uno:");

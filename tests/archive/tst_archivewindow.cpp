@@ -818,7 +818,7 @@ private Q_SLOTS:
         const ListWindows w(frame, false);
         QVERIFY(w.open(false));
         frmTitoli* card = w.card;
-        const f_grid* editor = w.editor;
+        f_grid* editor = w.editor;
         w.bringForward(editor);
         for (int i = 0; i < 3; ++i)
             w.click(editor->navigator->moveNext);
