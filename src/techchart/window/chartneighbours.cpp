@@ -262,8 +262,10 @@ void f_grafse::cmbtskip_MouseUp(int Index, int, int, float, float) {
         // Its group lists no other: the chart shows its own gone.
         showSecurityGone();
     }
-    // The other windows of this copy learn the deletion the step met.
-    if (!gone.isEmpty()) {
+    // The other windows of this copy learn the deletion the step met. A step from the chart's own gone
+    // security that did not end knows no place to name: the next one meets it again.
+    const bool stepped = !refused && treeUnread.isEmpty() && listUnread.isEmpty();
+    if (!gone.isEmpty() && (stepped || !ownGone)) {
         QString now = RecordGoneText(gone, QStringLiteral("la finestra resta su %1").arg(shownName_));
         if (moved)
             now = SecurityGoneText(gone, shownName_);
