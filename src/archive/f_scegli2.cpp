@@ -178,11 +178,14 @@ QString f_scegli2::selectedName() const {
 
 void f_scegli2::ok_Click() {
     const qint32 node = MManager::ChosenNodeIndex;
+    const quint64 reading = MManager::ChosenNodeReading;
     if (pickSelected() == 0)
         return; // nothing or a group: the window stays open
     MManager::ChosenNodeIndex = selectedNodeIndex();
+    MManager::ChosenNodeReading = ChooserTreeReading();
     if (!Ritorno(selectedName())) {
         MManager::ChosenNodeIndex = node; // the pick did not happen
+        MManager::ChosenNodeReading = reading;
         done(QDialog::Rejected);
         return;
     }
@@ -191,10 +194,12 @@ void f_scegli2::ok_Click() {
 
 void f_scegli2::tree_DblClick(QTreeWidgetItem*) {
     const qint32 node = MManager::ChosenNodeIndex;
+    const quint64 reading = MManager::ChosenNodeReading;
     if (pickSelected() == 0)
         return; // a group only opens or closes
     if (!Ritorno(selectedName())) {
         MManager::ChosenNodeIndex = node;
+        MManager::ChosenNodeReading = reading;
         done(QDialog::Rejected);
         return;
     }
@@ -202,6 +207,7 @@ void f_scegli2::tree_DblClick(QTreeWidgetItem*) {
     const auto* loaded =
         qobject_cast<f_scegli2*>(OpenRegisteredWindow(QLatin1String(Names::SecurityChooser)));
     MManager::ChosenNodeIndex = loaded ? loaded->selectedNodeIndex() : 0;
+    MManager::ChosenNodeReading = ChooserTreeReading();
     done(QDialog::Accepted);
 }
 

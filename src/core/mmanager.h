@@ -81,6 +81,7 @@
     X(qint16, CalendarCallerCode, 0)                                                                \
     X(QVariant, CalendarTarget, )                                                                   \
     X(qint32, ChosenNodeIndex, 0)                                                                   \
+    X(quint64, ChosenNodeReading, 0) /* the chooser's tree reading ChosenNodeIndex counts in */     \
     X(QString, ChosenSecurityText, )                                                                \
     X(FilterFields, FilterSourceRecordset, ) /* the grid's columns offered to the record filter */ \
     X(FilterConditions, FilterText, ) /* the record filter's answer; empty for none */          \

@@ -23,6 +23,14 @@ qint32 NodeOf(qint32 rn) {
     return 0;
 }
 
+// Its node in the trading list, the tree's last group.
+qint32 TradingNodeOf(qint32 rn) {
+    for (qsizetype i = ChooserNodes().size() - 1; i >= 0; --i)
+        if (ChooserNodes()[i].tag == rn)
+            return static_cast<qint32>(i + 1);
+    return 0;
+}
+
 // The one message that ends a deletion this copy made, with the lines of the windows that moved.
 QString AccountOfTheDeletion(const QString& lines) {
     return QStringLiteral("Eliminazione completata. Le finestre che mostravano un titolo eliminato:\n\n") + lines;
@@ -221,9 +229,10 @@ private slots:
     }
 
     // The basket deletion of the chart's own security, which tells the open windows: the chart shows
-    // the security now in its place in the archive's order (the first after the deleted basket) and
-    // says so in one message; with none left, it says that too (also after the whole database was
-    // emptied) and shows that its own is gone, storing nothing for it.
+    // the security now in its place in the archive's order (the first after the deleted basket), or,
+    // walked in the trading list (Alfa and Gamma flagged), the one that list shows next, and says so
+    // in one message; with none left, it says that too (also after the whole database was emptied)
+    // and shows that its own is gone, storing nothing for it.
     void aBasketDeletionMovesTheChartOn_data() {
         QTest::addColumn<bool>("othersLeft"); // Beta of basket "Altro", Gamma of "Zeta"
         QTest::addColumn<bool>("fromTree");   // Alfa shown at its node of the chooser's tree
@@ -249,6 +258,7 @@ private slots:
             AddChartSecurity(3, QStringLiteral("Gamma"), QDate(2025, 1, 2), QDate(2026, 12, 11));
             sql(QStringLiteral("UPDATE Titoli SET Paniere = 'Altro' WHERE RN = 2"));
             sql(QStringLiteral("UPDATE Titoli SET Paniere = 'Zeta' WHERE RN = 3"));
+            sql(QStringLiteral("UPDATE Titoli SET FlagTrading = 1 WHERE RN IN (1, 3)"));
         }
         MManager::HelpLevels.FlagLivello2 = false;
         MManager::HelpLevels.FlagLivello3 = false;
@@ -259,7 +269,7 @@ private slots:
         if (fromTree) {
             RegisterArchive();
             QVERIFY(LoadSecurityChooser());
-            alfaNode = NodeOf(1);
+            alfaNode = TradingNodeOf(1);
             QVERIFY(alfaNode > 0);
             MManager::ChosenNodeIndex = alfaNode;
             w->Form_Activate(); // Alfa picked again in the tree: the chart walks it from there
@@ -309,8 +319,9 @@ private slots:
 
     // The basket deletion with the chart on the second security of the basket and the archive card on
     // its first, or on the second too: both move to the first security after the deleted basket in the
-    // archive's order, and the one message of the deletion names each window and that security; made
-    // active again, the chart stays there without a word.
+    // archive's order (the chart walked in the trading list, Delta and Epsilon flagged, to the one it
+    // shows next, the same), and the one message of the deletion names each window and that security;
+    // made active again, the chart stays there without a word.
     void theChartMovesWhereTheCardMoves_data() {
         QTest::addColumn<bool>("fromTree");  // Delta shown at its node of the chooser's tree
         QTest::addColumn<bool>("portfolio"); // a portfolio of Alfa and Beta active, its group in the tree
@@ -333,6 +344,7 @@ private slots:
         AddChartSecurity(5, QStringLiteral("Epsilon"), QDate(2026, 1, 2), QDate(2026, 12, 11));
         sql(QStringLiteral("UPDATE Titoli SET Paniere = 'Altro' WHERE RN = 2"));
         sql(QStringLiteral("UPDATE Titoli SET Paniere = 'Zeta' WHERE RN IN (3, 5)"));
+        sql(QStringLiteral("UPDATE Titoli SET FlagTrading = 1 WHERE RN IN (4, 5)"));
         if (portfolio) {
             sql(QStringLiteral("INSERT INTO Portafogli (RN, Nome) VALUES (7, 'Pensione')"));
             sql(QStringLiteral("INSERT INTO TitoliPortafoglio (RNPortafoglio, RNTitolo, NP) VALUES (7, 1, 1), (7, 2, 2)"));
@@ -349,7 +361,7 @@ private slots:
         if (fromTree) {
             QVERIFY(LoadSecurityChooser());
             alfaNode = NodeOf(1);
-            deltaNode = NodeOf(4);
+            deltaNode = TradingNodeOf(4);
             QVERIFY(alfaNode > 0 && deltaNode > 0);
             PickInChooser(alfaNode); // the deletion's pick: Alfa, in the chooser
         } else {

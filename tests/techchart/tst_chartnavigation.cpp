@@ -63,6 +63,30 @@ void AddBasketsAndPortfolio() {
         sql(QStringLiteral("INSERT INTO TitoliPortafoglio (RNPortafoglio, RNTitolo, NP) VALUES (7, ?, ?)"), {rn, np});
 }
 
+// Prova's members, in this order.
+void SetMembers(const QList<qint32>& rns) {
+    sql(QStringLiteral("DELETE FROM TitoliPortafoglio"));
+    int np = 0;
+    for (const qint32 rn : rns)
+        sql(QStringLiteral("INSERT INTO TitoliPortafoglio (RNPortafoglio, RNTitolo, NP) VALUES (7, ?, ?)"), {rn, ++np});
+}
+QList<qint32> Numbers(const QString& list) {
+    QList<qint32> rns;
+    for (const QString& rn : list.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        rns << rn.toInt();
+    return rns;
+}
+
+// The chart open on Alfa over the baskets and the portfolio above, its chooser button working.
+f_grafse* ChartOverBaskets(TestHome& home) {
+    RegisterArchive(); // the chart's chooser button needs the chooser as the chart opens
+    f_grafse* w = ChartOnAlfa(home);
+    if (w)
+        AddBasketsAndPortfolio();
+    MManager::HelpLevels.FlagLivello3 = false;
+    return w;
+}
+
 // The caption of the group a node is listed in; the node of `rn` in the group of that caption.
 QString GroupOf(qint32 index, const QList<ChooserNode>& nodes = ChooserNodes()) {
     if (index < 1 || index > nodes.size())
@@ -116,6 +140,20 @@ bool ShowPickedInMinerari(f_grafse* w, qint32 rn) {
     MManager::CurrentSecurityRN = rn;
     MManager::ChosenNodeIndex = NodeIn(rn, QStringLiteral("Minerari"));
     return BringForward(w) && w->DrawnSecurityRN == rn;
+}
+
+// The archive card opened in the frame and moved to the security named `name`; none when it could
+// not be.
+QPointer<frmTitoli> CardOn(const QString& name) {
+    if (ExecRegisteredWindow(QLatin1String(Names::SecuritiesArchive)) != int(QDialog::Accepted))
+        return nullptr;
+    QPointer<frmTitoli> card = qobject_cast<frmTitoli*>(OpenRegisteredWindow(QLatin1String(Names::SecuritiesArchive)));
+    if (!card)
+        return nullptr;
+    card->navigator->moveFirst->click();
+    while (card->txtFields[0]->text() != name && card->navigator->moveNext->isEnabled())
+        card->navigator->moveNext->click();
+    return card->txtFields[0]->text() == name ? card : nullptr;
 }
 
 } // namespace
@@ -551,18 +589,10 @@ private slots:
         QFETCH(QString, told);
         QFETCH(qint32, then);
         TestHome home;
-        RegisterArchive(); // the chart's chooser button needs the chooser as the chart opens
-        f_grafse* w = ChartOnAlfa(home);
+        f_grafse* w = ChartOverBaskets(home);
         QVERIFY(w);
-        AddBasketsAndPortfolio();
-        if (!members.isEmpty()) {
-            sql(QStringLiteral("DELETE FROM TitoliPortafoglio"));
-            int np = 0;
-            for (const QString& rn : members.split(QLatin1Char(' ')))
-                sql(QStringLiteral("INSERT INTO TitoliPortafoglio (RNPortafoglio, RNTitolo, NP) VALUES (7, ?, ?)"),
-                    {rn.toInt(), ++np});
-        }
-        MManager::HelpLevels.FlagLivello3 = false;
+        if (!members.isEmpty())
+            SetMembers(Numbers(members));
         MManager::ActivePortfolioRN = 8; // no members
         DiscardSecurityChooser();
         QVERIFY(LoadSecurityChooser());
@@ -698,13 +728,8 @@ private slots:
         f_grafse* w = f.chart;
         QVERIFY(w);
         TestHome& home = f.home;
-        QCOMPARE(ExecRegisteredWindow(QLatin1String(Names::SecuritiesArchive)), int(QDialog::Accepted));
-        QPointer<frmTitoli> card = qobject_cast<frmTitoli*>(OpenRegisteredWindow(QLatin1String(Names::SecuritiesArchive)));
+        QPointer<frmTitoli> card = CardOn(cardOn);
         QVERIFY(card);
-        card->navigator->moveFirst->click();
-        while (card->txtFields[0]->text() != cardOn && card->navigator->moveNext->isEnabled())
-            card->navigator->moveNext->click();
-        QCOMPARE(card->txtFields[0]->text(), cardOn);
         const QString cardBefore = card->navigator->text();
 
         // The chart on Alfa, or on Beta, picked in Minerari.
@@ -735,6 +760,158 @@ private slots:
             QVERIFY2(w->windowTitle().endsWith(QLatin1String("(Titolo eliminato)")), qPrintable(w->windowTitle()));
         }
         DiscardSecurityChooser();
+    }
+
+    // The chart whose own security another copy deleted stays in the group it was picked in: met
+    // through the archive card's arrow onto it (the card tells, the chart follows), it shows the
+    // security the group lists next, the previous at the group's end, and none when the group lists
+    // no other; a step from it goes from its place in the group as read, past gone neighbours, its
+    // way. Only a pick changes the group: the same security at the same number of a tree read again
+    // is not one. Titolo 1 to 5 are the basket P, Altro the basket Q.
+    void theChartWhoseSecurityIsGoneStaysInItsGroup_data() {
+        QTest::addColumn<QString>("flagged");  // for trading, of the Titoli
+        QTest::addColumn<QString>("members");  // Prova's, in their order; made active when any
+        QTest::addColumn<qint32>("picked");
+        QTest::addColumn<QString>("pickedIn");
+        QTest::addColumn<QString>("gone");     // deleted by another copy
+        QTest::addColumn<QString>("by");       // "card" (its arrow from cardOn), "next", "previous", "read again",
+                                               // "notes, then next" (the chart's notes button first)
+        QTest::addColumn<QString>("cardOn");
+        QTest::addColumn<qint32>("next");      // 0: none shown
+        QTest::addColumn<QString>("nextIn");
+        QTest::addColumn<QString>("caption");  // the chart's, after "Analisi Tecnica Avanzata del Titolo  "
+        QTest::addColumn<QString>("told");     // the chart's message, or its line of the card's
+        const QString trading = QStringLiteral("Tutti i Titoli con Flag per il Trading");
+        const QString portfolio = QStringLiteral("Titoli del Portafoglio Corrente");
+        const QString p = QStringLiteral("P");
+        const QString account = QStringLiteral("Un'altra copia del programma ha eliminato dei titoli. Le altre "
+                                               "finestre che ne mostravano uno:\n\n- Analisi Tecnica Avanzata: ");
+        QTest::newRow("the trading list, through the card")
+            << "11 13 15" << QString() << 13 << trading << "13" << "card" << "Titolo 2" << 15 << trading
+            << "Titolo 5  [P]" << account + "Titolo 3 non è più nell'archivio: ora mostra Titolo 5.";
+        QTest::newRow("the end of a basket, through the card")
+            << QString() << QString() << 15 << p << "15" << "card" << "Titolo 4" << 14 << p << "Titolo 4  [P]"
+            << account + "Titolo 5 non è più nell'archivio: ora mostra Titolo 4.";
+        QTest::newRow("a portfolio group, through the card")
+            << QString() << "15 13 11 12" << 13 << portfolio << "13" << "card" << "Titolo 2" << 11 << portfolio
+            << "Titolo 1  [P]" << account + "Titolo 3 non è più nell'archivio: ora mostra Titolo 1.";
+        QTest::newRow("the whole group, through the card")
+            << "13" << QString() << 13 << trading << "13" << "card" << "Titolo 2" << 0 << QString()
+            << "Titolo 3  [P]  (Titolo eliminato)"
+            << account + "Titolo 3 non è più nell'archivio: il suo raggruppamento non ha altri titoli "
+                         "da mostrare.";
+        QTest::newRow("its own alone, next: the caption")
+            << QString() << QString() << 12 << p << "12" << "next" << QString() << 13 << p << "Titolo 3  [P]"
+            << QString();
+        QTest::newRow("its own met at a button, then next")
+            << QString() << QString() << 12 << p << "12" << "notes, then next" << QString() << 13 << p
+            << "Titolo 3  [P]" << "Errore: il titolo Titolo 2 non è più nell'archivio: il comando non è stato eseguito.";
+        QTest::newRow("its own and the next, next")
+            << QString() << QString() << 12 << p << "12 13" << "next" << QString() << 14 << p << "Titolo 4  [P]"
+            << "Errore: il titolo Titolo 3 non è più nell'archivio: la finestra mostra ora Titolo 4.";
+        QTest::newRow("its own and the previous, previous")
+            << QString() << QString() << 14 << p << "13 14" << "previous" << QString() << 12 << p
+            << "Titolo 2  [P]" << "Errore: il titolo Titolo 3 non è più nell'archivio: la finestra mostra ora Titolo 2.";
+        QTest::newRow("all but the first of a basket, previous")
+            << QString() << QString() << 14 << p << "12 13 14 15" << "previous" << QString() << 11 << p
+            << "Titolo 1  [P]" << "Errore: il titolo Titolo 3 non è più nell'archivio: la finestra mostra ora Titolo 1.";
+        QTest::newRow("the rest of the trading list, next")
+            << "11 13 15" << QString() << 13 << trading << "13 15" << "next" << QString() << 11 << trading
+            << "Titolo 1  [P]" << "Errore: il titolo Titolo 5 non è più nell'archivio: la finestra mostra ora Titolo 1.";
+        QTest::newRow("the same number and security in a tree read again, no pick")
+            << QString() << "same number" << 12 << p << QString() << "read again" << QString() << 13 << p
+            << "Titolo 3  [P]" << QString();
+    }
+    void theChartWhoseSecurityIsGoneStaysInItsGroup() {
+        QFETCH(QString, flagged);
+        QFETCH(QString, members);
+        QFETCH(qint32, picked);
+        QFETCH(QString, pickedIn);
+        QFETCH(QString, gone);
+        QFETCH(QString, by);
+        QFETCH(QString, cardOn);
+        QFETCH(qint32, next);
+        QFETCH(QString, nextIn);
+        QFETCH(QString, caption);
+        QFETCH(QString, told);
+        TestHome home;
+        f_grafse* w = ChartOverBaskets(home);
+        QVERIFY(w);
+        for (int i = 1; i <= 6; ++i)
+            AddChartSecurity(10 + i, i == 6 ? QStringLiteral("Altro") : QStringLiteral("Titolo %1").arg(i),
+                             QDate(2026, 1, 2), QDate(2026, 3, 31));
+        sql(QStringLiteral("UPDATE Titoli SET Paniere = CASE WHEN RN = 16 THEN 'Q' ELSE 'P' END WHERE RN > 10"));
+        sql(QStringLiteral("UPDATE Titoli SET FlagTrading = 0"));
+        for (const qint32 rn : Numbers(flagged))
+            sql(QStringLiteral("UPDATE Titoli SET FlagTrading = 1 WHERE RN = ?"), {rn});
+        const bool sameNumber = members == QLatin1String("same number");
+        if (!members.isEmpty() && !sameNumber)
+            SetMembers(Numbers(members));
+        MManager::ActivePortfolioRN = members.isEmpty() || sameNumber ? 8 : 7;
+        FrameMainForm frame;
+        MManager::MainForm = &frame;
+        const auto noFrame = qScopeGuard([] {
+            DiscardSecurityChooser();
+            WindowRegistry::clear();
+            MManager::MainForm = nullptr;
+        });
+        QPointer<frmTitoli> card;
+        if (by == QLatin1String("card")) {
+            card = CardOn(cardOn);
+            QVERIFY(card);
+        }
+
+        // The pick, by the chart's own chooser button.
+        DiscardSecurityChooser();
+        QVERIFY(LoadSecurityChooser());
+        const qint32 node = NodeIn(picked, pickedIn);
+        QVERIFY(node != 0);
+        PickInChooser(node);
+        ClickInWindow(w->butbar[8]);
+        QCOMPARE(w->DrawnSecurityRN, picked);
+
+        if (sameNumber) {
+            // Prova made active lists Titolo 2 at the number it had in P, Titolo 1 after it; the tree is
+            // read again (the chooser opened and left), and the chart comes forward with no pick.
+            const QList<qint32> fillers{1, 3, 4, 5, 14, 15, 16};
+            QList<qint32> rns;
+            for (qint32 k = 2; k < node; ++k)
+                rns << fillers[(k - 2) % fillers.size()];
+            SetMembers(rns << picked << 11);
+            MManager::ActivePortfolioRN = 7;
+            DiscardSecurityChooser();
+            QVERIFY(LoadSecurityChooser());
+            QCOMPARE(ChooserNodes()[node - 1].tag, picked);
+            QCOMPARE(GroupOf(node), QStringLiteral("Titoli del Portafoglio Corrente"));
+            QVERIFY(BringForward(w));
+        }
+        if (!gone.isEmpty())
+            QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath,
+                                     QStringLiteral("DELETE FROM Titoli WHERE RN IN (%1)")
+                                         .arg(gone.split(QLatin1Char(' ')).join(QLatin1Char(',')))));
+        const int messages = by == QLatin1String("card") ? 2 : told.isEmpty() ? 0 : 1;
+        for (int i = 0; i < messages; ++i)
+            home.dialogs().expectMessage(QMessageBox::Ok);
+        if (by == QLatin1String("card")) {
+            ClickInWindow(card->navigator->moveNext);
+        } else {
+            if (by.startsWith(QLatin1String("notes")))
+                ClickInWindow(w->butbar[24]);
+            ClickInWindow(w->cmbtskip[by == QLatin1String("previous") ? 0 : 1]);
+        }
+        QTRY_VERIFY(home.dialogs().allAnswered());
+        QTest::qWait(50); // whatever the windows' follow would still tell
+        QCOMPARE(home.dialogs().shown.size(), messages);
+        if (messages != 0)
+            QCOMPARE(home.dialogs().shown.last().text, told);
+        QCOMPARE(w->DrawnSecurityRN, next);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Analisi Tecnica Avanzata del Titolo  ") + caption);
+        // The chooser's node, which the steps go from, is that security's in the group.
+        if (next != 0) {
+            QCOMPARE(MManager::CurrentSecurityRN, next);
+            QVERIFY(ChooserNodes()[MManager::ChosenNodeIndex - 1].tag == next);
+            QCOMPARE(GroupOf(MManager::ChosenNodeIndex), nextIn);
+        }
     }
 };
 

@@ -93,21 +93,26 @@ TreeGroup TreeGroupOf(const QList<ChooserNode>& nodes, qint32 index, qint32 port
     return group;
 }
 
+std::optional<TreeStep> TreeNodeInGroup(const QList<ChooserNode>& nodes, qint32 rn, const TreeGroup& group,
+                                        qint32 portfolioRN) {
+    std::optional<TreeStep> inGroup;
+    if (group.name.isEmpty())
+        return inGroup;
+    qint32 seen = 0;
+    for (qsizetype k = 0; k < nodes.size(); ++k) {
+        if (nodes[k].tag != rn || groupName(nodes, k, portfolioRN) != group.name)
+            continue;
+        inGroup = TreeStep{rn, static_cast<qint32>(k + 1)};
+        if (seen++ == group.occurrence)
+            break;
+    }
+    return inGroup;
+}
+
 std::optional<TreeStep> TreeNodeOf(const QList<ChooserNode>& nodes, qint32 rn, qint32 index, const TreeGroup& group,
                                    qint32 portfolioRN) {
-    if (!group.name.isEmpty()) {
-        std::optional<TreeStep> inGroup;
-        qint32 seen = 0;
-        for (qsizetype k = 0; k < nodes.size(); ++k) {
-            if (nodes[k].tag != rn || groupName(nodes, k, portfolioRN) != group.name)
-                continue;
-            inGroup = TreeStep{rn, static_cast<qint32>(k + 1)};
-            if (seen++ == group.occurrence)
-                break;
-        }
-        if (inGroup)
-            return inGroup;
-    }
+    if (const auto inGroup = TreeNodeInGroup(nodes, rn, group, portfolioRN))
+        return inGroup;
     // Not in its group: by its place, as after a deletion, where nodes only went.
     std::optional<TreeStep> found;
     for (qsizetype k = 0; k < nodes.size(); ++k) {
@@ -121,6 +126,26 @@ std::optional<TreeStep> TreeNodeOf(const QList<ChooserNode>& nodes, qint32 rn, q
             break;
     }
     return found;
+}
+
+std::optional<TreeStep> TreeNeighbourOfGone(const QList<ChooserNode>& before, qint32 index,
+                                            const QList<ChooserNode>& now, const TreeGroup& group,
+                                            qint32 portfolioRN, bool forward, const QList<qint32>& passed) {
+    for (const bool way : {forward, !forward}) {
+        const qint32 by = way ? 1 : -1;
+        // A group's securities follow its header up to the next header.
+        for (qint32 k = index + by; k >= 1 && k <= before.size() && before[k - 1].tag != 0; k += by) {
+            const qint32 rn = before[k - 1].tag;
+            if (passed.contains(rn))
+                continue;
+            // The same occurrence of it in its group, as the tree read it then.
+            TreeGroup listed = TreeGroupOf(before, k, portfolioRN);
+            listed.name = group.name;
+            if (const auto at = TreeNodeInGroup(now, rn, listed, portfolioRN))
+                return at;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace TechChart
@@ -138,12 +163,16 @@ void f_grafse::cmbtskip_MouseUp(int Index, int, int, float, float) {
         return;
     const qint32 before = MManager::CurrentSecurityRN;
     const bool forward = Index == 1;
-    const qint32 picked = MManager::ChosenNodeIndex;
-    qint32 rn = 0, node = picked;
+    const ChartNode picked = chosenNode();
+    qint32 rn = 0, node = picked.index;
     // The steps go from the node current now, the chart's own when it shows the current security
     // (another node of it picked elsewhere is taken from the tree as it stands).
     if (before == DrawnSecurityRN)
-        takeNode(node, before);
+        takeNode(picked);
+    // The chart's own security is gone (shown so, or not listed in the tree read again): the step
+    // goes from its place in its group as the tree listed it.
+    bool ownGone = SecurityGone && before == DrawnSecurityRN;
+    const bool goneBefore = ownGone;
     bool refused = false;
     // A tree that could not be read for another reason than the lock: what its load says; a
     // portfolio's list that could not be read: why.
@@ -182,13 +211,16 @@ void f_grafse::cmbtskip_MouseUp(int Index, int, int, float, float) {
                         DiscardSecurityChooser();
                     break;
                 }
-                node = picked;
-                if (before == DrawnSecurityRN)
+                node = picked.index;
+                if (!ownGone && before == DrawnSecurityRN) {
                     node = nodeInTree(before);
-                else if (loading)
+                    ownGone = node == 0 && shownNode_ != 0;
+                } else if (!ownGone && loading) {
                     if (const auto at = TechChart::TreeNodeOf(ChooserNodes(), before, node))
                         node = at->index;
-                const auto found = TechChart::TreeNeighbour(ChooserNodes(), node, forward);
+                }
+                const auto found = ownGone ? placeAfterGone(forward, passed)
+                                           : TechChart::TreeNeighbour(ChooserNodes(), node, forward);
                 // A neighbour another copy deleted: the check marks the tree outdated, and the tree
                 // read again goes on to the next security its group still lists.
                 if (found && found->rn != before && !passed.contains(found->rn) && SecurityIsDeleted(found->rn)) {
@@ -206,6 +238,9 @@ void f_grafse::cmbtskip_MouseUp(int Index, int, int, float, float) {
         }
         refused = step.refused();
     }
+    // Found gone by this step, the chart's own security is told, unless a neighbour is.
+    if (ownGone && !goneBefore && gone.isEmpty())
+        gone = QStringLiteral("il titolo %1").arg(shownName_);
     const QString otherwise = forward ? QStringLiteral("il grafico del Titolo successivo")
                                       : QStringLiteral("il grafico del Titolo precedente");
     bool moved = false;
@@ -218,17 +253,26 @@ void f_grafse::cmbtskip_MouseUp(int Index, int, int, float, float) {
     } else if (!listUnread.isEmpty()) {
         ShowError(MoveRefusedText(otherwise, listUnread));
     } else if (rn != 0 && rn != before) {
-        moved = showSecurity(rn, node, chartOf(rn, node, otherwise), [this] { choosePreferredIndicator(); });
+        moved = showSecurity(rn, nodeNow(node), chartOf(rn, node, otherwise), [this] { choosePreferredIndicator(); });
     } else if (rn != 0) {
         // The same security at another node of the tree: the steps go on from there.
         MManager::ChosenNodeIndex = node;
-        takeNode(node, rn);
+        takeNode(nodeNow(node));
+    } else if (ownGone && !SecurityGone) {
+        // Its group lists no other: the chart shows its own gone.
+        showSecurityGone();
     }
-    // The other windows of this copy learn the deletion the step met.
-    if (!gone.isEmpty())
-        TellSecurityGone(this, QStringLiteral("Analisi Tecnica Avanzata"),
-                         moved ? SecurityGoneText(gone, shownName_)
-                               : RecordGoneText(gone, QStringLiteral("la finestra resta su %1").arg(shownName_)),
+    // The other windows of this copy learn the deletion the step met. A step from the chart's own gone
+    // security that did not end knows no place to name: the next one meets it again.
+    const bool stepped = !refused && treeUnread.isEmpty() && listUnread.isEmpty();
+    if (!gone.isEmpty() && (stepped || !ownGone)) {
+        QString now = RecordGoneText(gone, QStringLiteral("la finestra resta su %1").arg(shownName_));
+        if (moved)
+            now = SecurityGoneText(gone, shownName_);
+        else if (ownGone)
+            now = GroupGoneText(gone);
+        TellSecurityGone(this, QStringLiteral("Analisi Tecnica Avanzata"), now,
                          [](const QString& text) { ShowError(text); });
+    }
     t_data1->setFocus();
 }

@@ -39,11 +39,22 @@ struct TreeGroup {
     qint32 occurrence = 0; // counted from 0
 };
 TreeGroup TreeGroupOf(const QList<ChooserNode>& nodes, qint32 index, qint32 portfolioRN);
+// The node of security `rn` in the group named `group.name` of a tree: the same occurrence of it
+// there, else its last there; nothing when that group does not list it.
+std::optional<TreeStep> TreeNodeInGroup(const QList<ChooserNode>& nodes, qint32 rn, const TreeGroup& group,
+                                        qint32 portfolioRN);
 // The node of security `rn` in a tree read again, for the node it had at `index` in `group`: the
 // same occurrence of it in the group of that name (else its last there); when that group no longer
 // lists it (or the group is not known), by the place it had: the last of its nodes at or before
 // `index`, else its first. Nothing when the tree does not list it.
 std::optional<TreeStep> TreeNodeOf(const QList<ChooserNode>& nodes, qint32 rn, qint32 index,
                                    const TreeGroup& group = {}, qint32 portfolioRN = 0);
+// Where a security listed at `index` of the tree `before`, in `group`, leads once it is gone: the
+// first security after it there (forward; before it otherwise) that the tree read again (`now`)
+// still lists in that group, then, past the group's end, the nearest the other way; its node in
+// `now`. `passed` are skipped (found gone meanwhile). Nothing when `now` lists none of them there.
+std::optional<TreeStep> TreeNeighbourOfGone(const QList<ChooserNode>& before, qint32 index,
+                                            const QList<ChooserNode>& now, const TreeGroup& group,
+                                            qint32 portfolioRN, bool forward, const QList<qint32>& passed);
 
 } // namespace TechChart

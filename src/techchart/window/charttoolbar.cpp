@@ -336,13 +336,13 @@ bool f_grafse::cmdAnotherSecurity() {
         MManager::CurrentSecurityRN = before;
         return true;
     }
-    const qint32 node = MManager::ChosenNodeIndex;
-    (void)showSecurity(picked, node, chartOf(picked, node, QStringLiteral("il grafico del Titolo scelto")),
+    const ChartNode node = chosenNode();
+    (void)showSecurity(picked, node, chartOf(picked, node.index, QStringLiteral("il grafico del Titolo scelto")),
                        [this] { choosePreferredIndicator(); });
     return true;
 }
 
-bool f_grafse::showSecurity(qint32 rn, qint32 node, const QString& target,
+bool f_grafse::showSecurity(qint32 rn, const ChartNode& node, const QString& target,
                             const std::function<void()>& choose) {
     // What the move changes, put back whole when one of its reads is refused. The parameters are
     // those the chart was drawn with when they are its security's.
@@ -355,7 +355,7 @@ bool f_grafse::showSecurity(qint32 rn, qint32 node, const QString& target,
     const bool gone = SecurityGone;
     const int indicator = combo1->currentIndex();
     // The node's group as the tree the node was found in lists it, before anything is read.
-    const TakenNode taken = nodeTaken(node, rn);
+    const TakenNode taken = nodeTaken(node);
     bool refused = false;
     drawFailure_.clear();
     {
@@ -363,7 +363,7 @@ bool f_grafse::showSecurity(qint32 rn, qint32 node, const QString& target,
         // with what they gave.
         const LockRefusalScope move;
         MManager::CurrentSecurityRN = rn;
-        MManager::ChosenNodeIndex = node;
+        MManager::ChosenNodeIndex = node.index;
         const Result read = LoadSecurityParams();
         if (!read && !move.refused())
             drawFailure_ = read.error();
@@ -396,6 +396,7 @@ bool f_grafse::showSecurity(qint32 rn, qint32 node, const QString& target,
 void f_grafse::refuseMove(const QString& target, const QString& reason) {
     MManager::CurrentSecurityRN = DrawnSecurityRN;
     MManager::ChosenNodeIndex = shownNode_;
+    MManager::ChosenNodeReading = shownReading_;
     ShowError(MoveRefusedText(target, reason));
 }
 

@@ -284,7 +284,7 @@ void f_grafse::Form_Load() {
     const LockRefusalScope load;
     // The security as the load begins: the wait's turned events may make another one current.
     const qint32 rn = MManager::CurrentSecurityRN;
-    const qint32 node = MManager::ChosenNodeIndex;
+    const ChartNode node = chosenNode();
     CrossHairShown = 0;
     ChartPalette = TechChart::PaletteOfKind(1);
     area->setBackground(ChartPalette.Background);
@@ -315,11 +315,12 @@ void f_grafse::Form_Load() {
     combo1->addItems(IndicatorNames);
     const Result params = LoadSecurityParams();
     if (load.refused() || !params) {
-        refuseLoad(rn, node, params ? QString() : params.error());
+        refuseLoad(rn, node.index, params ? QString() : params.error());
         return;
     }
     MManager::CurrentSecurityRN = rn;
-    MManager::ChosenNodeIndex = node;
+    MManager::ChosenNodeIndex = node.index;
+    MManager::ChosenNodeReading = node.reading;
     setCaption();
     selectPreferredIndicator();
     if (opening_ && opening_->indicator)
@@ -327,7 +328,7 @@ void f_grafse::Form_Load() {
             combo1->setCurrentIndex(chosen);
     combo1_Click();
     DrawnSecurityRN = rn;
-    takeNode(node, rn);
+    takeNode(node);
 }
 
 int f_grafse::chosenIndicator(const ChartIndicatorChoice& choice) const {
@@ -395,7 +396,8 @@ void f_grafse::followDeletion() {
         showSecurityGone();
     const bool moved =
         place.read && place.rn != 0 &&
-        showSecurity(place.rn, place.node, chartOf(place.rn, place.node, QStringLiteral("il grafico di un altro Titolo")),
+        showSecurity(place.rn, nodeNow(place.node),
+                     chartOf(place.rn, place.node, QStringLiteral("il grafico di un altro Titolo")),
                      [this] { choosePreferredIndicator(); });
     tellDeletionFollowed(gone, place, moved);
 }
@@ -409,7 +411,7 @@ void f_grafse::tellDeletionFollowed(const QString& gone, const PlaceTaken& place
                               "al suo posto.")
                    .arg(gone, place.read.error());
     else if (place.rn == 0)
-        text = SecurityGoneText(gone, QString());
+        text = place.group ? GroupGoneText(gone) : SecurityGoneText(gone, QString());
     if (!text.isEmpty() && !TellInDeletionAccount(QStringLiteral("Analisi Tecnica Avanzata"), text))
         ShowError(text);
 }
@@ -423,33 +425,49 @@ Result f_grafse::walkedTree() {
 }
 
 f_grafse::PlaceTaken f_grafse::securityInPlace() {
+    // Walked in the chooser's tree: the group it was picked in, as the tree read it then, gives the
+    // place; the arrows go on from there in the rebuilt tree.
+    if (shownNode_ != 0 && !shownGroup_.name.isEmpty()) {
+        if (const Result tree = walkedTree(); !tree)
+            return {tree};
+        const auto at = placeAfterGone(true, {});
+        return {Result::success(), at ? at->rn : 0, at ? at->index : 0, true};
+    }
     const ArchiveStep found = ArchiveSecurityInPlace(DataDatabase(), shownListing_);
-    if (!found.result || found.rn == 0)
-        return {found.result};
-    // Walked in the chooser's tree: the arrows go on from that security's node in the rebuilt tree,
-    // in the group the gone one was picked in.
-    qint32 node = 0;
-    if (shownNode_ != 0 && walkedTree())
-        if (const auto at = TechChart::TreeNodeOf(ChooserNodes(), found.rn, shownNode_, shownGroup_,
-                                                  MManager::ActivePortfolioRN))
-            node = at->index;
-    return {Result::success(), found.rn, node};
+    return {found.result, found.rn};
 }
 
-f_grafse::TakenNode f_grafse::nodeTaken(qint32 node, qint32 rn) const {
-    // The number alone does not say which reading it comes from. The same reading: the chart's node
-    // (a discarded tree publishes no other). A tree read since that lists `rn` at that number: a pick
-    // made there. Listing another security there, it can only be the chart's number, of its reading.
-    if (node != 0 && node == shownNode_ &&
-        (shownReading_ == ChooserTreeReading() || !TechChart::TreeNodeLists(ChooserNodes(), node, rn)))
-        return {shownNode_, shownGroup_, shownReading_};
-    return {node, TechChart::TreeGroupOf(ChooserNodes(), node, MManager::ActivePortfolioRN), ChooserTreeReading()};
+std::optional<TechChart::TreeStep> f_grafse::placeAfterGone(bool forward, const QList<qint32>& passed) const {
+    return TechChart::TreeNeighbourOfGone(shownTree_, shownNode_, ChooserNodes(), shownGroup_,
+                                          MManager::ActivePortfolioRN, forward, passed);
+}
+
+QString f_grafse::GroupGoneText(const QString& gone) {
+    return RecordGoneText(gone, QStringLiteral("il suo raggruppamento non ha altri titoli da mostrare"));
+}
+
+f_grafse::ChartNode f_grafse::chosenNode() {
+    return {MManager::ChosenNodeIndex, MManager::ChosenNodeReading};
+}
+
+f_grafse::ChartNode f_grafse::nodeNow(qint32 index) {
+    return {index, ChooserTreeReading()};
+}
+
+f_grafse::TakenNode f_grafse::nodeTaken(const ChartNode& node) const {
+    if (node.index != 0 && node.index == shownNode_ && node.reading == shownReading_)
+        return {shownNode_, shownGroup_, shownReading_, shownTree_};
+    return {node.index, TechChart::TreeGroupOf(ChooserNodes(), node.index, MManager::ActivePortfolioRN),
+            ChooserTreeReading(), ChooserNodes()};
 }
 
 void f_grafse::keepNode(const TakenNode& node) {
     shownNode_ = node.index;
     shownGroup_ = node.group;
     shownReading_ = node.reading;
+    shownTree_ = node.tree;
+    if (MManager::ChosenNodeIndex == node.index)
+        MManager::ChosenNodeReading = node.reading;
 }
 
 qint32 f_grafse::nodeInTree(qint32 rn) {
@@ -458,15 +476,13 @@ qint32 f_grafse::nodeInTree(qint32 rn) {
     if (shownNode_ == 0 ||
         (shownReading_ == ChooserTreeReading() && TechChart::TreeNodeLists(ChooserNodes(), shownNode_, rn)))
         return shownNode_;
-    // Not listed at all: the place it had.
-    const qint32 at = TechChart::TreeNodeOf(ChooserNodes(), rn, shownNode_, shownGroup_, MManager::ActivePortfolioRN)
-                          .value_or(TechChart::TreeStep{rn, shownNode_})
-                          .index;
-    if (MManager::ChosenNodeIndex == shownNode_)
-        MManager::ChosenNodeIndex = at;
-    shownNode_ = at;
-    shownReading_ = ChooserTreeReading();
-    return at;
+    const auto at = TechChart::TreeNodeOf(ChooserNodes(), rn, shownNode_, shownGroup_, MManager::ActivePortfolioRN);
+    if (!at)
+        return 0;
+    if (MManager::ChosenNodeIndex == shownNode_ && MManager::ChosenNodeReading == shownReading_)
+        MManager::ChosenNodeIndex = at->index;
+    keepNode({at->index, shownGroup_, ChooserTreeReading(), ChooserNodes()});
+    return at->index;
 }
 
 void f_grafse::layoutStrips() {
@@ -533,9 +549,13 @@ bool f_grafse::event(QEvent* e) {
 bool f_grafse::keepOwnSecurity() {
     // One wait; a read refused tells nothing about either security, so nothing changes for it.
     const LockRefusalScope check;
+    // Another stored security current is the one the chart goes on to show (a move draws it, the
+    // activation shows a pick made elsewhere): what became of its own no longer concerns it.
+    const qint32 shown = MManager::CurrentSecurityRN;
+    const bool leaving = shown != 0 && shown != DrawnSecurityRN && SecurityIsStored(shown);
     // The chart's own security deleted (elsewhere, or by another copy of the program): the chart
     // says so and acts for it no more.
-    if (DrawnSecurityRN != 0) {
+    if (DrawnSecurityRN != 0 && !leaving) {
         if (SecurityIsDeleted(DrawnSecurityRN))
             securityFoundGone();
         readRefused_ = check.refused();
@@ -597,13 +617,12 @@ void f_grafse::Form_Activate() {
     // set on the chart from now on belongs to the security it shows.
     const qint32 current = MManager::CurrentSecurityRN;
     if (current != 0 && current != DrawnSecurityRN) {
-        (void)showSecurity(current, MManager::ChosenNodeIndex, target,
-                           [this] { selectPreferredIndicator(); });
+        (void)showSecurity(current, chosenNode(), target, [this] { selectPreferredIndicator(); });
         return;
     }
     // Its own security picked again, maybe at another node of the chooser; its parameters as
     // stored now; refused, it keeps those it has.
-    takeNode(MManager::ChosenNodeIndex, current);
+    takeNode(chosenNode());
     const LockRefusalScope read;
     const Result params = LoadSecurityParams();
     readRefused_ = read.refused();
@@ -614,7 +633,7 @@ void f_grafse::Form_Activate() {
 }
 
 void f_grafse::openOnSecurity(qint32 rn, const QString& name, const ChartIndicatorChoice& indicator) {
-    (void)showSecurity(rn, 0, chartNamed(rn, 0, name), [this, indicator] {
+    (void)showSecurity(rn, {}, chartNamed(rn, 0, name), [this, indicator] {
         if (const int chosen = chosenIndicator(indicator); chosen >= 0)
             chooseIndicator(chosen);
     });

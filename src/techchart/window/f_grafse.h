@@ -190,14 +190,22 @@ private:
     // After a deletion of securities (QuoteChanges::securitiesDeleted): a chart whose own security
     // went shows the one now in its place in its walk and says so, or, with none left, that it is gone.
     void followDeletion();
-    // The security now in the place of the chart's own in the archive's order, where the other
-    // windows on a deleted security move too; rn 0 for none. Its node is its own in the rebuilt
-    // chooser tree when the chart walked the tree. Failed: why it could not be read.
+    // The security now in the place of the chart's own: walked in the chooser's tree, the one its
+    // group lists next, the previous at the group's end (`group`), at its node in the rebuilt tree;
+    // else the one in its place in the archive's order, where the other windows on a deleted
+    // security move too. rn 0 for none. Failed: why it could not be read.
     struct PlaceTaken {
         Result read;
         qint32 rn = 0, node = 0;
+        bool group = false;
     };
     PlaceTaken securityInPlace();
+    // Where the chart's own security, gone, leads in the tree as published now: the security its
+    // group lists after it (forward; before it otherwise) in the tree as read when it was shown, else
+    // the nearest the other way, that the tree still lists there; `passed` skipped.
+    std::optional<TechChart::TreeStep> placeAfterGone(bool forward, const QList<qint32>& passed) const;
+    // What the chart says when `gone` leaves its group with no security to show.
+    static QString GroupGoneText(const QString& gone);
     // The one message after a deletion was followed: where the chart went (`moved`), that none is
     // left, or why the one in its place could not be read. A refused move told it already.
     void tellDeletionFollowed(const QString& gone, const PlaceTaken& place, bool moved);
@@ -253,7 +261,16 @@ private:
     // caption, indicator (`choose`, run once they are read) and one draw, with one wait for another
     // copy's lock. Refused, the chart, its caption, the current security and the node stay as they
     // were and the message names `target` ("il grafico di Beta"); false then.
-    bool showSecurity(qint32 rn, qint32 node, const QString& target, const std::function<void()>& choose);
+    // A node of the chooser's tree and the reading of the tree it counts in.
+    struct ChartNode {
+        qint32 index = 0;
+        quint64 reading = 0;
+    };
+    // The chooser's node as picked (ChosenNodeIndex with the reading it was picked in).
+    static ChartNode chosenNode();
+    // A node of the tree as published now.
+    static ChartNode nodeNow(qint32 index);
+    bool showSecurity(qint32 rn, const ChartNode& node, const QString& target, const std::function<void()>& choose);
     // After a move that could not read its security: the chart's own security and node current again.
     void refuseMove(const QString& target, const QString& reason = QString());
     // combo1 set to `index` as the user's choice is: its tip once a chart stands, but not its draw.
@@ -344,27 +361,31 @@ private:
     // order once it is deleted. None when it could not be read.
     std::optional<ArchiveSecurity> shownListing_;
     // The chooser's node of the security shown (ChosenNodeIndex when it was shown), the group it is
-    // listed in, and the reading of the tree it was taken from (ChooserTreeReading).
+    // listed in, the reading of the tree it was taken from (ChooserTreeReading) and that tree's nodes.
     qint32 shownNode_ = 0;
     TechChart::TreeGroup shownGroup_;
     quint64 shownReading_ = 0;
-    // `node`, given for security `rn`, with its group and the reading of the tree it comes from; kept
-    // as the chart's. The chart's own number in the reading it was taken from is its own node (another
-    // window made a security current, leaving the chooser's index as it was): its group and reading.
-    // Any other, also the same number listing `rn` in a tree read since (a pick there), is named by
-    // the tree as published now.
+    QList<ChooserNode> shownTree_;
+    // `node`, with its group and the tree it comes from; kept as the chart's.
+    // The chart's own number in the reading it was taken from is its own node, whatever a tree read
+    // since lists at that number (another window made a security current, leaving the chooser's node
+    // as it was): its group and reading. Any other, a pick or a step, is named by the tree as
+    // published now.
     struct TakenNode {
         qint32 index = 0;
         TechChart::TreeGroup group;
         quint64 reading = 0;
+        QList<ChooserNode> tree;
     };
-    TakenNode nodeTaken(qint32 node, qint32 rn) const;
+    TakenNode nodeTaken(const ChartNode& node) const;
+    // Kept as the chart's; the chooser's current node, when it is this one, counts in its reading.
     void keepNode(const TakenNode& node);
-    void takeNode(qint32 node, qint32 rn) { keepNode(nodeTaken(node, rn)); }
+    void takeNode(const ChartNode& node) { keepNode(nodeTaken(node)); }
     // The chart's node in the tree as published now, for `rn` (its security, or the one in its place):
     // in a tree read again since it was taken, or where the node lists another security, found again
-    // in its group (TechChart::TreeNodeOf); 0 when the chart has none. The chart keeps what it found,
-    // and the chooser's current node follows it.
+    // in its group (TechChart::TreeNodeOf); the chart keeps what it found, and the chooser's current
+    // node follows it. 0 when the chart has none, and when the tree lists `rn` nowhere (gone): the
+    // chart keeps its place in the tree as read.
     qint32 nodeInTree(qint32 rn);
     // Whether a draw has completed since the window opened, and since the picture was last cleared
     // for a new size; whether a redraw's refusal is being told.
