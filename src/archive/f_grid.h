@@ -7,6 +7,7 @@
 // not hold as the file does reads the list again; one the file no longer holds is told.
 
 #include "archive/securitycard.h"
+#include "core/filereading.h"
 
 #include <QWidget>
 #include <array>
@@ -69,8 +70,14 @@ private:
     void announceFound(const QList<ArchiveSecurity>& before);
     void RefrCol();
     int dateWidth() const;
+    // The archive's list as the file holds it now, or none with why (`failure`).
+    std::optional<QList<ArchiveSecurity>> readArchive(QString* failure);
+    // At an activation after another copy changed the file: the list read again as after a step, the
+    // typed quotes untouched, and what changed sent to the other windows.
+    void readAgainAfterAnotherCopy();
 
     QList<ArchiveSecurity> archive_;
+    FileReading fileRead_; // the file as archive_ was read
     int row_ = -1;
     qint32 madeCurrent_ = 0; // the security the editor last made current
     bool rereadQueued_ = false;
