@@ -217,6 +217,8 @@ Result DataGridModel::run(const QList<FilterSql>& filters, const QString& sortFi
     if (!order.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
 
+    const LockRefusalScope step; // one wait for the file's count and the rows
+    fileRead_.begin(db_);
     QSqlQuery q(db_);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
@@ -255,6 +257,7 @@ Result DataGridModel::run(const QList<FilterSql>& filters, const QString& sortFi
     filters_ = filters;
     sortField_ = sortField;
     descending_ = descending;
+    fileRead_.done();
     endResetModel();
     Q_EMIT queried();
     tellIfSettled(had);

@@ -8,6 +8,7 @@
 // Failures come back as Result whose text is the error number, a blank and the description, the
 // form the grids report through ErrorBoxText (core/helpers.h).
 
+#include "core/filereading.h"
 #include "core/recordfilter.h"
 #include "core/result.h"
 #include "core/statement.h"
@@ -97,6 +98,8 @@ public:
     Result select();
     // Runs the query again with the filters and sort in force ("&Rileggi").
     Result requery();
+    // The file as the rows shown were read.
+    const FileReading& fileReading() const { return fileRead_; }
     // Sorts by one of the grid's columns, keeping the filters; an unknown name fails.
     Result sortBy(const QString& field, bool descending);
     // Adds a filter on top of those in force; an empty one changes nothing.
@@ -248,6 +251,7 @@ private:
     bool runHeldHooks(int row);
 
     QSqlDatabase db_;
+    FileReading fileRead_;
     GridQuery query_;
     QList<GridColumn> columns_;
     QList<QVariantList> rows_;

@@ -1,12 +1,14 @@
 #include "archive/datagridview.h"
 #include "core/waitpointer.h"
 #include "core/childwindow.h"
+#include "core/database.h"
 #include "core/datawork.h"
 #include "core/helpers.h"
 #include "core/lockwait.h"
 #include "core/mmanager.h"
 #include "core/names.h"
 #include "core/quotechanges.h"
+#include "core/securityparams.h"
 #include "core/seams.h"
 #include "core/statement.h"
 #include "core/windowregistry.h"
@@ -381,6 +383,7 @@ void DataGridView::rereadAfterDeletions() {
 }
 
 void DataGridView::rereadAfterSecurityChanges() {
+    listsSecurities_ = true;
     FollowSecurityChanges(this, [this](bool) {
         deletionsToFollow_ = true;
         followDeletions();
@@ -410,7 +413,43 @@ void DataGridView::cmdRefresh_Click() {
     // Typed values a refused write kept are written first, or given up only when the user says so.
     if (!settleEdits(QStringLiteral("Rileggere l'archivio")))
         return;
-    reportQuery(model_->requery(), QStringLiteral("la griglia non è stata riletta"));
+    rereadRows();
+}
+
+void DataGridView::readAgainAfterAnotherCopy() {
+    if (!model_->hasEdits())
+        rereadRows();
+}
+
+namespace {
+// What places each security of the rows in the archive's lists, by its number.
+QMap<qint32, QVariantList> listedSecurities(const DataGridModel& model) {
+    QMap<qint32, QVariantList> listed;
+    for (int row = 0; row < model.rowCount(); ++row)
+        if (!model.isNewRow(row))
+            listed.insert(model.value(row, QStringLiteral("RN")).toInt(),
+                          {model.value(row, QStringLiteral("Nome")), model.value(row, QStringLiteral("Paniere")),
+                           model.value(row, QStringLiteral("Tipo"))});
+    return listed;
+}
+} // namespace
+
+void DataGridView::rereadRows() {
+    // Read after another copy's change, the rows may show what no other window has learnt yet.
+    const bool elsewhere = listsSecurities_ && model_->fileReading().changedElsewhere(DataDatabase());
+    const QMap<qint32, QVariantList> before = elsewhere ? listedSecurities(*model_) : QMap<qint32, QVariantList>{};
+    const Result r = model_->requery();
+    reportQuery(r, QStringLiteral("la griglia non è stata riletta"));
+    if (!elsewhere || !r)
+        return;
+    const QMap<qint32, QVariantList> now = listedSecurities(*model_);
+    if (now == before)
+        return;
+    // A row a filter no longer takes is not gone: only one the file no longer holds is.
+    bool deleted = false;
+    for (auto it = before.cbegin(); !deleted && it != before.cend(); ++it)
+        deleted = !now.contains(it.key()) && SecurityIsDeleted(it.key());
+    AnnounceChangeFound(this, deleted);
 }
 
 void DataGridView::cmdFilter_Click() {

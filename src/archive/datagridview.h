@@ -56,6 +56,11 @@ public:
     // renamed, moved to another basket, deleted), for a grid whose rows are the securities; the changes
     // this grid wrote itself are in its rows already.
     void rereadAfterSecurityChanges();
+    // For that grid, after another copy changed the file since the rows were read (met at the window's
+    // activation): the rows again as "&Rileggi" reads them, unless typed values wait to be stored (the
+    // next look reads them). What another copy changed in the securities listed, met by this grid's
+    // reading or by its "&Rileggi", is sent to the other windows (AnnounceChangeFound).
+    void readAgainAfterAnotherCopy();
     // Runs before the current row is deleted, with its row; it cannot stop the delete.
     void setBeforeDelete(std::function<void(int)> hook) { beforeDelete_ = std::move(hook); }
 
@@ -109,7 +114,10 @@ private:
     void followDeletions();
     // The waiting reading once kept values are settled, for either of the two above.
     void waitForSettledEdits();
+    // The rows read again, the kept values settled; a failure told.
+    void rereadRows();
     bool deletionsToFollow_ = false;
+    bool listsSecurities_ = false; // the rows are the archive's securities
     int quietMoves_ = 0; // moves of the current cell that leave no row (a row taken out of the grid)
     bool followQueued_ = false;
     QString sortPrompt_;

@@ -238,11 +238,12 @@ f_grid::f_grid(QWidget* parent) : QWidget(parent) {
         if (quotesChanged_ || archiveChanged_)
             queueReread();
     });
+    ReadAgainAtActivation(this, fileRead_, [this] { readAgainAfterAnotherCopy(); });
 
     // One wait for the whole load; a window that could not read the archive or the quotes does not open.
     const LockRefusalScope load;
     QString failure;
-    const std::optional<QList<ArchiveSecurity>> archive = ListArchiveSecurities(DataDatabase(), &failure);
+    const std::optional<QList<ArchiveSecurity>> archive = readArchive(&failure);
     if (archive)
         archive_ = *archive;
     if (archive && !load.refused() && !datPrimaryRS_Reposition(archive_.isEmpty() ? -1 : 0))
@@ -335,10 +336,30 @@ void f_grid::rereadQuotes() {
         grid->grdDataGrid->setCurrentIndex(model->index(current.row(), current.column()));
 }
 
+std::optional<QList<ArchiveSecurity>> f_grid::readArchive(QString* failure) {
+    fileRead_.begin(DataDatabase());
+    std::optional<QList<ArchiveSecurity>> archive = ListArchiveSecurities(DataDatabase(), failure);
+    if (archive)
+        fileRead_.done();
+    return archive;
+}
+
+void f_grid::readAgainAfterAnotherCopy() {
+    const QList<ArchiveSecurity> before = archive_;
+    if (!readList())
+        return;
+    if (archiveChanged_) {
+        // The security shown went: the window follows that as after a deletion, and says so.
+        followChanges();
+        return;
+    }
+    announceFound(before);
+}
+
 bool f_grid::readList() {
     const LockRefusalScope step;
     QString failure;
-    const std::optional<QList<ArchiveSecurity>> archive = ListArchiveSecurities(DataDatabase(), &failure);
+    const std::optional<QList<ArchiveSecurity>> archive = readArchive(&failure);
     if (!archive) {
         DataGridView::ShowGridError(RereadRefusedText(QStringLiteral("l'archivio dei titoli"), failure));
         return false;
@@ -446,7 +467,7 @@ void f_grid::rereadAfterRowsGone(const QString& ownerGone) {
     const qint32 rn = currentRN();
     const LockRefusalScope step; // one wait for the archive and the quotes
     QString failure;
-    const std::optional<QList<ArchiveSecurity>> archive = ListArchiveSecurities(DataDatabase(), &failure);
+    const std::optional<QList<ArchiveSecurity>> archive = readArchive(&failure);
     if (!archive) {
         DataGridView::ShowGridError(RereadRefusedText(QStringLiteral("le quotazioni di %1").arg(name), failure));
         return;

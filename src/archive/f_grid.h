@@ -8,6 +8,7 @@
 
 #include "archive/quoterules.h"
 #include "archive/securitycard.h"
+#include "core/filereading.h"
 
 #include <QSet>
 #include <QWidget>
@@ -80,8 +81,14 @@ private:
     // Once kept days were stored or dropped: the change of each quote stored after one of them is
     // worked out again from the day before it now, and stored.
     void redoAfterKept();
+    // The archive's list as the file holds it now, or none with why (`failure`).
+    std::optional<QList<ArchiveSecurity>> readArchive(QString* failure);
+    // At an activation after another copy changed the file: the list read again as after a step, the
+    // typed quotes untouched, and what changed sent to the other windows.
+    void readAgainAfterAnotherCopy();
 
     QList<ArchiveSecurity> archive_;
+    FileReading fileRead_; // the file as archive_ was read
     int row_ = -1;
     qint32 madeCurrent_ = 0; // the security the editor last made current
     bool rereadQueued_ = false;

@@ -54,6 +54,7 @@ f_gridtit::f_gridtit(QWidget* parent) : QWidget(parent) {
     layout->addLayout(buttons);
 
     grid->rereadAfterSecurityChanges();
+    ReadAgainAtActivation(this, model->fileReading(), [this] { grid->readAgainAfterAnotherCopy(); });
     // A row another copy deleted was told and left the grid: the rows again, and the other windows
     // learn the deletion the grid found.
     grid->setRowsGoneHook([this](const QString&) {

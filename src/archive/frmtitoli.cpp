@@ -141,6 +141,7 @@ frmTitoli::frmTitoli(QWidget* parent)
     // The chooser's pick moves this window to the security.
     RegisterChooserReturn(14, this, [this] { moveToSecurity(MManager::CurrentSecurityRN); });
     FollowSecurityChanges(this, [this](bool deleted) { followChanges(deleted); });
+    ReadAgainAtActivation(this, fileRead_, [this] { readAgainAfterAnotherCopy(); });
 
     RecordCursorHooks hooks{[this] { return readKeys(); }, [this](int row) { fillRecord(row); },
                             [this] { return typedCard() != shown_; }, [this] { return store(typedCard()); },
@@ -163,8 +164,10 @@ frmTitoli::frmTitoli(QWidget* parent)
 RecordKeys frmTitoli::readKeys() {
     const bool written = std::exchange(written_, false);
     QString failure;
+    fileRead_.begin(DataDatabase());
     if (std::optional<QList<ArchiveCard>> read = ReadArchiveCards(DataDatabase(), &failure)) {
         records_ = std::move(*read);
+        fileRead_.done();
     } else if (written) {
         notReadAfterWrite_ = failure; // the write stands in records_ already
     } else {
@@ -444,6 +447,22 @@ void frmTitoli::showStoredUntyped() {
         setFieldText(i, stored[i].toString());
         shown_[i] = typedCard()[i];
     }
+}
+
+void frmTitoli::readAgainAfterAnotherCopy() {
+    const LockRefusalScope step;
+    const QList<ArchiveCard> before = records_;
+    const RecordCursor::KeysRead read = cursor_.rereadKeys();
+    if (read == RecordCursor::KeysRead::RecordGone) {
+        followDeletion(); // told, and the card goes on to the one in its place
+        return;
+    }
+    if (read != RecordCursor::KeysRead::Read)
+        return;
+    // A card the user has not touched shows its record as stored now.
+    if (!cursor_.adding() && cursor_.row() >= 0 && typedCard() == shown_)
+        fillRecord(cursor_.row());
+    announceFound(before);
 }
 
 bool frmTitoli::moveToSecurity(qint32 rn) {

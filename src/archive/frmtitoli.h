@@ -11,6 +11,7 @@
 
 #include "archive/recordwindow.h"
 #include "archive/securitycard.h"
+#include "core/filereading.h"
 
 #include <array>
 
@@ -104,8 +105,12 @@ private:
     RecordKeys readKeys();
     // Says, when the archive could not be read after a write, that the write (`done`) stands.
     void tellIfNotReadAfterWrite(const QString& done);
+    // At an activation after another copy changed the file: the archive read again, a card being typed
+    // kept as it stands, one not typed shown as stored; what changed is sent to the other windows.
+    void readAgainAfterAnotherCopy();
 
     QList<ArchiveCard> records_; // the archive as read, in its order
+    FileReading fileRead_;       // the file as records_ was read
     bool written_ = false;       // records_ holds a write the file has and the next read must show
     QString notReadAfterWrite_;  // why the read after a write failed, until said
     SecurityCard shown_; // the card as shown, to tell whether the user changed it

@@ -1,6 +1,10 @@
 #include "core/chooser.h"
+#include "core/database.h"
+#include "core/filereading.h"
+#include "core/lockwait.h"
 #include "core/mmanager.h"
 #include "core/names.h"
+#include "core/quotechanges.h"
 #include "core/windowregistry.h"
 
 #include <QCoreApplication>
@@ -8,6 +12,7 @@
 #include <QThread>
 #include <QWidget>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -27,6 +32,32 @@ std::atomic<bool>& treeOutdated() {
     static std::atomic<bool> outdated{false};
     return outdated;
 }
+// The file as the published tree read it.
+FileReading& treeReading() {
+    static FileReading reading;
+    return reading;
+}
+
+// What another copy changed since the kept tree was read, met as the chooser is shown: the tree is read
+// again, and the other windows learn what it lists otherwise now. A tree this copy knows to be outdated
+// is read again anyway, its change told already.
+void readAgainIfChangedElsewhere() {
+    if (published().isEmpty() || treeOutdated() || !treeReading().changedElsewhere(DataDatabase()))
+        return;
+    const QList<ChooserNode> before = published();
+    DiscardSecurityChooser();
+    QWidget* chooser = LoadSecurityChooser();
+    if (!chooser || published() == before)
+        return;
+    bool deleted = false;
+    for (const ChooserNode& was : before)
+        deleted |= was.tag != 0 && std::none_of(published().cbegin(), published().cend(),
+                                                [&was](const ChooserNode& n) { return n.tag == was.tag; });
+    AnnounceChangeFound(chooser, deleted);
+    // The tree was read after that change: it is not outdated by it.
+    treeOutdated() = false;
+    MManager::ChooserLoaded = true;
+}
 } // namespace
 
 QWidget* LoadSecurityChooser(QString* refusal) {
@@ -34,7 +65,14 @@ QWidget* LoadSecurityChooser(QString* refusal) {
     // or while a walk holds its published nodes.
     if (treeOutdated().exchange(false))
         DiscardSecurityChooser();
+    // A tree read now is read at the file's count of another copy's commits before it: one wait for both.
+    const LockRefusalScope load;
+    const quint64 readings = reading();
+    if (published().isEmpty())
+        treeReading().begin(DataDatabase());
     QWidget* w = LoadKeptWindow(chooserName(), refusal);
+    if (reading() != readings)
+        treeReading().done();
     if (w)
         MManager::ChooserLoaded = true;
     return w;
@@ -43,6 +81,7 @@ QWidget* LoadSecurityChooser(QString* refusal) {
 qint32 ShowSecurityChooser(QWidget* parent) {
     if (!WindowRegistry::hasWindow(chooserName()))
         return 0;
+    readAgainIfChangedElsewhere();
     const QPointer<QWidget> chooser = LoadSecurityChooser();
     if (!chooser) {
         // Its tree could not be read, as already said: the caller sees a cancelled pick.

@@ -14,6 +14,7 @@
 #include "support/typing.h"
 #include "support/lockholder.h"
 #include "support/othercopy.h"
+#include "support/statementcount.h"
 
 #include <QComboBox>
 #include <QApplication>
@@ -101,11 +102,14 @@ struct ListWindows {
     }
 };
 
-// The next chooser shown picks security `rn` and closes with its Ok, clicked through its window.
-void PickWhenChooserShows(qint32 rn) {
-    WhenModalShows([rn](QWidget* shown) {
+// The next chooser shown picks security `rn` and closes with its Ok, clicked through its window;
+// `meanwhile` runs as it shows (another copy's change while the user picks).
+void PickWhenChooserShows(qint32 rn, const std::function<void()>& meanwhile = {}) {
+    WhenModalShows([rn, meanwhile](QWidget* shown) {
         auto* chooser = qobject_cast<f_scegli2*>(shown);
         QVERIFY(chooser);
+        if (meanwhile)
+            meanwhile();
         for (qsizetype i = 0; i < ChooserNodes().size(); ++i)
             if (ChooserNodes()[i].tag == rn)
                 chooser->tree->setCurrentItem(chooser->node(static_cast<qint32>(i + 1)));
@@ -542,10 +546,10 @@ private Q_SLOTS:
 
         // Another copy deletes Zeta; a comment typed on its row of the grid says so, the editor on it
         // moves on, told after it, and the card and the editor count what is stored.
+        bringForward(g);
         QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("DELETE FROM Titoli WHERE RN = 7")));
         f.home.dialogs().expectMessage(QMessageBox::Ok);
         f.home.dialogs().expectMessage(QMessageBox::Ok);
-        bringForward(g);
         QTableView* view = g->grid->grdDataGrid;
         view->setFocus();
         view->setCurrentIndex(m->index(0, m->columnOf(QStringLiteral("Commento"))));
@@ -566,6 +570,70 @@ private Q_SLOTS:
         VERIFY_DIALOGS_DONE(f.home);
     }
 
+    // The card, the quote editor and the securities grid open together. Brought forward with nothing
+    // changed by another copy, none reads the archive again. Another copy makes NUOVO B in a basket of
+    // its own; the next look of one of them (brought forward, or the grid's "&Rileggi") reads it, and the
+    // others learn it from that window: their counts, the card's arrows and the grid's rows reach it, and
+    // what the card's user typed stays typed.
+    void anotherCopysSecurityIsSeenAtTheNextLook_data() {
+        QTest::addColumn<int>("look");
+        QTest::newRow("the card brought forward") << 0;
+        QTest::newRow("the quote editor brought forward") << 1;
+        QTest::newRow("the grid brought forward") << 2;
+        QTest::newRow("the grid's Rileggi") << 3;
+    }
+    void anotherCopysSecurityIsSeenAtTheNextLook() {
+        QFETCH(int, look);
+        ArchiveFixture f;
+        addThree();
+        ProgramFrame frame;
+        const ListWindows w(frame, true);
+        QVERIFY(w.open(true));
+        frmTitoli* card = w.card;
+        f_grid* editor = w.editor;
+        f_gridtit* g = w.grid;
+        DataGridModel* m = g->grid->model();
+        {
+            const StatementCount reads(DataDatabase(), "Titoli");
+            for (QWidget* shown : std::initializer_list<QWidget*>{card, editor, g, card})
+                w.bringForward(shown);
+            QCoreApplication::processEvents();
+            QCOMPARE(reads.count(), 0);
+        }
+        const QList<QVariantList> comment = rows(QStringLiteral("SELECT Commento FROM Titoli WHERE RN = 7"));
+        card->txtFields[3]->setFocus();
+        QTRY_VERIFY(card->txtFields[3]->hasFocus());
+        TypeInWindow(w.window(), u"nota");
+
+        QWidget* finder = look == 0 ? static_cast<QWidget*>(card) : look == 1 ? static_cast<QWidget*>(editor) : g;
+        w.bringForward(look == 3 ? g : look == 0 ? static_cast<QWidget*>(editor) : card);
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath,
+                                 QStringLiteral("INSERT INTO Titoli (Nome, Tipo, Paniere) VALUES ('NUOVO B', 'TITOLO', 'AAA B')")));
+        if (look == 3)
+            w.click(g->cmdRefresh);
+        else
+            w.bringForward(finder);
+        QTRY_COMPARE(card->navigator->text(), QStringLiteral("Record: 1 di 4"));
+        QTRY_COMPARE(editor->navigator->text(), QStringLiteral("Record: 1 di 4"));
+        QTRY_COMPARE(m->rowCount(), 4);
+        QCOMPARE(m->value(2, QStringLiteral("Nome")).toString(), QStringLiteral("NUOVO B"));
+        QCOMPARE(card->txtFields[0]->text(), QStringLiteral("Alfa"));
+        QCOMPARE(card->txtFields[3]->text(), QStringLiteral("nota"));
+        QCOMPARE(rows(QStringLiteral("SELECT Commento FROM Titoli WHERE RN = 7")), comment);
+        w.bringForward(editor);
+        w.click(editor->navigator->moveNext);
+        w.click(editor->navigator->moveNext);
+        QCOMPARE(editor->fields[0]->text(), QStringLiteral("NUOVO B"));
+        QCOMPARE(editor->fields[1]->text(), QStringLiteral("AAA B"));
+        w.bringForward(card);
+        w.click(card->navigator->moveNext); // stores the comment typed
+        w.click(card->navigator->moveNext);
+        QCOMPARE(card->txtFields[0]->text(), QStringLiteral("NUOVO B"));
+        QCOMPARE(card->navigator->text(), QStringLiteral("Record: 3 di 4"));
+        QCOMPARE(rows(QStringLiteral("SELECT Commento FROM Titoli WHERE RN = 7")), (QList<QVariantList>{{"nota"}}));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
     // The card's pick of a security another copy deleted since the chooser read its tree: the pick is
     // cancelled, and the quote editor on that security moves on, told in one message after the pick's.
     void aPickOfAGoneSecurityReachesTheOthers() {
@@ -579,9 +647,10 @@ private Q_SLOTS:
         w.bringForward(editor);
         w.click(editor->navigator->moveNext);
         QCOMPARE(editor->fields[0]->text(), QStringLiteral("Beta"));
-        QVERIFY(LoadSecurityChooser()); // its tree lists Beta
-        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("DELETE FROM Titoli WHERE RN = 5")));
-        PickWhenChooserShows(5);
+        // Deleted while the chooser, its tree listing Beta, shows.
+        PickWhenChooserShows(5, [] {
+            QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("DELETE FROM Titoli WHERE RN = 5")));
+        });
         f.home.dialogs().expectMessage(QMessageBox::Ok);
         f.home.dialogs().expectMessage(QMessageBox::Ok);
         w.bringForward(card);

@@ -6,6 +6,7 @@
 #include "archive/f_scegli2.h"
 #include "archivefixture.h"
 #include "core/lockwait.h"
+#include "core/quotechanges.h"
 #include "core/securityparams.h"
 #include "core/statement.h"
 #include "support/lockholder.h"
@@ -415,6 +416,34 @@ private Q_SLOTS:
         VERIFY_DIALOGS_DONE(f.home);
     }
 
+    // The kept chooser shown again with nothing changed by another copy reads nothing; after another copy
+    // made NUOVO B in a basket of its own it lists both, and the windows that walk the archive learn it.
+    void anotherCopysSecurityIsListedAtTheNextShow() {
+        ArchiveFixture f;
+        fillArchive();
+        QObject window;
+        int followed = 0;
+        FollowSecurityChanges(&window, [&followed](bool) { ++followed; });
+        const auto cancel = [](f_scegli2* c) { ClickThrough(c->abbandona); };
+        showAnd(cancel);
+        const quint64 reading = ChooserTreeReading();
+        showAnd(cancel);
+        QCOMPARE(ChooserTreeReading(), reading);
+
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath,
+                                 QStringLiteral("INSERT INTO Titoli (Nome, Tipo, Paniere) VALUES ('NUOVO B', 'TITOLO', 'AAA B')")));
+        QStringList shown;
+        showAnd([&shown](f_scegli2* c) {
+            for (qint32 i = 1; c->node(i); ++i)
+                shown << c->node(i)->text(0);
+            ClickThrough(c->abbandona);
+        });
+        QVERIFY(shown.contains(QStringLiteral("AAA B")));
+        QVERIFY(shown.contains(QStringLiteral("NUOVO B")));
+        QTRY_COMPARE(followed, 1);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
     // Another copy deleted Alfa after this copy's chooser read its tree with Alfa selected. However this
     // copy learns it, the chooser it kept neither lists nor preselects Alfa when it shows next. The pick
     // itself is one way: Alfa, still listed, picked for a new level is told gone by name, and nothing of
@@ -436,17 +465,23 @@ private Q_SLOTS:
                      ClickThrough(c->ok);
                  }),
                  1);
-        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("DELETE FROM Titoli WHERE RN = 1")));
+        const auto deleteAlfa = [] {
+            QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("DELETE FROM Titoli WHERE RN = 1")));
+        };
+        if (how != 0)
+            deleteAlfa();
         switch (how) {
         case 0: {
+            // Deleted while the chooser shows.
             int callersPart = 0;
             QObject caller;
             RegisterChooserReturn(21, &caller, [&callersPart] { ++callersPart; });
             MManager::ChooserCallerCode = 21;
             f.home.dialogs().expectMessage(QMessageBox::Ok);
             bool offered = false;
-            QCOMPARE(showAnd([&offered](f_scegli2* c) {
+            QCOMPARE(showAnd([&offered, &deleteAlfa](f_scegli2* c) {
                          offered = c->selectedNodeIndex() == 9;
+                         deleteAlfa();
                          ClickThrough(c->ok);
                      }),
                      0);
