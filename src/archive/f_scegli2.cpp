@@ -113,6 +113,7 @@ bool f_scegli2::BuildChooserTree() {
         // One wait for the whole tree; a tree missing the groups another copy's lock refused would pass
         // for the archive's content.
         const LockRefusalScope load;
+        ChooserTreeReadingBegins();
         nodes = ::BuildChooserTree(DataDatabase(), MManager::ActivePortfolioRN);
         if (load.refused()) {
             RefuseWindowLoad(this, QStringLiteral("l'elenco dei titoli"));

@@ -1,7 +1,6 @@
 #include "core/chooser.h"
 #include "core/database.h"
 #include "core/filereading.h"
-#include "core/lockwait.h"
 #include "core/mmanager.h"
 #include "core/names.h"
 #include "core/quotechanges.h"
@@ -65,14 +64,7 @@ QWidget* LoadSecurityChooser(QString* refusal) {
     // or while a walk holds its published nodes.
     if (treeOutdated().exchange(false))
         DiscardSecurityChooser();
-    // A tree read now is read at the file's count of another copy's commits before it: one wait for both.
-    const LockRefusalScope load;
-    const quint64 readings = reading();
-    if (published().isEmpty())
-        treeReading().begin(DataDatabase());
     QWidget* w = LoadKeptWindow(chooserName(), refusal);
-    if (reading() != readings)
-        treeReading().done();
     if (w)
         MManager::ChooserLoaded = true;
     return w;
@@ -128,7 +120,11 @@ void ChooserTreeOutdated() {
 const QList<ChooserNode>& ChooserNodes() {
     return published();
 }
+void ChooserTreeReadingBegins() {
+    treeReading().begin(DataDatabase());
+}
 void PublishChooserNodes(QList<ChooserNode> nodes) {
+    treeReading().done();
     published() = std::move(nodes);
     ++reading();
 }

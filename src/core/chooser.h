@@ -47,6 +47,9 @@ struct ChooserNode {
 };
 // The nodes of the loaded chooser, in creation order; empty when none is loaded.
 const QList<ChooserNode>& ChooserNodes();
+// Called by the chooser as it begins to read its tree, inside the same wait for another copy's lock:
+// the tree published next is the file as another copy had left it then.
+void ChooserTreeReadingBegins();
 // Set by the chooser when it builds its tree.
 void PublishChooserNodes(QList<ChooserNode> nodes);
 // Which reading of the tree the published nodes are, one more at each publication: an index taken

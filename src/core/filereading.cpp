@@ -22,8 +22,9 @@ void FileReading::begin(const QSqlDatabase& db) {
 }
 
 void FileReading::done() {
-    // A count that could not be read before the reading: the next look reads the file again.
-    read_ = std::exchange(reading_, std::nullopt).value_or(-1);
+    // Without a count taken before it, the reading cannot tell later commits from earlier ones: no look
+    // until the next reading.
+    read_ = std::exchange(reading_, std::nullopt);
 }
 
 bool FileReading::changedElsewhere(const QSqlDatabase& db) const {

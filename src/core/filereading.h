@@ -24,7 +24,8 @@ public:
     void begin(const QSqlDatabase& db);
     void done();
     // Whether another copy committed to the file since the window's last reading; false before any
-    // reading, and when the count cannot be read now (the next look tries again).
+    // reading or after one whose count could not be taken, and when the count cannot be read now (the
+    // next look tries again).
     bool changedElsewhere(const QSqlDatabase& db) const;
 
 private:

@@ -138,12 +138,9 @@ bool scopeRefused() {
 int onBusy(void* arg, int count) {
     auto* wait = static_cast<ConnectionWait*>(arg);
     const bool windowThread = onWindowThread();
-    // The step this statement belongs to was refused already: no second wait, and a scope opened inside
-    // it since learns the refusal too.
-    if (windowThread && scopeRefused()) {
-        LockRefusalScope::noteRefusal();
+    // The step this statement belongs to was refused already: no second wait.
+    if (windowThread && scopeRefused())
         return 0;
-    }
     if (count == 0)
         wait->waited.start();
     const qint64 left = wait->busyMs.load() - wait->waited.elapsed();
