@@ -2,12 +2,12 @@
 #include "core/datawork.h"
 #include "core/lockwait.h"
 #include "core/windowregistry.h"
-#include "core/childwindow.h"
 #include "archive/dialogstyle.h"
 #include "archive/datagridview.h"
 #include "archive/quoterules.h"
 #include "archive/recordnavigator.h"
 #include "archive/securitycard.h"
+#include "core/childwindow.h"
 #include "core/chooser.h"
 #include "core/database.h"
 #include "core/helpers.h"
@@ -24,7 +24,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -239,6 +238,9 @@ f_grid::f_grid(QWidget* parent) : QWidget(parent) {
             queueReread();
     });
     ReadAgainAtActivation(this, fileRead_, [this] { readAgainAfterAnotherCopy(); });
+    // Left to the frame, the focus of a child brought forward goes to the first button of the bar, or
+    // back to the last control that had it: the user types quotes at once.
+    WhenBroughtForward(this, [this] { focusGrid(); });
 
     // One wait for the whole load; a window that could not read the archive or the quotes does not open.
     const LockRefusalScope load;
@@ -528,23 +530,6 @@ void f_grid::focusGrid() {
     if (now && (now == view || view->isAncestorOf(now)))
         return;
     view->setFocus(Qt::ActiveWindowFocusReason);
-}
-
-void f_grid::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    // Inside the frame the window is activated as a child, which its own window never hears of; left
-    // to the frame, the focus would go to the first button of the bar, or back to the last control
-    // that had it.
-    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-    if (!sub || std::exchange(activationHooked_, true))
-        return;
-    connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
-        if (!(before & Qt::WindowActive) && (now & Qt::WindowActive))
-            focusGrid();
-    });
-    // The frame made it active as it showed it, before it was shown itself.
-    if (sub->windowState() & Qt::WindowActive)
-        focusGrid();
 }
 
 QList<TypedQuote> f_grid::keptDays(int except) const {

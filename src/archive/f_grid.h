@@ -42,7 +42,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void grdDataGrid_AfterColEdit(int row, int column);
@@ -92,7 +91,6 @@ private:
     int row_ = -1;
     qint32 madeCurrent_ = 0; // the security the editor last made current
     bool rereadQueued_ = false;
-    bool activationHooked_ = false;
     bool quotesChanged_ = false;  // a command changed the quotes shown: they are read again
     bool archiveChanged_ = false; // a command deleted securities: the archive is read again too
     bool listChanged_ = false;    // securities were made, renamed or moved: the list is read again

@@ -1,8 +1,10 @@
 #include "core/childwindow.h"
 
+#include <QEvent>
 #include <QMargins>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QScreen>
 
 #include <algorithm>
@@ -29,4 +31,46 @@ void FitChildInFrame(QWidget* window, QSize wanted) {
     at.setX(std::clamp(at.x(), 0, std::max(0, area.width() - size.width())));
     at.setY(std::clamp(at.y(), 0, std::max(0, area.height() - size.height())));
     sub->move(at);
+}
+
+namespace {
+class BroughtForward : public QObject {
+public:
+    BroughtForward(QWidget* child, std::function<void()> work) : QObject(child), child_(child), work_(std::move(work)) {
+        child->installEventFilter(this);
+        followFrame();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == child_ && (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)) {
+            followFrame();
+            if (event->type() == QEvent::Show && frame_ && (frame_->windowState() & Qt::WindowActive))
+                work_();
+        }
+        return false;
+    }
+
+private:
+    void followFrame() {
+        auto* frame = qobject_cast<QMdiSubWindow*>(child_->parentWidget());
+        if (!frame || frame == frame_)
+            return;
+        if (frame_)
+            disconnect(frame_, nullptr, this, nullptr);
+        frame_ = frame;
+        connect(frame, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
+            if (!(before & Qt::WindowActive) && (now & Qt::WindowActive))
+                work_();
+        });
+    }
+
+    QWidget* child_;
+    std::function<void()> work_;
+    QPointer<QMdiSubWindow> frame_;
+};
+} // namespace
+
+void WhenBroughtForward(QWidget* child, std::function<void()> work) {
+    new BroughtForward(child, std::move(work));
 }

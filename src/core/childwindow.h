@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 inline constexpr Qt::WindowFlags FixedChildWindowFlags =
     Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
     Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
@@ -22,3 +24,8 @@ inline Qt::WindowFlags ChildFrameFlags(const QWidget* window) {
 // lies wholly inside that area, or starts at its top left when it is larger. A window
 // outside a frame is resized to `wanted` itself, as far as its screen allows.
 void FitChildInFrame(QWidget* window, QSize wanted);
+
+// Runs `work` each time `child`, a window of the frame, is brought forward: its sub-window made active,
+// which the child itself never hears of, and as it is shown already active (the frame activates a
+// child before it shows it). The child may be put in its sub-window after this is called.
+void WhenBroughtForward(QWidget* child, std::function<void()> work);

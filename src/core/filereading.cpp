@@ -1,4 +1,5 @@
 #include "core/filereading.h"
+#include "core/childwindow.h"
 #include "core/database.h"
 #include "core/helpers.h"
 #include "core/sqlitestore.h"
@@ -6,7 +7,6 @@
 #include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPointer>
 #include <QWidget>
 #include <sqlite3.h>
 
@@ -35,47 +35,26 @@ bool FileReading::changedElsewhere(const QSqlDatabase& db) const {
 }
 
 namespace {
+// Its own window activated, or the frame with this child in front; brought forward inside the frame.
 class ActivationLook : public QObject {
 public:
     ActivationLook(QWidget* window, const FileReading& reading, std::function<void()> readAgain)
         : QObject(window), window_(window), reading_(reading), readAgain_(std::move(readAgain)) {
         window->installEventFilter(this);
+        WhenBroughtForward(window, [this] { look(); });
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != window_)
-            return false;
-        switch (event->type()) {
-        case QEvent::ParentChange:
-        case QEvent::Show:
-            followFrame();
-            break;
-        case QEvent::WindowActivate:
-            // Its own window activated, or the frame with this child in front.
-            if (window_->isWindow() || (frame_ && frame_->mdiArea() && frame_->mdiArea()->activeSubWindow() == frame_))
+        if (watched == window_ && event->type() == QEvent::WindowActivate) {
+            auto* frame = qobject_cast<QMdiSubWindow*>(window_->parentWidget());
+            if (window_->isWindow() || (frame && frame->mdiArea() && frame->mdiArea()->activeSubWindow() == frame))
                 look();
-            break;
-        default:
-            break;
         }
         return false;
     }
 
 private:
-    // Inside the frame the child is activated as the frame's sub-window, which the window never hears of.
-    void followFrame() {
-        auto* frame = qobject_cast<QMdiSubWindow*>(window_->parentWidget());
-        if (!frame || frame == frame_)
-            return;
-        if (frame_)
-            disconnect(frame_, nullptr, this, nullptr);
-        frame_ = frame;
-        connect(frame, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
-            if (!(before & Qt::WindowActive) && (now & Qt::WindowActive))
-                look();
-        });
-    }
     void look() {
         RunActivationWork(window_, [this] {
             if (reading_.changedElsewhere(DataDatabase()))
@@ -86,7 +65,6 @@ private:
     QWidget* window_;
     const FileReading& reading_;
     std::function<void()> readAgain_;
-    QPointer<QMdiSubWindow> frame_;
 };
 } // namespace
 

@@ -675,7 +675,6 @@ private slots:
 
         QVERIFY(ShowPickedInMinerari(w, 2));
 
-        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("DELETE FROM Titoli WHERE RN = 2")));
         QVERIFY(bringForward(g));
         DataGridModel* m = g->grid->model();
         QTableView* view = g->grid->grdDataGrid;
@@ -683,6 +682,8 @@ private slots:
         view->setCurrentIndex(m->index(4, m->columnOf(QStringLiteral("Nome"))));
         QTRY_VERIFY(view->hasFocus());
         QCOMPARE(m->value(4, QStringLiteral("Nome")).toString(), QStringLiteral("Epsilon"));
+        // Once the grid is in front: brought forward after it, the grid itself would meet it.
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("DELETE FROM Titoli WHERE RN = 2")));
         home.dialogs().expectMessage(QMessageBox::Ok);
         home.dialogs().expectMessage(QMessageBox::Ok);
         RetypeCurrentCell(window, u"Epsilon Spa");
