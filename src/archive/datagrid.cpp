@@ -740,6 +740,16 @@ Result DataGridModel::requiredGiven(const QVariantMap& values) const {
     return Result::success();
 }
 
+QVariant DataGridModel::rowKey(int row) const {
+    if (isNewRow(row))
+        return {};
+    QString key = deleteKey_;
+    for (qsizetype c = 0; key.isEmpty() && c < columns_.size(); ++c)
+        if (columns_[c].editable())
+            key = columns_[c].keyField;
+    return key.isEmpty() ? QVariant() : readValue(row, columnOf(key));
+}
+
 void DataGridModel::setDelete(QString table, QString keyColumn, QString keyField) {
     deleteTable_ = std::move(table);
     deleteKeyColumn_ = std::move(keyColumn);

@@ -168,6 +168,9 @@ public:
     // table whose numbers the file hands out again after a deletion (the quotes): a row another copy
     // deleted, its number since given to another, is then told gone instead of changed or deleted.
     void setRowIdentity(QStringList fields) { identity_ = std::move(fields); }
+    // The stored record a row shows, by the key its deletion or its edits go by; none for a new row
+    // or a grid that changes nothing.
+    QVariant rowKey(int row) const;
     bool canDelete() const { return !deleteTable_.isEmpty(); }
     Result deleteRecord(int row);
     // Changes a cell as the program computes it (locked columns too); written with the row.

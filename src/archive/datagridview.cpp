@@ -406,19 +406,38 @@ void DataGridView::waitForSettledEdits() {
 
 void DataGridView::followDeletions() {
     if (deletionsToFollow_ && settleEdits(QStringLiteral("Rileggere l'archivio")))
-        reportQuery(model_->requery(), QStringLiteral("la griglia non è stata riletta"));
+        reportQuery(requeryInPlace(), QStringLiteral("la griglia non è stata riletta"));
 }
 
 void DataGridView::cmdRefresh_Click() {
     // Typed values a refused write kept are written first, or given up only when the user says so.
     if (!settleEdits(QStringLiteral("Rileggere l'archivio")))
         return;
-    rereadRows();
+    rereadRows(false);
 }
 
 void DataGridView::readAgainAfterAnotherCopy() {
     if (!model_->hasEdits())
-        rereadRows();
+        rereadRows(true);
+}
+
+Result DataGridView::requeryInPlace() {
+    // A reading the program makes, not the user: the current cell stays on its record where that is
+    // still listed, else on its row, so what is typed next goes where the user was.
+    const QModelIndex at = grdDataGrid->currentIndex();
+    const QVariant key = at.isValid() ? model_->rowKey(at.row()) : QVariant();
+    const Result r = model_->requery();
+    if (!r || !at.isValid() || model_->rowCount() == 0)
+        return r;
+    int row = std::min(at.row(), model_->rowCount() - 1);
+    if (key.isValid())
+        for (int other = 0; other < model_->rowCount(); ++other)
+            if (model_->rowKey(other) == key) {
+                row = other;
+                break;
+            }
+    grdDataGrid->setCurrentIndex(model_->index(row, at.column()));
+    return r;
 }
 
 namespace {
@@ -434,11 +453,11 @@ QMap<qint32, QVariantList> listedSecurities(const DataGridModel& model) {
 }
 } // namespace
 
-void DataGridView::rereadRows() {
+void DataGridView::rereadRows(bool inPlace) {
     // Read after another copy's change, the rows may show what no other window has learnt yet.
     const bool elsewhere = listsSecurities_ && model_->fileReading().changedElsewhere(DataDatabase());
     const QMap<qint32, QVariantList> before = elsewhere ? listedSecurities(*model_) : QMap<qint32, QVariantList>{};
-    const Result r = model_->requery();
+    const Result r = inPlace ? requeryInPlace() : model_->requery();
     reportQuery(r, QStringLiteral("la griglia non è stata riletta"));
     if (!elsewhere || !r)
         return;

@@ -114,8 +114,10 @@ private:
     void followDeletions();
     // The waiting reading once kept values are settled, for either of the two above.
     void waitForSettledEdits();
-    // The rows read again, the kept values settled; a failure told.
-    void rereadRows();
+    // The rows read again, the kept values settled; a failure told. `inPlace`: the program's reading,
+    // the current cell kept on its record (requeryInPlace).
+    void rereadRows(bool inPlace);
+    Result requeryInPlace();
     bool deletionsToFollow_ = false;
     bool listsSecurities_ = false; // the rows are the archive's securities
     int quietMoves_ = 0; // moves of the current cell that leave no row (a row taken out of the grid)

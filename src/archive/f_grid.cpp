@@ -155,7 +155,7 @@ f_grid::f_grid(QWidget* parent) : QWidget(parent) {
         if (!c.read)
             return c.read;
         if (c.afterTyped)
-            afterKept_.insert(id);
+            afterKept_.insert(id, {currentRN(), day});
         else
             afterKept_.remove(id);
         if (c.unstorable)
@@ -555,7 +555,7 @@ void f_grid::redoAfterKept() {
         return;
     }
     const QList<TypedQuote> kept = keptDays(-1);
-    QSet<qint64> still;
+    QHash<qint64, std::pair<qint32, QDate>> still;
     QHash<qint64, double> redone;
     const LockRefusalScope step;
     Transaction transaction(DataDatabase());
@@ -563,33 +563,34 @@ void f_grid::redoAfterKept() {
     for (auto it = afterKept_.cbegin(); r && it != afterKept_.cend(); ++it) {
         QSqlQuery q(DataDatabase());
         q.prepare(QStringLiteral("SELECT RNTitolo, Data, Chiusura FROM Valori WHERE ID = ?"));
-        q.addBindValue(*it);
+        q.addBindValue(it.key());
         if (!q.exec() || (!q.next() && q.lastError().isValid())) {
             r = Result::failure(StatementErrorText(q.lastError()));
             break;
         }
-        if (!q.isValid())
-            continue; // deleted meanwhile
+        // Deleted meanwhile, or its number, given up with a write rolled back, handed to another quote.
+        if (!q.isValid() || std::pair(q.value(0).toInt(), DateFromDb(q.value(1))) != it.value())
+            continue;
         const qint32 rn = q.value(0).toInt();
         const CloseChange c = ChangeOfClose(DataDatabase(), rn, DateFromDb(q.value(1)),
-                                            static_cast<float>(q.value(2).toDouble()), *it,
+                                            static_cast<float>(q.value(2).toDouble()), it.key(),
                                             rn == currentRN() ? kept : QList<TypedQuote>());
         r = c.read;
         if (!r)
             break;
         if (c.afterTyped)
-            still.insert(*it);
+            still.insert(it.key(), it.value());
         if (!c.change)
             continue; // after a close of 0, or beyond what the archive holds: the change stays
         QSqlQuery write(DataDatabase());
         write.prepare(QStringLiteral("UPDATE Valori SET Differenza = ? WHERE ID = ?"));
         write.addBindValue(StoredDifference(*c.change));
-        write.addBindValue(*it);
+        write.addBindValue(it.key());
         if (!write.exec()) {
             r = Result::failure(StatementErrorText(write.lastError()));
             break;
         }
-        redone.insert(*it, StoredDifference(*c.change));
+        redone.insert(it.key(), StoredDifference(*c.change));
     }
     if (r)
         r = transaction.commit();

@@ -10,7 +10,8 @@
 #include "archive/securitycard.h"
 #include "core/filereading.h"
 
-#include <QSet>
+#include <QDate>
+#include <QHash>
 #include <QWidget>
 #include <array>
 #include <optional>
@@ -98,7 +99,7 @@ private:
     std::optional<std::pair<int, double>> provisional_;
     // The quotes whose stored change was worked out while a day kept as typed stood directly before
     // them: worked out again once that day is stored or dropped.
-    QSet<qint64> afterKept_;
+    QHash<qint64, std::pair<qint32, QDate>> afterKept_; // by number: its security and day
     // Counts the moves a settle made to another security (the one shown went): a move asked for
     // meanwhile stops.
     int archiveReads_ = 0;

@@ -2,6 +2,7 @@
 #include "core/childwindow.h"
 #include "core/database.h"
 #include "core/helpers.h"
+#include "core/lockwait.h"
 #include "core/sqlitestore.h"
 
 #include <QEvent>
@@ -30,6 +31,9 @@ void FileReading::done() {
 bool FileReading::changedElsewhere(const QSqlDatabase& db) const {
     if (!read_)
         return false;
+    // Another copy holding the whole file (its commit, a compaction) holds no activation: the next
+    // look tries again.
+    const NoLockWait glance(db);
     const std::optional<qint64> now = OtherCopiesCommits(db);
     return now && *now != *read_;
 }

@@ -30,6 +30,7 @@ bool onWindowThread() {
 // A connection's wait: its busy time and the clock of the refusal it waits out.
 struct ConnectionWait {
     std::atomic<int> busyMs{0};
+    std::atomic<int> glances{0}; // NoLockWait scopes open: refused at once, no step's refusal
     QElapsedTimer waited;
 };
 
@@ -137,6 +138,8 @@ bool scopeRefused() {
 
 int onBusy(void* arg, int count) {
     auto* wait = static_cast<ConnectionWait*>(arg);
+    if (wait->glances.load() > 0)
+        return 0;
     const bool windowThread = onWindowThread();
     // The step this statement belongs to was refused already: no second wait.
     if (windowThread && scopeRefused())
@@ -176,6 +179,16 @@ int LockWaitTime(const QSqlDatabase& db) {
 void SetLockWaitTime(const QSqlDatabase& db, int busyMs) {
     if (ConnectionWait* wait = waitOf(db))
         wait->busyMs = busyMs;
+}
+
+NoLockWait::NoLockWait(const QSqlDatabase& db) : db_(db) {
+    if (ConnectionWait* wait = waitOf(db_))
+        ++wait->glances;
+}
+
+NoLockWait::~NoLockWait() {
+    if (ConnectionWait* wait = waitOf(db_))
+        --wait->glances;
 }
 
 void RemoveLockWait(const QSqlDatabase& db) {

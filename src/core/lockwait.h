@@ -3,9 +3,9 @@
 // copy of the program at work): every statement of the connection, read or write, a transaction's
 // begin and commit as much as a single statement, waits here up to the connection's busy time.
 
+#include <QSqlDatabase>
 #include <QString>
 
-class QSqlDatabase;
 
 // Puts the wait on an open connection, with its busy time. A statement that finds the file held
 // tries again until the lock is free or the busy time has passed, when it fails as refused by the
@@ -21,6 +21,19 @@ int LockWaitTime(const QSqlDatabase& db);
 void SetLockWaitTime(const QSqlDatabase& db, int busyMs);
 // Before the connection closes.
 void RemoveLockWait(const QSqlDatabase& db);
+
+// A glance at the file that must not hold the window: while it is open, a statement of the connection
+// that finds the file held fails at once, and counts as no refusal of the step around it.
+class NoLockWait {
+public:
+    explicit NoLockWait(const QSqlDatabase& db);
+    ~NoLockWait();
+    NoLockWait(const NoLockWait&) = delete;
+    NoLockWait& operator=(const NoLockWait&) = delete;
+
+private:
+    QSqlDatabase db_;
+};
 
 // Several statements that make one step for the user (a window's load, a move to another record):
 // once one of them was refused for another copy's lock, the rest of the step is refused at once,

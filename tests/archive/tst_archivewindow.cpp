@@ -634,6 +634,45 @@ private Q_SLOTS:
         VERIFY_DIALOGS_DONE(f.home);
     }
 
+    // A look is the program's, not the user's: another copy holding the whole file holds no window
+    // brought forward (the look tries again at the next), and the grid read again after another
+    // copy's change keeps its current cell on its record.
+    void aLookNeitherWaitsNorMovesTheUser() {
+        ArchiveFixture f;
+        addThree();
+        ProgramFrame frame;
+        const ListWindows w(frame, true);
+        QVERIFY(w.open(true));
+        f_gridtit* g = w.grid;
+        DataGridModel* m = g->grid->model();
+        QTableView* view = g->grid->grdDataGrid;
+        w.bringForward(g);
+        const int comment = m->columnOf(QStringLiteral("Commento"));
+        view->setCurrentIndex(m->index(2, comment));
+        const QVariant onRecord = m->value(2, QStringLiteral("RN"));
+        w.bringForward(w.card);
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath,
+                                 QStringLiteral("INSERT INTO Titoli (Nome, Tipo, Paniere) VALUES ('AAA PRIMO', 'INDICE', 'AAA')")));
+        {
+            SetLockWaitTime(DataDatabase(), 2000);
+            LockHolder other(MManager::DataDatabasePath, 6000, "BEGIN EXCLUSIVE");
+            QVERIFY(other.tookTheLock());
+            QElapsedTimer took;
+            took.start();
+            w.bringForward(w.editor);
+            w.bringForward(g);
+            QCoreApplication::processEvents();
+            QVERIFY2(took.elapsed() < 1000, qPrintable(QString::number(took.elapsed())));
+            QCOMPARE(m->rowCount(), 3); // not known yet
+        }
+        w.bringForward(w.card);
+        w.bringForward(g);
+        QTRY_COMPARE(m->rowCount(), 4);
+        QCOMPARE(m->value(view->currentIndex().row(), QStringLiteral("RN")), onRecord);
+        QCOMPARE(view->currentIndex().column(), comment);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
     // The card's pick of a security another copy deleted since the chooser read its tree: the pick is
     // cancelled, and the quote editor on that security moves on, told in one message after the pick's.
     void aPickOfAGoneSecurityReachesTheOthers() {
