@@ -354,10 +354,10 @@ void frmTitoli::keepListedAsStored(qint32 rn, const SecurityCard& card) {
         at->card = card;
     else
         records_.append({rn, card});
-    if (listChanged) {
+    if (listChanged)
         ChooserTreeOutdated(); // its tree lists the security as it was
-        AnnounceSecuritiesChanged(this);
-    }
+    // The other windows show what is stored, the fields no list orders by too (the grid's comment).
+    AnnounceSecuritiesChanged(this);
 }
 
 QString frmTitoli::dropGoneSecurity(const QString& notStored, std::optional<qint32> target) {

@@ -1019,6 +1019,8 @@ private Q_SLOTS:
         QCOMPARE(rows(QStringLiteral("SELECT Nome, Commento FROM Titoli WHERE RN = 7")),
                  (QList<QVariantList>{{QStringLiteral("Alfa") + typedName, "dalla scheda"}}));
         QCOMPARE(card->txtFields[3]->text(), QStringLiteral("dalla scheda"));
+        // And the way back: the grid shows what the card stored.
+        QTRY_COMPARE(m->value(0, QStringLiteral("Commento")).toString(), QStringLiteral("dalla scheda"));
         VERIFY_DIALOGS_DONE(f.home);
     }
 
