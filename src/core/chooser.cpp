@@ -31,6 +31,20 @@ std::atomic<bool>& treeOutdated() {
     static std::atomic<bool> outdated{false};
     return outdated;
 }
+// The nodes of the reading the chooser's current node counts in (ChosenNodeReading), kept once the tree
+// is read again: a pick is walked in the tree it was made in, whatever was added before it since.
+struct KeptReading {
+    quint64 reading = 0;
+    QList<ChooserNode> nodes;
+};
+KeptReading& pickedReading() {
+    static KeptReading kept;
+    return kept;
+}
+void keepPickedReading() {
+    if (!published().isEmpty() && MManager::ChosenNodeReading == reading())
+        pickedReading() = {reading(), published()};
+}
 // The file as the published tree read it.
 FileReading& treeReading() {
     static FileReading reading;
@@ -100,6 +114,7 @@ void DiscardSecurityChooser() {
     treeOutdated() = false; // the next load reads the tree anyway
     DiscardKeptWindow(chooserName());
     MManager::ChooserLoaded = false;
+    keepPickedReading();
     published().clear();
 }
 
@@ -125,11 +140,17 @@ void ChooserTreeReadingBegins() {
 }
 void PublishChooserNodes(QList<ChooserNode> nodes) {
     treeReading().done();
+    keepPickedReading();
     published() = std::move(nodes);
     ++reading();
 }
 quint64 ChooserTreeReading() {
     return reading();
+}
+QList<ChooserNode> ChooserNodesOf(quint64 of) {
+    if (of == reading() && !published().isEmpty())
+        return published();
+    return of == pickedReading().reading ? pickedReading().nodes : QList<ChooserNode>();
 }
 
 QString ChooserReturnCommand(qint16 code) {

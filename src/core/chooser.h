@@ -55,6 +55,10 @@ void PublishChooserNodes(QList<ChooserNode> nodes);
 // Which reading of the tree the published nodes are, one more at each publication: an index taken
 // from an earlier reading may point elsewhere now.
 quint64 ChooserTreeReading();
+// The nodes of reading `reading` of the tree: the published ones, or, once the tree was read again,
+// those of the reading the chooser's current node (ChosenNodeIndex) counts in, so that a pick is taken
+// in the tree it was made in. Empty when that reading is no longer known.
+QList<ChooserNode> ChooserNodesOf(quint64 reading);
 
 // "Ritorno_<code>": the command through which the caller of a code does its part of a pick.
 QString ChooserReturnCommand(qint16 code);

@@ -5,6 +5,7 @@
 #include "archive/f_scegli2.h"
 #include "chartfixture.h"
 #include "core/chooser.h"
+#include "core/mmanager.h"
 #include "core/names.h"
 #include "core/windowregistry.h"
 #include "techchart/window/f_grafse.h"
@@ -47,6 +48,14 @@ inline int PixelsOf(const QImage& image, QRgb colour, int fromRow, int toRow) {
         for (int x = 0; x < image.width(); ++x)
             count += image.pixel(x, y) == colour;
     return count;
+}
+
+// Security `rn` picked at node `index` of the tree published now, as the chooser leaves a pick
+// made elsewhere: the node counts in that reading.
+inline void PickedAt(qint32 rn, qint32 index) {
+    MManager::CurrentSecurityRN = rn;
+    MManager::ChosenNodeIndex = index;
+    MManager::ChosenNodeReading = ChooserTreeReading();
 }
 
 // The next chooser shown picks the node at `index` and closes with Ok, as the user does.

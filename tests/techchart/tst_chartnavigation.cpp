@@ -109,6 +109,18 @@ void ClickInWindow(QWidget* button) {
     QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, button->mapTo(top, button->rect().center()));
 }
 
+// Titolo 1 to 5 (RN 11 to 15) in the basket P, Altro (16) in the basket Q; only `flagged` (their
+// numbers) flagged for trading.
+void AddTitoli(const QString& flagged) {
+    for (int i = 1; i <= 6; ++i)
+        AddChartSecurity(10 + i, i == 6 ? QStringLiteral("Altro") : QStringLiteral("Titolo %1").arg(i),
+                         QDate(2026, 1, 2), QDate(2026, 3, 31));
+    sql(QStringLiteral("UPDATE Titoli SET Paniere = CASE WHEN RN = 16 THEN 'Q' ELSE 'P' END WHERE RN > 10"));
+    sql(QStringLiteral("UPDATE Titoli SET FlagTrading = 0"));
+    for (const qint32 rn : Numbers(flagged))
+        sql(QStringLiteral("UPDATE Titoli SET FlagTrading = 1 WHERE RN = ?"), {rn});
+}
+
 // The chart on Alfa over AddBasketsAndPortfolio's securities, with no active portfolio and no tips,
 // beside a frame that holds the archive's windows; the frame is let go at the end.
 struct ChartBesideFrame {
@@ -137,8 +149,7 @@ bool ShowPickedInMinerari(f_grafse* w, qint32 rn) {
     DiscardSecurityChooser();
     if (!LoadSecurityChooser())
         return false;
-    MManager::CurrentSecurityRN = rn;
-    MManager::ChosenNodeIndex = NodeIn(rn, QStringLiteral("Minerari"));
+    PickedAt(rn, NodeIn(rn, QStringLiteral("Minerari")));
     return BringForward(w) && w->DrawnSecurityRN == rn;
 }
 
@@ -420,8 +431,7 @@ private slots:
             return 0;
         };
         QVERIFY(nodeOf(12) == nodeOf(11) + 1 && nodeOf(13) == nodeOf(12) + 1);
-        MManager::CurrentSecurityRN = 12;
-        MManager::ChosenNodeIndex = nodeOf(12);
+        PickedAt(12, nodeOf(12));
         w->Form_Activate();
         QCOMPARE(w->DrawnSecurityRN, 12);
 
@@ -497,8 +507,7 @@ private slots:
         DiscardSecurityChooser();
         QVERIFY(LoadSecurityChooser());
         // The pick made in the chooser, which the chart takes as it becomes active.
-        MManager::CurrentSecurityRN = picked;
-        MManager::ChosenNodeIndex = NodeIn(picked, pickedIn);
+        PickedAt(picked, NodeIn(picked, pickedIn));
         QVERIFY(MManager::ChosenNodeIndex != 0);
         w->Form_Activate();
         QCOMPARE(w->DrawnSecurityRN, picked);
@@ -602,8 +611,7 @@ private slots:
         if (!pickBy.isEmpty())
             node = NodeIn(picked, pickedIn, BuildChooserTree(DataDatabase(), 7));
         QVERIFY(node > 0 && node <= ChooserNodes().size() && ChooserNodes()[node - 1].tag != 0);
-        MManager::CurrentSecurityRN = ChooserNodes()[node - 1].tag;
-        MManager::ChosenNodeIndex = node;
+        PickedAt(ChooserNodes()[node - 1].tag, node);
         QVERIFY(BringForward(w));
         QCOMPARE(w->DrawnSecurityRN, ChooserNodes()[node - 1].tag);
 
@@ -767,7 +775,7 @@ private slots:
     // through the archive card's arrow onto it (the card tells, the chart follows), it shows the
     // security the group lists next, the previous at the group's end, and none when the group lists
     // no other; a step from it goes from its place in the group as read, past gone neighbours, its
-    // way. Only a pick changes the group: the same security at the same number of a tree read again
+    // way, and names it, not a neighbour gone with it. Only a pick changes the group: the same security at the same number of a tree read again
     // is not one. Titolo 1 to 5 are the basket P, Altro the basket Q.
     void theChartWhoseSecurityIsGoneStaysInItsGroup_data() {
         QTest::addColumn<QString>("flagged");  // for trading, of the Titoli
@@ -801,24 +809,24 @@ private slots:
             << "Titolo 3  [P]  (Titolo eliminato)"
             << account + "Titolo 3 non è più nell'archivio: il suo raggruppamento non ha altri titoli "
                          "da mostrare.";
-        QTest::newRow("its own alone, next: the caption")
+        QTest::newRow("its own alone, next")
             << QString() << QString() << 12 << p << "12" << "next" << QString() << 13 << p << "Titolo 3  [P]"
-            << QString();
+            << "Errore: il titolo Titolo 2 non è più nell'archivio: la finestra mostra ora Titolo 3.";
         QTest::newRow("its own met at a button, then next")
             << QString() << QString() << 12 << p << "12" << "notes, then next" << QString() << 13 << p
             << "Titolo 3  [P]" << "Errore: il titolo Titolo 2 non è più nell'archivio: il comando non è stato eseguito.";
         QTest::newRow("its own and the next, next")
             << QString() << QString() << 12 << p << "12 13" << "next" << QString() << 14 << p << "Titolo 4  [P]"
-            << "Errore: il titolo Titolo 3 non è più nell'archivio: la finestra mostra ora Titolo 4.";
+            << "Errore: il titolo Titolo 2 non è più nell'archivio: la finestra mostra ora Titolo 4.";
         QTest::newRow("its own and the previous, previous")
             << QString() << QString() << 14 << p << "13 14" << "previous" << QString() << 12 << p
-            << "Titolo 2  [P]" << "Errore: il titolo Titolo 3 non è più nell'archivio: la finestra mostra ora Titolo 2.";
+            << "Titolo 2  [P]" << "Errore: il titolo Titolo 4 non è più nell'archivio: la finestra mostra ora Titolo 2.";
         QTest::newRow("all but the first of a basket, previous")
             << QString() << QString() << 14 << p << "12 13 14 15" << "previous" << QString() << 11 << p
-            << "Titolo 1  [P]" << "Errore: il titolo Titolo 3 non è più nell'archivio: la finestra mostra ora Titolo 1.";
+            << "Titolo 1  [P]" << "Errore: il titolo Titolo 4 non è più nell'archivio: la finestra mostra ora Titolo 1.";
         QTest::newRow("the rest of the trading list, next")
             << "11 13 15" << QString() << 13 << trading << "13 15" << "next" << QString() << 11 << trading
-            << "Titolo 1  [P]" << "Errore: il titolo Titolo 5 non è più nell'archivio: la finestra mostra ora Titolo 1.";
+            << "Titolo 1  [P]" << "Errore: il titolo Titolo 3 non è più nell'archivio: la finestra mostra ora Titolo 1.";
         QTest::newRow("the same number and security in a tree read again, no pick")
             << QString() << "same number" << 12 << p << QString() << "read again" << QString() << 13 << p
             << "Titolo 3  [P]" << QString();
@@ -838,13 +846,7 @@ private slots:
         TestHome home;
         f_grafse* w = ChartOverBaskets(home);
         QVERIFY(w);
-        for (int i = 1; i <= 6; ++i)
-            AddChartSecurity(10 + i, i == 6 ? QStringLiteral("Altro") : QStringLiteral("Titolo %1").arg(i),
-                             QDate(2026, 1, 2), QDate(2026, 3, 31));
-        sql(QStringLiteral("UPDATE Titoli SET Paniere = CASE WHEN RN = 16 THEN 'Q' ELSE 'P' END WHERE RN > 10"));
-        sql(QStringLiteral("UPDATE Titoli SET FlagTrading = 0"));
-        for (const qint32 rn : Numbers(flagged))
-            sql(QStringLiteral("UPDATE Titoli SET FlagTrading = 1 WHERE RN = ?"), {rn});
+        AddTitoli(flagged);
         const bool sameNumber = members == QLatin1String("same number");
         if (!members.isEmpty() && !sameNumber)
             SetMembers(Numbers(members));
@@ -913,6 +915,115 @@ private slots:
             QVERIFY(ChooserNodes()[MManager::ChosenNodeIndex - 1].tag == next);
             QCOMPARE(GroupOf(MManager::ChosenNodeIndex), nextIn);
         }
+    }
+
+    // Titolo 1 picked in the trading list by F5 while the chart shows it from its basket; another copy
+    // makes a security in that basket, which the chooser, shown again and cancelled, reads: the number
+    // of the pick is now the trading list's header. The chart brought forward steps through the
+    // trading list, where the pick was made.
+    void aPickIsWalkedInTheTreeItWasMadeIn() {
+        ChartBesideFrame f;
+        f_grafse* w = f.chart;
+        QVERIFY(w);
+        AddTitoli(QStringLiteral("11 13 16"));
+        const QString trading = QStringLiteral("Tutti i Titoli con Flag per il Trading");
+        DiscardSecurityChooser();
+        QVERIFY(LoadSecurityChooser());
+        PickInChooser(NodeIn(11, QStringLiteral("P")));
+        ClickInWindow(w->butbar[8]);
+        QCOMPARE(w->DrawnSecurityRN, 11);
+
+        // F5 from the frame, the chart left behind it.
+        const auto fromFrame = [&f](const std::function<void(f_scegli2*)>& answer) {
+            f.frame->frame.activateWindow();
+            if (!QTest::qWaitForWindowActive(&f.frame->frame))
+                return qint32(-1);
+            WhenModalShows([answer](QWidget* chooser) {
+                auto* c = qobject_cast<f_scegli2*>(chooser);
+                QVERIFY(c);
+                answer(c);
+            });
+            MManager::ChooserCallerCode = 0;
+            return ShowSecurityChooser(&f.frame->frame);
+        };
+        const qint32 node = NodeIn(11, trading);
+        QCOMPARE(fromFrame([node](f_scegli2* c) {
+                     c->tree->setCurrentItem(c->node(node));
+                     c->ok->click();
+                 }),
+                 11);
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath,
+                                 QStringLiteral("INSERT INTO Titoli (RN, Nome, Tipo, Paniere) VALUES (20, 'Nuovo', "
+                                                "'TITOLO', 'P')")));
+        QCOMPARE(fromFrame([](f_scegli2* c) { c->abbandona->click(); }), 0);
+        QCOMPARE(GroupOf(node + 1), trading);
+        QCOMPARE(ChooserNodes()[node - 1].tag, 0);
+
+        QVERIFY(BringForward(w));
+        QCOMPARE(w->DrawnSecurityRN, 11);
+        for (const qint32 next : {13, 16}) {
+            ClickInWindow(w->cmbtskip[1]);
+            QCOMPARE(w->DrawnSecurityRN, next);
+            QCOMPARE(GroupOf(MManager::ChosenNodeIndex), trading);
+        }
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // The chart's own security deleted by another copy, met at the chart's own arrow: said once, naming
+    // it and where the chart went, and the other windows learn it. Picked in its basket by F5, the
+    // basket's next; shown with no pick (made current by another window), the one in its place in the
+    // archive's order, where the other windows go.
+    void theArrowNamesTheChartsOwnGoneSecurity_data() {
+        QTest::addColumn<bool>("picked");
+        QTest::addColumn<qint32>("next");
+        QTest::addColumn<qint32>("then"); // after the same arrow again, nothing told
+        QTest::newRow("picked in its basket") << true << 13 << 14;
+        QTest::newRow("shown with no pick") << false << 13 << 13;
+    }
+    void theArrowNamesTheChartsOwnGoneSecurity() {
+        QFETCH(bool, picked);
+        QFETCH(qint32, next);
+        QFETCH(qint32, then);
+        ChartBesideFrame f;
+        f_grafse* w = f.chart;
+        QVERIFY(w);
+        AddTitoli(QString());
+        QPointer<frmTitoli> card = CardOn(QStringLiteral("Titolo 2"));
+        QVERIFY(card);
+        DiscardSecurityChooser();
+        QVERIFY(LoadSecurityChooser());
+        if (picked) {
+            PickInChooser(NodeIn(12, QStringLiteral("P")));
+            MManager::ChooserCallerCode = 0;
+            QCOMPARE(ShowSecurityChooser(nullptr), 12);
+        } else {
+            MManager::CurrentSecurityRN = 12;
+            MManager::ChosenNodeIndex = 0;
+        }
+        QVERIFY(BringForward(w));
+        QCOMPARE(w->DrawnSecurityRN, 12);
+
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("DELETE FROM Titoli WHERE RN = 12")));
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        ClickInWindow(w->cmbtskip[1]);
+        QTRY_VERIFY(f.home.dialogs().allAnswered());
+        QTest::qWait(50); // whatever the other windows' follow would still tell
+        QCOMPARE(f.home.dialogs().shown.size(), 2);
+        QCOMPARE(f.home.dialogs().shown[0].text,
+                 QStringLiteral("Errore: il titolo Titolo 2 non è più nell'archivio: la finestra mostra ora Titolo 3."));
+        QCOMPARE(f.home.dialogs().shown[1].text,
+                 QStringLiteral("Un'altra copia del programma ha eliminato dei titoli. Le altre finestre che ne "
+                                "mostravano uno:\n\n- Archivio Titoli: il titolo Titolo 2 non è più nell'archivio: ora "
+                                "mostra Titolo 3."));
+        QCOMPARE(w->DrawnSecurityRN, next);
+        QCOMPARE(MManager::CurrentSecurityRN, next);
+        QVERIFY(card);
+        QCOMPARE(card->txtFields[0]->text(), QStringLiteral("Titolo 3"));
+        ClickInWindow(w->cmbtskip[1]);
+        QCOMPARE(f.home.dialogs().shown.size(), 2);
+        QCOMPARE(w->DrawnSecurityRN, then);
+        DiscardSecurityChooser();
     }
 };
 

@@ -165,26 +165,36 @@ void f_grafse::cmbtskip_MouseUp(int Index, int, int, float, float) {
     const bool forward = Index == 1;
     const ChartNode picked = chosenNode();
     qint32 rn = 0, node = picked.index;
+    const bool walked = node != 0;
     // The steps go from the node current now, the chart's own when it shows the current security
-    // (another node of it picked elsewhere is taken from the tree as it stands).
+    // (another node of it picked elsewhere is taken in the tree it was picked in).
     if (before == DrawnSecurityRN)
         takeNode(picked);
-    // The chart's own security is gone (shown so, or not listed in the tree read again): the step
-    // goes from its place in its group as the tree listed it.
+    // The chart's own security is gone (shown so, found deleted now, or not listed in the tree read
+    // again): the step goes from its place in its group as the tree listed it, and says so once.
     bool ownGone = SecurityGone && before == DrawnSecurityRN;
     const bool goneBefore = ownGone;
     bool refused = false;
     // A tree that could not be read for another reason than the lock: what its load says; a
     // portfolio's list that could not be read: why.
     QString treeUnread, listUnread;
-    // The first neighbour met that another copy deleted, by name; said once, since the tree read
-    // again lists it no more.
+    // The first neighbour met that another copy deleted, by name, unless the chart's own is gone; said
+    // once, since the tree read again lists it no more.
     QString gone;
     {
         // The neighbour is read first, with one wait for another copy's lock; refused, the chart
         // stays where it is.
         const LockRefusalScope step;
-        if (node == 0) {
+        // Another copy may have deleted the chart's own security: the tree read before still lists it.
+        if (!ownGone && before != 0 && before == DrawnSecurityRN)
+            ownGone = SecurityIsDeleted(before);
+        if (!walked && ownGone && !goneBefore) {
+            // Not picked in the chooser: its place in the archive's order, where the other windows go.
+            const PlaceTaken place = securityInPlace();
+            rn = place.rn;
+            if (!place.read)
+                listUnread = place.read.error();
+        } else if (!walked) {
             // Not picked in the chooser: the active portfolio's list, when there is one. It lists
             // stored securities only.
             if (MManager::ActivePortfolioRN != 0) {
@@ -224,7 +234,7 @@ void f_grafse::cmbtskip_MouseUp(int Index, int, int, float, float) {
                 // A neighbour another copy deleted: the check marks the tree outdated, and the tree
                 // read again goes on to the next security its group still lists.
                 if (found && found->rn != before && !passed.contains(found->rn) && SecurityIsDeleted(found->rn)) {
-                    if (gone.isEmpty())
+                    if (gone.isEmpty() && !ownGone)
                         gone = TitoloOfNode(ChooserNodes(), found->index);
                     passed.append(found->rn);
                     continue;
@@ -238,8 +248,9 @@ void f_grafse::cmbtskip_MouseUp(int Index, int, int, float, float) {
         }
         refused = step.refused();
     }
-    // Found gone by this step, the chart's own security is told, unless a neighbour is.
-    if (ownGone && !goneBefore && gone.isEmpty())
+    // Found gone by this step, the chart's own security is the one told: the neighbours passed are
+    // not what it showed.
+    if (ownGone && !goneBefore)
         gone = QStringLiteral("il titolo %1").arg(shownName_);
     const QString otherwise = forward ? QStringLiteral("il grafico del Titolo successivo")
                                       : QStringLiteral("il grafico del Titolo precedente");
@@ -264,13 +275,14 @@ void f_grafse::cmbtskip_MouseUp(int Index, int, int, float, float) {
     }
     // The other windows of this copy learn the deletion the step met. A step from the chart's own gone
     // security that did not end knows no place to name: the next one meets it again.
-    const bool stepped = !refused && treeUnread.isEmpty() && listUnread.isEmpty();
+    // A move from it refused by the lock said so already.
+    const bool stepped = !refused && treeUnread.isEmpty() && listUnread.isEmpty() && (moved || rn == 0);
     if (!gone.isEmpty() && (stepped || !ownGone)) {
         QString now = RecordGoneText(gone, QStringLiteral("la finestra resta su %1").arg(shownName_));
         if (moved)
             now = SecurityGoneText(gone, shownName_);
         else if (ownGone)
-            now = GroupGoneText(gone);
+            now = walked ? GroupGoneText(gone) : SecurityGoneText(gone, QString());
         TellSecurityGone(this, QStringLiteral("Analisi Tecnica Avanzata"), now,
                          [](const QString& text) { ShowError(text); });
     }

@@ -457,8 +457,16 @@ f_grafse::ChartNode f_grafse::nodeNow(qint32 index) {
 f_grafse::TakenNode f_grafse::nodeTaken(const ChartNode& node) const {
     if (node.index != 0 && node.index == shownNode_ && node.reading == shownReading_)
         return {shownNode_, shownGroup_, shownReading_, shownTree_};
-    return {node.index, TechChart::TreeGroupOf(ChooserNodes(), node.index, MManager::ActivePortfolioRN),
-            ChooserTreeReading(), ChooserNodes()};
+    // A pick is a node of the tree it was made in: the chooser may have read its tree again since (a
+    // change met as it was shown), where that number is another node. A reading no longer known is
+    // taken as the tree stands.
+    QList<ChooserNode> tree = ChooserNodesOf(node.reading);
+    quint64 reading = node.reading;
+    if (tree.isEmpty()) {
+        tree = ChooserNodes();
+        reading = ChooserTreeReading();
+    }
+    return {node.index, TechChart::TreeGroupOf(tree, node.index, MManager::ActivePortfolioRN), reading, tree};
 }
 
 void f_grafse::keepNode(const TakenNode& node) {

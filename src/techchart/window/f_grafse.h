@@ -369,8 +369,9 @@ private:
     // `node`, with its group and the tree it comes from; kept as the chart's.
     // The chart's own number in the reading it was taken from is its own node, whatever a tree read
     // since lists at that number (another window made a security current, leaving the chooser's node
-    // as it was): its group and reading. Any other, a pick or a step, is named by the tree as
-    // published now.
+    // as it was): its group and reading. Any other, a pick or a step, is named by the tree of the
+    // reading it counts in, though the chooser read its tree again since (ChooserNodesOf); by the tree
+    // as published now when that reading is no longer known.
     struct TakenNode {
         qint32 index = 0;
         TechChart::TreeGroup group;
