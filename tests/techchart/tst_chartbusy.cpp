@@ -271,7 +271,7 @@ private slots:
             QVERIFY(LoadSecurityChooser());
             alfaNode = TradingNodeOf(1);
             QVERIFY(alfaNode > 0);
-            MManager::ChosenNodeIndex = alfaNode;
+            PickedAt(MManager::CurrentSecurityRN, alfaNode);
             w->Form_Activate(); // Alfa picked again in the tree: the chart walks it from there
             PickInChooser(alfaNode); // the deletion's pick: Alfa, in the chooser
         } else {
@@ -367,8 +367,7 @@ private slots:
         } else {
             RegisterAnsweringChooser(1);
         }
-        MManager::CurrentSecurityRN = 4;
-        MManager::ChosenNodeIndex = deltaNode;
+        PickedAt(4, deltaNode);
         w->Form_Activate(); // Delta picked elsewhere, or in the tree
         QCOMPARE(w->DrawnSecurityRN, 4);
 
@@ -457,8 +456,7 @@ private slots:
         QVERIFY(LoadSecurityChooser());
         const qint32 alfaNode = NodeOf(1), gammaNode = NodeOf(3);
         QVERIFY(alfaNode > 0 && gammaNode > alfaNode);
-        MManager::CurrentSecurityRN = 3;
-        MManager::ChosenNodeIndex = gammaNode;
+        PickedAt(3, gammaNode);
         w->Form_Activate(); // Gamma picked in the tree
         QCOMPARE(w->DrawnSecurityRN, 3);
         PickInChooser(alfaNode);

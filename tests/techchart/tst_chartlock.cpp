@@ -138,7 +138,7 @@ private slots:
                                  {QStringLiteral("K1"), QString(), QStringLiteral("Alfa"), 0, 1},
                                  {QStringLiteral("K1"), QString(), QStringLiteral("Beta"), 0, 2}});
             MManager::ChooserLoaded = true;
-            MManager::ChosenNodeIndex = 2;
+            PickedAt(1, 2);
         } else {
             sql(QStringLiteral("INSERT INTO Portafogli (RN, Nome) VALUES (7, 'Prova')"));
             sql(QStringLiteral(

@@ -215,7 +215,8 @@ void f_grafse::cmbtskip_MouseUp(int Index, int, int, float, float) {
                 QString refusal;
                 if (loading && !LoadSecurityChooser(&refusal) && !step.refused())
                     treeUnread = refusal;
-                if (step.refused() || !treeUnread.isEmpty()) {
+                // A tree loaded already still names the neighbour a refused step did not reach.
+                if ((loading && step.refused()) || !treeUnread.isEmpty()) {
                     // A tree read in part would step through the wrong securities later.
                     if (loading)
                         DiscardSecurityChooser();
