@@ -1,7 +1,8 @@
 #pragma once
 // The quote editor: a security of the archive (navigation bar or chooser) above, its quotes below
-// in a data grid, oldest first, positioned on the newest. A close edited recomputes that quote's
-// daily change; a new quote belongs to the security shown. Quotes changed by a command (a range
+// in a data grid, oldest first, positioned on the newest. A close or a day written, or a quote
+// deleted, recomputes the daily change of that quote and of the stored days after its new and its old
+// day; a new quote belongs to the security shown. Quotes changed by a command (a range
 // adjustment, an import, a deletion) are read again, and so is the archive's list of securities after
 // every change of it (one made, renamed, moved, deleted). A pick or a step to a security the list does
 // not hold as the file does reads the list again; one the file no longer holds is told.

@@ -506,13 +506,13 @@ private Q_SLOTS:
             QVERIFY(other.tookTheLock());
             QTest::keyClick(e.window, Qt::Key_F4, Qt::ControlModifier);
         }
+        QTest::qWait(50);
+        QVERIFY(editor && editor->isVisible());
         QCOMPARE(f.home.dialogs().shown.size(), 3);
         QCOMPARE(f.home.dialogs().shown.last().text,
                  QStringLiteral("Errore: un'altra copia del programma sta usando il DataBase: la variazione dei giorni "
                                 "memorizzati dopo un giorno non ancora memorizzato non è stata calcolata di nuovo; lo sarà "
                                 "alla prossima scrittura o alla chiusura della finestra."));
-        QTest::qWait(50);
-        QVERIFY(editor && editor->isVisible());
         QCOMPARE(m->pendingNewRow(), -1);
         QCOMPARE(storedChange(4, "2002-01-04"), StoredDifference(100.0));
 
