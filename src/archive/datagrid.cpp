@@ -337,6 +337,7 @@ QList<Result> DataGridModel::commitRows(const QList<int>& rows, bool settling) {
     bool again = false;
     const auto attempt = [&]() -> Result {
         again = false;
+        committed_.clear();
         Transaction transaction(db_);
         if (!transaction.begun())
             return transaction.begun();
@@ -407,7 +408,10 @@ QList<Result> DataGridModel::commitRows(const QList<int>& rows, bool settling) {
         do
             all = attempt();
         while (again);
+        if (all)
+            runCommitted();
     }
+    committed_.clear();
 
     QList<int> dropped; // refused new records, taken out once every row is settled
     for (Write& w : writes) {
@@ -771,14 +775,36 @@ Result DataGridModel::deleteRecord(int row) {
         return Result::success();
     if (const Result r = writableNow(); !r)
         return r;
-    QSqlQuery q(db_);
-    q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?%3").arg(quoted(deleteTable_), quoted(deleteKeyColumn_), identityCondition()));
-    q.addBindValue(rows_[row][keyColumn]);
-    bindIdentity(q, row);
-    if (!q.exec())
-        return engineFailure(q.lastError());
+    const LockRefusalScope step; // one wait for the deletion and what follows from it
+    committed_.clear();
+    const Result deleted = [&]() -> Result {
+        Transaction transaction(db_);
+        if (!transaction.begun())
+            return transaction.begun();
+        QSqlQuery q(db_);
+        q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?%3")
+                      .arg(quoted(deleteTable_), quoted(deleteKeyColumn_), identityCondition()));
+        q.addBindValue(rows_[row][keyColumn]);
+        bindIdentity(q, row);
+        if (!q.exec())
+            return engineFailure(q.lastError());
+        if (afterDelete_)
+            if (const Result r = afterDelete_(row); !r)
+                return r;
+        return transaction.commit();
+    }();
+    if (deleted)
+        runCommitted();
+    committed_.clear();
+    if (!deleted)
+        return deleted;
     removeShownRow(row);
     return Result::success();
+}
+
+void DataGridModel::runCommitted() {
+    for (const std::function<void()>& then : std::exchange(committed_, {}))
+        then();
 }
 
 void DataGridModel::removeShownRow(int row) {

@@ -172,7 +172,12 @@ public:
     // or a grid that changes nothing.
     QVariant rowKey(int row) const;
     bool canDelete() const { return !deleteTable_.isEmpty(); }
+    // Deletes the row's record in one transaction with what the after-delete hook does.
     Result deleteRecord(int row);
+    // Runs inside a deletion's transaction once the row's record is deleted (the row, its values as
+    // read still in the grid): it may write what follows from the deletion, say the change of the
+    // quote after the day deleted. A failure keeps the record, and is the deletion's.
+    void setAfterDeleteHook(std::function<Result(int)> hook) { afterDelete_ = std::move(hook); }
     // Changes a cell as the program computes it (locked columns too); written with the row.
     void setStoredValue(int row, int column, const QVariant& value);
     // Shows a value the window itself stored in the file for the row: nothing to write.
@@ -193,6 +198,9 @@ public:
     // the file refuses the whole write, the typed values kept; another failure refuses that row alone.
     using AfterWriteHook = std::function<Result(int, const QHash<int, QVariant>&, QHash<int, QVariant>& more)>;
     void setAfterWriteHook(AfterWriteHook hook) { afterWrite_ = std::move(hook); }
+    // From an after-write or after-delete hook: `then` runs once the write or deletion under way is
+    // committed (say, showing what the hook stored in other rows), and never when it is rolled back.
+    void whenCommitted(std::function<void()> then) { committed_.append(std::move(then)); }
     // Drops a started record that is not stored yet (Escape on its row); the rows below move up.
     void abandonNewRow(int row);
     // The row is a started record that lacks a value of a `required` column, and cannot be stored as typed.
@@ -273,6 +281,10 @@ private:
     std::function<bool(int, int, QVariant&)> editCheck_;
     std::function<bool(const QVariantMap&)> insertCheck_;
     AfterWriteHook afterWrite_;
+    std::function<Result(int)> afterDelete_;
+    QList<std::function<void()>> committed_; // what the hooks of the write under way left for its commit
+    // Runs what the hooks left for the commit, once it succeeded.
+    void runCommitted();
     std::function<QString(int)> rowName_;
     int refusedValues_ = 0;
     QSet<int> keptForNow_; // rows the leave of the current action passes over (keepForNow)

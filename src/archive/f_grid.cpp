@@ -140,31 +140,45 @@ f_grid::f_grid(QWidget* parent) : QWidget(parent) {
         return true;
     });
     model->setAfterEdit([this](int row, int column) { grdDataGrid_AfterColEdit(row, column); });
-    // What is written with a close is its change from the close of the day before as the file holds
-    // it once every row of the write is in place (a quote moved, an earlier close typed and stored
-    // with it), or as typed in a day the grid keeps before it, not as it was when the cell was left.
+    // What is written with a close, or with a day changed, is its change from the close of the day
+    // before as the file holds it once every row of the write is in place (a quote moved, an earlier
+    // close typed and stored with it), or as typed in a day the grid keeps before it, not as it was
+    // when the cell was left. The day before changed for the stored days after the quote's new day and
+    // after its old one too: theirs are worked out again in the same write.
     model->setAfterWriteHook([this, model](int row, const QHash<int, QVariant>& written, QHash<int, QVariant>& more) {
-        if (!written.contains(Chiusura))
+        queueOwedRedo();
+        if (!written.contains(Chiusura) && !written.contains(Data))
             return Result::success();
         const QDate day = DateFromDb(model->value(row, Data));
         if (!day.isValid())
             return Result::success();
-        const auto close = static_cast<float>(written.value(Chiusura).toDouble());
+        const auto close = static_cast<float>(model->value(row, Chiusura).toDouble());
         const qint64 id = model->readValue(row, ID).toLongLong();
-        const CloseChange c = ChangeOfClose(DataDatabase(), currentRN(), day, close, id, keptDays(row));
+        const qint32 rn = currentRN();
+        const QList<TypedQuote> kept = keptDays(row);
+        const CloseChange c = ChangeOfClose(DataDatabase(), rn, day, close, id, kept);
         if (!c.read)
             return c.read;
-        if (c.afterTyped)
-            afterKept_.insert(id, {currentRN(), day});
-        else
-            afterKept_.remove(id);
         if (c.unstorable)
             return Result::failure(NotHeldInSingleText(ColumnShownName(model->columns()[Differenza]), *c.unstorable));
+        rememberAfterKept(id, rn, day, c.afterTyped);
         if (c.change)
             more.insert(Differenza, StoredDifference(*c.change));
         else if (written.contains(Differenza)) // after a close of 0 the change keeps its value (a new quote's, 0)
             more.insert(Differenza, model->readValue(row, Differenza).isNull() ? QVariant(0.0) : model->readValue(row, Differenza));
-        return Result::success();
+        QList<QDate> after{day};
+        // A new quote's row holds no day as read.
+        if (const QDate old = DateFromDb(model->readValue(row, Data)); written.contains(Data) && old.isValid() && old != day)
+            after << old;
+        return redoFollowing(rn, after, kept, id);
+    });
+    // A quote deleted: the stored day after it has another day before it now.
+    model->setAfterDeleteHook([this, model](int row) {
+        queueOwedRedo();
+        const QDate day = DateFromDb(model->readValue(row, Data));
+        if (!day.isValid())
+            return Result::success();
+        return redoFollowing(currentRN(), {day}, keptDays(row), model->readValue(row, ID).toLongLong());
     });
     model->setRowName([model](int row) {
         return QStringLiteral("la quotazione del %1").arg(DateFromDb(model->readValue(row, Data)).toString(DayMonthYearFormat));
@@ -546,9 +560,90 @@ QList<TypedQuote> f_grid::keptDays(int except) const {
     return kept;
 }
 
-void f_grid::redoAfterKept() {
-    if (afterKept_.isEmpty())
+f_grid::Redone f_grid::redoChange(qint32 rn, const StoredQuote& quote, const QList<TypedQuote>& kept) {
+    const CloseChange c = ChangeOfClose(DataDatabase(), rn, quote.day, quote.close, quote.id, kept);
+    Redone out{c.read, std::nullopt, c.afterTyped};
+    // After a close of 0, or beyond what the archive holds, the change stays as it is, as the
+    // recompute command leaves it.
+    if (!c.read || !c.change)
+        return out;
+    QSqlQuery write(DataDatabase());
+    write.prepare(QStringLiteral("UPDATE Valori SET Differenza = ? WHERE ID = ?"));
+    write.addBindValue(StoredDifference(*c.change));
+    write.addBindValue(quote.id);
+    if (!write.exec())
+        out.result = Result::failure(StatementErrorText(write.lastError()));
+    else
+        out.stored = StoredDifference(*c.change);
+    return out;
+}
+
+Result f_grid::redoFollowing(qint32 rn, const QList<QDate>& days, const QList<TypedQuote>& kept, qint64 written) {
+    QSet<qint64> seen{written};
+    QHash<qint64, double> redone;
+    QHash<qint64, std::pair<QDate, bool>> remembered; // by number: its day, and whether a kept day stands before it
+    for (const QDate& day : days) {
+        const StoredQuoteRead next = NextStoredQuote(DataDatabase(), rn, day);
+        if (!next.read)
+            return next.read;
+        if (!next.quote || seen.contains(next.quote->id))
+            continue;
+        seen.insert(next.quote->id);
+        const Redone d = redoChange(rn, *next.quote, kept);
+        if (!d.result)
+            return d.result;
+        remembered.insert(next.quote->id, {next.quote->day, d.afterTyped});
+        if (d.stored)
+            redone.insert(next.quote->id, *d.stored);
+    }
+    grid->model()->whenCommitted([this, rn, redone, remembered] {
+        for (auto it = remembered.cbegin(); it != remembered.cend(); ++it)
+            rememberNow(it.key(), rn, it.value().first, it.value().second);
+        showRedone(redone);
+    });
+    return Result::success();
+}
+
+void f_grid::rememberAfterKept(qint64 id, qint32 rn, const QDate& day, bool afterTyped) {
+    // Only once the write is kept: a number given up with a write rolled back is no quote to redo.
+    grid->model()->whenCommitted([this, id, rn, day, afterTyped] { rememberNow(id, rn, day, afterTyped); });
+}
+
+void f_grid::rememberNow(qint64 id, qint32 rn, const QDate& day, bool afterTyped) {
+    if (afterTyped)
+        afterKept_.insert(id, {rn, day});
+    else
+        afterKept_.remove(id);
+}
+
+void f_grid::showRedone(const QHash<qint64, double>& redone) {
+    DataGridModel* model = grid->model();
+    for (int row = 0; row < model->rowCount() && !redone.isEmpty(); ++row)
+        if (const auto at = redone.constFind(model->readValue(row, ID).toLongLong()); at != redone.constEnd())
+            model->showStored(row, Differenza, *at);
+}
+
+void f_grid::queueOwedRedo() {
+    // A write or deletion kept shows the file can be written again: the redo that could not be stored
+    // is tried once it is done.
+    if (!redoOwed_)
         return;
+    grid->model()->whenCommitted([this] {
+        if (std::exchange(owedRedoQueued_, true))
+            return;
+        PostWhenDataFree(this, [this] {
+            owedRedoQueued_ = false;
+            if (redoOwed_)
+                redoAfterKept();
+        });
+    });
+}
+
+void f_grid::redoAfterKept() {
+    if (afterKept_.isEmpty()) {
+        redoOwed_ = false;
+        return;
+    }
     // Events turned inside other work: the data is that work's.
     if (InsideWorkTurn()) {
         PostWhenDataFree(this, [this] { redoAfterKept(); });
@@ -572,40 +667,30 @@ void f_grid::redoAfterKept() {
         if (!q.isValid() || std::pair(q.value(0).toInt(), DateFromDb(q.value(1))) != it.value())
             continue;
         const qint32 rn = q.value(0).toInt();
-        const CloseChange c = ChangeOfClose(DataDatabase(), rn, DateFromDb(q.value(1)),
-                                            static_cast<float>(q.value(2).toDouble()), it.key(),
-                                            rn == currentRN() ? kept : QList<TypedQuote>());
-        r = c.read;
-        if (!r)
-            break;
-        if (c.afterTyped)
+        const Redone d = redoChange(rn, {it.key(), DateFromDb(q.value(1)), static_cast<float>(q.value(2).toDouble())},
+                                    rn == currentRN() ? kept : QList<TypedQuote>());
+        r = d.result;
+        if (d.afterTyped)
             still.insert(it.key(), it.value());
-        if (!c.change)
-            continue; // after a close of 0, or beyond what the archive holds: the change stays
-        QSqlQuery write(DataDatabase());
-        write.prepare(QStringLiteral("UPDATE Valori SET Differenza = ? WHERE ID = ?"));
-        write.addBindValue(StoredDifference(*c.change));
-        write.addBindValue(it.key());
-        if (!write.exec()) {
-            r = Result::failure(StatementErrorText(write.lastError()));
-            break;
-        }
-        redone.insert(it.key(), StoredDifference(*c.change));
+        if (d.stored)
+            redone.insert(it.key(), *d.stored);
     }
     if (r)
         r = transaction.commit();
     if (!r) {
-        // Kept, to be worked out again when the next kept day is stored or dropped.
+        // Kept, to be worked out again at the next write or close, or when the next kept day is stored or
+        // dropped; the window does not close meanwhile.
+        redoOwed_ = true;
+        ++redoFailures_;
         DataGridView::ShowGridError(
             r.error() + QStringLiteral(": la variazione dei giorni memorizzati dopo un giorno non ancora memorizzato "
-                                       "non è stata calcolata di nuovo."));
+                                       "non è stata calcolata di nuovo; lo sarà alla prossima scrittura o alla "
+                                       "chiusura della finestra."));
         return;
     }
+    redoOwed_ = false;
     afterKept_ = still;
-    DataGridModel* model = grid->model();
-    for (int row = 0; row < model->rowCount() && !redone.isEmpty(); ++row)
-        if (const auto at = redone.constFind(model->readValue(row, ID).toLongLong()); at != redone.constEnd())
-            model->showStored(row, Differenza, *at);
+    showRedone(redone);
 }
 
 void f_grid::grdDataGrid_AfterColEdit(int row, int column) {
@@ -617,7 +702,16 @@ void f_grid::grdDataGrid_AfterColEdit(int row, int column) {
 
 void f_grid::closeEvent(QCloseEvent* event) {
     unsetCursor();
+    const int failures = redoFailures_;
     if (!grid->settleEdits(QStringLiteral("Chiudere la finestra"))) {
+        event->ignore();
+        return;
+    }
+    // Changes that could not be worked out again after a kept day are tried once more, unless the
+    // settle just tried and told; while they fail the window stays open with them.
+    if (redoOwed_ && failures == redoFailures_)
+        redoAfterKept();
+    if (redoOwed_) {
         event->ignore();
         return;
     }

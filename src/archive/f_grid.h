@@ -1,7 +1,8 @@
 #pragma once
 // The quote editor: a security of the archive (navigation bar or chooser) above, its quotes below
-// in a data grid, oldest first, positioned on the newest. A close edited recomputes that quote's
-// daily change; a new quote belongs to the security shown. Quotes changed by a command (a range
+// in a data grid, oldest first, positioned on the newest. A close or a day written, or a quote
+// deleted, recomputes the daily change of that quote and of the stored days after its new and its old
+// day; a new quote belongs to the security shown. Quotes changed by a command (a range
 // adjustment, an import, a deletion) are read again, and so is the archive's list of securities after
 // every change of it (one made, renamed, moved, deleted). A pick or a step to a security the list does
 // not hold as the file does reads the list again; one the file no longer holds is told.
@@ -79,8 +80,28 @@ private:
     // The days the grid keeps as typed, not stored yet (new quotes told incomplete), but `except`.
     QList<TypedQuote> keptDays(int except) const;
     // Once kept days were stored or dropped: the change of each quote stored after one of them is
-    // worked out again from the day before it now, and stored.
+    // worked out again from the day before it now, and stored. One that cannot be stored is told and
+    // owed (redoOwed_): tried again after the next write or deletion, and at the close, which waits for it.
     void redoAfterKept();
+    // A stored quote's change worked out again from the day before it now (the days `kept` taken in)
+    // and written, in the transaction under way: what was stored (none after a close of 0, or for a
+    // change the archive cannot hold: it stays), and whether a kept day stands directly before it.
+    struct Redone {
+        Result result;
+        std::optional<double> stored;
+        bool afterTyped = false;
+    };
+    Redone redoChange(qint32 rn, const StoredQuote& quote, const QList<TypedQuote>& kept);
+    // In the write or deletion under way: the change of the stored quote following each of `days`
+    // (the quote `written` passed over) worked out again, shown and remembered once committed.
+    Result redoFollowing(qint32 rn, const QList<QDate>& days, const QList<TypedQuote>& kept, qint64 written);
+    // afterKept_ as a write found the quote `id`, once the write is committed (rememberNow: at once).
+    void rememberAfterKept(qint64 id, qint32 rn, const QDate& day, bool afterTyped);
+    void rememberNow(qint64 id, qint32 rn, const QDate& day, bool afterTyped);
+    // The changes stored for these quotes (by number), shown in the rows the grid holds.
+    void showRedone(const QHash<qint64, double>& redone);
+    // From a write's hook: an owed redo is tried once the write is committed.
+    void queueOwedRedo();
     // The archive's list as the file holds it now, or none with why (`failure`).
     std::optional<QList<ArchiveSecurity>> readArchive(QString* failure);
     // At an activation after another copy changed the file: the list read again as after a step, the
@@ -100,6 +121,9 @@ private:
     // The quotes whose stored change was worked out while a day kept as typed stood directly before
     // them: worked out again once that day is stored or dropped.
     QHash<qint64, std::pair<qint32, QDate>> afterKept_; // by number: its security and day
+    bool redoOwed_ = false;       // redoAfterKept could not store afterKept_'s changes
+    bool owedRedoQueued_ = false;
+    int redoFailures_ = 0;        // how many times it could not, for the close to tell one it just met
     // Counts the moves a settle made to another security (the one shown went): a move asked for
     // meanwhile stops.
     int archiveReads_ = 0;

@@ -47,6 +47,20 @@ struct CloseChange {
 CloseChange ChangeOfClose(QSqlDatabase db, qint32 securityRN, const QDate& day, float close, qint64 quoteID = 0,
                           const QList<TypedQuote>& typed = {});
 
+// A stored quote: its number, day and close.
+struct StoredQuote {
+    qint64 id = 0;
+    QDate day;
+    float close = 0;
+};
+// The security's first stored quote after `day` (one indexed read): none when there is none; a read
+// that failed says why in `read`.
+struct StoredQuoteRead {
+    Result read;
+    std::optional<StoredQuote> quote;
+};
+StoredQuoteRead NextStoredQuote(QSqlDatabase db, qint32 securityRN, const QDate& day);
+
 // The first and last quote's days; nullopt when the security has none, or when they could not be
 // read (`failure`, when given, then says why).
 std::optional<std::pair<QDate, QDate>> QuoteSpan(QSqlDatabase db, qint32 securityRN, QString* failure = nullptr);

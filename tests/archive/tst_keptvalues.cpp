@@ -4,6 +4,8 @@
 
 #include "quoteeditorlock.h"
 
+#include <QPointer>
+
 // Rows typed while another copy holds the write lock: each refused, told, and kept in the grid.
 template <typename Typing>
 bool twoRowsKept(ArchiveFixture& f, Editor& e, Typing typing) {
@@ -459,6 +461,72 @@ private Q_SLOTS:
         QCOMPARE(f.home.dialogs().shown.last().text,
                  QStringLiteral("Errore: un'altra copia del programma sta usando il DataBase: la griglia non è stata "
                                 "ordinata. Riprovare al termine del suo lavoro."));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // A day kept as typed (its close alone) below 02/01 (10) and 04/01 (40) stored after it, its change
+    // from the kept close; the window closed, the kept day given up, while another copy holds the
+    // file: the change after it cannot be worked out again, which is told, and the window stays open.
+    // The next write once the file is free, or the next close, stores it.
+    void aRedoRefusedByAnotherCopyKeepsTheWindowOpen_data() {
+        QTest::addColumn<bool>("closeAgain"); // else a volume typed is the next write
+        QTest::newRow("closed again") << true;
+        QTest::newRow("the next write") << false;
+    }
+    void aRedoRefusedByAnotherCopyKeepsTheWindowOpen() {
+        QFETCH(bool, closeAgain);
+        ArchiveFixture f;
+        Editor e({10});
+        QVERIFY(QTest::qWaitForWindowActive(&e.frame.frame));
+        QPointer<f_grid> editor = e.w;
+        DataGridModel* m = e.w->grid->model();
+        QTableView* view = e.w->grid->grdDataGrid;
+        view->setFocus();
+        view->setCurrentIndex(m->index(m->newRecordRow(), 1));
+        QVERIFY(QTest::qWaitFor([view] { return view->hasFocus(); }));
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        TypeInWindow(e.window, u"03/01/2002");
+        QTest::keyClick(e.window, Qt::Key_Tab);
+        TypeInWindow(e.window, u"20");
+        QTest::keyClick(e.window, Qt::Key_Down); // told incomplete, kept
+        QTest::keyClick(e.window, Qt::Key_Home);
+        TypeInWindow(e.window, u"04/01/2002");
+        for (const QStringView typed : {u"40", u"40", u"40", u"40", u"100"}) {
+            QTest::keyClick(e.window, Qt::Key_Tab);
+            TypeInWindow(e.window, typed);
+        }
+        QTest::keyClick(e.window, Qt::Key_Down);
+        QCOMPARE(storedChange(4, "2002-01-04"), StoredDifference(100.0));
+
+        SetLockWaitTime(DataDatabase(), 300);
+        f.home.dialogs().expectMessage(QMessageBox::Yes); // the kept day given up
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        {
+            LockHolder other(MManager::DataDatabasePath, 3000);
+            QVERIFY(other.tookTheLock());
+            QTest::keyClick(e.window, Qt::Key_F4, Qt::ControlModifier);
+        }
+        QTest::qWait(50);
+        QVERIFY(editor && editor->isVisible());
+        QCOMPARE(f.home.dialogs().shown.size(), 3);
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Errore: un'altra copia del programma sta usando il DataBase: la variazione dei giorni "
+                                "memorizzati dopo un giorno non ancora memorizzato non è stata calcolata di nuovo; lo sarà "
+                                "alla prossima scrittura o alla chiusura della finestra."));
+        QCOMPARE(m->pendingNewRow(), -1);
+        QCOMPARE(storedChange(4, "2002-01-04"), StoredDifference(100.0));
+
+        const double due = StoredDifference(300.0);
+        if (closeAgain) {
+            QTest::keyClick(e.window, Qt::Key_F4, Qt::ControlModifier);
+            QTRY_VERIFY(!editor);
+        } else {
+            QVERIFY(e.typeCell(0, 8, u"2000"));
+            e.clickRow(1);
+            QTRY_COMPARE(storedChange(4, "2002-01-04"), due);
+            QCOMPARE(m->data(m->index(1, 4)).toString(), QStringLiteral("300.000"));
+        }
+        QCOMPARE(storedChange(4, "2002-01-04"), due);
         VERIFY_DIALOGS_DONE(f.home);
     }
 };

@@ -177,8 +177,17 @@ private Q_SLOTS:
         QVERIFY(!stored.isEmpty());
         QVERIFY2(std::abs(stored[5].toDouble() - change) < 1e-4, qPrintable(stored[5].toString()));
         QCOMPARE(stored[5].toDouble(), StoredDifference(stored[5].toDouble())); // single precision, as every writer's
-        // No other quote is recomputed.
-        QCOMPARE(quote(4, "2002-01-07").value(5).toDouble(), day == QLatin1String("2002-01-07") ? change : 7.0);
+        // The stored day after it has its change worked out again from it; the others keep theirs.
+        const QList<QVariantList> all =
+            rows(QStringLiteral("SELECT Data, Chiusura, Differenza FROM Valori WHERE RNTitolo = %1 ORDER BY Data").arg(security));
+        for (qsizetype i = 1; i < all.size(); ++i) {
+            if (all[i][0].toString() == day)
+                continue;
+            const double previous = all[i - 1][1].toDouble();
+            QCOMPARE(all[i][2].toDouble(), all[i - 1][0].toString() == day && previous != 0
+                                               ? StoredDifference(all[i][1].toDouble() / previous * 100.0 - 100.0)
+                                               : 7.0);
+        }
     }
 
     // Typed prices and volumes are stored as the archive holds them, in single precision; a number
@@ -548,7 +557,7 @@ private Q_SLOTS:
     // A day typed below a day kept as typed (told incomplete) gets its change from the kept day's
     // close, the day before among the days the grid holds, whatever the grid's order; once the kept
     // day is stored or dropped, that change is worked out again from the day before it then. A
-    // close edited on a stored day redoes no other day.
+    // close edited on a stored day redoes the day after it.
     void dayTypedBelowAKeptDay_data() {
         QTest::addColumn<bool>("descending");
         QTest::addColumn<QString>("keptClose"); // typed with the kept day's date; empty: its date alone
@@ -562,7 +571,7 @@ private Q_SLOTS:
         QTest::newRow("kept day dropped with Escape") << false << "44" << "escape" << from44 << from40 << qQNaN();
         QTest::newRow("kept day given up as the window closes") << false << "44" << "close" << from44 << from40 << qQNaN();
         QTest::newRow("grid sorted newest first") << true << "44" << "complete" << from44 << from44 << kept;
-        QTest::newRow("stored close edited afterwards") << false << "44" << "edit stored close" << from44 << from44 << 25.0;
+        QTest::newRow("stored close edited afterwards") << false << "44" << "edit stored close" << from44 << -4.0 << 25.0;
     }
     void dayTypedBelowAKeptDay() {
         QFETCH(bool, descending);
@@ -653,6 +662,100 @@ private Q_SLOTS:
         else
             QCOMPARE(change("2026-11-01"), StoredDifference(keptLast));
         QCOMPARE(change("2026-10-31"), StoredDifference(40.0 / 39.0 * 100.0 - 100.0));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // Every write of the editor keeps the stored changes after it true: a day typed out of order or
+    // before every stored one, a close edited, a day's date changed, a day deleted, a kept day dropped
+    // each leave every stored change the change of its close from the stored day before it (the first
+    // day's 0), the grid showing what is stored. Typed through the window from a security whose one
+    // quote is 10/01 at 10.
+    void everyWriteKeepsTheChangesAfterItTrue_data() {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QStringList>("stored"); // day, close, change as the file holds them at the end
+        QTest::newRow("a day typed out of order") << "12/01 40, 11/01 20"
+                                                  << QStringList{"10/01 10 0.000", "11/01 20 100.000", "12/01 40 100.000"};
+        QTest::newRow("a close typed on the day before a stored one")
+            << "11/01 20, 10/01 close 16" << QStringList{"10/01 16 0.000", "11/01 20 25.000"};
+        QTest::newRow("a day deleted") << "11/01 20, 12/01 40, 11/01 deleted"
+                                       << QStringList{"10/01 10 0.000", "12/01 40 300.000"};
+        QTest::newRow("a date changed below a kept day, the kept day dropped")
+            << "11/01 20 kept, 12/01 40, 12/01 dated 14/01, 11/01 dropped"
+            << QStringList{"10/01 10 0.000", "14/01 40 300.000"};
+        QTest::newRow("a day typed before every stored one") << "05/01 5" << QStringList{"05/01 5 0.000", "10/01 10 100.000"};
+    }
+    void everyWriteKeepsTheChangesAfterItTrue() {
+        QFETCH(QString, steps);
+        QFETCH(QStringList, stored);
+        ArchiveFixture f;
+        addSecurity(9, QStringLiteral("Delta Gas Spa"), QStringLiteral("TITOLO"), QStringLiteral("AAA Nuovi"));
+        addQuote(9, "2026-01-10", 10, 0);
+        EditorInFrame e(9);
+        QVERIFY(e.focusOnNewRow(1));
+        QWindow* window = e.window();
+        const auto clickCell = [&](const QByteArray& day, int column) {
+            const QRect cell = e.view->visualRect(e.model->index(rowOfDay(e.model, QLatin1String(day)), column));
+            QTest::mouseClick(window, Qt::LeftButton, {}, e.view->viewport()->mapTo(&e.frame.frame, cell.center()));
+        };
+        const auto typeDay = [&](const QString& day, const QString& close) {
+            QTest::keyClick(window, Qt::Key_Home);
+            TypeInWindow(window, day + QStringLiteral("/2026"));
+            QTest::keyClick(window, Qt::Key_Tab);
+            for (int cell = 0; cell < 4; ++cell) {
+                TypeInWindow(window, close);
+                QTest::keyClick(window, Qt::Key_Tab);
+            }
+            TypeInWindow(window, u"100");
+            QTest::keyClick(window, Qt::Key_Tab); // past the last cell: stored, the "*" row's day current
+        };
+        for (const QString& step : steps.split(QStringLiteral(", "))) {
+            const QStringList words = step.split(QLatin1Char(' '));
+            const QByteArray day = QStringLiteral("2026-%1-%2").arg(words[0].mid(3), words[0].left(2)).toLatin1();
+            if (words.size() == 2 && words[1].front().isDigit()) {
+                typeDay(words[0], words[1]);
+            } else if (words[1] == QLatin1String("close")) {
+                clickCell(day, 3);
+                RetypeCurrentCell(window, words[2]);
+                QTest::keyClick(window, Qt::Key_Down);
+            } else if (words[1] == QLatin1String("dated")) {
+                clickCell(day, 1);
+                RetypeCurrentCell(window, words[2] + QStringLiteral("/2026"));
+                QTest::keyClick(window, Qt::Key_Down);
+            } else if (words[1] == QLatin1String("deleted")) {
+                const int row = rowOfDay(e.model, QLatin1String(day));
+                QHeaderView* header = e.view->verticalHeader();
+                const QPoint at(header->width() / 2, header->sectionViewportPosition(row) + header->sectionSize(row) / 2);
+                QTest::mouseClick(window, Qt::LeftButton, {}, header->viewport()->mapTo(&e.frame.frame, at));
+                QTest::keyClick(window, Qt::Key_Delete);
+            } else if (words.last() == QLatin1String("kept")) { // its date and close, told incomplete
+                f.home.dialogs().expectMessage(QMessageBox::Ok);
+                QTest::keyClick(window, Qt::Key_Home);
+                TypeInWindow(window, words[0] + QStringLiteral("/2026"));
+                QTest::keyClick(window, Qt::Key_Tab);
+                TypeInWindow(window, words[1]);
+                QTest::keyClick(window, Qt::Key_Down);
+                QCOMPARE(e.model->pendingNewRow(), rowOfDay(e.model, QLatin1String(day)));
+            } else { // dropped
+                clickCell(day, 1);
+                QTest::keyClick(window, Qt::Key_Escape);
+                QCOMPARE(e.model->pendingNewRow(), -1);
+            }
+        }
+        QStringList held, shown;
+        double previous = qQNaN();
+        for (const QVariantList& q : rows(QStringLiteral("SELECT Data, Chiusura, Differenza FROM Valori WHERE RNTitolo = 9 ORDER BY Data"))) {
+            const QDate day = QDate::fromString(q[0].toString(), Qt::ISODate);
+            held << QStringLiteral("%1 %2 %3").arg(day.toString(QStringLiteral("dd/MM")), q[1].toString(),
+                                                   QString::number(q[2].toDouble(), 'f', 3));
+            // The true change, from the stored closes.
+            const double close = q[1].toDouble();
+            QCOMPARE(q[2].toDouble(), std::isnan(previous) ? 0.0 : StoredDifference(close / previous * 100.0 - 100.0));
+            previous = close;
+            const int row = rowOfDay(e.model, q[0].toString());
+            shown << e.model->data(e.model->index(row, 4)).toString();
+            QCOMPARE(shown.last(), QString::number(q[2].toDouble(), 'f', 3));
+        }
+        QCOMPARE(held, stored);
         VERIFY_DIALOGS_DONE(f.home);
     }
 
