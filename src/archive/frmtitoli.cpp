@@ -459,9 +459,12 @@ void frmTitoli::readAgainAfterAnotherCopy() {
     }
     if (read != RecordCursor::KeysRead::Read)
         return;
-    // A card the user has not touched shows its record as stored now.
+    // A card the user has not touched shows its record as stored now; one being typed, the fields its
+    // user left.
     if (!cursor_.adding() && cursor_.row() >= 0 && typedCard() == shown_)
         fillRecord(cursor_.row());
+    else
+        showStoredUntyped();
     announceFound(before);
 }
 
