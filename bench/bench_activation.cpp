@@ -8,8 +8,9 @@
 // a security no window shows, the comment of the security the card shows. After each kind's pass every
 // window sees the file once more untimed, so that the next pass meets nothing left over. After each
 // changed activation the window is checked for what the file holds (the security count, the comment),
-// which says whether it learnt the change. Timed in the thread's own processor time and on the wall
-// clock: bench_activation [securities rounds].
+// which says whether it learnt the change. Last, the grid's own "&Rileggi", the measure of a whole
+// reading of its rows. Timed in the thread's own processor time and on the wall clock:
+// bench_activation [securities rounds].
 
 #include "archive/datagrid.h"
 #include "archive/datagridview.h"
@@ -166,6 +167,16 @@ int main(int argc, char* argv[]) {
             pass(false, std::nullopt);
         }
     }
+    // What a reading of the grid costs by itself: its own "&Rileggi", the grid in front.
+    Timings gridRefresh;
+    for (int r = 0; r < rounds && !failed; ++r) {
+        ClickTitleBar(windows.grid);
+        QCoreApplication::processEvents();
+        const Stopwatch watch;
+        ClickThroughWindow(windows.grid->cmdRefresh);
+        QCoreApplication::processEvents();
+        gridRefresh.add(watch);
+    }
     if (failed || !home.dialogs().shown.isEmpty()) {
         std::printf("a window was not made active, the chooser did not show, or another copy's write failed");
         for (const auto& message : home.dialogs().shown)
@@ -181,6 +192,7 @@ int main(int argc, char* argv[]) {
             std::printf("  after %s: %s, learnt it %d of %d\n", changeNames[c], a.changed[c].medians().c_str(),
                         a.learntCount[c], rounds);
     }
+    std::printf("securities grid's own \"&Rileggi\": %s\n", gridRefresh.medians().c_str());
     std::printf("chooser's show: unchanged %s\n", chooserUnchanged.medians().c_str());
     for (int c = 0; c < Changes; ++c)
         std::printf("  after %s: %s, learnt it %d of %d\n", changeNames[c], chooserChanged[c].medians().c_str(),

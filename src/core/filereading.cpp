@@ -20,59 +20,40 @@ std::optional<qint64> OtherCopiesCommits(const QSqlDatabase& db) {
 }
 
 namespace {
-// One number the statement gives; none when it cannot be read.
-std::optional<qint64> readNumber(sqlite3* db, const char* sql) {
-    const SqliteStatement read(db, sql);
-    if (!read || sqlite3_step(read.get()) != SQLITE_ROW)
-        return std::nullopt;
-    return sqlite3_column_int64(read.get(), 0);
-}
-
-enum class Counts { Read, Untrusted, Held };
-
-// The file's counts of writes, per kCountedWrites. Untrusted when the file lacks Modifiche or one of
-// its triggers (a file another copy could not convert yet): a write would go uncounted.
-Counts readWriteCounts(sqlite3* db, QList<qint64>& counts) {
-    const std::optional<qint64> triggers = readNumber(
-        db, "SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'Modifiche\\_%' ESCAPE '\\'");
-    if (!triggers)
-        return Counts::Held;
-    if (*triggers != kWriteCountTriggers)
-        return Counts::Untrusted;
-    const SqliteStatement read(db, "SELECT Tabella, Volte FROM Modifiche");
-    if (!read)
-        return Counts::Untrusted;
-    counts = QList<qint64>(std::size(kCountedWrites), -1);
-    int step = SQLITE_ROW;
-    while ((step = sqlite3_step(read.get())) == SQLITE_ROW) {
-        const QString table = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(read.get(), 0)));
-        for (size_t i = 0; i < std::size(kCountedWrites); ++i)
-            if (table == QLatin1String(kCountedWrites[i]))
-                counts[static_cast<qsizetype>(i)] = sqlite3_column_int64(read.get(), 1);
-    }
-    if (step != SQLITE_DONE)
-        return (step & 0xff) == SQLITE_BUSY || (step & 0xff) == SQLITE_LOCKED ? Counts::Held : Counts::Untrusted;
-    return counts.contains(-1) ? Counts::Untrusted : Counts::Read;
+// The whole mark in one statement: the commits, the schema's own count, the triggers that keep the
+// counts of writes, and those counts, per kCountedWrites.
+QByteArray markStatement() {
+    QByteArray sql = "SELECT (SELECT data_version FROM pragma_data_version), (SELECT schema_version FROM pragma_schema_version), "
+                     "(SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'Modifiche\\_%' ESCAPE '\\')";
+    for (const char* table : kCountedWrites)
+        sql += QByteArray(", (SELECT Volte FROM Modifiche WHERE Tabella = '") + table + "')";
+    return sql;
 }
 
 // The file as it stands now; none when it is held (or the connection closed).
 std::optional<FileReading::Mark> readMark(const QSqlDatabase& db, const FileReading::RowsMark& rowsMark) {
     sqlite3* handle = SqliteHandle(db);
-    const std::optional<qint64> commits = OtherCopiesCommits(db);
-    // The schema's own count: a file whose tables or triggers changed since (a conversion, a copy of
-    // another version) is not compared by its counts.
-    const std::optional<qint64> schema = commits ? readNumber(handle, "PRAGMA schema_version") : std::nullopt;
-    if (!schema)
+    static const QByteArray counted = markStatement();
+    static const QByteArray uncounted = "SELECT (SELECT data_version FROM pragma_data_version), "
+                                        "(SELECT schema_version FROM pragma_schema_version)";
+    SqliteStatement read(handle, counted.constData());
+    // A file without Modifiche (made before, not converted yet) cannot tell what was written.
+    const bool counts = static_cast<bool>(read);
+    if (!counts)
+        read = SqliteStatement(handle, uncounted.constData());
+    if (!read || sqlite3_step(read.get()) != SQLITE_ROW)
         return std::nullopt;
-    FileReading::Mark mark{*commits, *schema, QList<qint64>(), std::nullopt};
-    switch (readWriteCounts(handle, *mark.writes)) {
-    case Counts::Held:
-        return std::nullopt;
-    case Counts::Untrusted:
-        mark.writes.reset();
-        break;
-    case Counts::Read:
-        break;
+    FileReading::Mark mark{sqlite3_column_int64(read.get(), 0), sqlite3_column_int64(read.get(), 1), std::nullopt, std::nullopt};
+    // A write goes uncounted while a trigger is missing.
+    if (counts && sqlite3_column_int64(read.get(), 2) == kWriteCountTriggers) {
+        mark.writes = QList<qint64>();
+        for (int i = 0; i < static_cast<int>(std::size(kCountedWrites)); ++i) {
+            if (sqlite3_column_type(read.get(), 3 + i) == SQLITE_NULL) {
+                mark.writes.reset();
+                break;
+            }
+            mark.writes->append(sqlite3_column_int64(read.get(), 3 + i));
+        }
     }
     if (rowsMark)
         mark.rows = rowsMark(db);
