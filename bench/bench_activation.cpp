@@ -3,11 +3,13 @@
 // archive of 200 securities, each made active by a click on its title bar, and the security chooser's
 // show from the card's "Scegli dalla Lista" (closed with "&Annulla", from its own event loop as soon as
 // it stands). Each click goes through the platform window and is timed with the events it left
-// pending. A round times the four once with nothing changed, then once with a new security committed
-// by another connection to the data file just before each (outside the timing), then lets every window
-// see the file once more untimed, so that the next round's unchanged activations meet nothing left over.
-// After each changed activation the window is checked for the security count the file holds, which
-// says whether it learnt the change. Timed in the thread's own processor time and on the wall clock:
+// pending. A round times the four once with nothing changed, then once for each kind of change another
+// connection commits to the data file just before each (outside the timing): a new security, a quote of
+// a security no window shows, the comment of the security the card shows. After each kind's pass every
+// window sees the file once more untimed, so that the next pass meets nothing left over. After each
+// changed activation the window is checked for what the file holds (the security count, the comment),
+// which says whether it learnt the change. Last, the grid's own "&Rileggi", the measure of a whole
+// reading of its rows. Timed in the thread's own processor time and on the wall clock:
 // bench_activation [securities rounds].
 
 #include "archive/datagrid.h"
@@ -17,6 +19,9 @@
 #include "benchwindows.h"
 #include "support/othercopy.h"
 
+#include <QLineEdit>
+
+#include <array>
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
@@ -32,34 +37,68 @@ int main(int argc, char* argv[]) {
     const ArchiveWindows& windows = *bench.windows;
     frame.placeSideBySide();
 
+    enum Change { NewSecurity, Quote, Comment, Changes };
+    const std::array<const char*, Changes> changeNames = {"its new security", "its quote of another security",
+                                                          "its comment of the card's security"};
     int stored = securities;
-    const auto anotherCopyAdds = [&] {
-        ++stored;
-        return RunAsAnotherCopy(MManager::DataDatabasePath,
-                                QStringLiteral("INSERT INTO Titoli (RN, Nome, Tipo, Paniere) VALUES (%1, 'Nuovo %1', "
-                                               "'TITOLO', 'ZZ Nuovi')")
-                                    .arg(stored));
+    int quotes = 0, comments = 0;
+    const auto anotherCopy = [&](Change change) {
+        QString sql;
+        if (change == NewSecurity)
+            sql = QStringLiteral("INSERT INTO Titoli (RN, Nome, Tipo, Paniere) VALUES (%1, 'Nuovo %1', 'TITOLO', 'ZZ Nuovi')")
+                      .arg(++stored);
+        else if (change == Quote)
+            sql = QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Apertura, Minimo, Massimo, Chiusura, Volume) "
+                                 "VALUES (%1, '%2', 10, 9, 11, 10, 100)")
+                      .arg(securities)
+                      .arg(QDate(2000, 1, 3).addDays(quotes++).toString(Qt::ISODate));
+        else
+            sql = QStringLiteral("UPDATE Titoli SET Commento = 'commento %1' WHERE Nome = '%2'")
+                      .arg(++comments)
+                      .arg(windows.card->txtFields[0]->text());
+        return RunAsAnotherCopy(MManager::DataDatabasePath, sql);
     };
     const auto listsAll = [&stored](const RecordNavigator* navigator) {
         return navigator->text().endsWith(QStringLiteral(" di %1").arg(stored));
     };
+    DataGridModel* rows = windows.grid->grid->model();
+    const auto gridHolds = [rows](const QString& field, const QVariant& value) {
+        for (int row = 0; row < rows->rowCount(); ++row)
+            if (rows->value(row, field) == value)
+                return true;
+        return false;
+    };
+    const auto comment = [&comments] { return QStringLiteral("commento %1").arg(comments); };
 
     struct Activation {
         const char* name;
         QWidget* window;
-        std::function<bool()> learnt; // the window holds the archive as the file does
-        Timings unchanged, changed;
-        int learntCount = 0;
+        std::function<bool(Change)> learnt; // the window holds what the file does
+        Timings unchanged;
+        std::array<Timings, Changes> changed;
+        std::array<int, Changes> learntCount{};
     };
-    DataGridModel* rows = windows.grid->grid->model();
     Activation activations[] = {
-        {"quote editor", windows.editor, [&] { return listsAll(windows.editor->navigator); }, {}, {}, 0},
+        {"quote editor", windows.editor,
+         [&](Change c) { return c != NewSecurity || listsAll(windows.editor->navigator); }, {}, {}, {}},
         {"securities grid", windows.grid,
-         [&] { return rows->rowCount() - (rows->newRecordRow() >= 0 ? 1 : 0) == stored; }, {}, {}, 0},
-        {"archive card", windows.card, [&] { return listsAll(windows.card->navigator); }, {}, {}, 0},
+         [&](Change c) {
+             return c == NewSecurity ? rows->rowCount() - (rows->newRecordRow() >= 0 ? 1 : 0) == stored
+                    : c == Comment   ? gridHolds(QStringLiteral("Commento"), comment())
+                                     : true;
+         },
+         {}, {}, {}},
+        {"archive card", windows.card,
+         [&](Change c) {
+             return c == NewSecurity ? listsAll(windows.card->navigator)
+                    : c == Comment   ? windows.card->txtFields[3]->text() == comment()
+                                     : true;
+         },
+         {}, {}, {}},
     };
-    Timings chooserUnchanged, chooserChanged, roundUnchanged, roundChanged;
-    int chooserLearnt = 0;
+    Timings chooserUnchanged, roundUnchanged;
+    std::array<Timings, Changes> chooserChanged, roundChanged;
+    std::array<int, Changes> chooserLearnt{};
     bool failed = false;
 
     // The chooser from the card, which the last activation left active, timed from the click until it
@@ -79,8 +118,8 @@ int main(int argc, char* argv[]) {
         QCoreApplication::processEvents();
         failed = failed || !stood;
     };
-    // The four in turn, timed or not; `changed`: another copy's new security before each.
-    const auto pass = [&](bool timed, bool changed) {
+    // The four in turn, timed or not; `change`: another copy's change before each.
+    const auto pass = [&](bool timed, std::optional<Change> change) {
         Timings scratch;
         double cpu = 0, wall = 0; // the round's sum
         const auto record = [&](Timings& kind, const auto& measure) {
@@ -94,9 +133,9 @@ int main(int argc, char* argv[]) {
             return true;
         };
         for (Activation& a : activations) {
-            if (changed && !anotherCopyAdds())
+            if (change && !anotherCopy(*change))
                 failed = true;
-            record(changed ? a.changed : a.unchanged, [&](Timings& into) {
+            record(change ? a.changed[*change] : a.unchanged, [&](Timings& into) {
                 const Stopwatch watch;
                 ClickTitleBar(a.window);
                 QCoreApplication::processEvents();
@@ -104,26 +143,39 @@ int main(int argc, char* argv[]) {
             });
             if (frame.main.area->activeSubWindow() != a.window->parentWidget())
                 failed = true;
-            if (timed && changed && a.learnt())
-                ++a.learntCount;
+            if (timed && change && a.learnt(*change))
+                ++a.learntCount[*change];
         }
-        if (changed && !anotherCopyAdds())
+        if (change && !anotherCopy(*change))
             failed = true;
         bool learnt = false;
-        if (record(changed ? chooserChanged : chooserUnchanged, [&](Timings& into) { showChooser(into, learnt); }) &&
+        if (record(change ? chooserChanged[*change] : chooserUnchanged, [&](Timings& into) { showChooser(into, learnt); }) &&
             timed) {
-            chooserLearnt += changed && learnt;
-            Timings& total = changed ? roundChanged : roundUnchanged;
+            if (change)
+                chooserLearnt[*change] += *change != NewSecurity || learnt;
+            Timings& total = change ? roundChanged[*change] : roundUnchanged;
             total.cpu.push_back(cpu);
             total.wall.push_back(wall);
         }
     };
 
-    pass(false, false); // the chooser built, every window drawn once
+    pass(false, std::nullopt); // the chooser built, every window drawn once
     for (int r = 0; r < rounds && !failed; ++r) {
-        pass(true, false);
-        pass(true, true);
-        pass(false, false);
+        pass(true, std::nullopt);
+        for (int c = 0; c < Changes; ++c) {
+            pass(true, Change(c));
+            pass(false, std::nullopt);
+        }
+    }
+    // What a reading of the grid costs by itself: its own "&Rileggi", the grid in front.
+    Timings gridRefresh;
+    for (int r = 0; r < rounds && !failed; ++r) {
+        ClickTitleBar(windows.grid);
+        QCoreApplication::processEvents();
+        const Stopwatch watch;
+        ClickThroughWindow(windows.grid->cmdRefresh);
+        QCoreApplication::processEvents();
+        gridRefresh.add(watch);
     }
     if (failed || !home.dialogs().shown.isEmpty()) {
         std::printf("a window was not made active, the chooser did not show, or another copy's write failed");
@@ -134,12 +186,19 @@ int main(int argc, char* argv[]) {
     }
     std::printf("activation: %d securities at the start, %d at the end, %d rounds (medians)\n", securities, stored,
                 rounds);
-    for (const Activation& a : activations)
-        std::printf("%s: unchanged %s; after another copy's change %s, learnt it %d of %d\n", a.name,
-                    a.unchanged.medians().c_str(), a.changed.medians().c_str(), a.learntCount, rounds);
-    std::printf("chooser's show: unchanged %s; after another copy's change %s, learnt it %d of %d\n",
-                chooserUnchanged.medians().c_str(), chooserChanged.medians().c_str(), chooserLearnt, rounds);
-    std::printf("the four in a round: unchanged %s; after another copy's change %s\n", roundUnchanged.medians().c_str(),
-                roundChanged.medians().c_str());
+    for (const Activation& a : activations) {
+        std::printf("%s: unchanged %s\n", a.name, a.unchanged.medians().c_str());
+        for (int c = 0; c < Changes; ++c)
+            std::printf("  after %s: %s, learnt it %d of %d\n", changeNames[c], a.changed[c].medians().c_str(),
+                        a.learntCount[c], rounds);
+    }
+    std::printf("securities grid's own \"&Rileggi\": %s\n", gridRefresh.medians().c_str());
+    std::printf("chooser's show: unchanged %s\n", chooserUnchanged.medians().c_str());
+    for (int c = 0; c < Changes; ++c)
+        std::printf("  after %s: %s, learnt it %d of %d\n", changeNames[c], chooserChanged[c].medians().c_str(),
+                    chooserLearnt[c], rounds);
+    std::printf("the four in a round: unchanged %s\n", roundUnchanged.medians().c_str());
+    for (int c = 0; c < Changes; ++c)
+        std::printf("  after %s: %s\n", changeNames[c], roundChanged[c].medians().c_str());
     return 0;
 }

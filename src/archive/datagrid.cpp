@@ -196,7 +196,7 @@ FilterFields DataGridModel::filterFields() const {
     return out;
 }
 
-Result DataGridModel::run(const QList<FilterSql>& filters, const QString& sortField, bool descending) {
+Result DataGridModel::run(const QList<FilterSql>& filters, const QString& sortField, bool descending, bool keepTyped) {
     QString sql = QStringLiteral("SELECT * FROM (") + query_.select;
     if (!query_.where.isEmpty())
         sql += QStringLiteral(" WHERE ") + query_.where;
@@ -247,13 +247,25 @@ Result DataGridModel::run(const QList<FilterSql>& filters, const QString& sortFi
         return engineFailure(q.lastError());
 
     const Held had = held();
+    const QHash<int, int> typedTo = keepTyped ? placeTyped(rows) : QHash<int, int>();
+    const auto moved = [&typedTo](const auto& byRow) {
+        std::remove_cvref_t<decltype(byRow)> to;
+        for (auto it = byRow.constBegin(); it != byRow.constEnd(); ++it)
+            if (typedTo.contains(it.key()))
+                to.insert(typedTo[it.key()], it.value());
+        return to;
+    };
     beginResetModel();
     rows_ = std::move(rows);
-    edits_.clear();
-    heldHooks_.clear();
-    keptForNow_.clear();
+    edits_ = moved(edits_);
+    heldHooks_ = moved(heldHooks_);
+    newRows_ = moved(newRows_);
+    QSet<int> keptForNow;
+    for (const int row : std::as_const(keptForNow_))
+        if (typedTo.contains(row))
+            keptForNow.insert(typedTo[row]);
+    keptForNow_ = keptForNow;
     gone_.clear();
-    newRows_.clear();
     filters_ = filters;
     sortField_ = sortField;
     descending_ = descending;
@@ -264,12 +276,52 @@ Result DataGridModel::run(const QList<FilterSql>& filters, const QString& sortFi
     return Result::success();
 }
 
+QHash<int, int> DataGridModel::placeTyped(QList<QVariantList>& rows) const {
+    QList<int> typed = editedRows();
+    for (auto it = newRows_.constBegin(); it != newRows_.constEnd(); ++it)
+        if (!typed.contains(it.key()))
+            typed << it.key();
+    std::sort(typed.begin(), typed.end());
+    QHash<int, int> to;
+    if (typed.isEmpty())
+        return to;
+    const int keyAt = keyColumn();
+    QHash<QString, int> read;
+    for (qsizetype i = 0; keyAt >= 0 && i < rows.size(); ++i)
+        read.insert(rows[i][keyAt].toString(), static_cast<int>(i));
+    QList<int> unlisted, started;
+    for (const int row : std::as_const(typed)) {
+        if (isNewRow(row))
+            started << row;
+        else if (const QVariant key = rowKey(row); key.isValid() && read.contains(key.toString()))
+            to.insert(row, read[key.toString()]);
+        else
+            unlisted << row;
+    }
+    // A record the file no longer lists keeps its place, as read, until its user leaves it: the write
+    // then tells it gone with what was typed.
+    for (const int row : std::as_const(unlisted)) {
+        const int at = std::min(row, static_cast<int>(rows.size()));
+        rows.insert(at, rows_[row]);
+        for (auto it = to.begin(); it != to.end(); ++it)
+            if (it.value() >= at)
+                ++it.value();
+        to.insert(row, at);
+    }
+    // The records started and not stored yet stay below the stored ones, in their order.
+    for (const int row : std::as_const(started)) {
+        to.insert(row, static_cast<int>(rows.size()));
+        rows.append(rows_[row]);
+    }
+    return to;
+}
+
 Result DataGridModel::select() {
     return run({}, QString(), false);
 }
 
 Result DataGridModel::requery() {
-    return run(filters_, sortField_, descending_);
+    return run(filters_, sortField_, descending_, true);
 }
 
 Result DataGridModel::sortBy(const QString& field, bool descending) {
@@ -538,6 +590,8 @@ Result DataGridModel::rowRefused(const Write& w, const Result& reason) const {
     QString text = reason.error();
     if (text.endsWith(QLatin1Char('.')))
         text.chop(1);
+    if (w.adding && newRecordRefusal_)
+        text = newRecordRefusal_(w.values, text);
     // A refused new record goes; a stored row shows its stored values again.
     return Result::failure(text + QStringLiteral(": ") +
                            (w.adding ? QStringLiteral("il nuovo record non è stato memorizzato")
@@ -744,14 +798,19 @@ Result DataGridModel::requiredGiven(const QVariantMap& values) const {
     return Result::success();
 }
 
-QVariant DataGridModel::rowKey(int row) const {
-    if (isNewRow(row))
-        return {};
+int DataGridModel::keyColumn() const {
     QString key = deleteKey_;
     for (qsizetype c = 0; key.isEmpty() && c < columns_.size(); ++c)
         if (columns_[c].editable())
             key = columns_[c].keyField;
-    return key.isEmpty() ? QVariant() : readValue(row, columnOf(key));
+    return key.isEmpty() ? -1 : columnOf(key);
+}
+
+QVariant DataGridModel::rowKey(int row) const {
+    if (isNewRow(row))
+        return {};
+    const int key = keyColumn();
+    return key < 0 ? QVariant() : readValue(row, key);
 }
 
 void DataGridModel::setDelete(QString table, QString keyColumn, QString keyField) {

@@ -96,8 +96,13 @@ public:
 
     // Runs the base query, dropping every filter and sort.
     Result select();
-    // Runs the query again with the filters and sort in force ("&Rileggi").
+    // Runs the query again with the filters and sort in force ("&Rileggi"). Rows holding typed values
+    // not stored yet stay as typed, the rest of each read again: a stored record on its row where the
+    // file still lists it (else where it stood, told gone when its user leaves it), the records started
+    // below the others.
     Result requery();
+    // A cheap mark of the rows the query reads, compared by a look at another copy's commit.
+    void setRowsMark(FileReading::RowsMark mark) { fileRead_.setRowsMark(std::move(mark)); }
     // The file as the rows shown were read.
     const FileReading& fileReading() const { return fileRead_; }
     // Sorts by one of the grid's columns, keeping the filters; an unknown name fails.
@@ -208,6 +213,11 @@ public:
     // Runs before a new record is added (table column to value): false drops the record, the hook
     // having told the user.
     void setInsertCheck(std::function<bool(const QVariantMap&)> hook) { insertCheck_ = std::move(hook); }
+    // The file's refusal of a new record for itself (its reason, as the engine's failure is told) in the
+    // window's words, which may name the record by its values (table column to value).
+    void setNewRecordRefusal(std::function<QString(const QVariantMap&, const QString&)> words) {
+        newRecordRefusal_ = std::move(words);
+    }
 
     // The value of a cell as the grid read it from the file, whatever was typed over it.
     QVariant readValue(int row, int column) const;
@@ -255,7 +265,10 @@ private:
         bool gone = false;
         bool done = false; // refused for the row itself: not tried again
     };
-    Result run(const QList<FilterSql>& filters, const QString& sortField, bool descending);
+    Result run(const QList<FilterSql>& filters, const QString& sortField, bool descending, bool keepTyped = false);
+    // Places the typed rows among `rows` read again (requery): each typed row's new number.
+    QHash<int, int> placeTyped(QList<QVariantList>& rows) const;
+    int keyColumn() const; // the column of the key rowKey gives, or -1
     QString displayText(const GridColumn& column, const QVariant& v) const;
     void startNewRow();
     // Runs the hooks held for the row's values typed during other work; false when a check refused one.
@@ -280,6 +293,7 @@ private:
     std::function<void(int, int)> afterEdit_;
     std::function<bool(int, int, QVariant&)> editCheck_;
     std::function<bool(const QVariantMap&)> insertCheck_;
+    std::function<QString(const QVariantMap&, const QString&)> newRecordRefusal_;
     AfterWriteHook afterWrite_;
     std::function<Result(int)> afterDelete_;
     QList<std::function<void()>> committed_; // what the hooks of the write under way left for its commit

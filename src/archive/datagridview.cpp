@@ -405,7 +405,11 @@ void DataGridView::waitForSettledEdits() {
 }
 
 void DataGridView::followDeletions() {
-    if (deletionsToFollow_ && settleEdits(QStringLiteral("Rileggere l'archivio")))
+    if (!deletionsToFollow_)
+        return;
+    // Another window's change never writes what the user typed here: the securities grid reads the
+    // rest again, its typed rows kept as typed until the user leaves them.
+    if (listsSecurities_ || settleEdits(QStringLiteral("Rileggere l'archivio")))
         reportQuery(requeryInPlace(), QStringLiteral("la griglia non è stata riletta"));
 }
 
@@ -417,8 +421,7 @@ void DataGridView::cmdRefresh_Click() {
 }
 
 void DataGridView::readAgainAfterAnotherCopy() {
-    if (!model_->hasEdits())
-        rereadRows(true);
+    rereadRows(true); // typed rows kept as typed
 }
 
 Result DataGridView::requeryInPlace() {
@@ -455,7 +458,7 @@ QMap<qint32, QVariantList> listedSecurities(const DataGridModel& model) {
 
 void DataGridView::rereadRows(bool inPlace) {
     // Read after another copy's change, the rows may show what no other window has learnt yet.
-    const bool elsewhere = listsSecurities_ && model_->fileReading().changedElsewhere(DataDatabase());
+    const bool elsewhere = listsSecurities_ && model_->fileReading().changesElsewhere(DataDatabase()).securities;
     const QMap<qint32, QVariantList> before = elsewhere ? listedSecurities(*model_) : QMap<qint32, QVariantList>{};
     const Result r = inPlace ? requeryInPlace() : model_->requery();
     reportQuery(r, QStringLiteral("la griglia non è stata riletta"));

@@ -54,11 +54,12 @@ public:
     void rereadAfterDeletions();
     // The same after every change of the archive's securities (QuoteChanges::securitiesChanged: made,
     // renamed, moved to another basket, deleted), for a grid whose rows are the securities; the changes
-    // this grid wrote itself are in its rows already.
+    // this grid wrote itself are in its rows already. It writes none of its typed rows for them: those
+    // stay as typed, the rest read again.
     void rereadAfterSecurityChanges();
-    // For that grid, after another copy changed the file since the rows were read (met at the window's
-    // activation): the rows again as "&Rileggi" reads them, unless typed values wait to be stored (the
-    // next look reads them). What another copy changed in the securities listed, met by this grid's
+    // For that grid, after another copy changed the securities since the rows were read (met at the
+    // window's activation): the rows again as "&Rileggi" reads them, typed rows kept as typed. What
+    // another copy changed in the securities listed, met by this grid's
     // reading or by its "&Rileggi", is sent to the other windows (AnnounceChangeFound).
     void readAgainAfterAnotherCopy();
     // Runs before the current row is deleted, with its row; it cannot stop the delete.

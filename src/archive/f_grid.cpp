@@ -15,6 +15,7 @@
 #include "core/names.h"
 #include "core/openflag.h"
 #include "core/quotechanges.h"
+#include "core/securityparams.h"
 #include "core/statement.h"
 #include "core/typeddate.h"
 
@@ -34,6 +35,9 @@
 #include <algorithm>
 
 namespace {
+// The window as messages name it.
+constexpr char kWindowName[] = "Modifica/Inserimento di tutti i Valori";
+
 enum Column { ID, Data, RNTitolo, Chiusura, Differenza, Apertura, Minimo, Massimo, Volume };
 
 QList<GridColumn> quoteColumns() {
@@ -189,6 +193,13 @@ f_grid::f_grid(QWidget* parent) : QWidget(parent) {
     grid->setLayoutHook([this] { RefrCol(); });
     grid->setRowsGoneHook([this](const QString& ownerGone) { rereadAfterRowsGone(ownerGone); });
     model->setOwnerName([this](GoneOwner) { return fields[0]->text().trimmed(); });
+    // A day the file holds already (another copy's, maybe not listed here): the security and the day.
+    model->setNewRecordRefusal([this](const QVariantMap& values, const QString& reason) {
+        if (reason != DayQuotedAlreadyText())
+            return reason;
+        return QStringLiteral("il titolo %1 ha già una quotazione del %2")
+            .arg(fields[0]->text().trimmed(), DateFromDb(values.value(QStringLiteral("Data"))).toString(DayMonthYearFormat));
+    });
     int width = grid->grdDataGrid->verticalHeader()->sizeHint().width() + 24;
     for (const GridColumn& c : model->columns())
         width += c.hidden ? 0 : std::max(c.width, dateWidth());
@@ -251,7 +262,17 @@ f_grid::f_grid(QWidget* parent) : QWidget(parent) {
         if (quotesChanged_ || archiveChanged_)
             queueReread();
     });
-    ReadAgainAtActivation(this, fileRead_, [this] { readAgainAfterAnotherCopy(); });
+    // The quotes shown are marked by their count and numbers over the security's index: another copy's
+    // day added or deleted is met at the look, a value it changed in place only by "&Rileggi".
+    model->setRowsMark([model](const QSqlDatabase& db) { return QuotesMark(db, model->whereValues().value(0).toInt()); });
+    LookAtActivation(this, [this, model] {
+        const OtherCopysChanges list = fileRead_.changesElsewhere(DataDatabase());
+        if (!list.any)
+            return;
+        const OtherCopysChanges quotes = model->fileReading().changesElsewhere(DataDatabase());
+        if (list.securities || quotes.rows)
+            readAgainAfterAnotherCopy(list.securities, quotes.rows);
+    });
     // Left to the frame, the focus of a child brought forward goes to the first button of the bar, or
     // back to the last control that had it: the user types quotes at once.
     WhenBroughtForward(this, [this] { focusGrid(); });
@@ -331,10 +352,33 @@ void f_grid::followChanges() {
         readList();
     if (!archiveChanged_ && !quotesChanged_)
         return;
-    if (!grid->settleEdits(archiveChanged_
-                               ? QStringLiteral("Rileggere l'archivio, da cui un comando ha eliminato dei titoli,")
-                               : QStringLiteral("Rileggere le quotazioni, che un comando ha cambiato nell'archivio,")))
+    const qint32 rn = currentRN();
+    // Asked once for the deletion of the security shown: the reading waits for the values kept, which
+    // the user stores or gives up.
+    if (archiveChanged_ && rn != 0 && rn == askedGone_ && grid->model()->hasEdits())
+        return;
+    const bool goneElsewhere = archiveChanged_ && rn != 0 && grid->model()->hasEdits() && !FollowingOwnDeletion() &&
+                               SecurityIsDeleted(rn);
+    const QString nome = fields[0]->text().trimmed();
+    const QString step =
+        goneElsewhere ? QStringLiteral("Rileggere l'archivio nella finestra %1, il cui titolo %2 è stato eliminato da "
+                                       "un'altra copia del programma,")
+                            .arg(QLatin1String(kWindowName), nome)
+        : archiveChanged_ ? QStringLiteral("Rileggere l'archivio, da cui un comando ha eliminato dei titoli,")
+                          : QStringLiteral("Rileggere le quotazioni, che un comando ha cambiato nell'archivio,");
+    if (!grid->settleEdits(step)) {
+        if (goneElsewhere) {
+            askedGone_ = rn;
+            // The deletion's one message names this window too; met by this window's own look, the
+            // others learn it.
+            if (!TellInDeletionAccount(QLatin1String(kWindowName),
+                                       QStringLiteral("il titolo %1 non è più nell'archivio: la finestra lo mostra "
+                                                      "ancora, con i valori digitati non memorizzati.")
+                                           .arg(nome)))
+                AnnounceChangeFound(this, true);
+        }
         return; // it waits for the values kept
+    }
     quotesChanged_ = false;
     if (std::exchange(archiveChanged_, false))
         rereadAfterRowsGone();
@@ -360,16 +404,21 @@ std::optional<QList<ArchiveSecurity>> f_grid::readArchive(QString* failure) {
     return archive;
 }
 
-void f_grid::readAgainAfterAnotherCopy() {
-    const QList<ArchiveSecurity> before = archive_;
-    if (!readList())
-        return;
-    if (archiveChanged_) {
-        // The security shown went: the window follows that as after a deletion, and says so.
-        followChanges();
-        return;
+void f_grid::readAgainAfterAnotherCopy(bool securities, bool quotes) {
+    if (securities) {
+        const QList<ArchiveSecurity> before = archive_;
+        if (!readList())
+            return;
+        if (archiveChanged_) {
+            // The security shown went: the window follows that as after a deletion, and says so.
+            followChanges();
+            return;
+        }
+        announceFound(before);
     }
-    announceFound(before);
+    // Another copy's quotes of the security shown: read again, the typed and kept rows as typed.
+    if (quotes)
+        rereadQuotes();
 }
 
 bool f_grid::readList() {
@@ -407,7 +456,7 @@ void f_grid::tellNotInArchive(const QString& nome) {
 void f_grid::tellGone(const QString& text) {
     // Following a deletion, a line of its one message; else the window's own error, and the other
     // windows learn what the editor found.
-    TellSecurityGone(this, QStringLiteral("Modifica/Inserimento di tutti i Valori"), text,
+    TellSecurityGone(this, QLatin1String(kWindowName), text,
                      [](const QString& told) { DataGridView::ShowGridError(told); });
 }
 

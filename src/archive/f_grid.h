@@ -104,9 +104,10 @@ private:
     void queueOwedRedo();
     // The archive's list as the file holds it now, or none with why (`failure`).
     std::optional<QList<ArchiveSecurity>> readArchive(QString* failure);
-    // At an activation after another copy changed the file: the list read again as after a step, the
-    // typed quotes untouched, and what changed sent to the other windows.
-    void readAgainAfterAnotherCopy();
+    // At an activation after another copy changed the file: the list read again as after a step when it
+    // wrote the securities, what changed sent to the other windows; the quotes shown read again when it
+    // added or deleted some (rereadQuotes), the typed and kept rows as typed.
+    void readAgainAfterAnotherCopy(bool securities, bool quotes);
 
     QList<ArchiveSecurity> archive_;
     FileReading fileRead_; // the file as archive_ was read
@@ -116,6 +117,7 @@ private:
     bool quotesChanged_ = false;  // a command changed the quotes shown: they are read again
     bool archiveChanged_ = false; // a command deleted securities: the archive is read again too
     bool listChanged_ = false;    // securities were made, renamed or moved: the list is read again
+    qint32 askedGone_ = 0; // the security shown another copy deleted, whose values kept the user would not give up
     // The change the edit check worked out for a typed close (row, change), for the hook after it.
     std::optional<std::pair<int, double>> provisional_;
     // The quotes whose stored change was worked out while a day kept as typed stood directly before

@@ -23,6 +23,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -259,11 +260,15 @@ void frmTitoli::datPrimaryRS_Reposition() {
 void frmTitoli::announceFound(const QList<ArchiveCard>& before, bool changed) {
     bool deleted = false;
     changed |= before.size() != records_.size();
+    QHash<qint32, qsizetype> now; // by RN: an archive of thousands is compared in one pass
+    now.reserve(records_.size());
+    for (qsizetype i = 0; i < records_.size(); ++i)
+        now.insert(records_[i].rn, i);
     for (const ArchiveCard& was : before) {
-        const auto now = std::find_if(records_.cbegin(), records_.cend(), [&](const ArchiveCard& c) { return c.rn == was.rn; });
-        deleted |= now == records_.cend();
-        for (size_t i = 0; now != records_.cend() && i < kListedFields; ++i)
-            changed |= now->card[i] != was.card[i];
+        const auto at = now.constFind(was.rn);
+        deleted |= at == now.cend();
+        for (size_t i = 0; at != now.cend() && i < kListedFields; ++i)
+            changed |= records_[*at].card[i] != was.card[i];
     }
     if (deleted || changed)
         AnnounceChangeFound(this, deleted);
@@ -459,9 +464,12 @@ void frmTitoli::readAgainAfterAnotherCopy() {
     }
     if (read != RecordCursor::KeysRead::Read)
         return;
-    // A card the user has not touched shows its record as stored now.
+    // A card the user has not touched shows its record as stored now; one being typed, the fields its
+    // user left.
     if (!cursor_.adding() && cursor_.row() >= 0 && typedCard() == shown_)
         fillRecord(cursor_.row());
+    else
+        showStoredUntyped();
     announceFound(before);
 }
 

@@ -55,7 +55,10 @@ FileReading& treeReading() {
 // again, and the other windows learn what it lists otherwise now. A tree this copy knows to be outdated
 // is read again anyway, its change told already.
 void readAgainIfChangedElsewhere() {
-    if (published().isEmpty() || treeOutdated() || !treeReading().changedElsewhere(DataDatabase()))
+    if (published().isEmpty() || treeOutdated())
+        return;
+    // The tree lists the securities and the active portfolio's members: a quote or a level changes none.
+    if (const OtherCopysChanges changes = treeReading().changesElsewhere(DataDatabase()); !changes.securities && !changes.portfolios)
         return;
     const QList<ChooserNode> before = published();
     DiscardSecurityChooser();

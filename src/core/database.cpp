@@ -249,6 +249,27 @@ QList<std::pair<QString, QString>> ownerTriggers(bool temporary) {
     return triggers;
 }
 
+// The writes of the tables the windows list securities and portfolios from, counted by the file itself
+// (one row a table in Modifiche, kept by triggers), whichever window, command or copy writes them: a
+// look at another copy's commit that finds the counts as it read them knows those tables are as read,
+// and reads none of them. The quotes have none, for the cost of their imports.
+QList<std::pair<QString, QString>> writeCountStatements() {
+    QList<std::pair<QString, QString>> made = {
+        {QStringLiteral("Modifiche"), QStringLiteral("CREATE TABLE IF NOT EXISTS Modifiche (Tabella TEXT PRIMARY KEY, "
+                                                     "Volte INTEGER NOT NULL DEFAULT 0)")}};
+    for (const char* table : kCountedWrites) {
+        const QString name = QLatin1String(table);
+        made.append({QStringLiteral("Modifiche ") + name,
+                     QStringLiteral("INSERT OR IGNORE INTO Modifiche (Tabella, Volte) VALUES ('%1', 0)").arg(name)});
+        for (const char* event : {"INSERT", "UPDATE", "DELETE"})
+            made.append({WriteCountTrigger(name, QLatin1String(event)),
+                         QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER %2 ON %3 "
+                                        "BEGIN UPDATE Modifiche SET Volte = Volte + 1 WHERE Tabella = '%3'; END")
+                             .arg(WriteCountTrigger(name, QLatin1String(event)), QLatin1String(event), name)});
+    }
+    return made;
+}
+
 // The tables whose numbers a window, another row or another copy holds: each number is handed out
 // once, for ever (AUTOINCREMENT), so a number kept for a deleted record can never come to mean the
 // record made after it. The quotes are left as they are: nothing holds their numbers, and a file of
@@ -326,7 +347,8 @@ struct Lacking {
     QStringList unconvertible; // counted tables whose statement this program did not write
     QSet<QString> triggers;
     bool checks = false;
-    bool any() const { return !uncounted.isEmpty() || checks || !unconvertible.isEmpty(); }
+    bool writeCounts = false; // Modifiche or a trigger of it
+    bool any() const { return !uncounted.isEmpty() || checks || writeCounts || !unconvertible.isEmpty(); }
 };
 
 Lacking lackingOf(QSqlDatabase db) {
@@ -345,6 +367,13 @@ Lacking lackingOf(QSqlDatabase db) {
     }
     const QList<std::pair<QString, QString>> checks = ownerTriggers(false);
     lacking.checks = !std::all_of(checks.cbegin(), checks.cend(), [&](const auto& t) { return lacking.triggers.contains(t.first); });
+    const bool counted = std::any_of(lacking.schema.cbegin(), lacking.schema.cend(), [](const SchemaRow& row) {
+        return row.type == QLatin1String("table") && row.name == QLatin1String("Modifiche");
+    });
+    const QList<std::pair<QString, QString>> counts = writeCountStatements();
+    lacking.writeCounts = !counted || !std::all_of(counts.cbegin(), counts.cend(), [&](const auto& t) {
+        return !t.first.startsWith(QLatin1String("Modifiche_")) || lacking.triggers.contains(t.first);
+    });
     return lacking;
 }
 
@@ -452,6 +481,13 @@ Conversion convertTaken(QSqlDatabase db, sqlite3* handle) {
             cannot << f->text;
         }
     }
+    if (lacking.writeCounts)
+        for (const auto& [name, sql] : writeCountStatements())
+            if (const std::optional<StepFailure> f = runStep(handle, sql, QStringLiteral("count ") + name)) {
+                if (!f->stays())
+                    return Conversion::Failed;
+                cannot << f->text;
+            }
     for (const QString& table : lacking.unconvertible)
         cannot << QStringLiteral("the counter of %1 (a table statement this program did not write)").arg(table);
     // A failed statement that undid the whole transaction leaves nothing to keep.
@@ -693,7 +729,7 @@ bool RunSqlScript(QSqlDatabase db, const QString& script, QString* error) {
 
 Result CreateDataDatabase(const QString& path) {
     return createDatabase(path, readResource(QStringLiteral(":/sql/data_schema.sql")), [](QSqlDatabase db, QString* error) {
-        for (const auto& [name, statement] : ownerTriggers(false))
+        for (const auto& [name, statement] : ownerTriggers(false) + writeCountStatements())
             if (const Result r = RunStatement(db, statement); !r) {
                 *error = r.error();
                 return false;

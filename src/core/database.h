@@ -58,6 +58,15 @@ DbOpenResult OpenConfigDatabase(const QString& path, const QString& password);
 QString DeliveredTipText(const QString& id);
 void CloseDatabases();
 
+// The tables whose writes the file counts, in Modifiche (Tabella, Volte), by triggers it makes for
+// each (WriteCountTrigger): the securities and the portfolios with their members, which the windows
+// list. A file made before gets them at its open. The quotes are not counted.
+inline constexpr const char* kCountedWrites[] = {"Titoli", "Portafogli", "TitoliPortafoglio"};
+inline constexpr int kWriteCountTriggers = 3 * 3;
+inline QString WriteCountTrigger(const QString& table, const QString& event) {
+    return QStringLiteral("Modifiche_%1_%2").arg(table, event);
+}
+
 // Creates a new file with the whole schema and its seed rows, readable by the owner only. The
 // name shows only a whole database; an existing file is never replaced. The failure is the
 // engine's or the system's description.

@@ -6,6 +6,7 @@
 #include "core/sqlitestore.h"
 
 #include <QEvent>
+#include <algorithm>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QWidget>
@@ -18,8 +19,65 @@ std::optional<qint64> OtherCopiesCommits(const QSqlDatabase& db) {
     return sqlite3_column_int64(count.get(), 0);
 }
 
+namespace {
+// The whole mark in one statement: the commits, the schema's own count, the triggers that keep the
+// counts of writes, and those counts, per kCountedWrites.
+QByteArray markStatement() {
+    QByteArray sql = "SELECT (SELECT data_version FROM pragma_data_version), (SELECT schema_version FROM pragma_schema_version), "
+                     "(SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'Modifiche\\_%' ESCAPE '\\')";
+    for (const char* table : kCountedWrites)
+        sql += QByteArray(", (SELECT Volte FROM Modifiche WHERE Tabella = '") + table + "')";
+    return sql;
+}
+
+// The file as it stands now; none when it is held (or the connection closed).
+std::optional<FileReading::Mark> readMark(const QSqlDatabase& db, const FileReading::RowsMark& rowsMark) {
+    sqlite3* handle = SqliteHandle(db);
+    static const QByteArray counted = markStatement();
+    static const QByteArray uncounted = "SELECT (SELECT data_version FROM pragma_data_version), "
+                                        "(SELECT schema_version FROM pragma_schema_version)";
+    SqliteStatement read(handle, counted.constData());
+    // A file without Modifiche (made before, not converted yet) cannot tell what was written.
+    const bool counts = static_cast<bool>(read);
+    if (!counts)
+        read = SqliteStatement(handle, uncounted.constData());
+    if (!read || sqlite3_step(read.get()) != SQLITE_ROW)
+        return std::nullopt;
+    FileReading::Mark mark{sqlite3_column_int64(read.get(), 0), sqlite3_column_int64(read.get(), 1), std::nullopt, std::nullopt};
+    // A write goes uncounted while a trigger is missing.
+    if (counts && sqlite3_column_int64(read.get(), 2) == kWriteCountTriggers) {
+        mark.writes = QList<qint64>();
+        for (int i = 0; i < static_cast<int>(std::size(kCountedWrites)); ++i) {
+            if (sqlite3_column_type(read.get(), 3 + i) == SQLITE_NULL) {
+                mark.writes.reset();
+                break;
+            }
+            mark.writes->append(sqlite3_column_int64(read.get(), 3 + i));
+        }
+    }
+    if (rowsMark)
+        mark.rows = rowsMark(db);
+    return mark;
+}
+
+// Whether the count of table `i` moved between the two marks, or cannot be compared.
+bool wrote(const FileReading::Mark& was, const FileReading::Mark& now, std::initializer_list<int> tables) {
+    if (!was.writes || !now.writes || was.schema != now.schema)
+        return true;
+    return std::any_of(tables.begin(), tables.end(), [&](int i) { return (*was.writes)[i] != (*now.writes)[i]; });
+}
+} // namespace
+
+std::optional<QVariantList> QuotesMark(const QSqlDatabase& db, qint32 rn) {
+    const SqliteStatement read(SqliteHandle(db), "SELECT count(*), max(ID), total(ID) FROM Valori WHERE RNTitolo = ?1");
+    if (!read || sqlite3_bind_int(read.get(), 1, rn) != SQLITE_OK || sqlite3_step(read.get()) != SQLITE_ROW)
+        return std::nullopt;
+    return QVariantList{sqlite3_column_int64(read.get(), 0), sqlite3_column_int64(read.get(), 1),
+                        sqlite3_column_double(read.get(), 2)};
+}
+
 void FileReading::begin(const QSqlDatabase& db) {
-    reading_ = OtherCopiesCommits(db);
+    reading_ = readMark(db, rowsMark_);
 }
 
 void FileReading::done() {
@@ -35,15 +93,30 @@ bool FileReading::changedElsewhere(const QSqlDatabase& db) const {
     // look tries again.
     const NoLockWait glance(db);
     const std::optional<qint64> now = OtherCopiesCommits(db);
-    return now && *now != *read_;
+    return now && *now != read_->commits;
+}
+
+OtherCopysChanges FileReading::changesElsewhere(const QSqlDatabase& db) const {
+    if (!changedElsewhere(db))
+        return {};
+    const NoLockWait glance(db);
+    const std::optional<Mark> now = readMark(db, rowsMark_);
+    if (!now)
+        return {};
+    OtherCopysChanges changes;
+    changes.any = true;
+    changes.securities = wrote(*read_, *now, {0});
+    changes.portfolios = wrote(*read_, *now, {1, 2});
+    changes.rows = rowsMark_ && (!read_->rows || !now->rows || *read_->rows != *now->rows);
+    return changes;
 }
 
 namespace {
 // Its own window activated, or the frame with this child in front; brought forward inside the frame.
 class ActivationLook : public QObject {
 public:
-    ActivationLook(QWidget* window, const FileReading& reading, std::function<void()> readAgain)
-        : QObject(window), window_(window), reading_(reading), readAgain_(std::move(readAgain)) {
+    ActivationLook(QWidget* window, std::function<void()> lookAt)
+        : QObject(window), window_(window), look_(std::move(lookAt)) {
         window->installEventFilter(this);
         WhenBroughtForward(window, [this] { look(); });
     }
@@ -60,18 +133,21 @@ protected:
 
 private:
     void look() {
-        RunActivationWork(window_, [this] {
-            if (reading_.changedElsewhere(DataDatabase()))
-                readAgain_();
-        });
+        RunActivationWork(window_, [this] { look_(); });
     }
 
     QWidget* window_;
-    const FileReading& reading_;
-    std::function<void()> readAgain_;
+    std::function<void()> look_;
 };
 } // namespace
 
+void LookAtActivation(QWidget* window, std::function<void()> look) {
+    new ActivationLook(window, std::move(look));
+}
+
 void ReadAgainAtActivation(QWidget* window, const FileReading& reading, std::function<void()> readAgain) {
-    new ActivationLook(window, reading, std::move(readAgain));
+    LookAtActivation(window, [&reading, readAgain = std::move(readAgain)] {
+        if (reading.changesElsewhere(DataDatabase()).securities)
+            readAgain();
+    });
 }

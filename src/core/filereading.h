@@ -1,11 +1,14 @@
 #pragma once
-// Whether another copy of the program changed the data file since a window last read it. This copy's
-// own changes reach its windows through its notices (core/quotechanges.h); another copy's only through
-// the file. The engine counts, per connection, the commits other connections made to the file (PRAGMA
-// data_version), this connection's own never: a look that finds the count as it was costs one
-// statement that reads no table, and the window reads nothing again.
+// Whether another copy of the program changed the data file since a window last read it, and what. This
+// copy's own changes reach its windows through its notices (core/quotechanges.h); another copy's only
+// through the file. The engine counts, per connection, the commits other connections made to the file
+// (PRAGMA data_version), this connection's own never: a look that finds the count as it was costs one
+// statement that reads no table, and the window reads nothing again. The file also counts the writes
+// of the securities and the portfolios (Modifiche, core/database.h): a look after a commit that left
+// them alone (a quote, a level) reads one row a table, and a window that lists securities nothing more.
 
 #include <QSqlDatabase>
+#include <QVariant>
 
 #include <functional>
 #include <optional>
@@ -16,24 +19,57 @@ class QWidget;
 // read (the connection closed, another copy holding the whole file past the busy time).
 std::optional<qint64> OtherCopiesCommits(const QSqlDatabase& db);
 
+// What another copy changed since a window's last reading, as far as a look can tell without reading
+// what the window shows. Where the file cannot tell (a file without its counts, its schema changed
+// since), everything counts as changed.
+struct OtherCopysChanges {
+    bool any = false;        // it committed to the file
+    bool securities = false; // it wrote the securities (Titoli)
+    bool portfolios = false; // it wrote the portfolios or their members
+    bool rows = false;       // the window's own mark of its rows differs (FileReading::setRowsMark)
+};
+
+// A cheap mark of the quotes of security `rn` (their count and numbers, read over its index alone): it
+// changes with a day added or deleted, not with a value changed in place; none when it cannot be read.
+std::optional<QVariantList> QuotesMark(const QSqlDatabase& db, qint32 rn);
+
 // The file as a window last read what it lists: begin() before each such reading, done() once it
 // succeeded, so a commit that lands during the reading is met at the next look, and a reading that
 // failed leaves the window knowing it holds an older one.
 class FileReading {
 public:
+    // A cheap mark of the rows the window reads besides the securities (the quote editor's quotes of
+    // its security), taken at each begin() and compared at a look; none when it cannot be read.
+    using RowsMark = std::function<std::optional<QVariantList>(const QSqlDatabase&)>;
+    void setRowsMark(RowsMark mark) { rowsMark_ = std::move(mark); }
+
     void begin(const QSqlDatabase& db);
     void done();
     // Whether another copy committed to the file since the window's last reading; false before any
     // reading or after one whose count could not be taken, and when the count cannot be read now (the
     // next look tries again).
     bool changedElsewhere(const QSqlDatabase& db) const;
+    // What it changed, on the same terms: nothing at all when it did not commit, or when the file is
+    // held now (the next look tries again).
+    OtherCopysChanges changesElsewhere(const QSqlDatabase& db) const;
+
+    struct Mark {
+        qint64 commits = 0;
+        qint64 schema = 0;
+        std::optional<QList<qint64>> writes; // per kCountedWrites; none when the file cannot tell
+        std::optional<QVariantList> rows;
+    };
 
 private:
-    std::optional<qint64> reading_; // begun, not yet done
-    std::optional<qint64> read_;
+    RowsMark rowsMark_;
+    std::optional<Mark> reading_; // begun, not yet done
+    std::optional<Mark> read_;
 };
 
 // At each activation of `window` (a window of its own; a child of the frame brought forward, or in
 // front as the frame is activated), once any work on the data file has ended (RunActivationWork):
-// when another copy changed the file since the window's last reading, `readAgain` runs.
+// `look` runs, which asks the window's readings what changed and reads what it needs.
+void LookAtActivation(QWidget* window, std::function<void()> look);
+// The same for a window that lists securities: when another copy wrote them since the window's last
+// reading, `readAgain` runs.
 void ReadAgainAtActivation(QWidget* window, const FileReading& reading, std::function<void()> readAgain);

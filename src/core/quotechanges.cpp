@@ -140,6 +140,10 @@ bool TellInDeletionAccount(const QString& window, const QString& text) {
     return true;
 }
 
+bool FollowingOwnDeletion() {
+    return account().open && account().heading != anotherCopysDeletion();
+}
+
 void FollowSecurityDeletions(QObject* window, std::function<void()> work) {
     auto queued = std::make_shared<bool>(false);
     QObject::connect(&QuoteChanges::instance(), &QuoteChanges::securitiesDeleted, window,

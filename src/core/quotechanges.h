@@ -33,6 +33,8 @@ void AnnounceSecuritiesDeleted();
 // copy's own deletion it becomes a line of that deletion's one message, as information, and true is
 // returned; otherwise false, and the window says it itself (another copy's deletion, met later).
 bool TellInDeletionAccount(const QString& window, const QString& text);
+// Whether the windows are following a deletion this copy's own command made (not another copy's found).
+bool FollowingOwnDeletion();
 // A window's follow work under way (FollowSecurityDeletions puts one around each): the deletion's one
 // message waits for its end, whatever the work's own boxes let run meanwhile.
 class DeletionFollowScope {

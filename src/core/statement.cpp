@@ -42,6 +42,10 @@ QString missingName(const QString& engineText, const QString& marker) {
 }
 } // namespace
 
+QString DayQuotedAlreadyText() {
+    return QStringLiteral("il titolo ha già una quotazione in quel giorno");
+}
+
 QString EngineFailureText(int code, const QString& engineText, int systemErrno) {
     switch (code) {
     case SQLITE_CONSTRAINT_NOTNULL: {
@@ -57,7 +61,7 @@ QString EngineFailureText(int code, const QString& engineText, int systemErrno) 
             return QStringLiteral("esiste già una riga con la stessa chiave");
         // The key of the quotes, in the user's words.
         if (engineText.contains(QLatin1String("Valori.Data, Valori.RNTitolo")))
-            return QStringLiteral("il titolo ha già una quotazione in quel giorno");
+            return DayQuotedAlreadyText();
         return (fields.size() == 1 ? QStringLiteral("esiste già una riga con lo stesso valore di %1")
                                    : QStringLiteral("esiste già una riga con gli stessi valori di %1"))
             .arg(fields.join(QStringLiteral(", ")));

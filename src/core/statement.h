@@ -16,6 +16,8 @@ class QSqlError;
 // system's reason when `systemErrno` gives it. A refusal by another copy's lock is LockRefusalText
 // (core/lockwait.h); a failure without an engine code (the driver's own) says the operation failed.
 QString EngineFailureText(int code, const QString& engineText = QString(), int systemErrno = 0);
+// The file's refusal of a second quote of a security on one day, in the user's words.
+QString DayQuotedAlreadyText();
 // True for a text of EngineFailureText that blames the file rather than the row (another copy's
 // lock, a file that cannot be written, a full disk, a failed read or write): the same row may be
 // stored once the file is free again.

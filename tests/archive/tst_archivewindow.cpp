@@ -600,6 +600,28 @@ private Q_SLOTS:
             QCoreApplication::processEvents();
             QCOMPARE(reads.count(), 0);
         }
+        // Nor after another copy's quote and level, before each window's look and the chooser's show:
+        // they touch no security.
+        const auto cancelChooser = [&w] {
+            WhenModalShows([](QWidget* chooser) { ClickThrough(qobject_cast<f_scegli2*>(chooser)->abbandona); });
+            w.click(w.card->scegli);
+        };
+        cancelChooser(); // its tree read once
+        {
+            const StatementCount reads(DataDatabase(), "Titoli");
+            int day = 1;
+            for (QWidget* shown : std::initializer_list<QWidget*>{editor, g, card, editor}) {
+                QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath,
+                                         QStringLiteral("INSERT INTO Valori (RNTitolo, Data) VALUES (5, '2002-02-%1')").arg(day++, 2, 10, QLatin1Char('0'))));
+                QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("INSERT INTO SLeTP (RNTitolo) VALUES (9)")));
+                w.bringForward(shown);
+                QCoreApplication::processEvents();
+            }
+            QCOMPARE(reads.count(), 0);
+            QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("INSERT INTO Valori (RNTitolo, Data) VALUES (5, '2002-03-01')")));
+            cancelChooser();
+            QCOMPARE(reads.count(), 0);
+        }
         const QList<QVariantList> comment = rows(QStringLiteral("SELECT Commento FROM Titoli WHERE RN = 7"));
         card->txtFields[3]->setFocus();
         QTRY_VERIFY(card->txtFields[3]->hasFocus());
@@ -631,6 +653,78 @@ private Q_SLOTS:
         QCOMPARE(card->txtFields[0]->text(), QStringLiteral("NUOVO B"));
         QCOMPARE(card->navigator->text(), QStringLiteral("Record: 3 di 4"));
         QCOMPARE(rows(QStringLiteral("SELECT Commento FROM Titoli WHERE RN = 7")), (QList<QVariantList>{{"nota"}}));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // A card being typed brought forward after another copy changed its record: the fields its user has
+    // not typed show the file's values, the typed name stays, and the save stores both without a clash.
+    void aTypedCardShowsAnotherCopysFieldsAtItsLook() {
+        ArchiveFixture f;
+        addThree();
+        ProgramFrame frame;
+        const ListWindows w(frame, false);
+        QVERIFY(w.open(false));
+        frmTitoli* card = w.card;
+        w.bringForward(card);
+        card->txtFields[0]->setFocus();
+        QTRY_VERIFY(card->txtFields[0]->hasFocus());
+        QTest::keyClick(w.window(), Qt::Key_End);
+        TypeInWindow(w.window(), u"XY");
+
+        w.bringForward(w.editor);
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath,
+                                 QStringLiteral("UPDATE Titoli SET Commento = 'di B', Ticker1 = 'TB' WHERE RN = 7")));
+        w.bringForward(card);
+        QTRY_COMPARE(card->txtFields[3]->text(), QStringLiteral("di B"));
+        QCOMPARE(card->txtFields[4]->text(), QStringLiteral("TB"));
+        QCOMPARE(card->txtFields[0]->text(), QStringLiteral("AlfaXY"));
+        w.click(card->cmdUpdate);
+        QCOMPARE(rows(QStringLiteral("SELECT Nome, Commento, Ticker1 FROM Titoli WHERE RN = 7")),
+                 (QList<QVariantList>{{"AlfaXY", "di B", "TB"}}));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // A comment typed in the securities grid, its row not left; the card stores a ticker of the same
+    // security. The grid follows the card's notice without writing the typed row: it shows the ticker
+    // stored and the comment as typed, which its user's leaving the row then stores.
+    void aNoticeNeverWritesTheGridsTypedRow() {
+        ArchiveFixture f;
+        addThree();
+        ProgramFrame frame;
+        const ListWindows w(frame, true);
+        QVERIFY(w.open(true));
+        frmTitoli* card = w.card;
+        f_gridtit* g = w.grid;
+        DataGridModel* m = g->grid->model();
+        QTableView* view = g->grid->grdDataGrid;
+        QWindow* window = w.window();
+        w.bringForward(g);
+        const int comment = m->columnOf(QStringLiteral("Commento"));
+        view->setFocus();
+        view->setCurrentIndex(m->index(0, comment)); // Alfa
+        QTRY_VERIFY(view->hasFocus());
+        RetypeCurrentCell(window, u"xyz");
+        QTest::keyClick(window, Qt::Key_Return);
+
+        w.bringForward(card);
+        QCOMPARE(card->txtFields[0]->text(), QStringLiteral("Alfa"));
+        card->txtFields[4]->setFocus();
+        QTRY_VERIFY(card->txtFields[4]->hasFocus());
+        TypeInWindow(window, u"TK");
+        w.click(card->cmdUpdate);
+        QTRY_COMPARE(m->value(0, QStringLiteral("Ticker1")).toString(), QStringLiteral("TK"));
+        QCOMPARE(rows(QStringLiteral("SELECT Ticker1 FROM Titoli WHERE RN = 7")), (QList<QVariantList>{{"TK"}}));
+        QVERIFY(rows(QStringLiteral("SELECT Commento FROM Titoli WHERE RN = 7")).value(0).value(0) != QStringLiteral("xyz"));
+        QCOMPARE(m->value(0, QStringLiteral("Nome")).toString(), QStringLiteral("Alfa"));
+        QCOMPARE(m->data(m->index(0, comment)).toString(), QStringLiteral("xyz"));
+        QVERIFY(m->rowChanged(0));
+
+        w.bringForward(g);
+        view->setFocus();
+        QTRY_VERIFY(view->hasFocus());
+        QCOMPARE(view->currentIndex().row(), 0);
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(rows(QStringLiteral("SELECT Commento, Ticker1 FROM Titoli WHERE RN = 7")), (QList<QVariantList>{{"xyz", "TK"}}));
         VERIFY_DIALOGS_DONE(f.home);
     }
 

@@ -304,6 +304,8 @@ private Q_SLOTS:
     void aQuoteWhoseNumberWasHandedOutAgainIsNotTouched() {
         ArchiveFixture f;
         Editor e({10, 10, 10, 10}); // Alfa's quote of 05/01 has the highest number
+        // Active before the other copy's work: no look of the editor reads the rows again before the typing.
+        QVERIFY(QTest::qWaitForWindowActive(&e.frame.frame));
         otherCopyRuns({QStringLiteral("DELETE FROM Valori WHERE RNTitolo = 4 AND Data = '2002-01-05'"),
                        QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Apertura, Minimo, Massimo, Chiusura, Volume) "
                                       "VALUES (8, '2002-01-07', 20, 20, 20, 20, 100)")});

@@ -2,6 +2,7 @@
 
 #include "archive/datagridview.h"
 #include "archive/f_grid.h"
+#include "archive/frmtitoli.h"
 #include "support/gridcheck.h"
 #include "support/typing.h"
 #include "support/lockholder.h"
@@ -19,6 +20,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
@@ -112,6 +115,49 @@ struct EditorInFrame {
         QTest::keyClick(window(), Qt::Key_Return);
         QTest::keyClick(window(), Qt::Key_Up);
         editor->grid->commitPending();
+    }
+};
+// The editor opened in the frame (Ctrl+E) with the archive's card beside it, a day kept as typed on the
+// editor's security (`rn`, its close alone, told incomplete): another copy's work met at their looks.
+struct EditorAndCard {
+    ProgramFrame frame;
+    f_grid* editor = OpenEditorInFrame(frame);
+    frmTitoli* card = nullptr;
+    DataGridModel* model = editor ? editor->grid->model() : nullptr;
+    QTableView* view = editor ? editor->grid->grdDataGrid : nullptr;
+    int kept = -1;
+
+    EditorAndCard(TestHome& home, qint32 rn, QStringView day) {
+        if (!editor || ExecRegisteredWindow(QLatin1String(Names::SecuritiesArchive)) != QDialog::Accepted)
+            return;
+        card = qobject_cast<frmTitoli*>(OpenRegisteredWindow(QLatin1String(Names::SecuritiesArchive)));
+        bringForward(editor);
+        while (editor->currentRN() != rn && editor->navigator->moveNext->isEnabled())
+            click(editor->navigator->moveNext);
+        view->setFocus();
+        view->setCurrentIndex(model->index(model->newRecordRow(), 1));
+        if (!QTest::qWaitFor([this] { return view->hasFocus(); }))
+            return;
+        kept = model->newRecordRow();
+        home.dialogs().expectMessage(QMessageBox::Ok); // the values it lacks
+        TypeInWindow(window(), day);
+        QTest::keyClick(window(), Qt::Key_Tab);
+        TypeInWindow(window(), u"13");
+        QTest::keyClick(window(), Qt::Key_Down);
+    }
+    bool ready() const { return card && kept >= 0 && model->pendingNewRow() == kept; }
+    QWindow* window() { return frame.main.frame.windowHandle(); }
+    void click(QWidget* w) {
+        QTest::mouseClick(window(), Qt::LeftButton, {}, w->mapTo(&frame.main.frame, w->rect().center()));
+    }
+    void bringForward(QWidget* w) {
+        frame.main.area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
+    }
+    // Typed into the cell, ended with Return.
+    void typeInto(int row, int column, QStringView typed) {
+        view->setCurrentIndex(model->index(row, column));
+        TypeInWindow(window(), typed);
+        QTest::keyClick(window(), Qt::Key_Return);
     }
 };
 } // namespace
@@ -357,7 +403,7 @@ private Q_SLOTS:
             typeInto(another, column, typed);
         leave();
         QCOMPARE(f.home.dialogs().shown.last().text,
-                 QStringLiteral("Errore: il titolo ha già una quotazione in quel giorno: il nuovo record non è stato memorizzato"));
+                 QStringLiteral("Errore: il titolo Alfa ha già una quotazione del 20/01/2002: il nuovo record non è stato memorizzato"));
         QCOMPARE(e.model->pendingNewRow(), -1);
         QCOMPARE(quote(4, "2002-01-20").value(3).toDouble(), 13.0);
         VERIFY_DIALOGS_DONE(f.home);
@@ -971,6 +1017,85 @@ private Q_SLOTS:
         click(editor->navigator->movePrevious);
         QCOMPARE(editor->fields[0]->text(), QStringLiteral("Alfa"));
         QCOMPARE(editor->grid->model()->rowCount() - 1, 3); // its quotes, and the row for a new one
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // Another copy stores two quotes of the editor's security: a day the editor does not list, and the
+    // day it keeps as typed. Brought forward, the editor lists the first, the kept day still as typed;
+    // completed, the kept day is refused naming the security and the day, and the file's day stays.
+    void anotherCopysQuotesAreSeenAtTheEditorsLook() {
+        ArchiveFixture f;
+        addSeries();
+        EditorAndCard e(f.home, 4, u"08/01/2002");
+        QVERIFY(e.ready());
+        e.bringForward(e.card);
+        for (const char* day : {"2002-01-03", "2002-01-08"})
+            QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath,
+                                     QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Apertura, Minimo, Massimo, Chiusura, Volume) "
+                                                    "VALUES (4, '%1', 1, 1, 1, 1, 1)")
+                                         .arg(QLatin1String(day))));
+        e.bringForward(e.editor);
+        QTRY_VERIFY(rowOfDay(e.model, QStringLiteral("2002-01-03")) >= 0);
+        const int kept = e.model->pendingNewRow();
+        QCOMPARE(kept, e.kept + 2);
+        QCOMPARE(e.model->data(e.model->index(kept, 1)).toString(), QStringLiteral("08/01/2002"));
+        QCOMPARE(e.model->data(e.model->index(kept, 3)).toString(), QStringLiteral("13.000"));
+
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        for (const int column : {5, 6, 7, 8})
+            e.typeInto(kept, column, u"13");
+        QTest::keyClick(e.window(), Qt::Key_Down);
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Errore: il titolo Alfa ha già una quotazione del 08/01/2002: il nuovo record non è stato memorizzato"));
+        QCOMPARE(e.model->pendingNewRow(), -1);
+        const int stored = rowOfDay(e.model, QStringLiteral("2002-01-08"));
+        QVERIFY(stored >= 0);
+        QCOMPARE(e.model->value(stored, QStringLiteral("Chiusura")).toDouble(), 1.0);
+        QCOMPARE(quote(4, "2002-01-08").value(3).toDouble(), 1.0);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // The editor on Beta with a day kept as typed; another copy deletes Beta, which the card brought
+    // forward meets. The editor asks once, naming itself and Beta, whether to give up what was typed;
+    // answered No, the deletion's message names it too, and neither the card's save nor the editor's
+    // own look asks again. The kept day given up, the editor moves on.
+    void anotherCopysDeletionOfTheEditorsSecurityIsAskedOnce() {
+        ArchiveFixture f;
+        addSeries();
+        EditorAndCard e(f.home, 8, u"10/01/2002");
+        QVERIFY(e.ready());
+        QCOMPARE(e.editor->fields[0]->text(), QStringLiteral("Beta"));
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("DELETE FROM Titoli WHERE RN = 8")));
+        f.home.dialogs().expectMessage(QMessageBox::No);
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        e.bringForward(e.card);
+        QTRY_VERIFY(f.home.dialogs().allAnswered());
+        QCOMPARE(f.home.dialogs().shown.size(), 3);
+        QCOMPARE(f.home.dialogs().shown[1].text,
+                 QStringLiteral("Errore: Mancano i valori di Apertura, Minimo, Massimo e Volume: il nuovo record non è stato "
+                                "memorizzato. Ci sono valori non memorizzati: quelli digitati nella riga 3 restano nella griglia.\n\n"
+                                "Rileggere l'archivio nella finestra Modifica/Inserimento di tutti i Valori, il cui titolo Beta "
+                                "è stato eliminato da un'altra copia del programma, li farebbe perdere. Perdere i valori "
+                                "digitati e continuare?"));
+        QCOMPARE(f.home.dialogs().shown[2].text,
+                 QStringLiteral("Un'altra copia del programma ha eliminato dei titoli. Le altre finestre che ne mostravano "
+                                "uno:\n\n- Modifica/Inserimento di tutti i Valori: il titolo Beta non è più nell'archivio: "
+                                "la finestra lo mostra ancora, con i valori digitati non memorizzati."));
+
+        e.card->txtFields[3]->setFocus();
+        QTRY_VERIFY(e.card->txtFields[3]->hasFocus());
+        TypeInWindow(e.window(), u"nota");
+        e.click(e.card->cmdUpdate);
+        e.bringForward(e.editor);
+        QTest::qWait(50); // whatever would still be asked
+        QCOMPARE(f.home.dialogs().shown.size(), 3);
+        QCOMPARE(e.editor->fields[0]->text(), QStringLiteral("Beta"));
+
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        e.view->setCurrentIndex(e.model->index(e.kept, 1));
+        QTest::keyClick(e.window(), Qt::Key_Escape);
+        QTRY_COMPARE(e.editor->fields[0]->text(), QStringLiteral("Alfa"));
+        QTRY_VERIFY(f.home.dialogs().allAnswered());
         VERIFY_DIALOGS_DONE(f.home);
     }
 
