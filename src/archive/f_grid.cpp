@@ -266,9 +266,8 @@ f_grid::f_grid(QWidget* parent) : QWidget(parent) {
     // day added or deleted is met at the look, a value it changed in place only by "&Rileggi".
     model->setRowsMark([model](const QSqlDatabase& db) { return QuotesMark(db, model->whereValues().value(0).toInt()); });
     LookAtActivation(this, [this, model] {
+        // The list and the quotes are read at different times: each against its own reading.
         const OtherCopysChanges list = fileRead_.changesElsewhere(DataDatabase());
-        if (!list.any)
-            return;
         const OtherCopysChanges quotes = model->fileReading().changesElsewhere(DataDatabase());
         if (list.securities || quotes.rows)
             readAgainAfterAnotherCopy(list.securities, quotes.rows);
