@@ -14,11 +14,13 @@
 #include "core/windowregistry.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -48,16 +50,35 @@ protected:
         QTableView::keyPressEvent(event);
     }
 
-    // Text typed on the marked row starts a record as its cell ends, and a marked row then stands
-    // below it: Down with the cell still open ends it first, so that it reaches that row.
+    // An arrow or page key with the cell still open ends it first: a text the cell refuses keeps the
+    // cell, open for the next keys, and text typed on the marked row starts a record, a marked row
+    // then standing below it for Down to reach. Down from a record just started lands on that marked
+    // row's first cell, where the next record starts with its first value.
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
         const auto* grid = qobject_cast<const DataGridModel*>(model());
-        if (action == MoveDown && grid && currentIndex().row() == grid->newRecordRow())
-            finishEditing();
+        if (state() == EditingState && !finishEditing())
+            return currentIndex();
         if ((action == MoveNext || action == MovePrevious) && currentIndex().isValid())
             if (const QModelIndex typed = nextTypedCell(action == MoveNext); typed.isValid())
                 return typed;
-        return QTableView::moveCursor(action, modifiers);
+        const QModelIndex to = QTableView::moveCursor(action, modifiers);
+        if (action == MoveDown && grid && to.row() == grid->newRecordRow() && currentIndex().isValid() &&
+            grid->isNewRow(currentIndex().row()))
+            if (const QModelIndex first = firstTypedCell(to.row()); first.isValid())
+                return first;
+        return to;
+    }
+
+    // The first cell of the row, in the columns' order, that takes typing.
+    QModelIndex firstTypedCell(int row) const {
+        const QHeaderView* header = horizontalHeader();
+        for (int visual = 0; visual < header->count(); ++visual) {
+            const int column = header->logicalIndex(visual);
+            const QModelIndex at = model()->index(row, column);
+            if (!isColumnHidden(column) && (at.flags() & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
+                return at;
+        }
+        return {};
     }
 
     // Tab from a cell goes on to the next cell that takes typing, in the columns' order and on to the
@@ -93,6 +114,15 @@ protected:
     // window is active again, or the first key after the box is lost.
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override {
         const bool focused = editor && (editor->hasFocus() || window()->focusWidget() == editor);
+        // A text the cell refused (told already) stays in the open cell, selected, so that the next
+        // keys correct it: Tab and Return do not move on from it, nor do the following values land a
+        // cell over. Left by the focus going elsewhere, the cell ends as it would.
+        if (editor && editor == std::exchange(refusedEditor_, nullptr) && focused) {
+            editor->setFocus(Qt::OtherFocusReason);
+            if (auto* line = qobject_cast<QLineEdit*>(editor))
+                line->selectAll();
+            return;
+        }
         QTableView::closeEditor(editor, hint);
         // Tab opened the next cell's editor: the focus is its (taken from it, the empty cell would be
         // handed to the model as typed).
@@ -100,9 +130,19 @@ protected:
             setFocus(Qt::OtherFocusReason);
     }
 
+    // Whoever hands the model the editor's text (Tab, Return, a move, the focus leaving) learns here
+    // whether the model took it.
+    void commitData(QWidget* editor) override {
+        auto* grid = qobject_cast<DataGridModel*>(model());
+        const int refusedBefore = grid ? grid->refusedValues() : 0;
+        QTableView::commitData(editor);
+        if (grid && grid->refusedValues() != refusedBefore)
+            refusedEditor_ = editor;
+    }
+
 public:
     // Ends the edit in progress, its text handed to the model; false when the model refused it (and
-    // said why): the cell keeps its value, and what the user typed was not taken.
+    // said why): the cell keeps its value and stays open with what the user typed, selected.
     bool finishEditing() {
         if (state() != EditingState)
             return true;
@@ -115,6 +155,9 @@ public:
         closeEditor(editor, QAbstractItemDelegate::NoHint);
         return !grid || grid->refusedValues() == refusedBefore;
     }
+
+private:
+    QWidget* refusedEditor_ = nullptr; // the editor whose text the model just refused
 };
 } // namespace
 

@@ -332,12 +332,9 @@ bool f_grid::datPrimaryRS_Reposition(int row) {
     // is no pick, and leaves current what another window made current since.
     if (shown.rn != 0 && shown.rn != std::exchange(madeCurrent_, shown.rn))
         MManager::CurrentSecurityRN = shown.rn;
-    // A new security drops the sort; the newest quote is current.
-    const int last = model->rowCount() - (model->newRecordRow() >= 0 ? 2 : 1);
-    if (last >= 0) {
-        grid->grdDataGrid->setCurrentIndex(model->index(last, Data));
-        grid->grdDataGrid->scrollTo(model->index(last, Data));
-    }
+    // A new security drops the sort. The row marked "*" is current, the newest day above it: a day
+    // typed at once is a new day, and a stored one changes only once the user moves onto it.
+    showPlace({});
     // No security, no quotes to type.
     grid->setEnabled(shown.rn != 0);
     navigator->showPosition(row, static_cast<int>(archive_.size()));
@@ -386,13 +383,55 @@ void f_grid::followChanges() {
 }
 
 void f_grid::rereadQuotes() {
-    const QModelIndex current = grid->grdDataGrid->currentIndex();
-    DataGridModel* model = grid->model();
-    if (const Result r = model->requery(); !r)
+    // The rows read again hold more or fewer days above the current one: its place is its day.
+    const QuotePlace place = currentPlace();
+    if (const Result r = grid->model()->requery(); !r)
         DataGridView::ShowGridError(
             RereadRefusedText(QStringLiteral("le quotazioni di %1").arg(fields[0]->text().trimmed()), r.error()));
-    if (current.isValid() && current.row() < model->rowCount())
-        grid->grdDataGrid->setCurrentIndex(model->index(current.row(), current.column()));
+    // Even a reading that failed may have reset the view: without a current cell, the next focus
+    // would make the first day's cell current.
+    showPlace(place);
+}
+
+f_grid::QuotePlace f_grid::currentPlace() const {
+    const QModelIndex current = grid->grdDataGrid->currentIndex();
+    const DataGridModel* model = grid->model();
+    if (!current.isValid())
+        return {};
+    // A day typed and not stored yet is no stored day: its place is with the rows typed, by "*".
+    const int row = current.row();
+    if (row == model->newRecordRow() || model->isNewRow(row))
+        return {QDate(), current.column()};
+    return {DateFromDb(model->readValue(row, Data)), current.column()};
+}
+
+void f_grid::showPlace(const QuotePlace& place) {
+    const DataGridModel* model = grid->model();
+    QTableView* view = grid->grdDataGrid;
+    int row = model->newRecordRow();
+    if (place.day.isValid()) {
+        QDate after; // the nearest stored day after it, should the day itself have gone
+        for (int r = 0; r < model->rowCount(); ++r) {
+            if (r == model->newRecordRow() || model->isNewRow(r))
+                continue;
+            const QDate day = DateFromDb(model->readValue(r, Data));
+            if (day == place.day) {
+                row = r;
+                break;
+            }
+            if (day > place.day && (!after.isValid() || day < after)) {
+                after = day;
+                row = r;
+            }
+        }
+    }
+    if (row < 0)
+        row = model->rowCount() - 1;
+    if (row < 0)
+        return;
+    const QModelIndex at = model->index(row, place.column >= 0 ? place.column : int(Data));
+    view->setCurrentIndex(at);
+    view->scrollTo(at);
 }
 
 std::optional<QList<ArchiveSecurity>> f_grid::readArchive(QString* failure) {
@@ -547,8 +586,7 @@ void f_grid::rereadAfterRowsGone(const QString& ownerGone) {
         navigator->showPosition(row_, static_cast<int>(archive_.size()));
         if (!ownerGone.isEmpty())
             DataGridView::ShowGridError(ownerGone);
-        if (const Result r = grid->model()->requery(); !r)
-            DataGridView::ShowGridError(RereadRefusedText(QStringLiteral("le quotazioni di %1").arg(name), r.error()));
+        rereadQuotes();
         return;
     }
     // The whole security went: the window moves to the one now in its place, or shows none, and a

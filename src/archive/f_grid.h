@@ -53,7 +53,18 @@ private:
     // The reading a command's change asked for (quotes changed, securities deleted), once the typed
     // values are settled; while the user keeps values that cannot be stored yet it waits for them.
     void followChanges();
-    // The quotes of the security shown, read again after a command changed them.
+    // Where the current cell stands: on a stored day, or (no day) on the row marked "*".
+    struct QuotePlace {
+        QDate day;
+        int column = -1; // the day's column when none
+    };
+    QuotePlace currentPlace() const;
+    // The current cell put on the place's day (the first stored day after it when that one went, the
+    // row marked "*" when none follows), scrolled into view; on the row marked "*", the newest day in
+    // view directly above it. Every showing of quotes anew ends here.
+    void showPlace(const QuotePlace& place);
+    // The quotes of the security shown read again (a command or another copy changed them), the
+    // current cell kept on its day.
     void rereadQuotes();
     // After a write found quotes or their security deleted, or a command deleted securities: the
     // archive and the quotes read again, the window moving to a security still there when the one

@@ -4,6 +4,8 @@
 #include <QMargins>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
 
@@ -73,4 +75,30 @@ private:
 
 void WhenBroughtForward(QWidget* child, std::function<void()> work) {
     new BroughtForward(child, std::move(work));
+}
+
+namespace {
+class PointerBeforePress : public QObject {
+public:
+    explicit PointerBeforePress(QMdiSubWindow* sub) : QObject(sub) { sub->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The sub-window takes the button it presses from the last move it saw, and a box over it
+        // took that away; the press's own place stands for the move that did not come.
+        if (event->type() == QEvent::MouseButtonPress) {
+            const auto* press = static_cast<QMouseEvent*>(event);
+            if (press->button() == Qt::LeftButton) {
+                QMouseEvent move(QEvent::MouseMove, press->position(), press->scenePosition(), press->globalPosition(),
+                                 Qt::NoButton, Qt::NoButton, press->modifiers(), press->pointingDevice());
+                QCoreApplication::sendEvent(watched, &move);
+            }
+        }
+        return false;
+    }
+};
+} // namespace
+
+void PressTitleBarWherePointed(QMdiSubWindow* sub) {
+    new PointerBeforePress(sub);
 }

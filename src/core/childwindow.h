@@ -29,3 +29,9 @@ void FitChildInFrame(QWidget* window, QSize wanted);
 // which the child itself never hears of, and as it is shown already active (the frame activates a
 // child before it shows it). The child may be put in its sub-window after this is called.
 void WhenBroughtForward(QWidget* child, std::function<void()> work);
+
+class QMdiSubWindow;
+// A press on `sub`'s title bar reaches the button under the pointer even when no move told the
+// sub-window where the pointer is: a box shown meanwhile (a close answered with Escape) made it
+// forget, and the next click on its close button, the pointer not moved, would do nothing.
+void PressTitleBarWherePointed(QMdiSubWindow* sub);

@@ -10,6 +10,7 @@
 #include "support/othercopy.h"
 #include "support/typing.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -378,7 +379,7 @@ private Q_SLOTS:
         DataGridModel* m = w.grid->model();
         QTableView* view = w.grid->grdDataGrid;
         QWindow* window = w.windowHandle();
-        const auto empty = [&](const char* field) {
+        const auto empty = [&](const char* field, bool refused) {
             view->setFocus();
             view->setCurrentIndex(m->index(1, m->columnOf(QLatin1String(field))));
             view->scrollTo(view->currentIndex());
@@ -386,6 +387,10 @@ private Q_SLOTS:
             QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClick(window, Qt::Key_Backspace);
             QTest::keyClick(window, Qt::Key_Return);
+            if (refused) { // the cell stays open, emptied, until Escape gives that up
+                QVERIFY(view->indexWidget(view->currentIndex()));
+                QTest::keyClick(window, Qt::Key_Escape);
+            }
             QTest::keyClick(window, Qt::Key_Down); // leaving the row writes it
             QVERIFY(w.grid->commitPending());
         };
@@ -393,13 +398,51 @@ private Q_SLOTS:
         w.grid->cmdRefresh_Click();
         const qint32 rn = m->value(1, QStringLiteral("RN")).toInt();
         f.home.dialogs().expectMessage(QMessageBox::Ok);
-        empty("GGMediaM1");
+        empty("GGMediaM1", true);
         QCOMPARE(f.home.dialogs().shown.last().text,
                  QStringLiteral("Valore mancante per GGMediaM1: la cella non può restare vuota"));
         QCOMPARE(m->value(1, QStringLiteral("GGMediaM1")).toInt(), 20);
-        empty("Commento");
+        empty("Commento", false);
         QCOMPARE(rows(QStringLiteral("SELECT GGMediaM1, Commento FROM Titoli WHERE RN = %1").arg(rn)),
                  (QList<QVariantList>{{20, ""}}));
+    }
+
+    // In the securities grid, a text a number cell refuses keeps the cell, open with the text selected:
+    // Tab does not move on, the number typed next replaces it, and Tab then goes to the next column.
+    void securitiesGridKeepsARefusedCell() {
+        ArchiveFixture f;
+        addRows();
+        f_gridtit w;
+        QVERIFY(ShowActive(w));
+        QTableView* view = w.grid->grdDataGrid;
+        QWindow* window = w.windowHandle();
+        const DataGridModel* m = w.grid->model();
+        const int column = m->columnOf(QStringLiteral("GGMediaM1"));
+        const qint32 rn = m->value(1, QStringLiteral("RN")).toInt();
+        view->setFocus();
+        view->setCurrentIndex(m->index(1, column));
+        view->scrollTo(view->currentIndex());
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        TypeInWindow(window, u"abc");
+        QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(f.home.dialogs().shown.size(), 1);
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Errore:13 Tipo non corrispondente: \"abc\" non è un valore di GGMediaM1."));
+        QCOMPARE(view->currentIndex(), m->index(1, column));
+        auto* cell = qobject_cast<QLineEdit*>(view->indexWidget(view->currentIndex()));
+        QVERIFY(cell);
+        QCOMPARE(QApplication::focusWidget(), cell);
+        QCOMPARE(cell->selectedText(), QStringLiteral("abc"));
+        TypeInWindow(window, u"25");
+        QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(view->currentIndex().row(), 1);
+        QVERIFY(view->horizontalHeader()->visualIndex(view->currentIndex().column()) >
+                view->horizontalHeader()->visualIndex(column));
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTest::keyClick(window, Qt::Key_Down); // leaving the row writes it
+        QVERIFY(w.grid->commitPending());
+        QCOMPARE(rows(QStringLiteral("SELECT GGMediaM1 FROM Titoli WHERE RN = %1").arg(rn)).value(0).value(0).toInt(), 25);
+        VERIFY_DIALOGS_DONE(f.home);
     }
 
     // In the securities grid, a comment typed on the row of a security another copy deleted is told,

@@ -24,6 +24,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionTitleBar>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QToolButton>
@@ -50,6 +51,25 @@ void addSeries() {
     addQuote(8, "2002-01-04", 5);
 }
 
+// `count` more days of the security, one a day from 01/01/2001, so that its newest days need the
+// grid scrolled to them.
+void addDays(qint32 rn, int count) {
+    sql(QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Apertura, Minimo, Massimo, Chiusura, Volume, Differenza) "
+                       "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?) "
+                       "SELECT ?, date('2001-01-01', '+' || i || ' days'), 11, 9, 12, 10, 1000, 0 FROM n"),
+        {count, rn});
+}
+
+int quoteCount(qint32 rn) {
+    return rows(QStringLiteral("SELECT COUNT(*) FROM Valori WHERE RNTitolo = %1").arg(rn)).value(0).value(0).toInt();
+}
+
+// Whether the row lies whole within the grid's visible rows.
+bool rowInView(const QTableView* view, int row) {
+    const int top = view->rowViewportPosition(row);
+    return top >= 0 && top + view->rowHeight(row) <= view->viewport()->height();
+}
+
 QVariantList quote(qint32 rn, const char* day) {
     return rows(QStringLiteral("SELECT Apertura, Minimo, Massimo, Chiusura, Volume, Differenza FROM Valori "
                                "WHERE RNTitolo = %1 AND Data = '%2'")
@@ -71,6 +91,18 @@ f_grid* OpenEditorInFrame(ProgramFrame& frame) {
         return nullptr;
     auto* editor = qobject_cast<f_grid*>(OpenRegisteredWindow(QStringLiteral("f_grid")));
     return editor && QTest::qWaitForWindowActive(&frame.main.frame) ? editor : nullptr;
+}
+
+// The chooser, once it shows, picks the security and is closed with its Ok.
+void PickWhenChooserShows(qint32 rn) {
+    WhenModalShows([rn](QWidget* shown) {
+        auto* chooser = qobject_cast<f_scegli2*>(shown);
+        QVERIFY(chooser);
+        for (qsizetype i = 0; i < ChooserNodes().size(); ++i)
+            if (ChooserNodes()[i].tag == rn)
+                chooser->tree->setCurrentItem(chooser->node(static_cast<qint32>(i + 1)));
+        chooser->ok_Click();
+    });
 }
 
 // The quote editor of security 4 in an active frame, for keys typed through the frame's window on
@@ -110,9 +142,14 @@ struct EditorInFrame {
         QTest::keyClick(window(), Qt::Key_F2);
         return view->viewport()->findChild<QLineEdit*>();
     }
-    // The typed cell ended with Enter, then the row left, which writes it.
-    void enterAndLeave() {
+    // The typed cell ended with Enter, then the row left, which writes it. A text the cell refuses
+    // keeps it open, so the user gives the text up with Escape first.
+    void enterAndLeave(bool refused = false) {
         QTest::keyClick(window(), Qt::Key_Return);
+        if (refused) {
+            QVERIFY(view->indexWidget(view->currentIndex()));
+            QTest::keyClick(window(), Qt::Key_Escape);
+        }
         QTest::keyClick(window(), Qt::Key_Up);
         editor->grid->commitPending();
     }
@@ -299,7 +336,7 @@ private Q_SLOTS:
         if (!refusal.isEmpty())
             f.home.dialogs().expectMessage(QMessageBox::Ok);
         TypeInWindow(e.window(), typed);
-        e.enterAndLeave();
+        e.enterAndLeave(!refusal.isEmpty());
         const QVariantList stored = quote(4, "2002-01-04");
         const int field = column == 3 ? 3 : column == 5 ? 0 : 4;
         if (refusal.isEmpty()) {
@@ -335,7 +372,7 @@ private Q_SLOTS:
         QTest::keyClick(e.window(), Qt::Key_Backspace);
         f.home.dialogs().expectMessage(QMessageBox::Ok);
         const qsizetype messages = f.home.dialogs().shown.size();
-        e.enterAndLeave();
+        e.enterAndLeave(true);
         QCOMPARE(f.home.dialogs().shown.size(), messages + 1);
         QCOMPARE(f.home.dialogs().shown.last().text,
                  QStringLiteral("Valore mancante per %1: la cella non può restare vuota")
@@ -436,10 +473,8 @@ private Q_SLOTS:
             return rows(QStringLiteral("SELECT Data, Chiusura, Apertura, Minimo, Massimo, Volume FROM Valori WHERE RNTitolo = %1 "
                                        "AND Data >= '2026-12-01' ORDER BY Data").arg(security));
         };
-        // Home (Down kept the column), day, Tab, close, Tab past the change (worked out, no typing),
-        // then open, low, high, volume.
+        // Day, Tab, close, Tab past the change (worked out, no typing), then open, low, high, volume.
         const auto typeQuote = [&](QStringView day, QStringView close) {
-            QTest::keyClick(e.window(), Qt::Key_Home);
             TypeInWindow(e.window(), day);
             QTest::keyClick(e.window(), Qt::Key_Tab);
             TypeInWindow(e.window(), close);
@@ -454,7 +489,7 @@ private Q_SLOTS:
         const auto onMarkedRow = [&](int row) {
             return e.model->newRecordRow() == row && e.model->rowCount() == row + 1 &&
                    e.model->headerData(row, Qt::Vertical).toString() == QLatin1String("*") && e.view->currentIndex().row() == row &&
-                   e.view->currentIndex().column() == (leave == Qt::Key_Tab ? 1 : 8);
+                   e.view->currentIndex().column() == 1; // where the next day starts
         };
 
         typeQuote(u"01/12/2026", u"10");
@@ -470,7 +505,6 @@ private Q_SLOTS:
 
         // A day without its numbers is refused, told, and stays as typed; the next day goes below it.
         f.home.dialogs().expectMessage(QMessageBox::Ok);
-        QTest::keyClick(e.window(), Qt::Key_Home);
         TypeInWindow(e.window(), u"03/12/2026");
         QTest::keyClick(e.window(), Qt::Key_Down); // its cell still open
         QCOMPARE(f.home.dialogs().shown.size(), 1);
@@ -480,7 +514,7 @@ private Q_SLOTS:
         QCOMPARE(e.model->pendingNewRow(), before + 2);
         QCOMPARE(e.model->data(e.model->index(before + 2, 1)).toString(), QStringLiteral("03/12/2026"));
         QCOMPARE(e.model->rowCount(), before + 4);
-        QCOMPARE(e.view->currentIndex().row(), before + 3);
+        QCOMPARE(e.view->currentIndex(), e.model->index(before + 3, 1));
         typeQuote(u"04/12/2026", u"12");
         QCOMPARE(stored().size(), 3);
         QCOMPARE(stored().last().value(0).toString(), QStringLiteral("2026-12-04"));
@@ -549,9 +583,9 @@ private Q_SLOTS:
     }
 
     // Opened as the frame's command opens it, the editor takes typing at once: the focus is in the
-    // quotes grid on the newest day's first cell, so Down reaches the row marked "*" and a day typed
-    // there whole is stored. Made active again after another window, with the focus left on a button,
-    // the focus is in the grid again, on the cell it was left on.
+    // quotes grid on the first cell of the row marked "*", and a day typed there whole is stored. Made
+    // active again after another window, with the focus left on a button, the focus is in the grid
+    // again, on the cell it was left on.
     void typingReachesTheGridAtOnce() {
         ArchiveFixture f;
         addSeries();
@@ -570,8 +604,7 @@ private Q_SLOTS:
             return QByteArray(focus ? focus->metaObject()->className() : "none") + ' ' +
                    (focus ? focus->objectName().toUtf8() : QByteArray());
         };
-        const auto typeDay = [&](Qt::Key first, QStringView day) {
-            QTest::keyClick(window, first);
+        const auto typeDay = [&](QStringView day) {
             TypeInWindow(window, day);
             QTest::keyClick(window, Qt::Key_Tab);
             for (const QStringView number : {u"12", u"9", u"8", u"13"}) {
@@ -581,8 +614,8 @@ private Q_SLOTS:
             TypeInWindow(window, u"500");
             QTest::keyClick(window, Qt::Key_Down);
         };
-        QTRY_VERIFY2(inGridOn(m->newRecordRow() - 1, 1), focusText().constData());
-        typeDay(Qt::Key_Down, u"01/12/2026");
+        QTRY_VERIFY2(inGridOn(m->newRecordRow(), 1), focusText().constData());
+        typeDay(u"01/12/2026");
         QCOMPARE(quote(4, "2026-12-01"), (QVariantList{9.0, 8.0, 13.0, 12.0, 500.0, 0.0}));
 
         // Tab takes the focus out of the grid to the bar's first button; another window made active,
@@ -595,9 +628,195 @@ private Q_SLOTS:
         QTRY_VERIFY(other->hasFocus());
         QWidget* sub = editor->parentWidget();
         QTest::mouseClick(window, Qt::LeftButton, {}, sub->mapTo(&frame.main.frame, QPoint(sub->width() / 2, 8)));
-        QTRY_VERIFY2(inGridOn(m->newRecordRow(), 8), focusText().constData()); // as Down left it
-        typeDay(Qt::Key_Home, u"02/12/2026");
+        QTRY_VERIFY2(inGridOn(m->newRecordRow(), 1), focusText().constData()); // as Down left it
+        typeDay(u"02/12/2026");
         QCOMPARE(quote(4, "2026-12-02"), (QVariantList{9.0, 8.0, 13.0, 12.0, 500.0, 0.0}));
+    }
+
+    // Opened as Ctrl+E opens it, or moved to another security with "&Scegli dalla Lista", the editor
+    // stands on the "Data:" cell of the row marked "*", the newest day in view directly above it: a
+    // day typed at once is stored as a new day, and the newest stored day stays as it was.
+    void dayTypedAtOnceIsANewDay_data() {
+        QTest::addColumn<bool>("pick");
+        QTest::newRow("open") << false;
+        QTest::newRow("pick") << true;
+    }
+    void dayTypedAtOnceIsANewDay() {
+        QFETCH(bool, pick);
+        ArchiveFixture f;
+        addSeries();
+        addDays(4, 200);
+        addDays(8, 200);
+        ProgramFrame frame;
+        f_grid* editor = OpenEditorInFrame(frame);
+        QVERIFY(editor);
+        QWindow* window = frame.main.frame.windowHandle();
+        if (pick) {
+            PickWhenChooserShows(8);
+            ClickThrough(editor->scegli);
+            QCOMPARE(editor->currentRN(), 8);
+        }
+        const qint32 rn = editor->currentRN();
+        const char* newest = pick ? "2002-01-04" : "2002-01-07";
+        const QVariantList newestBefore = quote(rn, newest);
+        const int count = quoteCount(rn);
+        QTableView* view = editor->grid->grdDataGrid;
+        DataGridModel* m = editor->grid->model();
+        const int marked = m->newRecordRow();
+        QTRY_VERIFY(view->hasFocus());
+        QCOMPARE(view->currentIndex(), m->index(marked, 1));
+        QVERIFY(rowInView(view, marked));
+        QVERIFY(rowInView(view, marked - 1));
+        QCOMPARE(m->value(marked - 1, QStringLiteral("Data")).toString(), QLatin1String(newest));
+
+        for (const QStringView typed : {u"12/12/2026", u"21", u"20", u"19", u"22", u"1000"}) {
+            TypeInWindow(window, typed);
+            QTest::keyClick(window, Qt::Key_Tab);
+        }
+        const QRect another = view->visualRect(m->index(marked - 3, 1));
+        QTest::mouseClick(window, Qt::LeftButton, {}, view->viewport()->mapTo(&frame.main.frame, another.center()));
+        QCOMPARE(quoteCount(rn), count + 1);
+        QCOMPARE(quote(rn, newest), newestBefore);
+        QCOMPARE(quote(rn, "2026-12-12").mid(0, 5), (QVariantList{20.0, 19.0, 22.0, 21.0, 1000.0}));
+    }
+
+    // A value the cell refuses keeps the cell, open with the text as typed and selected, whether Tab,
+    // Return or Down ended it: the close typed again replaces it, and the values after it land in their
+    // own columns. Down from the day just typed, which lacks its numbers, lands on the "Data:" cell of
+    // the row marked "*", where the next day starts.
+    void refusedValueKeepsItsCell_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Tab") << int(Qt::Key_Tab);
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Down") << int(Qt::Key_Down);
+    }
+    void refusedValueKeepsItsCell() {
+        QFETCH(int, key);
+        ArchiveFixture f;
+        addSeries();
+        EditorInFrame e;
+        QVERIFY(e.focusOnNewRow(1));
+        const int row = e.model->newRecordRow();
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        TypeInWindow(e.window(), u"12/12/2026");
+        QTest::keyClick(e.window(), Qt::Key_Tab);
+        TypeInWindow(e.window(), u"1,581");
+        QTest::keyClick(e.window(), Qt::Key(key));
+        QCOMPARE(f.home.dialogs().shown.size(), 1);
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Errore:13 Tipo non corrispondente: \"1,581\" non è un valore di Val./Close."));
+        QCOMPARE(e.view->currentIndex(), e.model->index(row, 3));
+        auto* cell = qobject_cast<QLineEdit*>(e.view->indexWidget(e.view->currentIndex()));
+        QVERIFY(cell);
+        QCOMPARE(QApplication::focusWidget(), cell);
+        QCOMPARE(cell->text(), QStringLiteral("1,581"));
+        QCOMPARE(cell->selectedText(), QStringLiteral("1,581"));
+        for (const QStringView typed : {u"15.81", u"15.62", u"15.5", u"15.9", u"16"}) {
+            TypeInWindow(e.window(), typed);
+            QTest::keyClick(e.window(), Qt::Key_Tab);
+        }
+        QCOMPARE(quote(4, "2026-12-12").mid(0, 5),
+                 (QVariantList{SingleValue(15.62), SingleValue(15.5), SingleValue(15.9), SingleValue(15.81), 16.0}));
+
+        // The next day, its date alone: told as the row is left by Down, and the cell is the date's
+        // of the row marked "*".
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        TypeInWindow(e.window(), u"13/12/2026");
+        QTest::keyClick(e.window(), Qt::Key_Down);
+        QCOMPARE(f.home.dialogs().shown.size(), 2);
+        QVERIFY(f.home.dialogs().shown.last().text.startsWith(QStringLiteral("Errore: Mancano i valori di Val./Close")));
+        QCOMPARE(e.view->currentIndex(), e.model->index(e.model->newRecordRow(), 1));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // The window's close answered with Escape (the values of a day holding only its date kept):
+    // the next click on the close, the pointer not moved, asks again, and answered Yes closes.
+    void closeAfterEscapeAsksAgain() {
+        ArchiveFixture f;
+        addSeries();
+        EditorInFrame e;
+        QVERIFY(e.focusOnNewRow(1));
+        TypeInWindow(e.window(), u"31/10/2026");
+        QTest::keyClick(e.window(), Qt::Key_Tab);
+        auto* sub = qobject_cast<QMdiSubWindow*>(e.editor->parentWidget());
+        QVERIFY(sub);
+        QStyleOptionTitleBar bar;
+        bar.initFrom(sub);
+        bar.subControls = QStyle::SC_All;
+        bar.titleBarFlags = sub->windowFlags();
+        bar.titleBarState = int(sub->windowState()) | QStyle::State_Active;
+        bar.rect = QRect(0, 0, sub->width(), sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, sub));
+        const QRect button = sub->style()->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarCloseButton, sub);
+        QVERIFY(!button.isEmpty());
+        const QPoint at = sub->mapTo(&e.frame.frame, button.center());
+        f.home.dialogs().showProgramDialogs();
+        int asked = 0;
+        const auto answerWith = [&](Qt::Key key) {
+            WhenModalShows([&asked, key](QWidget* box) {
+                ++asked;
+                QVERIFY(QTest::qWaitForWindowExposed(box));
+                QTest::keyClick(box->windowHandle(), key);
+            });
+        };
+        QTest::mouseMove(e.window(), at);
+        answerWith(Qt::Key_Escape);
+        QTest::mouseClick(e.window(), Qt::LeftButton, {}, at);
+        QTRY_COMPARE(asked, 1);
+        QVERIFY(sub->isVisible());
+        QTRY_VERIFY(e.frame.frame.isActiveWindow());
+        answerWith(Qt::Key_Y);
+        QTest::mouseClick(e.window(), Qt::LeftButton, {}, at);
+        QTRY_COMPARE(asked, 2);
+        QCOMPARE(f.home.dialogs().shown.size(), 2);
+        QVERIFY(f.home.dialogs().shown.last().text.contains(QStringLiteral("Chiudere la finestra li farebbe perdere")));
+        QTRY_VERIFY(e.frame.area->subWindowList().isEmpty());
+    }
+
+    // The quotes read again after a notice (an import's changed quotes, a deletion of securities
+    // elsewhere) keep the current cell on its day, or on the row marked "*", in view, though days
+    // were added before it.
+    void placeKeptAfterReadingAgain_data() {
+        QTest::addColumn<QString>("day"); // empty: the row marked "*"
+        QTest::addColumn<bool>("deletion");
+        QTest::newRow("marked row, quotes changed") << "" << false;
+        QTest::newRow("a day in the middle, quotes changed") << "2001-05-01" << false;
+        QTest::newRow("marked row, securities deleted") << "" << true;
+        QTest::newRow("a day in the middle, securities deleted") << "2001-05-01" << true;
+    }
+    void placeKeptAfterReadingAgain() {
+        QFETCH(QString, day);
+        QFETCH(bool, deletion);
+        ArchiveFixture f;
+        addSeries();
+        addDays(4, 300);
+        EditorInFrame e;
+        QVERIFY(e.focusOnNewRow(4));
+        if (!day.isEmpty()) {
+            e.view->setCurrentIndex(e.model->index(rowOfDay(e.model, day), 5));
+            e.view->scrollTo(e.view->currentIndex());
+        }
+        const int before = e.model->rowCount();
+        // Days before every one shown, as an import stores them.
+        sql(QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Apertura, Minimo, Massimo, Chiusura, Volume, Differenza) "
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
+                           "SELECT 4, date('2000-01-01', '+' || i || ' days'), 11, 9, 12, 10, 1000, 0 FROM n"));
+        if (deletion) {
+            sql(QStringLiteral("DELETE FROM Valori WHERE RNTitolo = 8"));
+            sql(QStringLiteral("DELETE FROM Titoli WHERE RN = 8"));
+            AnnounceSecuritiesDeleted();
+        } else {
+            AnnounceQuotesChanged();
+        }
+        QTRY_COMPARE(e.model->rowCount(), before + 40);
+        const QModelIndex current = e.view->currentIndex();
+        QVERIFY(current.isValid());
+        if (day.isEmpty())
+            QCOMPARE(current, e.model->index(e.model->newRecordRow(), 4));
+        else
+            QCOMPARE(e.model->value(current.row(), QStringLiteral("Data")).toString(), day);
+        if (!day.isEmpty())
+            QCOMPARE(current.column(), 5);
+        QVERIFY(rowInView(e.view, current.row()));
     }
 
     // A day typed below a day kept as typed (told incomplete) gets its change from the kept day's
@@ -860,7 +1079,7 @@ private Q_SLOTS:
         if (refused)
             f.home.dialogs().expectMessage(QMessageBox::Ok);
         TypeInWindow(e.window(), typed);
-        e.enterAndLeave();
+        e.enterAndLeave(refused);
         const QVariantList stored = quote(4, "2002-01-04");
         if (refused) {
             QCOMPARE(f.home.dialogs().shown.last().text,
@@ -902,7 +1121,8 @@ private Q_SLOTS:
     }
 
     // A text refused as the cell ends with Return: the program's own box takes the focus while it
-    // stands; once it is closed the grid has it again, so the first Up moves the row, as a click would.
+    // stands; once it is closed the open cell has it again, the refused text selected, so the first
+    // keys replace it; then the first Up moves the row, as a click would.
     void firstKeyAfterARefusalBoxMovesTheRow() {
         ArchiveFixture f;
         addSeries();
@@ -917,9 +1137,16 @@ private Q_SLOTS:
         QTest::keyClick(e.window(), Qt::Key_Return);
         QCOMPARE(f.home.dialogs().shown.size(), 1);
         QTRY_VERIFY(e.frame.frame.isActiveWindow());
+        auto* cell = qobject_cast<QLineEdit*>(e.view->indexWidget(e.model->index(e.row, 3)));
+        QVERIFY(cell);
+        QTRY_COMPARE(QApplication::focusWidget(), cell);
+        QCOMPARE(cell->selectedText(), QStringLiteral("abc"));
+        TypeInWindow(e.window(), u"11");
+        QTest::keyClick(e.window(), Qt::Key_Return);
         QTest::keyClick(e.window(), Qt::Key_Up);
         QCOMPARE(e.view->currentIndex().row(), e.row - 1);
         QVERIFY(e.view->hasFocus());
+        QCOMPARE(quote(4, "2002-01-04").value(3).toDouble(), 11.0);
     }
 
     // A quote moved onto the day of another quote of the security is refused by the file's key,
@@ -951,7 +1178,7 @@ private Q_SLOTS:
         DataGridModel* m = w.grid->model();
         QCOMPARE(w.navigator->text(), QStringLiteral("Record: 1 di 2"));
         QCOMPARE(MManager::CurrentSecurityRN, 4);
-        QCOMPARE(w.grid->currentRow(), 2); // the newest day
+        QCOMPARE(w.grid->currentRow(), 3); // the row marked "*", below the newest day
         QCOMPARE(m->data(m->index(0, 1)).toString(), QStringLiteral("02/01/2002"));
         QCOMPARE(m->data(m->index(0, 5)).toString(), QStringLiteral("11.000"));
         // A sort lasts until the security changes.
@@ -961,7 +1188,7 @@ private Q_SLOTS:
         QCOMPARE(w.fields[0]->text(), QStringLiteral("Beta"));
         QCOMPARE(MManager::CurrentSecurityRN, 8);
         QCOMPARE(m->value(0, 1).toString(), QStringLiteral("2002-01-03"));
-        QCOMPARE(w.grid->currentRow(), 1);
+        QCOMPARE(w.grid->currentRow(), 2);
         // A second quote of a day is refused, reported, and the grid goes on.
         const int row = m->newRecordRow();
         QVERIFY(m->setData(m->index(row, 1), QStringLiteral("04/01/2002")));
@@ -990,14 +1217,7 @@ private Q_SLOTS:
 
         QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath,
                                  QStringLiteral("INSERT INTO Titoli (RN, Nome, Tipo, Paniere) VALUES (20, 'Zeta', 'VALUTA', 'Valute')")));
-        WhenModalShows([](QWidget* shown) {
-            auto* chooser = qobject_cast<f_scegli2*>(shown);
-            QVERIFY(chooser);
-            for (qsizetype i = 0; i < ChooserNodes().size(); ++i)
-                if (ChooserNodes()[i].tag == 20)
-                    chooser->tree->setCurrentItem(chooser->node(static_cast<qint32>(i + 1)));
-            chooser->ok_Click();
-        });
+        PickWhenChooserShows(20);
         click(editor->scegli);
         QCOMPARE(editor->fields[0]->text(), QStringLiteral("Zeta"));
         QCOMPARE(editor->navigator->text(), QStringLiteral("Record: 3 di 3"));

@@ -2,6 +2,7 @@
 // A frame of the program's size for list windows, and the check that a grid shows every column's
 // header and values whole and within the window.
 
+#include "core/childwindow.h"
 #include "support/recordingmainform.h"
 
 #include <QHeaderView>
@@ -26,6 +27,7 @@ public:
     void addChildWindow(QWidget* window) override {
         QMdiSubWindow* sub = area->addSubWindow(window);
         sub->setAttribute(Qt::WA_DeleteOnClose);
+        PressTitleBarWherePointed(sub); // as the program's frame
         sub->show();
     }
 };
