@@ -608,7 +608,8 @@ private Q_SLOTS:
         };
         cancelChooser(); // its tree read once
         {
-            const StatementCount reads(DataDatabase(), "Titoli");
+            // The look's own statement names the table in its count of writes: rows read are "FROM Titoli".
+            const StatementCount reads(DataDatabase(), "FROM Titoli");
             int day = 1;
             for (QWidget* shown : std::initializer_list<QWidget*>{editor, g, card, editor}) {
                 QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath,
