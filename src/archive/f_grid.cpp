@@ -646,7 +646,7 @@ QList<TypedQuote> f_grid::keptDays(int except) const {
     return kept;
 }
 
-f_grid::Redone f_grid::redoChange(qint32 rn, const StoredQuote& quote, const QList<TypedQuote>& kept) {
+f_grid::Redone f_grid::redoChange(qint32 rn, const QuoteClose& quote, const QList<TypedQuote>& kept) {
     const CloseChange c = ChangeOfClose(DataDatabase(), rn, quote.day, quote.close, quote.id, kept);
     Redone out{c.read, std::nullopt, c.afterTyped};
     // After a close of 0, or beyond what the archive holds, the change stays as it is, as the
@@ -669,7 +669,7 @@ Result f_grid::redoFollowing(qint32 rn, const QList<QDate>& days, const QList<Ty
     QHash<qint64, double> redone;
     QHash<qint64, std::pair<QDate, bool>> remembered; // by number: its day, and whether a kept day stands before it
     for (const QDate& day : days) {
-        const StoredQuoteRead next = NextStoredQuote(DataDatabase(), rn, day);
+        const QuoteCloseRead next = NextStoredQuote(DataDatabase(), rn, day);
         if (!next.read)
             return next.read;
         if (!next.quote || seen.contains(next.quote->id))

@@ -102,7 +102,7 @@ private:
         std::optional<double> stored;
         bool afterTyped = false;
     };
-    Redone redoChange(qint32 rn, const StoredQuote& quote, const QList<TypedQuote>& kept);
+    Redone redoChange(qint32 rn, const QuoteClose& quote, const QList<TypedQuote>& kept);
     // In the write or deletion under way: the change of the stored quote following each of `days`
     // (the quote `written` passed over) worked out again, shown and remembered once committed.
     Result redoFollowing(qint32 rn, const QList<QDate>& days, const QList<TypedQuote>& kept, qint64 written);

@@ -61,7 +61,7 @@ CloseChange ChangeOfClose(QSqlDatabase db, qint32 securityRN, const QDate& day, 
     return out;
 }
 
-StoredQuoteRead NextStoredQuote(QSqlDatabase db, qint32 securityRN, const QDate& day) {
+QuoteCloseRead NextStoredQuote(QSqlDatabase db, qint32 securityRN, const QDate& day) {
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT ID, Data, Chiusura FROM Valori WHERE RNTitolo = ? AND Data > ? ORDER BY Data LIMIT 1"));
     q.addBindValue(securityRN);
@@ -70,7 +70,7 @@ StoredQuoteRead NextStoredQuote(QSqlDatabase db, qint32 securityRN, const QDate&
         return {Result::failure(StatementErrorText(q.lastError())), std::nullopt};
     if (q.next())
         return {Result::success(),
-                StoredQuote{q.value(0).toLongLong(), DateFromDb(q.value(1)), static_cast<float>(q.value(2).toDouble())}};
+                QuoteClose{q.value(0).toLongLong(), DateFromDb(q.value(1)), static_cast<float>(q.value(2).toDouble())}};
     if (q.lastError().isValid())
         return {Result::failure(StatementErrorText(q.lastError())), std::nullopt};
     return {Result::success(), std::nullopt};

@@ -47,19 +47,19 @@ struct CloseChange {
 CloseChange ChangeOfClose(QSqlDatabase db, qint32 securityRN, const QDate& day, float close, qint64 quoteID = 0,
                           const QList<TypedQuote>& typed = {});
 
-// A stored quote: its number, day and close.
-struct StoredQuote {
+// A stored quote's number, day and close.
+struct QuoteClose {
     qint64 id = 0;
     QDate day;
     float close = 0;
 };
 // The security's first stored quote after `day` (one indexed read): none when there is none; a read
 // that failed says why in `read`.
-struct StoredQuoteRead {
+struct QuoteCloseRead {
     Result read;
-    std::optional<StoredQuote> quote;
+    std::optional<QuoteClose> quote;
 };
-StoredQuoteRead NextStoredQuote(QSqlDatabase db, qint32 securityRN, const QDate& day);
+QuoteCloseRead NextStoredQuote(QSqlDatabase db, qint32 securityRN, const QDate& day);
 
 // The first and last quote's days; nullopt when the security has none, or when they could not be
 // read (`failure`, when given, then says why).
