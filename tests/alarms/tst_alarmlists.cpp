@@ -189,6 +189,8 @@ private Q_SLOTS:
         QWindow* window = d.windowHandle();
         TypeInWindow(window, typed);
         QTest::keyClick(window, Qt::Key_Return);
+        if (refused) // the refused text stays in its cell until given up
+            QTest::keyClick(window, Qt::Key_Escape);
         const QPushButton* chiudi = d.cmdChiudi;
         QTest::mouseClick(window, Qt::LeftButton, {}, chiudi->mapTo(&d, chiudi->rect().center()));
         QTRY_VERIFY(!d.isVisible());
@@ -233,7 +235,7 @@ private Q_SLOTS:
         d.grdDataGrid->setCurrentIndex(m->index(before, 0));
         QVERIFY(QTest::qWaitFor([&d] { return d.grdDataGrid->hasFocus(); }));
         const auto typeLevel = [&](QStringView op, QStringView value) {
-            QTest::keyClick(window, Qt::Key_Home); // Down kept the column
+            QTest::keyClick(window, Qt::Key_Home); // the first cell, wherever the cursor stands
             TypeInWindow(window, op);
             QTest::keyClick(window, Qt::Key_Tab);
             TypeInWindow(window, value);
@@ -252,7 +254,7 @@ private Q_SLOTS:
         };
         const auto onMarkedRow = [&](int row) {
             return m->newRecordRow() == row && m->rowCount() == row + 1 && m->headerData(row, Qt::Vertical).toString() == QLatin1String("*") &&
-                   d.grdDataGrid->currentIndex().row() == row && d.grdDataGrid->currentIndex().column() == (tab ? 0 : 2);
+                   d.grdDataGrid->currentIndex().row() == row && d.grdDataGrid->currentIndex().column() == 0;
         };
 
         typeLevel(u"<", u"25");
@@ -507,8 +509,10 @@ private Q_SLOTS:
         for (const QChar c : typed)
             QTest::keyClick(window, c.toLatin1());
         QTest::keyClick(window, Qt::Key_Return);
-        if (!refusal.isEmpty())
+        if (!refusal.isEmpty()) {
             QCOMPARE(f.home.dialogs().shown.last().text, refusal);
+            QTest::keyClick(window, Qt::Key_Escape); // the refused text, kept in its cell, given up
+        }
         d->accept();
         QCOMPARE(rows(QStringLiteral("SELECT Valore FROM SLeTP")), (QList<QVariantList>{{stored}}));
         VERIFY_DIALOGS_DONE(f.home);
@@ -538,6 +542,7 @@ private Q_SLOTS:
         QCOMPARE(f.home.dialogs().shown.last().text,
                  QStringLiteral("Valore mancante per Valore: la cella non può restare vuota"));
         QCOMPARE(d.model()->data(cell).toString(), QStringLiteral("10"));
+        QTest::keyClick(window, Qt::Key_Escape); // the refused text, kept in its cell, given up
         const QPushButton* chiudi = d.cmdChiudi;
         QTest::mouseClick(window, Qt::LeftButton, {}, chiudi->mapTo(&d, chiudi->rect().center()));
         QTRY_VERIFY(!d.isVisible());
@@ -596,6 +601,8 @@ private Q_SLOTS:
             f.home.dialogs().expectMessage(QMessageBox::Ok);
         const qsizetype messages = f.home.dialogs().shown.size();
         RetypeCurrentCell(window, typed);
+        if (!refusal.isEmpty()) // a refused text stays in its cell until given up
+            QTest::keyClick(window, Qt::Key_Escape);
         w->grid->commitPending();
         QCOMPARE(rows(QStringLiteral("SELECT Valore FROM SLeTP")), (QList<QVariantList>{{stored}}));
         QCOMPARE(w->model()->data(cell).toString(), shown);

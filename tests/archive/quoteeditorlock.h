@@ -87,7 +87,8 @@ struct Editor {
     }
     // The close typed into the quote of 2002-01-03 (the second row, or `row`), ended with Return, then
     // the row left with Up; with `enter` false, Up both ends the cell and leaves the row.
-    bool typeClose(QStringView typed, int row = 1, bool enter = true) {
+    // `leave` false: the cell stays open with the text, for the test to end it.
+    bool typeClose(QStringView typed, int row = 1, bool enter = true, bool leave = true) {
         QTableView* view = w->grid->grdDataGrid;
         view->setFocus();
         view->setCurrentIndex(view->model()->index(row, 3));
@@ -96,7 +97,8 @@ struct Editor {
         TypeInWindow(window, typed);
         if (enter)
             QTest::keyClick(window, Qt::Key_Return);
-        QTest::keyClick(window, Qt::Key_Up);
+        if (leave)
+            QTest::keyClick(window, Qt::Key_Up);
         return true;
     }
     // Types into a cell and ends it with Return, the row not left.

@@ -304,14 +304,17 @@ private Q_SLOTS:
     void aQuoteWhoseNumberWasHandedOutAgainIsNotTouched() {
         ArchiveFixture f;
         Editor e({10, 10, 10, 10}); // Alfa's quote of 05/01 has the highest number
-        // Active before the other copy's work: no look of the editor reads the rows again before the typing.
+        // The close is being typed as the other copy works: the editor, in front all along, has no
+        // look that would read the rows again before the cell ends.
         QVERIFY(QTest::qWaitForWindowActive(&e.frame.frame));
+        QVERIFY(e.typeClose(u"15", 3, false, false));
         otherCopyRuns({QStringLiteral("DELETE FROM Valori WHERE RNTitolo = 4 AND Data = '2002-01-05'"),
                        QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Apertura, Minimo, Massimo, Chiusura, Volume) "
                                       "VALUES (8, '2002-01-07', 20, 20, 20, 20, 100)")});
         QCOMPARE(rows(QStringLiteral("SELECT RNTitolo FROM Valori WHERE ID = 7")), (QList<QVariantList>{{8}}));
         f.home.dialogs().expectMessage(QMessageBox::Ok);
-        QVERIFY(e.typeClose(u"15", 3));
+        QTest::keyClick(e.window, Qt::Key_Return);
+        QTest::keyClick(e.window, Qt::Key_Up);
         QCOMPARE(f.home.dialogs().shown.size(), 1);
         QCOMPARE(f.home.dialogs().shown.last().text, goneQuoteText("05/01/2002"));
         QCOMPARE(storedClose(8, "2002-01-07"), 20.0);

@@ -1101,7 +1101,7 @@ private Q_SLOTS:
         auto* editor = qobject_cast<f_grid*>(OpenRegisteredWindow(QStringLiteral("f_grid")));
         QVERIFY(editor);
         QTableView* view = editor->grid->grdDataGrid;
-        const int row = editor->grid->currentRow();
+        const int row = editor->grid->currentRow() - 1; // the newest day, above the row marked "*"
         view->setFocus();
         view->setCurrentIndex(view->model()->index(row, 3));
         QTRY_VERIFY(view->hasFocus());
@@ -1341,7 +1341,8 @@ private Q_SLOTS:
         QVERIFY(DataDatabase().isOpen());
         QCOMPARE(view->model()->index(0, 4).data(Qt::EditRole).toDouble(), 5.0);
         QCOMPARE(stored(), 5.0);
-        // Asked again, the close goes: nothing typed is left to refuse.
+        // The refused text stays in its cell; given up with Escape, the close asked again goes.
+        QTest::keyClick(window, Qt::Key_Escape);
         QCOMPARE(runUntilTheProgramEnds(exit), 0);
         QVERIFY(!frame && !list);
         QCOMPARE(home_->dialogs().shown.size(), 1);

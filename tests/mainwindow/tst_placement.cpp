@@ -159,6 +159,7 @@ private Q_SLOTS:
             });
             QTest::keyClick(grid->windowHandle(), Qt::Key_Return);
             QTRY_VERIFY(QApplication::activeModalWidget() == grid);
+            QTest::keyClick(grid->windowHandle(), Qt::Key_Escape); // the refused text, kept in its cell, given up
             grid->close();
         });
         ExecRegisteredWindow(QLatin1String(Names::StopLossTakeProfitGrid), main_);

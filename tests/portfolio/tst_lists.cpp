@@ -499,6 +499,8 @@ private Q_SLOTS:
             f.home.dialogs().expectMessage(QMessageBox::Ok);
         const qsizetype messages = f.home.dialogs().shown.size();
         RetypeCurrentCell(window, typed);
+        if (!refusal.isEmpty()) // a refused text stays in its cell until given up
+            QTest::keyClick(window, Qt::Key_Escape);
         QTest::keyClick(window, Qt::Key_Down); // leaving the row writes it
         w->grid->commitPending();
         QCOMPARE(rows(storedRow), QList<QVariantList>{stored});
