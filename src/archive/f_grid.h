@@ -1,6 +1,6 @@
 #pragma once
 // The quote editor: a security of the archive (navigation bar or chooser) above, its quotes below
-// in a data grid, oldest first, positioned on the newest. A close or a day written, or a quote
+// in a data grid, oldest first, the row for a new day current below the newest. A close or a day written, or a quote
 // deleted, recomputes the daily change of that quote and of the stored days after its new and its old
 // day; a new quote belongs to the security shown. Quotes changed by a command (a range
 // adjustment, an import, a deletion) are read again, and so is the archive's list of securities after
@@ -48,7 +48,7 @@ protected:
 private:
     void grdDataGrid_AfterColEdit(int row, int column);
     // At the window's open, at each activation and after the chooser the focus is in the quotes grid,
-    // on its current cell (the newest day's, as the window shows a security).
+    // on its current cell (the new day's row, as the window shows a security).
     void focusGrid();
     // The reading a command's change asked for (quotes changed, securities deleted), once the typed
     // values are settled; while the user keeps values that cannot be stored yet it waits for them.
