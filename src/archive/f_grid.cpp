@@ -398,10 +398,11 @@ f_grid::QuotePlace f_grid::currentPlace() const {
     const DataGridModel* model = grid->model();
     if (!current.isValid())
         return {};
-    // A day typed and not stored yet is no stored day: its place is with the rows typed, by "*".
+    // A day typed and not stored yet is no stored day: its place is with the rows typed, by "*", which a
+    // reading again keeps below the stored ones, in their order.
     const int row = current.row();
     if (row == model->newRecordRow() || model->isNewRow(row))
-        return {QDate(), current.column()};
+        return {QDate(), current.column(), model->rowCount() - row};
     return {DateFromDb(model->readValue(row, Data)), current.column()};
 }
 
@@ -409,6 +410,9 @@ void f_grid::showPlace(const QuotePlace& place) {
     const DataGridModel* model = grid->model();
     QTableView* view = grid->grdDataGrid;
     int row = model->newRecordRow();
+    if (const int typed = model->rowCount() - place.fromEnd; !place.day.isValid() && place.fromEnd > 0 && typed >= 0 &&
+                                                            model->isNewRow(typed))
+        row = typed;
     if (place.day.isValid()) {
         QDate after; // the nearest stored day after it, should the day itself have gone
         for (int r = 0; r < model->rowCount(); ++r) {

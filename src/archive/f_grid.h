@@ -57,6 +57,7 @@ private:
     struct QuotePlace {
         QDate day;
         int column = -1; // the day's column when none
+        int fromEnd = 0; // a day being typed: its row counted back from the last, as a reading again keeps them
     };
     QuotePlace currentPlace() const;
     // The current cell put on the place's day (the first stored day after it when that one went, the

@@ -1248,6 +1248,7 @@ private Q_SLOTS:
         addSeries();
         EditorAndCard e(f.home, 4, u"08/01/2002");
         QVERIFY(e.ready());
+        e.view->setCurrentIndex(e.model->index(e.kept, 5)); // the user back on the kept day
         e.bringForward(e.card);
         for (const char* day : {"2002-01-03", "2002-01-08"})
             QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath,
@@ -1260,6 +1261,7 @@ private Q_SLOTS:
         QCOMPARE(kept, e.kept + 2);
         QCOMPARE(e.model->data(e.model->index(kept, 1)).toString(), QStringLiteral("08/01/2002"));
         QCOMPARE(e.model->data(e.model->index(kept, 3)).toString(), QStringLiteral("13.000"));
+        QCOMPARE(e.view->currentIndex(), e.model->index(kept, 5)); // the reading kept the user on it
 
         f.home.dialogs().expectMessage(QMessageBox::Ok);
         for (const int column : {5, 6, 7, 8})
