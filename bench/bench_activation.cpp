@@ -1,16 +1,18 @@
 // What a window's activation costs, with and without another copy's change since the last one: the
 // archive card, the quote editor and the securities grid open side by side in the frame over an
-// archive of 200 securities, each made active by a click on its title bar, and the security chooser's
-// show from the card's "Scegli dalla Lista" (closed with "&Annulla", from its own event loop as soon as
-// it stands). Each click goes through the platform window and is timed with the events it left
-// pending. A round times the four once with nothing changed, then once for each kind of change another
-// connection commits to the data file just before each (outside the timing): a new security, a quote of
-// a security no window shows, the comment of the security the card shows. After each kind's pass every
-// window sees the file once more untimed, so that the next pass meets nothing left over. After each
-// changed activation the window is checked for what the file holds (the security count, the comment),
-// which says whether it learnt the change. Last, the grid's own "&Rileggi", the measure of a whole
-// reading of its rows. Timed in the thread's own processor time and on the wall clock:
-// bench_activation [securities rounds].
+// archive of 200 securities and one more with 8,000 daily quotes, which the editor shows, each made
+// active by a click on its title bar, and the security chooser's show from the card's "Scegli dalla
+// Lista" (closed with "&Annulla", from its own event loop as soon as it stands). Each click goes
+// through the platform window and is timed with the events it left pending. A round times the four
+// once with nothing changed, then once for each kind of change another connection commits to the data
+// file just before each (outside the timing): a new security, a quote of a security no window shows,
+// the comment of the security the card shows, a day after the newest of the editor's security, and
+// the close of one of its days in the middle of the grid corrected in place (a new value each time).
+// After each kind's pass every window sees the file once more untimed, so that the next pass meets
+// nothing left over. After each changed activation the window is checked for what the file holds (the
+// security count, the comment, the day added, the corrected close), which says whether it learnt the
+// change. Last, the grid's own "&Rileggi", the measure of a whole reading of its rows. Timed in the
+// thread's own processor time and on the wall clock: bench_activation [securities rounds quotes].
 
 #include "archive/datagrid.h"
 #include "archive/datagridview.h"
@@ -28,20 +30,39 @@ int main(int argc, char* argv[]) {
     const BenchApplication app(argc, argv);
     const int securities = app.argument(1, 200, 2);
     const int rounds = app.argument(2, 10);
+    const int quotes = app.argument(3, 8000);
 
-    ArchiveBench bench(securities);
+    // The editor's security sorts after the archive's others (basket "Prova"), so the card and the
+    // chooser open where they did without it; its days end in 2020, so those another copy adds stay
+    // before the program's today.
+    const qint32 quoted = securities + 1;
+    ArchiveBench bench(securities, [&] {
+        AddQuotedSecurity(quoted, QStringLiteral("Titolo Bench"), QDate(2020, 12, 31), quotes);
+    });
     if (!bench.ready())
         return 1;
     TestHome& home = bench.home;
     BenchFrame& frame = *bench.frame;
     const ArchiveWindows& windows = *bench.windows;
+    f_grid* editor = windows.editor;
+    DataGridModel* quoteRows = editor->grid->model();
+    if (!editor->moveToSecurity(quoted) || quoteRows->rowCount() != quotes + 1) {
+        std::printf("the quote editor shows %d rows for the %d quotes of its security\n", quoteRows->rowCount(), quotes);
+        return 1;
+    }
     frame.placeSideBySide();
 
-    enum Change { NewSecurity, Quote, Comment, Changes };
-    const std::array<const char*, Changes> changeNames = {"its new security", "its quote of another security",
-                                                          "its comment of the card's security"};
-    int stored = securities;
-    int quotes = 0, comments = 0;
+    enum Change { NewSecurity, Quote, Comment, DayAdded, CloseCorrected, Changes };
+    const std::array<const char*, Changes> changeNames = {
+        "its new security", "its quote of another security", "its comment of the card's security",
+        "its day added to the editor's security", "its close corrected in place"};
+    int stored = securities + 1;
+    int otherQuotes = 0, comments = 0, corrections = 0;
+    // The editor's newest day, and the day whose close is corrected, each time to a close no day held
+    // at the start.
+    QDate newest = QDate::fromString(quoteRows->value(quotes - 1, QStringLiteral("Data")).toString(), Qt::ISODate);
+    const QString middle = quoteRows->value(quotes / 2, QStringLiteral("Data")).toString();
+    const auto correctedClose = [&corrections] { return 100.0 + corrections; };
     const auto anotherCopy = [&](Change change) {
         QString sql;
         if (change == NewSecurity)
@@ -51,11 +72,26 @@ int main(int argc, char* argv[]) {
             sql = QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Apertura, Minimo, Massimo, Chiusura, Volume) "
                                  "VALUES (%1, '%2', 10, 9, 11, 10, 100)")
                       .arg(securities)
-                      .arg(QDate(2000, 1, 3).addDays(quotes++).toString(Qt::ISODate));
-        else
+                      .arg(QDate(2000, 1, 3).addDays(otherQuotes++).toString(Qt::ISODate));
+        else if (change == Comment)
             sql = QStringLiteral("UPDATE Titoli SET Commento = 'commento %1' WHERE Nome = '%2'")
                       .arg(++comments)
                       .arg(windows.card->txtFields[0]->text());
+        else if (change == DayAdded) {
+            do
+                newest = newest.addDays(1);
+            while (newest.dayOfWeek() > 5);
+            sql = QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Apertura, Minimo, Massimo, Chiusura, Volume) "
+                                 "VALUES (%1, '%2', 50, 49, 51, 50, 100000)")
+                      .arg(quoted)
+                      .arg(newest.toString(Qt::ISODate));
+        } else {
+            ++corrections;
+            sql = QStringLiteral("UPDATE Valori SET Chiusura = %1 WHERE RNTitolo = %2 AND Data = '%3'")
+                      .arg(correctedClose())
+                      .arg(quoted)
+                      .arg(middle);
+        }
         return RunAsAnotherCopy(MManager::DataDatabasePath, sql);
     };
     const auto listsAll = [&stored](const RecordNavigator* navigator) {
@@ -69,6 +105,24 @@ int main(int argc, char* argv[]) {
         return false;
     };
     const auto comment = [&comments] { return QStringLiteral("commento %1").arg(comments); };
+    // The editor's row of the day 'yyyy-MM-dd', or -1.
+    const auto editorRowOf = [quoteRows](const QString& day) {
+        for (int row = quoteRows->rowCount() - 1; row >= 0; --row)
+            if (quoteRows->value(row, QStringLiteral("Data")).toString() == day)
+                return row;
+        return -1;
+    };
+    const auto editorLearnt = [&](Change c) {
+        if (c == NewSecurity)
+            return listsAll(editor->navigator);
+        if (c == DayAdded)
+            return editorRowOf(newest.toString(Qt::ISODate)) >= 0;
+        if (c == CloseCorrected) {
+            const int row = editorRowOf(middle);
+            return row >= 0 && quoteRows->value(row, QStringLiteral("Chiusura")).toDouble() == correctedClose();
+        }
+        return true;
+    };
 
     struct Activation {
         const char* name;
@@ -79,8 +133,7 @@ int main(int argc, char* argv[]) {
         std::array<int, Changes> learntCount{};
     };
     Activation activations[] = {
-        {"quote editor", windows.editor,
-         [&](Change c) { return c != NewSecurity || listsAll(windows.editor->navigator); }, {}, {}, {}},
+        {"quote editor", editor, editorLearnt, {}, {}, {}},
         {"securities grid", windows.grid,
          [&](Change c) {
              return c == NewSecurity ? rows->rowCount() - (rows->newRecordRow() >= 0 ? 1 : 0) == stored
@@ -177,15 +230,17 @@ int main(int argc, char* argv[]) {
         QCoreApplication::processEvents();
         gridRefresh.add(watch);
     }
-    if (failed || !home.dialogs().shown.isEmpty()) {
-        std::printf("a window was not made active, the chooser did not show, or another copy's write failed");
+    if (failed || editor->currentRN() != quoted || !home.dialogs().shown.isEmpty()) {
+        std::printf("a window was not made active, the chooser did not show, another copy's write failed, or the "
+                    "quote editor left its security");
         for (const auto& message : home.dialogs().shown)
             std::printf("; told: %s", qPrintable(message.text));
         std::printf("\n");
         return 1;
     }
-    std::printf("activation: %d securities at the start, %d at the end, %d rounds (medians)\n", securities, stored,
-                rounds);
+    std::printf("activation: %d securities at the start, %d at the end, the quote editor's with %d quotes at the "
+                "start, %d rounds (medians)\n",
+                securities + 1, stored, quotes, rounds);
     for (const Activation& a : activations) {
         std::printf("%s: unchanged %s\n", a.name, a.unchanged.medians().c_str());
         for (int c = 0; c < Changes; ++c)

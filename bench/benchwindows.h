@@ -159,16 +159,18 @@ inline QTreeWidgetItem* ChooserItem(const f_scegli2* chooser, const QString& nam
     return nullptr;
 }
 
-// A fresh data folder with an archive of `securities` securities (AddBenchArchive), the frame, and the
-// archive's three windows open in it.
+// A fresh data folder with an archive of `securities` securities (AddBenchArchive) and whatever
+// `alsoStored` adds to the file, the frame, and the archive's three windows open in it.
 struct ArchiveBench {
     TestHome home;
     std::optional<BenchFrame> frame;
     std::optional<ArchiveWindows> windows;
-    explicit ArchiveBench(int securities) {
+    explicit ArchiveBench(int securities, const std::function<void()>& alsoStored = {}) {
         if (!home.openDatabases())
             return;
         AddBenchArchive(securities);
+        if (alsoStored)
+            alsoStored();
         RegisterArchive();
         frame.emplace();
         windows.emplace();
