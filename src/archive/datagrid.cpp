@@ -289,12 +289,22 @@ QHash<int, int> DataGridModel::placeTyped(QList<QVariantList>& rows) const {
     QHash<QString, int> read;
     for (qsizetype i = 0; keyAt >= 0 && i < rows.size(); ++i)
         read.insert(rows[i][keyAt].toString(), static_cast<int>(i));
+    // A number the file hands out again may name another record now: the typed row is the record read
+    // again only where the fields that name it with its number are still those it was typed on.
+    const auto sameRecord = [&](int row, int at) {
+        return std::all_of(identity_.cbegin(), identity_.cend(), [&](const QString& field) {
+            const int column = columnOf(field);
+            return column < 0 || rows_[row][column] == rows[at][column];
+        });
+    };
     QList<int> unlisted, started;
     for (const int row : std::as_const(typed)) {
+        const QVariant key = isNewRow(row) ? QVariant() : rowKey(row);
+        const auto at = key.isValid() ? read.constFind(key.toString()) : read.constEnd();
         if (isNewRow(row))
             started << row;
-        else if (const QVariant key = rowKey(row); key.isValid() && read.contains(key.toString()))
-            to.insert(row, read[key.toString()]);
+        else if (at != read.constEnd() && sameRecord(row, *at))
+            to.insert(row, *at);
         else
             unlisted << row;
     }
@@ -836,6 +846,7 @@ Result DataGridModel::deleteRecord(int row) {
         return r;
     const LockRefusalScope step; // one wait for the deletion and what follows from it
     committed_.clear();
+    bool gone = false;
     const Result deleted = [&]() -> Result {
         Transaction transaction(db_);
         if (!transaction.begun())
@@ -847,6 +858,12 @@ Result DataGridModel::deleteRecord(int row) {
         bindIdentity(q, row);
         if (!q.exec())
             return engineFailure(q.lastError());
+        // Another copy deleted it first (its number maybe given to another record since): nothing is
+        // deleted, and the grid is read again.
+        if (q.numRowsAffected() == 0) {
+            gone = true;
+            return Result::failure(rowName(row) + QStringLiteral(" non è più nell'archivio"));
+        }
         if (afterDelete_)
             if (const Result r = afterDelete_(row); !r)
                 return r;
@@ -855,6 +872,8 @@ Result DataGridModel::deleteRecord(int row) {
     if (deleted)
         runCommitted();
     committed_.clear();
+    if (gone)
+        gone_.insert(row); // taken out with the others at takeRowsGone()
     if (!deleted)
         return deleted;
     removeShownRow(row);

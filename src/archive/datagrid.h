@@ -98,8 +98,8 @@ public:
     Result select();
     // Runs the query again with the filters and sort in force ("&Rileggi"). Rows holding typed values
     // not stored yet stay as typed, the rest of each read again: a stored record on its row where the
-    // file still lists it (else where it stood, told gone when its user leaves it), the records started
-    // below the others.
+    // file still lists it, by its key and the identity fields it was typed on (else where it stood, told
+    // gone when its user leaves it), the records started below the others.
     Result requery();
     // A cheap mark of the rows the query reads, compared by a look at another copy's commit.
     void setRowsMark(FileReading::RowsMark mark) { fileRead_.setRowsMark(std::move(mark)); }
@@ -177,7 +177,9 @@ public:
     // or a grid that changes nothing.
     QVariant rowKey(int row) const;
     bool canDelete() const { return !deleteTable_.isEmpty(); }
-    // Deletes the row's record in one transaction with what the after-delete hook does.
+    // Deletes the row's record in one transaction with what the after-delete hook does. A record the
+    // file no longer holds as read (another copy deleted it, its number maybe given to another since) is
+    // a failure naming it, nothing deleted: the row leaves the grid at takeRowsGone().
     Result deleteRecord(int row);
     // Runs inside a deletion's transaction once the row's record is deleted (the row, its values as
     // read still in the grid): it may write what follows from the deletion, say the change of the

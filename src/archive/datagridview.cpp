@@ -36,8 +36,18 @@ public:
     using QTableView::QTableView;
     std::function<void()> deleteRow; // Del with the whole current row selected
     std::function<bool(int)> abandonRow; // Escape on a row: true when it dropped a record not stored yet
+    std::function<QModelIndex()> startCell; // current when the table takes the focus without one
 
 protected:
+    // Left to itself, the view makes the first cell current: a window that says where typing starts
+    // (the quote editor's row for a new day) is not overruled.
+    void focusInEvent(QFocusEvent* event) override {
+        if (!currentIndex().isValid() && startCell)
+            if (const QModelIndex at = startCell(); at.isValid())
+                setCurrentIndex(at);
+        QTableView::focusInEvent(event);
+    }
+
     void keyPressEvent(QKeyEvent* event) override {
         if (event->key() == Qt::Key_Delete && state() != EditingState && deleteRow && currentIndex().isValid() &&
             selectionModel()->isRowSelected(currentIndex().row(), QModelIndex())) {
@@ -571,6 +581,10 @@ void DataGridView::grdDataGrid_HeadClick(int column, Qt::KeyboardModifiers modif
     pendingDescending_ = false;
 }
 
+void DataGridView::setStartCell(std::function<QModelIndex()> cell) {
+    static_cast<GridTable*>(grdDataGrid)->startCell = std::move(cell);
+}
+
 void DataGridView::abandonNewRow(int row) {
     // The cell stays where it was, on the row that moves up into the record's place.
     const int column = grdDataGrid->currentIndex().column();
@@ -595,6 +609,7 @@ void DataGridView::deleteCurrent() {
                                                .arg(row + 1)
                                                .arg(rowCaption(row))),
                Failure::Write);
+    afterRowsGone(); // a record another copy deleted first: the rows as the file holds them
 }
 
 QHBoxLayout* GridButtonRow(QWidget* parent, DataGridView* grid, QPushButton** cmdRefresh, QPushButton** cmdFilter,

@@ -62,6 +62,9 @@ public:
     // another copy changed in the securities listed, met by this grid's
     // reading or by its "&Rileggi", is sent to the other windows (AnnounceChangeFound).
     void readAgainAfterAnotherCopy();
+    // The cell made current when the table takes the focus with none (after a reading that left
+    // none); by default the view's first cell.
+    void setStartCell(std::function<QModelIndex()> cell);
     // Runs before the current row is deleted, with its row; it cannot stop the delete.
     void setBeforeDelete(std::function<void(int)> hook) { beforeDelete_ = std::move(hook); }
 

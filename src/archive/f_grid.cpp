@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
@@ -148,16 +149,31 @@ f_grid::f_grid(QWidget* parent) : QWidget(parent) {
     // before as the file holds it once every row of the write is in place (a quote moved, an earlier
     // close typed and stored with it), or as typed in a day the grid keeps before it, not as it was
     // when the cell was left. The day before changed for the stored days after the quote's new day and
-    // after its old one too: theirs are worked out again in the same write.
+    // after its old one too: theirs are worked out again in the same write. The quote's own close is
+    // the file's too (another copy may have corrected it since the grid read it), and the row shows
+    // the quote as stored once the write is kept.
     model->setAfterWriteHook([this, model](int row, const QHash<int, QVariant>& written, QHash<int, QVariant>& more) {
         queueOwedRedo();
+        const qint64 id = model->readValue(row, ID).toLongLong();
+        QSqlQuery q(DataDatabase());
+        q.prepare(QStringLiteral("SELECT Data, Chiusura, Differenza, Apertura, Minimo, Massimo, Volume FROM Valori WHERE ID = ?"));
+        q.addBindValue(id);
+        if (!q.exec() || !q.next())
+            return Result::failure(StatementErrorText(q.lastError()));
+        QHash<int, QVariant> stored;
+        for (const Column c : {Data, Chiusura, Differenza, Apertura, Minimo, Massimo, Volume})
+            stored.insert(c, q.value(static_cast<int>(stored.size())));
+        model->whenCommitted([model, row, stored, written] {
+            for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+                if (!written.contains(it.key()))
+                    model->showStored(row, it.key(), it.value());
+        });
         if (!written.contains(Chiusura) && !written.contains(Data))
             return Result::success();
-        const QDate day = DateFromDb(model->value(row, Data));
+        const QDate day = DateFromDb(stored.value(Data));
         if (!day.isValid())
             return Result::success();
-        const auto close = static_cast<float>(model->value(row, Chiusura).toDouble());
-        const qint64 id = model->readValue(row, ID).toLongLong();
+        const auto close = static_cast<float>(stored.value(Chiusura).toDouble());
         const qint32 rn = currentRN();
         const QList<TypedQuote> kept = keptDays(row);
         const CloseChange c = ChangeOfClose(DataDatabase(), rn, day, close, id, kept);
@@ -188,6 +204,14 @@ f_grid::f_grid(QWidget* parent) : QWidget(parent) {
         return QStringLiteral("la quotazione del %1").arg(DateFromDb(model->readValue(row, Data)).toString(DayMonthYearFormat));
     });
     grid = new DataGridView(model, detail);
+    // However the rows are laid out anew (a security shown, a reading again, a sort, typed values given
+    // up), the current cell stays where the user stood: on the same day, or on the row marked "*". The
+    // view's own reset leaves none, and its next focus would make the first stored day's cell current,
+    // where a day typed at once would replace that day.
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { placeAtReset_ = newSecurity_ ? QuotePlace{} : currentPlace(); });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { showPlace(placeAtReset_); });
+    grid->setStartCell([model] { return model->index(model->newRecordRow(), Data); });
     grid->setSortPrompt(QStringLiteral("Immettere il Nome della Colonna secondo cui Ordinare:"));
     grid->grdDataGrid->setTabKeyNavigation(false);
     grid->setLayoutHook([this] { RefrCol(); });
@@ -311,6 +335,9 @@ bool f_grid::datPrimaryRS_Reposition(int row) {
     DataGridModel* model = grid->model();
     const QVariantList before = model->whereValues();
     model->setWhereValues({shown.rn});
+    // A new security drops the sort. The row marked "*" is current, the newest day above it: a day
+    // typed at once is a new day, and a stored one changes only once the user moves onto it.
+    const QScopedValueRollback fresh(newSecurity_, true);
     if (const Result r = model->select(); !r) {
         model->setWhereValues(before);
         const QString target = QStringLiteral("le quotazioni di %1").arg(shown.nome.trimmed());
@@ -332,9 +359,6 @@ bool f_grid::datPrimaryRS_Reposition(int row) {
     // is no pick, and leaves current what another window made current since.
     if (shown.rn != 0 && shown.rn != std::exchange(madeCurrent_, shown.rn))
         MManager::CurrentSecurityRN = shown.rn;
-    // A new security drops the sort. The row marked "*" is current, the newest day above it: a day
-    // typed at once is a new day, and a stored one changes only once the user moves onto it.
-    showPlace({});
     // No security, no quotes to type.
     grid->setEnabled(shown.rn != 0);
     navigator->showPosition(row, static_cast<int>(archive_.size()));
@@ -383,14 +407,11 @@ void f_grid::followChanges() {
 }
 
 void f_grid::rereadQuotes() {
-    // The rows read again hold more or fewer days above the current one: its place is its day.
-    const QuotePlace place = currentPlace();
+    // The rows read again hold more or fewer days above the current one: its place is its day, kept
+    // as the rows are laid out anew.
     if (const Result r = grid->model()->requery(); !r)
         DataGridView::ShowGridError(
             RereadRefusedText(QStringLiteral("le quotazioni di %1").arg(fields[0]->text().trimmed()), r.error()));
-    // Even a reading that failed may have reset the view: without a current cell, the next focus
-    // would make the first day's cell current.
-    showPlace(place);
 }
 
 f_grid::QuotePlace f_grid::currentPlace() const {

@@ -62,8 +62,11 @@ private:
     QuotePlace currentPlace() const;
     // The current cell put on the place's day (the first stored day after it when that one went, the
     // row marked "*" when none follows), scrolled into view; on the row marked "*", the newest day in
-    // view directly above it. Every showing of quotes anew ends here.
+    // view directly above it. Every laying out of the rows anew ends here (at the model's reset).
     void showPlace(const QuotePlace& place);
+    QuotePlace placeAtReset_;  // where the user stood as the rows began to be laid out anew
+    bool newSecurity_ = false; // the rows laid out are another security's: the row marked "*"
+
     // The quotes of the security shown read again (a command or another copy changed them), the
     // current cell kept on its day.
     void rereadQuotes();

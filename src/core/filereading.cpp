@@ -6,6 +6,9 @@
 #include "core/sqlitestore.h"
 
 #include <QEvent>
+#include <QHashFunctions>
+#include <array>
+#include <cstring>
 #include <algorithm>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -68,12 +71,69 @@ bool wrote(const FileReading::Mark& was, const FileReading::Mark& now, std::init
 }
 } // namespace
 
-std::optional<QVariantList> QuotesMark(const QSqlDatabase& db, qint32 rn) {
-    const SqliteStatement read(SqliteHandle(db), "SELECT count(*), max(ID), total(ID) FROM Valori WHERE RNTitolo = ?1");
-    if (!read || sqlite3_bind_int(read.get(), 1, rn) != SQLITE_OK || sqlite3_step(read.get()) != SQLITE_ROW)
+namespace {
+// Every field of every quote of the security, in the order of its index: for a file that does not
+// count its quotes' changes.
+std::optional<QVariantList> quotesHash(sqlite3* handle, qint32 rn) {
+    const SqliteStatement read(handle, "SELECT ID, Data, Apertura, Minimo, Massimo, Chiusura, Volume, Differenza "
+                                       "FROM Valori WHERE RNTitolo = ?1 ORDER BY Data");
+    if (!read || sqlite3_bind_int(read.get(), 1, rn) != SQLITE_OK)
         return std::nullopt;
-    return QVariantList{sqlite3_column_int64(read.get(), 0), sqlite3_column_int64(read.get(), 1),
-                        sqlite3_column_double(read.get(), 2)};
+    constexpr int kFields = 8;
+    qint64 count = 0;
+    size_t mark = 0;
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(read.get())) == SQLITE_ROW) {
+        ++count;
+        // One quote's fields as bytes: each one's kind (an empty value is no 0), then its value.
+        std::array<char, kFields * (1 + sizeof(double)) + 32> bytes{};
+        size_t used = 0;
+        const auto put = [&](const void* from, size_t size) {
+            size = std::min(size, bytes.size() - used);
+            std::memcpy(bytes.data() + used, from, size);
+            used += size;
+        };
+        for (int field = 0; field < kFields; ++field) {
+            const char kind = static_cast<char>(sqlite3_column_type(read.get(), field));
+            put(&kind, 1);
+            if (kind == SQLITE_INTEGER) {
+                const sqlite3_int64 v = sqlite3_column_int64(read.get(), field);
+                put(&v, sizeof v);
+            } else if (kind == SQLITE_FLOAT) {
+                const double v = sqlite3_column_double(read.get(), field);
+                put(&v, sizeof v);
+            } else if (kind != SQLITE_NULL) {
+                const void* text = sqlite3_column_blob(read.get(), field);
+                put(text, static_cast<size_t>(sqlite3_column_bytes(read.get(), field)));
+            }
+        }
+        mark = qHashBits(bytes.data(), used, mark);
+    }
+    if (step != SQLITE_DONE)
+        return std::nullopt;
+    return QVariantList{count, static_cast<qulonglong>(mark)};
+}
+
+QByteArray countedQuotesStatement() {
+    QByteArray sql = "SELECT count(*), max(ID), total(ID), (SELECT Volte FROM ModificheValori WHERE RNTitolo = ?1), "
+                     "(SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name IN (";
+    for (const char* name : kQuoteChangeTriggers)
+        sql += QByteArray("'") + name + "'" + (name == std::end(kQuoteChangeTriggers)[-1] ? "" : ", ");
+    return sql + ")) FROM Valori WHERE RNTitolo = ?1";
+}
+} // namespace
+
+std::optional<QVariantList> QuotesMark(const QSqlDatabase& db, qint32 rn) {
+    sqlite3* handle = SqliteHandle(db);
+    static const QByteArray counted = countedQuotesStatement();
+    const SqliteStatement read(handle, counted.constData());
+    // The count of the security's quotes over its index, and how often the file saw one changed in
+    // place or deleted; where the file does not count them, every field of every quote.
+    if (read && sqlite3_bind_int(read.get(), 1, rn) == SQLITE_OK && sqlite3_step(read.get()) == SQLITE_ROW &&
+        sqlite3_column_int(read.get(), 4) == static_cast<int>(std::size(kQuoteChangeTriggers)))
+        return QVariantList{sqlite3_column_int64(read.get(), 0), sqlite3_column_int64(read.get(), 1),
+                            sqlite3_column_double(read.get(), 2), sqlite3_column_int64(read.get(), 3)};
+    return quotesHash(handle, rn);
 }
 
 void FileReading::begin(const QSqlDatabase& db) {
@@ -84,30 +144,31 @@ void FileReading::done() {
     // Without a count taken before it, the reading cannot tell later commits from earlier ones: no look
     // until the next reading.
     read_ = std::exchange(reading_, std::nullopt);
-}
-
-bool FileReading::changedElsewhere(const QSqlDatabase& db) const {
-    if (!read_)
-        return false;
-    // Another copy holding the whole file (its commit, a compaction) holds no activation: the next
-    // look tries again.
-    const NoLockWait glance(db);
-    const std::optional<qint64> now = OtherCopiesCommits(db);
-    return now && *now != read_->commits;
+    rowsSeenAt_.reset();
 }
 
 OtherCopysChanges FileReading::changesElsewhere(const QSqlDatabase& db) const {
-    if (!changedElsewhere(db))
+    if (!read_)
         return {};
+    // Another copy holding the whole file (its commit, a compaction) holds no activation: the next
+    // look tries again.
     const NoLockWait glance(db);
-    const std::optional<Mark> now = readMark(db, rowsMark_);
+    const std::optional<qint64> commits = OtherCopiesCommits(db);
+    if (!commits || *commits == read_->commits)
+        return {};
+    // Rows a look found as read, with no commit since, are not marked again: the next looks cost what
+    // a window's without rows does.
+    const bool rowsSeen = rowsMark_ && rowsSeenAt_ == commits;
+    const std::optional<Mark> now = readMark(db, rowsSeen ? RowsMark() : rowsMark_);
     if (!now)
         return {};
     OtherCopysChanges changes;
     changes.any = true;
     changes.securities = wrote(*read_, *now, {0});
     changes.portfolios = wrote(*read_, *now, {1, 2});
-    changes.rows = rowsMark_ && (!read_->rows || !now->rows || *read_->rows != *now->rows);
+    changes.rows = rowsMark_ && !rowsSeen && (!read_->rows || !now->rows || *read_->rows != *now->rows);
+    if (rowsMark_ && !changes.rows)
+        rowsSeenAt_ = now->commits;
     return changes;
 }
 

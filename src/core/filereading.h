@@ -29,8 +29,11 @@ struct OtherCopysChanges {
     bool rows = false;       // the window's own mark of its rows differs (FileReading::setRowsMark)
 };
 
-// A cheap mark of the quotes of security `rn` (their count and numbers, read over its index alone): it
-// changes with a day added or deleted, not with a value changed in place; none when it cannot be read.
+// A mark of the quotes of security `rn` as the file holds them: their count over the security's index
+// and the file's count of their changes in place and deletions (ModificheValori, core/database.h), or,
+// in a file that does not count them, a hash of every field of each. It changes with a day added,
+// deleted or stored in the number of one deleted, and with a value changed in place; none when it
+// cannot be read.
 std::optional<QVariantList> QuotesMark(const QSqlDatabase& db, qint32 rn);
 
 // The file as a window last read what it lists: begin() before each such reading, done() once it
@@ -45,12 +48,9 @@ public:
 
     void begin(const QSqlDatabase& db);
     void done();
-    // Whether another copy committed to the file since the window's last reading; false before any
-    // reading or after one whose count could not be taken, and when the count cannot be read now (the
-    // next look tries again).
-    bool changedElsewhere(const QSqlDatabase& db) const;
-    // What it changed, on the same terms: nothing at all when it did not commit, or when the file is
-    // held now (the next look tries again).
+    // What another copy changed since the window's last reading: nothing at all before any reading or
+    // after one whose count could not be taken, when it did not commit, or when the file is held now
+    // (the next look tries again).
     OtherCopysChanges changesElsewhere(const QSqlDatabase& db) const;
 
     struct Mark {
@@ -64,6 +64,8 @@ private:
     RowsMark rowsMark_;
     std::optional<Mark> reading_; // begun, not yet done
     std::optional<Mark> read_;
+    // The other copies' commits at the last look that found the rows as read.
+    mutable std::optional<qint64> rowsSeenAt_;
 };
 
 // At each activation of `window` (a window of its own; a child of the frame brought forward, or in

@@ -154,17 +154,16 @@ struct EditorInFrame {
         editor->grid->commitPending();
     }
 };
-// The editor opened in the frame (Ctrl+E) with the archive's card beside it, a day kept as typed on the
-// editor's security (`rn`, its close alone, told incomplete): another copy's work met at their looks.
-struct EditorAndCard {
+// The editor opened in the frame (Ctrl+E) on security `rn`, with the archive's card beside it: another
+// copy's work is met at the editor's look, when the user brings it forward from the card.
+struct EditorBesideCard {
     ProgramFrame frame;
     f_grid* editor = OpenEditorInFrame(frame);
     frmTitoli* card = nullptr;
     DataGridModel* model = editor ? editor->grid->model() : nullptr;
     QTableView* view = editor ? editor->grid->grdDataGrid : nullptr;
-    int kept = -1;
 
-    EditorAndCard(TestHome& home, qint32 rn, QStringView day) {
+    explicit EditorBesideCard(qint32 rn) {
         if (!editor || ExecRegisteredWindow(QLatin1String(Names::SecuritiesArchive)) != QDialog::Accepted)
             return;
         card = qobject_cast<frmTitoli*>(OpenRegisteredWindow(QLatin1String(Names::SecuritiesArchive)));
@@ -172,6 +171,52 @@ struct EditorAndCard {
         while (editor->currentRN() != rn && editor->navigator->moveNext->isEnabled())
             click(editor->navigator->moveNext);
         view->setFocus();
+    }
+    bool opened(qint32 rn) {
+        return card && editor->currentRN() == rn && QTest::qWaitFor([this] { return view->hasFocus(); });
+    }
+    QWindow* window() { return frame.main.frame.windowHandle(); }
+    void click(QWidget* w) {
+        QTest::mouseClick(window(), Qt::LeftButton, {}, w->mapTo(&frame.main.frame, w->rect().center()));
+    }
+    void bringForward(QWidget* w) {
+        frame.main.area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
+    }
+    // The card brought forward, then the editor again: its look.
+    void look() {
+        bringForward(card);
+        bringForward(editor);
+    }
+    // A click on the day's cell in `column`, through the frame's window.
+    void clickCell(const QString& day, int column) {
+        const QRect cell = view->visualRect(model->index(rowOfDay(model, day), column));
+        QTest::mouseClick(window(), Qt::LeftButton, {}, view->viewport()->mapTo(&frame.main.frame, cell.center()));
+    }
+    // Typed into the cell, ended with Return.
+    void typeInto(int row, int column, QStringView typed) {
+        view->setCurrentIndex(model->index(row, column));
+        TypeInWindow(window(), typed);
+        QTest::keyClick(window(), Qt::Key_Return);
+    }
+    // What the grid shows of the days it lists, "dd/MM close change" each.
+    QStringList shown() const {
+        QStringList days;
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (row != model->newRecordRow())
+                days << QStringLiteral("%1 %2 %3").arg(model->data(model->index(row, 1)).toString().left(5),
+                                                       model->data(model->index(row, 3)).toString(),
+                                                       model->data(model->index(row, 4)).toString());
+        return days;
+    }
+};
+
+// The same with a day kept as typed on the editor's security (its close alone, told incomplete).
+struct EditorAndCard : EditorBesideCard {
+    int kept = -1;
+
+    EditorAndCard(TestHome& home, qint32 rn, QStringView day) : EditorBesideCard(rn) {
+        if (!card)
+            return;
         view->setCurrentIndex(model->index(model->newRecordRow(), 1));
         if (!QTest::qWaitFor([this] { return view->hasFocus(); }))
             return;
@@ -183,20 +228,41 @@ struct EditorAndCard {
         QTest::keyClick(window(), Qt::Key_Down);
     }
     bool ready() const { return card && kept >= 0 && model->pendingNewRow() == kept; }
-    QWindow* window() { return frame.main.frame.windowHandle(); }
-    void click(QWidget* w) {
-        QTest::mouseClick(window(), Qt::LeftButton, {}, w->mapTo(&frame.main.frame, w->rect().center()));
-    }
-    void bringForward(QWidget* w) {
-        frame.main.area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
-    }
-    // Typed into the cell, ended with Return.
-    void typeInto(int row, int column, QStringView typed) {
-        view->setCurrentIndex(model->index(row, column));
-        TypeInWindow(window(), typed);
-        QTest::keyClick(window(), Qt::Key_Return);
-    }
 };
+
+// The file's quotes, "dd/MM close change" each, as the editor shows them, in the order of their days.
+QStringList storedQuotes(qint32 rn) {
+    QStringList held;
+    for (const QVariantList& q : rows(QStringLiteral("SELECT Data, Chiusura, Differenza FROM Valori WHERE RNTitolo = %1 "
+                                                     "ORDER BY Data")
+                                          .arg(rn)))
+        held << QStringLiteral("%1 %2 %3").arg(QDate::fromString(q[0].toString(), Qt::ISODate).toString(QStringLiteral("dd/MM")),
+                                               QString::number(q[1].toDouble(), 'f', 3), QString::number(q[2].toDouble(), 'f', 3));
+    return held;
+}
+
+// The stored quotes whose change is not the change of their close from the stored day before theirs.
+QList<QVariantList> untrueChanges() {
+    return rows(QStringLiteral(
+        "SELECT v.RNTitolo, v.Data FROM Valori v JOIN Valori p ON p.RNTitolo = v.RNTitolo AND p.Data = (SELECT "
+        "MAX(Data) FROM Valori WHERE RNTitolo = v.RNTitolo AND Data < v.Data) WHERE p.Chiusura <> 0 AND "
+        "ABS(v.Differenza - (v.Chiusura / p.Chiusura * 100 - 100)) > 0.0005 * MAX(1, ABS(v.Differenza))"));
+}
+
+// Security 9 with three days of January 2000 at closes 10, 20 and 40, each change true; the last day
+// holds the file's highest quote number, the one the file hands the next quote stored.
+void addThreeDays() {
+    addSecurity(9, QStringLiteral("Vuoto"), QStringLiteral("TITOLO"), QStringLiteral("AAA Nuovi"));
+    addQuote(9, "2000-01-10", 10, 0);
+    addQuote(9, "2000-01-11", 20, 100);
+    addQuote(9, "2000-01-12", 40, 100);
+}
+
+// Another copy's statements, each its own commit.
+bool anotherCopyRuns(const QStringList& statements) {
+    return std::all_of(statements.cbegin(), statements.cend(),
+                       [](const QString& s) { return RunAsAnotherCopy(MManager::DataDatabasePath, s); });
+}
 } // namespace
 
 class TestQuotes : public QObject {
@@ -1274,6 +1340,206 @@ private Q_SLOTS:
         QVERIFY(stored >= 0);
         QCOMPARE(e.model->value(stored, QStringLiteral("Chiusura")).toDouble(), 1.0);
         QCOMPARE(quote(4, "2002-01-08").value(3).toDouble(), 1.0);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // A sort by a header click (Shift held: newest day first) lays the rows out anew with the current
+    // cell where the user stood: on the row marked "*", where a day typed at once is a new day whatever
+    // the order, also when a typed day was given up at the sort's question; on a stored day, that day.
+    void aSortNeverPutsTheCursorOnAStoredDay_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("shift");
+        QTest::addColumn<bool>("typedFirst"); // a day lacking its numbers, given up at the sort's question
+        QTest::newRow("Data:, newest first") << 1 << true << false;
+        QTest::newRow("Val./Close:") << 3 << false << false;
+        QTest::newRow("Data:, newest first, a typed day given up") << 1 << true << true;
+    }
+    void aSortNeverPutsTheCursorOnAStoredDay() {
+        QFETCH(int, column);
+        QFETCH(bool, shift);
+        QFETCH(bool, typedFirst);
+        ArchiveFixture f;
+        addSecurity(9, QStringLiteral("Vuoto"), QStringLiteral("TITOLO"), QStringLiteral("AAA Nuovi"));
+        // 30 days to 26/11/2026, the closes rising to 37.5.
+        sql(QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Apertura, Minimo, Massimo, Chiusura, Volume, Differenza) "
+                           "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 29) "
+                           "SELECT 9, date('2026-10-28', '+' || i || ' days'), 30, 20, 40, 23 + i * 0.5, 100, "
+                           "CASE i WHEN 0 THEN 0 ELSE (23 + i * 0.5) / (22.5 + i * 0.5) * 100 - 100 END FROM n"));
+        const QStringList before = storedQuotes(9);
+        ProgramFrame frame;
+        f_grid* editor = OpenEditorInFrame(frame);
+        QVERIFY(editor);
+        QWindow* window = frame.main.frame.windowHandle();
+        QTableView* view = editor->grid->grdDataGrid;
+        DataGridModel* m = editor->grid->model();
+        QTRY_VERIFY(view->hasFocus());
+        const auto sortByHeader = [&] {
+            QHeaderView* header = view->horizontalHeader();
+            const QPoint at(header->sectionViewportPosition(column) + 5, header->height() / 2);
+            QTest::mouseClick(window, Qt::LeftButton, shift ? Qt::ShiftModifier : Qt::NoModifier,
+                              header->viewport()->mapTo(&frame.main.frame, at));
+        };
+        if (typedFirst) {
+            f.home.dialogs().expectMessage(QMessageBox::Ok); // the values it lacks
+            TypeInWindow(window, u"20/12/2026");
+            QTest::keyClick(window, Qt::Key_Down);
+            f.home.dialogs().expectMessage(QMessageBox::Yes); // given up for the sort
+        }
+        sortByHeader();
+        QCOMPARE(m->value(0, QStringLiteral("Data")).toString(), QLatin1String(shift ? "2026-11-26" : "2026-10-28"));
+        QCOMPARE(m->rowCount(), 31);
+        QCOMPARE(view->currentIndex(), m->index(m->newRecordRow(), 1));
+        QVERIFY(rowInView(view, m->newRecordRow()));
+        for (const QStringView typed : {u"27/11/2026", u"38", u"38", u"38", u"38"}) {
+            TypeInWindow(window, typed);
+            QTest::keyClick(window, Qt::Key_Tab);
+        }
+        TypeInWindow(window, u"100");
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(storedQuotes(9), before + QStringList{QStringLiteral("27/11 38.000 1.333")});
+        QVERIFY(untrueChanges().isEmpty());
+
+        // On a stored day in the middle, the user stays on it, in view, whichever row it comes to.
+        view->scrollTo(m->index(rowOfDay(m, QStringLiteral("2026-11-10")), 5));
+        const QRect cell = view->visualRect(m->index(rowOfDay(m, QStringLiteral("2026-11-10")), 5));
+        QTest::mouseClick(window, Qt::LeftButton, {}, view->viewport()->mapTo(&frame.main.frame, cell.center()));
+        shift = !shift;
+        sortByHeader();
+        QCOMPARE(m->value(0, QStringLiteral("Data")).toString(), QLatin1String(shift ? "2026-11-27" : "2026-10-28"));
+        QCOMPARE(m->value(view->currentIndex().row(), QStringLiteral("Data")).toString(), QStringLiteral("2026-11-10"));
+        QCOMPARE(view->currentIndex().column(), 5);
+        QVERIFY(rowInView(view, view->currentIndex().row()));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // Another copy deletes the newest day of the editor's security and stores the next day in the number
+    // it had, or corrects a close in place with the changes it moves. At the editor's look its grid shows
+    // what the file holds, the user still on the row marked "*". A day the file no longer holds, deleted
+    // in the editor kept in front all along, is told gone, and the grid shows the file's days.
+    void theEditorShowsTheFilesQuotes_data() {
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<bool>("look"); // else the 12/01 shown deleted (its row header clicked, Del)
+        const QStringList swapped = {
+            QStringLiteral("DELETE FROM Valori WHERE RNTitolo = 9 AND Data = '2000-01-12'"),
+            QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Apertura, Minimo, Massimo, Chiusura, Volume, Differenza) "
+                           "VALUES (9, '2000-01-13', 1, 1, 1, 50, 1, 150)")};
+        QTest::newRow("a day stored in the number of one deleted") << swapped << true;
+        QTest::newRow("a close corrected in place")
+            << QStringList{QStringLiteral("UPDATE Valori SET Chiusura = 30, Differenza = 200 WHERE RNTitolo = 9 AND Data = '2000-01-11'"),
+                           QStringLiteral("UPDATE Valori SET Differenza = 40.0 / 30 * 100 - 100 WHERE RNTitolo = 9 AND Data = '2000-01-12'")}
+            << true;
+        QTest::newRow("the day deleted, deleted again") << swapped << false;
+    }
+    void theEditorShowsTheFilesQuotes() {
+        QFETCH(QStringList, statements);
+        QFETCH(bool, look);
+        ArchiveFixture f;
+        addThreeDays();
+        const QVariant number = rows(QStringLiteral("SELECT ID FROM Valori WHERE Data = '2000-01-12'")).value(0).value(0);
+        EditorBesideCard e(9);
+        QVERIFY(e.opened(9));
+        QCOMPARE(e.shown(), storedQuotes(9));
+        if (look)
+            e.bringForward(e.card);
+        QVERIFY(anotherCopyRuns(statements));
+        QVERIFY(storedQuotes(9) != e.shown());
+        if (statements.size() == 2 && statements[1].startsWith(QLatin1String("INSERT")))
+            QCOMPARE(rows(QStringLiteral("SELECT ID FROM Valori WHERE Data = '2000-01-13'")).value(0).value(0), number);
+        if (look) {
+            e.bringForward(e.editor);
+            QTRY_COMPARE(e.shown(), storedQuotes(9));
+            QCOMPARE(e.view->currentIndex(), e.model->index(e.model->newRecordRow(), 1));
+        } else {
+            const int row = rowOfDay(e.model, QStringLiteral("2000-01-12"));
+            QHeaderView* header = e.view->verticalHeader();
+            const QPoint at(header->width() / 2, header->sectionViewportPosition(row) + header->sectionSize(row) / 2);
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+            QTest::mouseClick(e.window(), Qt::LeftButton, {}, header->viewport()->mapTo(&e.frame.main.frame, at));
+            QTest::keyClick(e.window(), Qt::Key_Delete);
+            QCOMPARE(f.home.dialogs().shown.size(), 1);
+            QCOMPARE(f.home.dialogs().shown.last().text,
+                     QStringLiteral("Errore: la quotazione del 12/01/2000 non è più nell'archivio: la riga 3 (12/01/2000) "
+                                    "non è stata eliminata"));
+            QTRY_COMPARE(e.shown(), storedQuotes(9));
+            QCOMPARE(storedQuotes(9).size(), 3); // another copy's day stays
+        }
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // A close typed on 12/01 and not yet left; another copy deletes 12/01 and stores 13/01 in its number,
+    // then 14/01. The editor's look keeps the typed row as typed, on its own day, with the file's days
+    // read again; left, the row is told gone and nothing is written over 13/01.
+    void aValueTypedOnADayAnotherCopyDeletedIsNotStored() {
+        ArchiveFixture f;
+        addThreeDays();
+        EditorBesideCard e(9);
+        QVERIFY(e.opened(9));
+        e.clickCell(QStringLiteral("2000-01-12"), 3);
+        TypeInWindow(e.window(), u"44");
+        QTest::keyClick(e.window(), Qt::Key_Return);
+        QVERIFY(e.model->hasEdits());
+        e.bringForward(e.card);
+        QVERIFY(anotherCopyRuns(
+            {QStringLiteral("DELETE FROM Valori WHERE RNTitolo = 9 AND Data = '2000-01-12'"),
+             QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Apertura, Minimo, Massimo, Chiusura, Volume, Differenza) "
+                            "VALUES (9, '2000-01-13', 1, 1, 1, 50, 1, 150)"),
+             QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Apertura, Minimo, Massimo, Chiusura, Volume, Differenza) "
+                            "VALUES (9, '2000-01-14', 1, 1, 1, 60, 1, 20)")}));
+        const QStringList stored = storedQuotes(9);
+        e.bringForward(e.editor);
+        QTRY_VERIFY(rowOfDay(e.model, QStringLiteral("2000-01-14")) >= 0);
+        const int typed = rowOfDay(e.model, QStringLiteral("2000-01-12"));
+        QVERIFY(typed >= 0);
+        QCOMPARE(e.view->currentIndex(), e.model->index(typed, 3));
+        QCOMPARE(e.model->data(e.model->index(typed, 3)).toString(), QStringLiteral("44.000"));
+        QCOMPARE(e.model->data(e.model->index(rowOfDay(e.model, QStringLiteral("2000-01-13")), 3)).toString(),
+                 QStringLiteral("50.000"));
+
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        QTest::keyClick(e.window(), Qt::Key_Up);
+        QCOMPARE(f.home.dialogs().shown.size(), 1);
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Errore: la quotazione del 12/01/2000 non è più nell'archivio: il valore digitato non è "
+                                "stato memorizzato"));
+        QCOMPARE(storedQuotes(9), stored);
+        QTRY_COMPARE(e.shown(), stored);
+        QVERIFY(untrueChanges().isEmpty());
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // Another copy corrects 11/12's close from 39 to 42, and the change after it. The user moves 11/12
+    // to 14/12, typing its date alone, with a look of the editor between or the editor in front all
+    // along: the change stored with it is worked out from the file's 42, and the grid shows it.
+    void aDateChangedAloneTakesTheFilesClose_data() {
+        QTest::addColumn<bool>("look");
+        QTest::newRow("a look between") << true;
+        QTest::newRow("in front all along") << false;
+    }
+    void aDateChangedAloneTakesTheFilesClose() {
+        QFETCH(bool, look);
+        ArchiveFixture f;
+        addSecurity(9, QStringLiteral("Titolo 1"), QStringLiteral("TITOLO"), QStringLiteral("AAA Nuovi"));
+        addQuote(9, "2026-12-10", 38, 0);
+        addQuote(9, "2026-12-11", 39, 39.0 / 38 * 100 - 100);
+        addQuote(9, "2026-12-15", 45, 45.0 / 39 * 100 - 100);
+        EditorBesideCard e(9);
+        QVERIFY(e.opened(9));
+        if (look)
+            e.bringForward(e.card);
+        QVERIFY(anotherCopyRuns(
+            {QStringLiteral("UPDATE Valori SET Chiusura = 42, Differenza = 42.0 / 38 * 100 - 100 WHERE RNTitolo = 9 AND Data = '2026-12-11'"),
+             QStringLiteral("UPDATE Valori SET Differenza = 45.0 / 42 * 100 - 100 WHERE RNTitolo = 9 AND Data = '2026-12-15'")}));
+        if (look) {
+            e.bringForward(e.editor);
+            QTRY_COMPARE(e.shown(), storedQuotes(9));
+        }
+        e.clickCell(QStringLiteral("2026-12-11"), 1);
+        TypeInWindow(e.window(), u"14/12/2026");
+        QTest::keyClick(e.window(), Qt::Key_Down);
+        QCOMPARE(storedQuotes(9), (QStringList{QStringLiteral("10/12 38.000 0.000"), QStringLiteral("14/12 42.000 10.526"),
+                                               QStringLiteral("15/12 45.000 7.143")}));
+        QVERIFY(untrueChanges().isEmpty());
+        QCOMPARE(e.shown(), storedQuotes(9));
         VERIFY_DIALOGS_DONE(f.home);
     }
 
