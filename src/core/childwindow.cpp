@@ -1,9 +1,12 @@
 #include "core/childwindow.h"
 
+#include <QAction>
 #include <QEvent>
+#include <QKeySequence>
 #include <QMargins>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPointer>
@@ -101,4 +104,16 @@ protected:
 
 void PressTitleBarWherePointed(QMdiSubWindow* sub) {
     new PointerBeforePress(sub);
+}
+
+void CloseWithCtrlF4(QMdiSubWindow* sub) {
+    QMenu* menu = sub->systemMenu();
+    if (!menu)
+        return;
+    // Its close, found by the name Qt gives it. The sub-window holds the menu's entries as its own
+    // actions, so the key acts while the focus is inside it: while it is the child in front, and not
+    // under a modal dialog.
+    for (QAction* a : menu->actions())
+        if (a->text() == QMdiSubWindow::tr("&Close"))
+            a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
 }

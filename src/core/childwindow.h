@@ -35,3 +35,9 @@ class QMdiSubWindow;
 // sub-window where the pointer is: a box shown meanwhile (a close answered with Escape) made it
 // forget, and the next click on its close button, the pointer not moved, would do nothing.
 void PressTitleBarWherePointed(QMdiSubWindow* sub);
+
+// Ctrl+F4 closes `sub` while it is the child in front, on every platform, as its close button
+// does (the close of its system menu takes the key, the entry then showing it). Qt gives that
+// close the platform's keys for closing a document: on X11 Ctrl+W alone, which is also the key of
+// the frame's wizard entry, so that neither ran; Ctrl+F4 only under the Windows key scheme.
+void CloseWithCtrlF4(QMdiSubWindow* sub);

@@ -484,6 +484,7 @@ void frmMain::addChildWindow(QWidget* window) {
     QMdiSubWindow* sub = mdi_->addSubWindow(window, ChildFrameFlags(window));
     sub->setAttribute(Qt::WA_DeleteOnClose);
     PressTitleBarWherePointed(sub);
+    CloseWithCtrlF4(sub);
     // A window that closes itself (its own "&Chiudi") takes its frame with it; queued, so a frame
     // that is itself closing and deleting its window is not closed twice.
     connect(window, &QObject::destroyed, sub, &QMdiSubWindow::close, Qt::QueuedConnection);

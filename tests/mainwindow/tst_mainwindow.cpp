@@ -1076,6 +1076,102 @@ private Q_SLOTS:
         main_->mdiArea()->closeAllSubWindows();
     }
 
+    // Ctrl+F4 typed through the window system closes the child window in front as its close button
+    // does, whatever keys the platform gives a sub-window's close (ctest runs this on an X server too,
+    // where Qt gives it Ctrl+W alone): the quote editor holding a day typed on its row marked "*", only
+    // its date so far, asks first and answered No stays open with the day. The child behind stays; in
+    // a modal dialog over the frame, or with no child open, the key closes nothing, and no menu entry
+    // runs (F4 alone is the returns analysis). Ctrl+W in a child is the wizard's entry, not a close.
+    void ctrlF4ClosesTheChildInFront_data() {
+        QTest::addColumn<QString>("front"); // the child in front; "dialog": a modal dialog over the card
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("answer");     // to the question over the typed day; 0: none asked
+        QTest::addColumn<QString>("closed"); // the child closed, if any
+        QTest::addColumn<QString>("opened"); // the window a menu entry opened, if any
+        const int f4 = Qt::Key_F4;
+        const QString none;
+        QTest::newRow("quote editor, day kept") << "f_grid" << f4 << int(QMessageBox::No) << none << none;
+        QTest::newRow("quote editor, day given up")
+            << "f_grid" << f4 << int(QMessageBox::Yes) << "f_grid" << none;
+        QTest::newRow("archive card") << "frmTitoli" << f4 << 0 << "frmTitoli" << none;
+        QTest::newRow("modal dialog over the card") << "dialog" << f4 << 0 << none << none;
+        QTest::newRow("no child window") << none << f4 << 0 << none << none;
+        QTest::newRow("Ctrl+W in the card") << "frmTitoli" << int(Qt::Key_W) << 0 << none << "f_wizard";
+    }
+    void ctrlF4ClosesTheChildInFront() {
+        QFETCH(QString, front);
+        QFETCH(int, key);
+        QFETCH(int, answer);
+        QFETCH(QString, closed);
+        QFETCH(QString, opened);
+        registerStandIns();
+        RegisterArchive();
+        AddPortfolioHoldingAlfa();
+        MManager::CurrentSecurityRN = 10;
+        QVERIFY(showMainActive());
+        QWindow* window = main_->windowHandle();
+        const QStringList children = front.isEmpty()
+                                         ? QStringList{}
+                                         : QStringList{QStringLiteral("frmTitoli"), QStringLiteral("f_grid")};
+        for (const QString& name : children)
+            QCOMPARE(ExecRegisteredWindow(name), int(QDialog::Accepted));
+        const auto openChildren = [this] {
+            QStringList names;
+            for (QMdiSubWindow* sub : main_->mdiArea()->subWindowList())
+                names << sub->widget()->objectName();
+            return names;
+        };
+        QCOMPARE(openChildren(), children);
+        auto* editor = qobject_cast<f_grid*>(OpenRegisteredWindow(QStringLiteral("f_grid")));
+        int typedRow = -1;
+        if (front == QLatin1String("f_grid")) {
+            QTableView* view = editor->grid->grdDataGrid;
+            typedRow = editor->grid->model()->newRecordRow();
+            view->setFocus();
+            view->setCurrentIndex(view->model()->index(typedRow, 1));
+            QTRY_VERIFY(view->hasFocus());
+            TypeInWindow(window, u"31/10/2026");
+            QTest::keyClick(window, Qt::Key_Tab);
+            QCOMPARE(editor->grid->model()->pendingNewRow(), typedRow);
+        } else if (!front.isEmpty()) {
+            QWidget* card = OpenRegisteredWindow(QStringLiteral("frmTitoli"));
+            main_->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(card->parentWidget()));
+            QTRY_VERIFY(card->isAncestorOf(QApplication::focusWidget()));
+        }
+        if (answer)
+            home_->dialogs().expectMessage(QMessageBox::StandardButton(answer));
+        seen.log.clear();
+        if (front == QLatin1String("dialog")) {
+            QDialog dialog(main_);
+            WhenModalShows([key](QWidget* shown) {
+                QVERIFY(QTest::qWaitForWindowActive(shown));
+                QTest::keyClick(shown->windowHandle(), Qt::Key(key), Qt::ControlModifier);
+                QVERIFY(shown->isVisible());
+                static_cast<QDialog*>(shown)->reject();
+            });
+            dialog.exec();
+        } else {
+            QTest::keyClick(window, Qt::Key(key), Qt::ControlModifier);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(main_->isVisible());
+        QStringList left = children;
+        left.removeOne(closed);
+        if (!opened.isEmpty())
+            left << opened;
+        QCOMPARE(openChildren(), left);
+        QCOMPARE(seen.log,
+                 opened.isEmpty() ? QStringList{} : QStringList{QStringLiteral("window:") + opened});
+        if (answer) {
+            QCOMPARE(home_->dialogs().shown.size(), 1);
+            QVERIFY(home_->dialogs().shown.first().text.contains(
+                QStringLiteral("Chiudere la finestra li farebbe perdere")));
+        }
+        if (answer == QMessageBox::No)
+            QCOMPARE(editor->grid->model()->pendingNewRow(), typedRow);
+        // The windows left open go with the frame, the day typed in the editor given up unasked.
+    }
+
     // The frame's close asked (as Alt+F4 through the window manager) while a typed close waits for
     // another copy's lock is held until the statement has returned: the row is stored once, then the
     // program ends; with the write still refused, the editor asks before it drops the typed value, and

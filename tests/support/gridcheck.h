@@ -28,6 +28,7 @@ public:
         QMdiSubWindow* sub = area->addSubWindow(window);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         PressTitleBarWherePointed(sub); // as the program's frame
+        CloseWithCtrlF4(sub);
         sub->show();
     }
 };
