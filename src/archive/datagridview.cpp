@@ -39,10 +39,11 @@ public:
     std::function<QModelIndex()> startCell; // current when the table takes the focus without one
 
 protected:
-    // Left to itself, the view makes the first cell current: a window that says where typing starts
-    // (the quote editor's row for a new day) is not overruled.
+    // Left to itself, a view taking the focus by the keyboard without a current cell makes the first
+    // cell current: a window that says where typing starts (the quote editor's row for a new day) is
+    // not overruled. A click makes the cell clicked current.
     void focusInEvent(QFocusEvent* event) override {
-        if (!currentIndex().isValid() && startCell)
+        if (!currentIndex().isValid() && startCell && event->reason() != Qt::MouseFocusReason)
             if (const QModelIndex at = startCell(); at.isValid())
                 setCurrentIndex(at);
         QTableView::focusInEvent(event);

@@ -158,11 +158,14 @@ f_grid::f_grid(QWidget* parent) : QWidget(parent) {
         QSqlQuery q(DataDatabase());
         q.prepare(QStringLiteral("SELECT Data, Chiusura, Differenza, Apertura, Minimo, Massimo, Volume FROM Valori WHERE ID = ?"));
         q.addBindValue(id);
-        if (!q.exec() || !q.next())
+        if (!q.exec() || (!q.next() && q.lastError().isValid()))
             return Result::failure(StatementErrorText(q.lastError()));
+        if (!q.isValid())
+            return Result::failure(model->rowName(row) + QStringLiteral(" non è più nell'archivio"));
         QHash<int, QVariant> stored;
-        for (const Column c : {Data, Chiusura, Differenza, Apertura, Minimo, Massimo, Volume})
-            stored.insert(c, q.value(static_cast<int>(stored.size())));
+        const Column read[] = {Data, Chiusura, Differenza, Apertura, Minimo, Massimo, Volume};
+        for (int at = 0; at < static_cast<int>(std::size(read)); ++at)
+            stored.insert(read[at], q.value(at));
         model->whenCommitted([model, row, stored, written] {
             for (auto it = stored.cbegin(); it != stored.cend(); ++it)
                 if (!written.contains(it.key()))
@@ -286,8 +289,8 @@ f_grid::f_grid(QWidget* parent) : QWidget(parent) {
         if (quotesChanged_ || archiveChanged_)
             queueReread();
     });
-    // The quotes shown are marked by their count and numbers over the security's index: another copy's
-    // day added or deleted is met at the look, a value it changed in place only by "&Rileggi".
+    // The quotes shown are marked as the file holds them (QuotesMark): another copy's day added,
+    // deleted or stored in a freed number, and its value changed in place, are met at the look.
     model->setRowsMark([model](const QSqlDatabase& db) { return QuotesMark(db, model->whereValues().value(0).toInt()); });
     LookAtActivation(this, [this, model] {
         // The list and the quotes are read at different times: each against its own reading.
@@ -424,7 +427,7 @@ f_grid::QuotePlace f_grid::currentPlace() const {
     const int row = current.row();
     if (row == model->newRecordRow() || model->isNewRow(row))
         return {QDate(), current.column(), model->rowCount() - row};
-    return {DateFromDb(model->readValue(row, Data)), current.column()};
+    return {DateFromDb(model->readValue(row, Data)), current.column(), 0, model->rowChanged(row)};
 }
 
 void f_grid::showPlace(const QuotePlace& place) {
@@ -440,9 +443,16 @@ void f_grid::showPlace(const QuotePlace& place) {
             if (r == model->newRecordRow() || model->isNewRow(r))
                 continue;
             const QDate day = DateFromDb(model->readValue(r, Data));
-            if (day == place.day) {
+            // The day stored again by another copy stands beside the one typed on, kept as typed: the
+            // user stays on the row typed.
+            if (day == place.day && (!place.typed || model->rowChanged(r))) {
                 row = r;
                 break;
+            }
+            if (day == place.day) {
+                row = r;
+                after = day;
+                continue;
             }
             if (day > place.day && (!after.isValid() || day < after)) {
                 after = day;

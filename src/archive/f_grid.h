@@ -58,6 +58,7 @@ private:
         QDate day;
         int column = -1; // the day's column when none
         int fromEnd = 0; // a day being typed: its row counted back from the last, as a reading again keeps them
+        bool typed = false; // a stored day whose row holds typed values
     };
     QuotePlace currentPlace() const;
     // The current cell put on the place's day (the first stored day after it when that one went, the

@@ -167,7 +167,8 @@ OtherCopysChanges FileReading::changesElsewhere(const QSqlDatabase& db) const {
     changes.securities = wrote(*read_, *now, {0});
     changes.portfolios = wrote(*read_, *now, {1, 2});
     changes.rows = rowsMark_ && !rowsSeen && (!read_->rows || !now->rows || *read_->rows != *now->rows);
-    if (rowsMark_ && !changes.rows)
+    // Marked at this count or later, the rows were as read at it; passed over, nothing was learnt.
+    if (rowsMark_ && !rowsSeen && !changes.rows)
         rowsSeenAt_ = now->commits;
     return changes;
 }

@@ -182,10 +182,11 @@ struct EditorBesideCard {
     void bringForward(QWidget* w) {
         frame.main.area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
     }
-    // The card brought forward, then the editor again: its look.
-    void look() {
-        bringForward(card);
-        bringForward(editor);
+    // A click on the title bar of the window's frame, through the frame's window.
+    bool clickTitleBar(QWidget* w) {
+        QWidget* sub = w->parentWidget();
+        QTest::mouseClick(window(), Qt::LeftButton, {}, sub->mapTo(&frame.main.frame, QPoint(sub->width() / 2, 8)));
+        return QTest::qWaitFor([&] { return frame.main.area->activeSubWindow() == sub; });
     }
     // A click on the day's cell in `column`, through the frame's window.
     void clickCell(const QString& day, int column) {
@@ -1449,13 +1450,13 @@ private Q_SLOTS:
         QVERIFY(e.opened(9));
         QCOMPARE(e.shown(), storedQuotes(9));
         if (look)
-            e.bringForward(e.card);
+            QVERIFY(e.clickTitleBar(e.card));
         QVERIFY(anotherCopyRuns(statements));
         QVERIFY(storedQuotes(9) != e.shown());
         if (statements.last().startsWith(QLatin1String("INSERT")))
             QCOMPARE(rows(QStringLiteral("SELECT ID FROM Valori WHERE Data = '2000-01-13'")).value(0).value(0), number);
         if (look) {
-            e.bringForward(e.editor);
+            QVERIFY(e.clickTitleBar(e.editor));
             QTRY_COMPARE(e.shown(), storedQuotes(9));
             QCOMPARE(e.view->currentIndex(), e.model->index(e.model->newRecordRow(), 1));
         } else {
@@ -1476,9 +1477,28 @@ private Q_SLOTS:
     }
 
     // A close typed on 12/01 and not yet left; another copy deletes 12/01 and stores 13/01 in its number,
-    // then 14/01. The editor's look keeps the typed row as typed, on its own day, with the file's days
-    // read again; left, the row is told gone and nothing is written over 13/01.
+    // then 14/01, or stores 12/01 again in another number with 10/01 gone. The editor's look keeps the
+    // typed row as typed, on its own day, the user on it, with the file's days read again; left, the row
+    // is told gone and nothing is written over another day.
+    void aValueTypedOnADayAnotherCopyDeletedIsNotStored_data() {
+        QTest::addColumn<QStringList>("statements");
+        const auto day = [](const char* date, int close, double change) {
+            return QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Apertura, Minimo, Massimo, Chiusura, Volume, Differenza) "
+                                  "VALUES (9, '%1', 1, 1, 1, %2, 1, %3)")
+                .arg(QLatin1String(date))
+                .arg(close)
+                .arg(change);
+        };
+        const QString deleted = QStringLiteral("DELETE FROM Valori WHERE RNTitolo = 9 AND Data = '2000-01-12'");
+        QTest::newRow("its number given to the next day") << QStringList{deleted, day("2000-01-13", 50, 150), day("2000-01-14", 60, 20)};
+        QTest::newRow("the day stored again in another number")
+            << QStringList{day("2000-01-13", 50, 150), deleted, day("2000-01-12", 45, 125),
+                           QStringLiteral("UPDATE Valori SET Differenza = 50.0 / 45 * 100 - 100 WHERE Data = '2000-01-13'"),
+                           QStringLiteral("DELETE FROM Valori WHERE RNTitolo = 9 AND Data = '2000-01-10'"),
+                           QStringLiteral("UPDATE Valori SET Differenza = 0 WHERE Data = '2000-01-11'")};
+    }
     void aValueTypedOnADayAnotherCopyDeletedIsNotStored() {
+        QFETCH(QStringList, statements);
         ArchiveFixture f;
         addThreeDays();
         EditorBesideCard e(9);
@@ -1487,22 +1507,19 @@ private Q_SLOTS:
         TypeInWindow(e.window(), u"44");
         QTest::keyClick(e.window(), Qt::Key_Return);
         QVERIFY(e.model->hasEdits());
-        e.bringForward(e.card);
-        QVERIFY(anotherCopyRuns(
-            {QStringLiteral("DELETE FROM Valori WHERE RNTitolo = 9 AND Data = '2000-01-12'"),
-             QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Apertura, Minimo, Massimo, Chiusura, Volume, Differenza) "
-                            "VALUES (9, '2000-01-13', 1, 1, 1, 50, 1, 150)"),
-             QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Apertura, Minimo, Massimo, Chiusura, Volume, Differenza) "
-                            "VALUES (9, '2000-01-14', 1, 1, 1, 60, 1, 20)")}));
+        QVERIFY(e.clickTitleBar(e.card));
+        QVERIFY(anotherCopyRuns(statements));
         const QStringList stored = storedQuotes(9);
-        e.bringForward(e.editor);
-        QTRY_VERIFY(rowOfDay(e.model, QStringLiteral("2000-01-14")) >= 0);
-        const int typed = rowOfDay(e.model, QStringLiteral("2000-01-12"));
-        QVERIFY(typed >= 0);
-        QCOMPARE(e.view->currentIndex(), e.model->index(typed, 3));
+        QVERIFY(e.clickTitleBar(e.editor));
+        QTRY_COMPARE(e.model->rowCount(), stored.size() + 2); // the typed row and the row marked "*"
+        QVERIFY(e.view->currentIndex().isValid());
+        const int typed = e.view->currentIndex().row();
+        QCOMPARE(e.model->value(typed, QStringLiteral("Data")).toString(), QStringLiteral("2000-01-12"));
+        QCOMPARE(e.view->currentIndex().column(), 3);
         QCOMPARE(e.model->data(e.model->index(typed, 3)).toString(), QStringLiteral("44.000"));
-        QCOMPARE(e.model->data(e.model->index(rowOfDay(e.model, QStringLiteral("2000-01-13")), 3)).toString(),
-                 QStringLiteral("50.000"));
+        for (int row = 0; row < e.model->newRecordRow(); ++row)
+            if (row != typed)
+                QVERIFY(stored.contains(e.shown().value(row)));
 
         f.home.dialogs().expectMessage(QMessageBox::Ok);
         QTest::keyClick(e.window(), Qt::Key_Up);
@@ -1534,12 +1551,12 @@ private Q_SLOTS:
         EditorBesideCard e(9);
         QVERIFY(e.opened(9));
         if (look)
-            e.bringForward(e.card);
+            QVERIFY(e.clickTitleBar(e.card));
         QVERIFY(anotherCopyRuns(
             {QStringLiteral("UPDATE Valori SET Chiusura = 42, Differenza = 42.0 / 38 * 100 - 100 WHERE RNTitolo = 9 AND Data = '2026-12-11'"),
              QStringLiteral("UPDATE Valori SET Differenza = 45.0 / 42 * 100 - 100 WHERE RNTitolo = 9 AND Data = '2026-12-15'")}));
         if (look) {
-            e.bringForward(e.editor);
+            QVERIFY(e.clickTitleBar(e.editor));
             QTRY_COMPARE(e.shown(), storedQuotes(9));
         }
         e.clickCell(QStringLiteral("2026-12-11"), 1);
