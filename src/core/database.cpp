@@ -252,8 +252,7 @@ QList<std::pair<QString, QString>> ownerTriggers(bool temporary) {
 // The writes of the tables the windows list securities and portfolios from, counted by the file itself
 // (one row a table in Modifiche, kept by triggers), whichever window, command or copy writes them: a
 // look at another copy's commit that finds the counts as it read them knows those tables are as read,
-// and reads none of them. The quotes count only their changes in place and deletions, per security
-// (ModificheValori), for the cost of their imports.
+// and reads none of them. The quotes have none, for the cost of their imports.
 QList<std::pair<QString, QString>> writeCountStatements() {
     QList<std::pair<QString, QString>> made = {
         {QStringLiteral("Modifiche"), QStringLiteral("CREATE TABLE IF NOT EXISTS Modifiche (Tabella TEXT PRIMARY KEY, "
@@ -268,21 +267,6 @@ QList<std::pair<QString, QString>> writeCountStatements() {
                                         "BEGIN UPDATE Modifiche SET Volte = Volte + 1 WHERE Tabella = '%3'; END")
                              .arg(WriteCountTrigger(name, QLatin1String(event)), QLatin1String(event), name)});
     }
-    made.append({QStringLiteral("ModificheValori"), QStringLiteral("CREATE TABLE IF NOT EXISTS ModificheValori "
-                                                                   "(RNTitolo INTEGER PRIMARY KEY, Volte INTEGER NOT NULL DEFAULT 0)")});
-    const auto counted = [](const char* security) {
-        return QStringLiteral("INSERT INTO ModificheValori (RNTitolo, Volte) SELECT %1, 1 WHERE true "
-                              "ON CONFLICT (RNTitolo) DO UPDATE SET Volte = Volte + 1;")
-            .arg(QLatin1String(security));
-    };
-    // An update that moves a quote to another security counts for both.
-    made.append({QLatin1String(kQuoteChangeTriggers[0]),
-                 QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER UPDATE ON Valori BEGIN %2 %3 END")
-                     .arg(QLatin1String(kQuoteChangeTriggers[0]), counted("OLD.RNTitolo"),
-                          counted("NEW.RNTitolo").replace(QStringLiteral("WHERE true"),
-                                                          QStringLiteral("WHERE NEW.RNTitolo IS NOT OLD.RNTitolo")))});
-    made.append({QLatin1String(kQuoteChangeTriggers[1]), QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER DELETE ON Valori BEGIN %2 END")
-                                                             .arg(QLatin1String(kQuoteChangeTriggers[1]), counted("OLD.RNTitolo"))});
     return made;
 }
 
@@ -383,16 +367,13 @@ Lacking lackingOf(QSqlDatabase db) {
     }
     const QList<std::pair<QString, QString>> checks = ownerTriggers(false);
     lacking.checks = !std::all_of(checks.cbegin(), checks.cend(), [&](const auto& t) { return lacking.triggers.contains(t.first); });
-    const auto hasTable = [&](const QString& name) {
-        return std::any_of(lacking.schema.cbegin(), lacking.schema.cend(), [&](const SchemaRow& row) {
-            return row.type == QLatin1String("table") && row.name == name;
-        });
-    };
+    const bool counted = std::any_of(lacking.schema.cbegin(), lacking.schema.cend(), [](const SchemaRow& row) {
+        return row.type == QLatin1String("table") && row.name == QLatin1String("Modifiche");
+    });
     const QList<std::pair<QString, QString>> counts = writeCountStatements();
-    lacking.writeCounts = !hasTable(QStringLiteral("Modifiche")) || !hasTable(QStringLiteral("ModificheValori")) ||
-                          !std::all_of(counts.cbegin(), counts.cend(), [&](const auto& t) {
-                              return !t.second.startsWith(QLatin1String("CREATE TRIGGER")) || lacking.triggers.contains(t.first);
-                          });
+    lacking.writeCounts = !counted || !std::all_of(counts.cbegin(), counts.cend(), [&](const auto& t) {
+        return !t.first.startsWith(QLatin1String("Modifiche_")) || lacking.triggers.contains(t.first);
+    });
     return lacking;
 }
 

@@ -60,17 +60,12 @@ void CloseDatabases();
 
 // The tables whose writes the file counts, in Modifiche (Tabella, Volte), by triggers it makes for
 // each (WriteCountTrigger): the securities and the portfolios with their members, which the windows
-// list. A file made before gets them at its open, the quotes' counts below too.
+// list. A file made before gets them at its open. The quotes are not counted.
 inline constexpr const char* kCountedWrites[] = {"Titoli", "Portafogli", "TitoliPortafoglio"};
 inline constexpr int kWriteCountTriggers = 3 * 3;
 inline QString WriteCountTrigger(const QString& table, const QString& event) {
     return QStringLiteral("Modifiche_%1_%2").arg(table, event);
 }
-// The quotes changed in place or deleted, counted per security in ModificheValori (RNTitolo, Volte) by
-// these triggers, made with the others: a quote added is met by the security's own index (its count),
-// so the imports, which add, pay nothing for it; a number handed out again follows the deletion that
-// freed it, which is counted.
-inline constexpr const char* kQuoteChangeTriggers[] = {"ModificheValori_UPDATE", "ModificheValori_DELETE"};
 
 // Creates a new file with the whole schema and its seed rows, readable by the owner only. The
 // name shows only a whole database; an existing file is never replaced. The failure is the

@@ -72,8 +72,9 @@ bool wrote(const FileReading::Mark& was, const FileReading::Mark& now, std::init
 } // namespace
 
 namespace {
-// Every field of every quote of the security, in the order of its index: for a file that does not
-// count its quotes' changes.
+// Every field of every quote of the security, in the order of its index. Nothing cheaper tells a value
+// changed in place: counting the quotes' writes in the file would make every import, deletion and
+// recompute of them pay for each row.
 std::optional<QVariantList> quotesHash(sqlite3* handle, qint32 rn) {
     const SqliteStatement read(handle, "SELECT ID, Data, Apertura, Minimo, Massimo, Chiusura, Volume, Differenza "
                                        "FROM Valori WHERE RNTitolo = ?1 ORDER BY Data");
@@ -114,26 +115,10 @@ std::optional<QVariantList> quotesHash(sqlite3* handle, qint32 rn) {
     return QVariantList{count, static_cast<qulonglong>(mark)};
 }
 
-QByteArray countedQuotesStatement() {
-    QByteArray sql = "SELECT count(*), max(ID), total(ID), (SELECT Volte FROM ModificheValori WHERE RNTitolo = ?1), "
-                     "(SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name IN (";
-    for (const char* name : kQuoteChangeTriggers)
-        sql += QByteArray("'") + name + "'" + (name == std::end(kQuoteChangeTriggers)[-1] ? "" : ", ");
-    return sql + ")) FROM Valori WHERE RNTitolo = ?1";
-}
 } // namespace
 
 std::optional<QVariantList> QuotesMark(const QSqlDatabase& db, qint32 rn) {
-    sqlite3* handle = SqliteHandle(db);
-    static const QByteArray counted = countedQuotesStatement();
-    const SqliteStatement read(handle, counted.constData());
-    // The count of the security's quotes over its index, and how often the file saw one changed in
-    // place or deleted; where the file does not count them, every field of every quote.
-    if (read && sqlite3_bind_int(read.get(), 1, rn) == SQLITE_OK && sqlite3_step(read.get()) == SQLITE_ROW &&
-        sqlite3_column_int(read.get(), 4) == static_cast<int>(std::size(kQuoteChangeTriggers)))
-        return QVariantList{sqlite3_column_int64(read.get(), 0), sqlite3_column_int64(read.get(), 1),
-                            sqlite3_column_double(read.get(), 2), sqlite3_column_int64(read.get(), 3)};
-    return quotesHash(handle, rn);
+    return quotesHash(SqliteHandle(db), rn);
 }
 
 void FileReading::begin(const QSqlDatabase& db) {

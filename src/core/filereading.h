@@ -29,11 +29,9 @@ struct OtherCopysChanges {
     bool rows = false;       // the window's own mark of its rows differs (FileReading::setRowsMark)
 };
 
-// A mark of the quotes of security `rn` as the file holds them: their count over the security's index
-// and the file's count of their changes in place and deletions (ModificheValori, core/database.h), or,
-// in a file that does not count them, a hash of every field of each. It changes with a day added,
-// deleted or stored in the number of one deleted, and with a value changed in place; none when it
-// cannot be read.
+// A mark of the quotes of security `rn` as the file holds them (their count and a hash of every field
+// of each, read in the order of the security's index): it changes with a day added, deleted or stored
+// in the number of one deleted, and with a value changed in place; none when it cannot be read.
 std::optional<QVariantList> QuotesMark(const QSqlDatabase& db, qint32 rn);
 
 // The file as a window last read what it lists: begin() before each such reading, done() once it

@@ -1429,13 +1429,6 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("UPDATE Valori SET Chiusura = 30, Differenza = 200 WHERE RNTitolo = 9 AND Data = '2000-01-11'"),
                            QStringLiteral("UPDATE Valori SET Differenza = 40.0 / 30 * 100 - 100 WHERE RNTitolo = 9 AND Data = '2000-01-12'")}
             << true;
-        // A file that does not count its quotes' changes (its count dropped before the editor reads
-        // them): the quotes themselves are compared.
-        QTest::newRow("a close corrected in place, uncounted")
-            << QStringList{QStringLiteral("DROP TRIGGER ModificheValori_UPDATE"),
-                           QStringLiteral("UPDATE Valori SET Chiusura = 30, Differenza = 200 WHERE RNTitolo = 9 AND Data = '2000-01-11'"),
-                           QStringLiteral("UPDATE Valori SET Differenza = 40.0 / 30 * 100 - 100 WHERE RNTitolo = 9 AND Data = '2000-01-12'")}
-            << true;
         QTest::newRow("the day deleted, deleted again") << swapped << false;
     }
     void theEditorShowsTheFilesQuotes() {
@@ -1444,8 +1437,6 @@ private Q_SLOTS:
         ArchiveFixture f;
         addThreeDays();
         const QVariant number = rows(QStringLiteral("SELECT ID FROM Valori WHERE Data = '2000-01-12'")).value(0).value(0);
-        if (statements.first().startsWith(QLatin1String("DROP"))) // before the editor reads its quotes
-            QVERIFY(anotherCopyRuns({statements.takeFirst()}));
         EditorBesideCard e(9);
         QVERIFY(e.opened(9));
         QCOMPARE(e.shown(), storedQuotes(9));

@@ -2,7 +2,6 @@
 
 #include "core/cascades.h"
 #include "core/database.h"
-#include "core/filereading.h"
 #include "core/finitequotes.h"
 #include "core/mmanager.h"
 #include "core/quotestore.h"
@@ -326,32 +325,6 @@ private Q_SLOTS:
             QVERIFY2(stored, qPrintable(stored.error()));
             QCOMPARE(snapshot().size(), before.size() + 2);
         }
-    }
-
-    // A file converted before the quotes' changes were counted gets their count at its open: a close
-    // corrected and a quote deleted each count for their security, and the quotes' mark reads the count.
-    void aFileWithoutTheQuotesCountsGetsThem() {
-        const QString path = MManager::DataDatabasePath;
-        CloseDatabases();
-        withOlderConnection(path, [](QSqlDatabase db) {
-            for (const char* sql : {"DROP TRIGGER ModificheValori_UPDATE", "DROP TRIGGER ModificheValori_DELETE",
-                                    "DROP TABLE ModificheValori"})
-                QVERIFY(QSqlQuery(db).exec(QLatin1String(sql)));
-        });
-        QVERIFY(OpenDataDatabase(path).ok);
-        for (const QString& sql : {QStringLiteral("INSERT INTO Titoli (RN, Nome) VALUES (7, 'Alfa')"),
-                                   QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Chiusura) VALUES (7, '2026-12-01', 10), "
-                                                  "(7, '2026-12-02', 11)"),
-                                   QStringLiteral("UPDATE Valori SET Chiusura = 12 WHERE Data = '2026-12-02'"),
-                                   QStringLiteral("DELETE FROM Valori WHERE Data = '2026-12-01'")})
-            QVERIFY2(RunStatement(DataDatabase(), sql), qPrintable(sql));
-        QSqlQuery q(DataDatabase());
-        QVERIFY(q.exec(QStringLiteral("SELECT Volte FROM ModificheValori WHERE RNTitolo = 7")) && q.next());
-        QCOMPARE(q.value(0).toInt(), 2);
-        const std::optional<QVariantList> mark = QuotesMark(DataDatabase(), 7);
-        QVERIFY(mark);
-        QCOMPARE(mark->value(0).toInt(), 1);
-        QCOMPARE(mark->value(3).toInt(), 2);
     }
 
     // A file made before the checks gets them at its open; a file another copy holds then is opened
