@@ -122,7 +122,11 @@ std::optional<QVariantList> QuotesMark(const QSqlDatabase& db, qint32 rn) {
 }
 
 void FileReading::begin(const QSqlDatabase& db) {
-    reading_ = readMark(db, rowsMark_);
+    // The mark of a look that found the rows changed serves the reading it leads to: taken before it, it
+    // can only make the next look read again what did not change, never miss a change.
+    reading_ = std::exchange(lookedAt_, std::nullopt);
+    if (!reading_ || reading_->commits != OtherCopiesCommits(db))
+        reading_ = readMark(db, rowsMark_);
 }
 
 void FileReading::done() {
@@ -155,6 +159,8 @@ OtherCopysChanges FileReading::changesElsewhere(const QSqlDatabase& db) const {
     // Marked at this count or later, the rows were as read at it; passed over, nothing was learnt.
     if (rowsMark_ && !rowsSeen && !changes.rows)
         rowsSeenAt_ = now->commits;
+    if (changes.rows)
+        lookedAt_ = now;
     return changes;
 }
 

@@ -64,6 +64,8 @@ private:
     std::optional<Mark> read_;
     // The other copies' commits at the last look that found the rows as read.
     mutable std::optional<qint64> rowsSeenAt_;
+    // The file as the last look found the rows changed, for the reading that follows it.
+    mutable std::optional<Mark> lookedAt_;
 };
 
 // At each activation of `window` (a window of its own; a child of the frame brought forward, or in
