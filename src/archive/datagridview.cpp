@@ -216,6 +216,21 @@ DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(pare
                     afterRowsGone();
                 }
             });
+    // However the rows are laid out anew (a sort, a filter, a reading again, typed values given up), the
+    // current cell stays where the user stood: the view's reset leaves none, and its next focus would
+    // make the first record's first cell current, where the first key typed would change that record.
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        if (takePlace_)
+            takePlace_();
+        else
+            placeAtReset_ = currentPlace();
+    });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        if (showPlace_)
+            showPlace_();
+        else
+            showPlace(placeAtReset_);
+    });
     connect(model_, &DataGridModel::queried, this, &DataGridView::RefrCol);
     // A value typed or worked out (a change of 158.333 where 53.846 stood) is shown whole too.
     connect(model_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
@@ -464,37 +479,18 @@ void DataGridView::followDeletions() {
     // Another window's change never writes what the user typed here: the securities grid reads the
     // rest again, its typed rows kept as typed until the user leaves them.
     if (listsSecurities_ || settleEdits(QStringLiteral("Rileggere l'archivio")))
-        reportQuery(requeryInPlace(), QStringLiteral("la griglia non è stata riletta"));
+        reportQuery(model_->requery(), QStringLiteral("la griglia non è stata riletta"));
 }
 
 void DataGridView::cmdRefresh_Click() {
     // Typed values a refused write kept are written first, or given up only when the user says so.
     if (!settleEdits(QStringLiteral("Rileggere l'archivio")))
         return;
-    rereadRows(false);
+    rereadRows();
 }
 
 void DataGridView::readAgainAfterAnotherCopy() {
-    rereadRows(true); // typed rows kept as typed
-}
-
-Result DataGridView::requeryInPlace() {
-    // A reading the program makes, not the user: the current cell stays on its record where that is
-    // still listed, else on its row, so what is typed next goes where the user was.
-    const QModelIndex at = grdDataGrid->currentIndex();
-    const QVariant key = at.isValid() ? model_->rowKey(at.row()) : QVariant();
-    const Result r = model_->requery();
-    if (!r || !at.isValid() || model_->rowCount() == 0)
-        return r;
-    int row = std::min(at.row(), model_->rowCount() - 1);
-    if (key.isValid())
-        for (int other = 0; other < model_->rowCount(); ++other)
-            if (model_->rowKey(other) == key) {
-                row = other;
-                break;
-            }
-    grdDataGrid->setCurrentIndex(model_->index(row, at.column()));
-    return r;
+    rereadRows(); // typed rows kept as typed
 }
 
 namespace {
@@ -510,11 +506,11 @@ QMap<qint32, QVariantList> listedSecurities(const DataGridModel& model) {
 }
 } // namespace
 
-void DataGridView::rereadRows(bool inPlace) {
+void DataGridView::rereadRows() {
     // Read after another copy's change, the rows may show what no other window has learnt yet.
     const bool elsewhere = listsSecurities_ && model_->fileReading().changesElsewhere(DataDatabase()).securities;
     const QMap<qint32, QVariantList> before = elsewhere ? listedSecurities(*model_) : QMap<qint32, QVariantList>{};
-    const Result r = inPlace ? requeryInPlace() : model_->requery();
+    const Result r = model_->requery();
     reportQuery(r, QStringLiteral("la griglia non è stata riletta"));
     if (!elsewhere || !r)
         return;
@@ -580,6 +576,43 @@ void DataGridView::grdDataGrid_HeadClick(int column, Qt::KeyboardModifiers modif
     cmdSort_Click();
     pendingSort_.clear();
     pendingDescending_ = false;
+}
+
+DataGridView::Place DataGridView::currentPlace() const {
+    const QModelIndex at = grdDataGrid->currentIndex();
+    if (!at.isValid())
+        return {};
+    Place place{true, QVariant(), 0, at.row(), at.column()};
+    // A record started and not stored yet, or the row marked "*": counted back from the last, as a
+    // reading again keeps the started records below the stored ones.
+    if (at.row() == model_->newRecordRow() || model_->isNewRow(at.row()))
+        place.fromEnd = model_->rowCount() - at.row();
+    else
+        place.key = model_->rowKey(at.row());
+    return place;
+}
+
+void DataGridView::showPlace(const Place& place) {
+    const int rows = model_->rowCount();
+    if (!place.current || rows == 0)
+        return; // the focus then finds the start cell
+    int row = std::min(place.row, rows - 1); // a record gone: the row where it stood
+    if (place.fromEnd > 0 && rows - place.fromEnd >= 0)
+        row = rows - place.fromEnd;
+    if (place.key.isValid())
+        for (int other = 0; other < rows; ++other)
+            if (model_->rowKey(other) == place.key) {
+                row = other;
+                break;
+            }
+    const QModelIndex at = model_->index(row, place.column);
+    grdDataGrid->setCurrentIndex(at);
+    grdDataGrid->scrollTo(at);
+}
+
+void DataGridView::setPlaceKeeper(std::function<void()> take, std::function<void()> show) {
+    takePlace_ = std::move(take);
+    showPlace_ = std::move(show);
 }
 
 void DataGridView::setStartCell(std::function<QModelIndex()> cell) {

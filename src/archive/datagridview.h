@@ -62,9 +62,13 @@ public:
     // another copy changed in the securities listed, met by this grid's
     // reading or by its "&Rileggi", is sent to the other windows (AnnounceChangeFound).
     void readAgainAfterAnotherCopy();
-    // The cell made current when the table takes the focus with none (after a reading that left
-    // none); by default the view's first cell.
+    // The cell made current when the table takes the focus by the keyboard with none; by default the
+    // view's first cell.
     void setStartCell(std::function<QModelIndex()> cell);
+    // How a window keeps the current cell itself as the rows are laid out anew: `take` as the model is
+    // about to be reset, `show` once it is. By default the cell stays on its record (its key), on the
+    // row marked "*" or on a started record, else on the row where its record stood.
+    void setPlaceKeeper(std::function<void()> take, std::function<void()> show);
     // Runs before the current row is deleted, with its row; it cannot stop the delete.
     void setBeforeDelete(std::function<void(int)> hook) { beforeDelete_ = std::move(hook); }
 
@@ -118,10 +122,20 @@ private:
     void followDeletions();
     // The waiting reading once kept values are settled, for either of the two above.
     void waitForSettledEdits();
-    // The rows read again, the kept values settled; a failure told. `inPlace`: the program's reading,
-    // the current cell kept on its record (requeryInPlace).
-    void rereadRows(bool inPlace);
-    Result requeryInPlace();
+    // The rows read again, the kept values settled; a failure told.
+    void rereadRows();
+    // Where the current cell stands, for its place as the rows are laid out anew.
+    struct Place {
+        bool current = false;
+        QVariant key;    // its record's
+        int fromEnd = 0; // the row marked "*" or a started record, counted back from the last
+        int row = -1;
+        int column = -1;
+    };
+    Place currentPlace() const;
+    void showPlace(const Place& place);
+    Place placeAtReset_;
+    std::function<void()> takePlace_, showPlace_;
     bool deletionsToFollow_ = false;
     bool listsSecurities_ = false; // the rows are the archive's securities
     int quietMoves_ = 0; // moves of the current cell that leave no row (a row taken out of the grid)

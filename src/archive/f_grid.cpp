@@ -211,9 +211,8 @@ f_grid::f_grid(QWidget* parent) : QWidget(parent) {
     // up), the current cell stays where the user stood: on the same day, or on the row marked "*". The
     // view's own reset leaves none, and its next focus would make the first stored day's cell current,
     // where a day typed at once would replace that day.
-    connect(model, &QAbstractItemModel::modelAboutToBeReset, this,
-            [this] { placeAtReset_ = newSecurity_ ? QuotePlace{} : currentPlace(); });
-    connect(model, &QAbstractItemModel::modelReset, this, [this] { showPlace(placeAtReset_); });
+    grid->setPlaceKeeper([this] { placeAtReset_ = newSecurity_ ? QuotePlace{} : currentPlace(); },
+                         [this] { showPlace(placeAtReset_); });
     grid->setStartCell([model] { return model->index(model->newRecordRow(), Data); });
     grid->setSortPrompt(QStringLiteral("Immettere il Nome della Colonna secondo cui Ordinare:"));
     grid->grdDataGrid->setTabKeyNavigation(false);

@@ -445,6 +445,35 @@ private Q_SLOTS:
         VERIFY_DIALOGS_DONE(f.home);
     }
 
+    // In the securities grid, a sort by a header click keeps the current cell on its security, in view,
+    // wherever its row comes: the name typed next renames the security the user stood on, no other.
+    void securitiesGridKeepsItsCursorOnItsRecordAfterASort() {
+        ArchiveFixture f;
+        addRows();
+        f_gridtit w;
+        QVERIFY(ShowActive(w));
+        QTableView* view = w.grid->grdDataGrid;
+        QWindow* window = w.windowHandle();
+        const DataGridModel* m = w.grid->model();
+        const int nome = m->columnOf(QStringLiteral("Nome"));
+        const qint32 rn = m->value(0, QStringLiteral("RN")).toInt();
+        view->scrollTo(m->index(0, nome));
+        QTest::mouseClick(window, Qt::LeftButton, {}, view->viewport()->mapTo(&w, view->visualRect(m->index(0, nome)).center()));
+        QTRY_COMPARE(view->currentIndex(), m->index(0, nome));
+        QHeaderView* header = view->horizontalHeader();
+        const QPoint at(header->sectionViewportPosition(nome) + 5, header->height() / 2);
+        QTest::mouseClick(window, Qt::LeftButton, Qt::ShiftModifier, header->viewport()->mapTo(&w, at));
+        QVERIFY(view->currentIndex().isValid());
+        QCOMPARE(m->value(view->currentIndex().row(), QStringLiteral("RN")).toInt(), rn);
+        QCOMPARE(view->currentIndex().column(), nome);
+        QCOMPARE(view->currentIndex().row(), 4); // Alfa, first, now last
+        TypeInWindow(window, u"Rinominato");
+        QTest::keyClick(window, Qt::Key_Return);
+        QVERIFY(w.grid->commitPending());
+        QCOMPARE(rows(QStringLiteral("SELECT RN FROM Titoli WHERE Nome = 'Rinominato'")), (QList<QVariantList>{{rn}}));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
     // In the securities grid, a comment typed on the row of a security another copy deleted is told,
     // as the row is left, by the security's name the row shows; the row goes.
     void securitiesGridNamesAGoneRowByItsSecurity() {
