@@ -582,7 +582,9 @@ DataGridView::Place DataGridView::currentPlace() const {
     const QModelIndex at = grdDataGrid->currentIndex();
     if (!at.isValid())
         return {};
-    Place place{true, QVariant(), 0, at.row(), at.column()};
+    // A grid read again while the user looks at other rows is not scrolled back to the current cell.
+    const QRect cell = grdDataGrid->visualRect(at);
+    Place place{true, QVariant(), 0, at.row(), at.column(), grdDataGrid->viewport()->rect().intersects(cell)};
     // A record started and not stored yet, or the row marked "*": counted back from the last, as a
     // reading again keeps the started records below the stored ones.
     if (at.row() == model_->newRecordRow() || model_->isNewRow(at.row()))
@@ -597,8 +599,11 @@ void DataGridView::showPlace(const Place& place) {
     if (!place.current || rows == 0)
         return; // the focus then finds the start cell
     int row = std::min(place.row, rows - 1); // a record gone: the row where it stood
-    if (place.fromEnd > 0 && rows - place.fromEnd >= 0)
-        row = rows - place.fromEnd;
+    // A started record given up: the row marked "*", never the stored record moved into its place.
+    if (const int typed = rows - place.fromEnd; place.fromEnd > 0)
+        row = typed >= 0 && (typed == model_->newRecordRow() || model_->isNewRow(typed)) ? typed
+              : model_->canInsert()                                                    ? model_->newRecordRow()
+                                                                                       : row;
     if (place.key.isValid())
         for (int other = 0; other < rows; ++other)
             if (model_->rowKey(other) == place.key) {
@@ -607,7 +612,8 @@ void DataGridView::showPlace(const Place& place) {
             }
     const QModelIndex at = model_->index(row, place.column);
     grdDataGrid->setCurrentIndex(at);
-    grdDataGrid->scrollTo(at);
+    if (place.inView)
+        grdDataGrid->scrollTo(at);
 }
 
 void DataGridView::setPlaceKeeper(std::function<void()> take, std::function<void()> show) {

@@ -131,6 +131,7 @@ private:
         int fromEnd = 0; // the row marked "*" or a started record, counted back from the last
         int row = -1;
         int column = -1;
+        bool inView = false;
     };
     Place currentPlace() const;
     void showPlace(const Place& place);

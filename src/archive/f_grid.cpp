@@ -155,17 +155,15 @@ f_grid::f_grid(QWidget* parent) : QWidget(parent) {
     model->setAfterWriteHook([this, model](int row, const QHash<int, QVariant>& written, QHash<int, QVariant>& more) {
         queueOwedRedo();
         const qint64 id = model->readValue(row, ID).toLongLong();
-        QSqlQuery q(DataDatabase());
-        q.prepare(QStringLiteral("SELECT Data, Chiusura, Differenza, Apertura, Minimo, Massimo, Volume FROM Valori WHERE ID = ?"));
-        q.addBindValue(id);
-        if (!q.exec() || (!q.next() && q.lastError().isValid()))
-            return Result::failure(StatementErrorText(q.lastError()));
-        if (!q.isValid())
+        const QuoteFieldsRead read = QuoteFieldsOf(DataDatabase(), id);
+        if (!read.read)
+            return read.read;
+        if (!read.fields)
             return Result::failure(model->rowName(row) + QStringLiteral(" non è più nell'archivio"));
         QHash<int, QVariant> stored;
-        const Column read[] = {Data, Chiusura, Differenza, Apertura, Minimo, Massimo, Volume};
-        for (int at = 0; at < static_cast<int>(std::size(read)); ++at)
-            stored.insert(read[at], q.value(at));
+        for (auto it = read.fields->cbegin(); it != read.fields->cend(); ++it)
+            if (const int column = model->columnOf(it.key()); column >= 0)
+                stored.insert(column, it.value());
         model->whenCommitted([model, row, stored, written] {
             for (auto it = stored.cbegin(); it != stored.cend(); ++it)
                 if (!written.contains(it.key()))
@@ -438,26 +436,24 @@ void f_grid::showPlace(const QuotePlace& place) {
         row = typed;
     if (place.day.isValid()) {
         QDate after; // the nearest stored day after it, should the day itself have gone
+        int sameDay = -1; // the day stored again by another copy, beside the row typed on
         for (int r = 0; r < model->rowCount(); ++r) {
             if (r == model->newRecordRow() || model->isNewRow(r))
                 continue;
             const QDate day = DateFromDb(model->readValue(r, Data));
-            // The day stored again by another copy stands beside the one typed on, kept as typed: the
-            // user stays on the row typed.
             if (day == place.day && (!place.typed || model->rowChanged(r))) {
-                row = r;
+                sameDay = r;
                 break;
             }
-            if (day == place.day) {
-                row = r;
-                after = day;
-                continue;
-            }
+            if (day == place.day && sameDay < 0)
+                sameDay = r;
             if (day > place.day && (!after.isValid() || day < after)) {
                 after = day;
                 row = r;
             }
         }
+        if (sameDay >= 0)
+            row = sameDay;
     }
     if (row < 0)
         row = model->rowCount() - 1;

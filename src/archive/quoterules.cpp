@@ -6,6 +6,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 #include <cmath>
 
@@ -74,6 +75,21 @@ QuoteCloseRead NextStoredQuote(QSqlDatabase db, qint32 securityRN, const QDate& 
     if (q.lastError().isValid())
         return {Result::failure(StatementErrorText(q.lastError())), std::nullopt};
     return {Result::success(), std::nullopt};
+}
+
+QuoteFieldsRead QuoteFieldsOf(QSqlDatabase db, qint64 id) {
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT Data, Chiusura, Differenza, Apertura, Minimo, Massimo, Volume FROM Valori WHERE ID = ?"));
+    q.addBindValue(id);
+    if (!q.exec())
+        return {Result::failure(StatementErrorText(q.lastError())), std::nullopt};
+    if (!q.next())
+        return {q.lastError().isValid() ? Result::failure(StatementErrorText(q.lastError())) : Result::success(), std::nullopt};
+    QVariantMap fields;
+    const QSqlRecord record = q.record();
+    for (int at = 0; at < record.count(); ++at)
+        fields.insert(record.fieldName(at), q.value(at));
+    return {Result::success(), fields};
 }
 
 std::optional<std::pair<QDate, QDate>> QuoteSpan(QSqlDatabase db, qint32 securityRN, QString* failure) {

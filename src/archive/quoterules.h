@@ -61,6 +61,14 @@ struct QuoteCloseRead {
 };
 QuoteCloseRead NextStoredQuote(QSqlDatabase db, qint32 securityRN, const QDate& day);
 
+// The stored quote `id`, its fields by name (Data, Chiusura, Differenza, Apertura, Minimo, Massimo,
+// Volume): none when the file no longer holds it; a read that failed says why in `read`.
+struct QuoteFieldsRead {
+    Result read;
+    std::optional<QVariantMap> fields;
+};
+QuoteFieldsRead QuoteFieldsOf(QSqlDatabase db, qint64 id);
+
 // The first and last quote's days; nullopt when the security has none, or when they could not be
 // read (`failure`, when given, then says why).
 std::optional<std::pair<QDate, QDate>> QuoteSpan(QSqlDatabase db, qint32 securityRN, QString* failure = nullptr);

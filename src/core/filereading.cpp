@@ -71,13 +71,12 @@ bool wrote(const FileReading::Mark& was, const FileReading::Mark& now, std::init
 }
 } // namespace
 
-namespace {
-// Every field of every quote of the security, in the order of its index. Nothing cheaper tells a value
-// changed in place: counting the quotes' writes in the file would make every import, deletion and
-// recompute of them pay for each row.
-std::optional<QVariantList> quotesHash(sqlite3* handle, qint32 rn) {
-    const SqliteStatement read(handle, "SELECT ID, Data, Apertura, Minimo, Massimo, Chiusura, Volume, Differenza "
-                                       "FROM Valori WHERE RNTitolo = ?1 ORDER BY Data");
+std::optional<QVariantList> QuotesMark(const QSqlDatabase& db, qint32 rn) {
+    // Every field of every quote, in the order of the security's index. Nothing cheaper tells a value
+    // changed in place: counting the quotes' writes in the file would make every import, deletion and
+    // recompute of them pay for each row.
+    const SqliteStatement read(SqliteHandle(db), "SELECT ID, Data, Apertura, Minimo, Massimo, Chiusura, Volume, "
+                                                 "Differenza FROM Valori WHERE RNTitolo = ?1 ORDER BY Data");
     if (!read || sqlite3_bind_int(read.get(), 1, rn) != SQLITE_OK)
         return std::nullopt;
     constexpr int kFields = 8;
@@ -113,12 +112,6 @@ std::optional<QVariantList> quotesHash(sqlite3* handle, qint32 rn) {
     if (step != SQLITE_DONE)
         return std::nullopt;
     return QVariantList{count, static_cast<qulonglong>(mark)};
-}
-
-} // namespace
-
-std::optional<QVariantList> QuotesMark(const QSqlDatabase& db, qint32 rn) {
-    return quotesHash(SqliteHandle(db), rn);
 }
 
 void FileReading::begin(const QSqlDatabase& db) {
