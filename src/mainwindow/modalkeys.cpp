@@ -14,7 +14,8 @@ namespace {
 // or for a box modal to its own window only, that window and the windows it stands in.
 bool BlockedByModalBox(const QWidget* w) {
     const QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || !w)
+    // An open popup (a list, a menu) takes the keys itself, over any box.
+    if (!modal || !w || QApplication::activePopupWidget())
         return false;
     for (const QWidget* p = w; p; p = p->parentWidget())
         if (p == modal)
