@@ -6,6 +6,7 @@
 #include "alarmsfixture.h"
 #include "archive/datagridview.h"
 #include "support/gridcheck.h"
+#include "support/gridinput.h"
 #include "support/othercopy.h"
 #include "support/typing.h"
 
@@ -567,6 +568,53 @@ private Q_SLOTS:
                  QStringLiteral("Data error event hit err:il livello 12.5 di ALFA non è più nell'archivio: il valore "
                                 "digitato non è stato memorizzato."));
         QCOMPARE(count("SLeTP"), 0);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // The level under the cursor leaves the list without the user moving the cursor: deleted here,
+    // deleted by another copy and met at "&Rileggi", or left out by a filter. The list has no row for a
+    // new level, so no cell is current and a value typed at once changes no level; an arrow key then
+    // picks the first cell, and a value typed in the cell the user clicks changes its level.
+    void aLevelGoneLeavesNoCellToType_data() {
+        QTest::addColumn<RowGoes>("how");
+        QTest::newRow("deleted here") << RowGoes::DeletedHere;
+        QTest::newRow("deleted by another copy, read again") << RowGoes::DeletedElsewhere;
+        QTest::newRow("left out by a filter") << RowGoes::FilteredOut;
+    }
+    void aLevelGoneLeavesNoCellToType() {
+        QFETCH(RowGoes, how);
+        AlarmsFixture f;
+        RegisterFilterStandIn();
+        addSecurity(1, QStringLiteral("ALFA"));
+        addSecurity(2, QStringLiteral("BETA"));
+        addLevel(1, ">", 12.5, "a");
+        addLevel(1, "<", 10, "b");
+        addLevel(2, "<", 20, "c");
+        FrameMainForm frame;
+        f_sletp* w = openLevelList(frame, 0);
+        QVERIFY(w);
+        QTableView* view = w->grdDataGrid;
+        DataGridModel* m = w->model();
+        QWindow* window = frame.frame.windowHandle();
+        const auto stored = [](const char* select) { return ReadAsAnotherCopy(MManager::DataDatabasePath, QLatin1String(select)); };
+        const char* levels = "SELECT ID, Tipo, Valore, Note, Attivo, Scattato FROM SLeTP ORDER BY ID";
+        ClickCell(view, m->index(1, 4)); // the value of ALFA's level 10
+        QCOMPARE(view->currentIndex(), m->index(1, 4));
+        QVERIFY(TakeCurrentRowAway(view, how, QStringLiteral("DELETE FROM SLeTP WHERE Note = 'b'"),
+                                   {FilterCond("Valore", "<>", "10")}));
+        QCOMPARE(column(m, 5), (QStringList{"a", "c"}));
+        const QList<QVariantList> before = stored(levels);
+        QCOMPARE(before.size(), how == RowGoes::FilteredOut ? 3 : 2);
+        QVERIFY(TypedWithNoCell(view, u"5"));
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(view->currentIndex(), m->index(0, 0));
+        QVERIFY(!m->hasEdits());
+        QCOMPARE(stored(levels), before);
+        ClickCell(view, m->index(1, 4));
+        TypeInWindow(window, u"7");
+        QTest::keyClick(window, Qt::Key_Return);
+        QTest::keyClick(window, Qt::Key_Up); // leaving the row writes it
+        QCOMPARE(stored("SELECT Note FROM SLeTP WHERE Valore = 7"), QList<QVariantList>{{"c"}});
         VERIFY_DIALOGS_DONE(f.home);
     }
 

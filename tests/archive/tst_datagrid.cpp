@@ -7,6 +7,7 @@
 #include "archivefixture.h"
 #include "core/cascades.h"
 #include "core/quotechanges.h"
+#include "support/gridinput.h"
 #include "support/othercopy.h"
 #include "support/typing.h"
 
@@ -471,6 +472,43 @@ private Q_SLOTS:
         QTest::keyClick(window, Qt::Key_Return);
         QVERIFY(w.grid->commitPending());
         QCOMPARE(rows(QStringLiteral("SELECT RN FROM Titoli WHERE Nome = 'Rinominato'")), (QList<QVariantList>{{rn}}));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // In the securities grid, the security under the cursor deleted by another copy and met at
+    // "&Rileggi", or left out by a filter: the grid has no row for a new security, so no cell is current
+    // and a name typed at once is stored on no security.
+    void securitiesGridLeavesNoCellWhenItsSecurityGoes_data() {
+        QTest::addColumn<RowGoes>("how");
+        QTest::newRow("deleted by another copy, read again") << RowGoes::DeletedElsewhere;
+        QTest::newRow("left out by a filter") << RowGoes::FilteredOut;
+    }
+    void securitiesGridLeavesNoCellWhenItsSecurityGoes() {
+        QFETCH(RowGoes, how);
+        ArchiveFixture f;
+        RegisterFilterStandIn();
+        addRows();
+        f_gridtit w;
+        QVERIFY(ShowActive(w));
+        QTableView* view = w.grid->grdDataGrid;
+        const DataGridModel* m = w.grid->model();
+        const int row = shownRNs(*m).indexOf(50);
+        QVERIFY(row > 0 && row + 1 < m->rowCount());
+        ClickCell(view, m->index(row, m->columnOf(QStringLiteral("Nome"))));
+        QTRY_COMPARE(view->currentIndex().row(), row);
+        QVERIFY(TakeCurrentRowAway(view, how, QStringLiteral("DELETE FROM Titoli WHERE RN = 50"),
+                                   {FilterCond("Nome", "<>", "Beta 50%")}));
+        QCOMPARE(shownRNs(*m).size(), 4);
+        QVERIFY(!shownRNs(*m).contains(50));
+        const auto securities = [] {
+            return ReadAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("SELECT * FROM Titoli ORDER BY RN"));
+        };
+        const QList<QVariantList> before = securities();
+        QVERIFY(TypedWithNoCell(view, u"f1"));
+        QTest::keyClick(w.windowHandle(), Qt::Key_Down);
+        QVERIFY(w.grid->commitPending());
+        QVERIFY(!m->hasEdits());
+        QCOMPARE(securities(), before);
         VERIFY_DIALOGS_DONE(f.home);
     }
 

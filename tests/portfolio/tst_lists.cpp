@@ -7,8 +7,10 @@
 #include "portfoliofixture.h"
 #include "archive/datagridview.h"
 #include "core/lockwait.h"
+#include "support/filterstandin.h"
 #include "support/lockholder.h"
 #include "support/gridcheck.h"
+#include "support/gridinput.h"
 #include "support/typing.h"
 
 #include <QElapsedTimer>
@@ -19,26 +21,6 @@
 #include <QWindow>
 
 namespace {
-// Answers the record filter with the next conditions queued here.
-class FilterStandIn : public QDialog {
-public:
-    static inline QList<FilterConditions> answers;
-    explicit FilterStandIn(QWidget* parent) : QDialog(parent) {}
-
-protected:
-    void showEvent(QShowEvent* e) override {
-        QTimer::singleShot(0, this, [this] {
-            MManager::FilterText = answers.isEmpty() ? FilterConditions() : answers.takeFirst();
-            accept();
-        });
-        QDialog::showEvent(e);
-    }
-};
-
-FilterCondition cond(const char* column, const char* op, const char* value) {
-    return {QString(), QLatin1String(column), QLatin1String(op), QLatin1String(value)};
-}
-
 // Portfolio 1 with five purchases of securities 1 to 5 (amounts 100 to 500, dated in reverse), one
 // purchase that belongs to an operation and one of portfolio 2.
 void addOperations() {
@@ -81,9 +63,7 @@ void edit(DataGridWindow* w, int row, int column, const QString& text, int leave
 
 struct ListsFixture : PortfolioFixture {
     ListsFixture() {
-        WindowRegistry::registerWindow(QLatin1String(Names::RecordFilter),
-                                       [](QWidget* p) { return new FilterStandIn(p); });
-        FilterStandIn::answers.clear();
+        RegisterFilterStandIn();
     }
 };
 } // namespace
@@ -134,7 +114,7 @@ private Q_SLOTS:
         addOperations();
         f_oper* w = openOperations();
         DataGridModel* m = w->model();
-        FilterStandIn::answers = {{cond("Importo", ">", "150")}, {cond("Importo", "<", "450")}};
+        FilterStandIn::answers = {{FilterCond("Importo", ">", "150")}, {FilterCond("Importo", "<", "450")}};
         w->cmdFilter_Click();
         QCOMPARE(shown(m, QStringLiteral("RNTitolo")), (QList<int>{5, 4, 3, 2}));
         // A second filter narrows the first.
@@ -212,6 +192,66 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Operazioni WHERE RN = 4")), 0);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Titoli")), 5);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Portafogli")), 2);
+    }
+
+    // The purchase under the cursor leaves the list without the user moving the cursor: deleted here,
+    // deleted by another copy and met at "&Rileggi" or at its own Del, or left out by a filter. The list
+    // has no row for a new purchase, so no cell is current and an amount typed at once changes nothing
+    // stored. The Del of a purchase another copy deleted first names it by its security and its day.
+    void aPurchaseGoneLeavesNoCellToType_data() {
+        QTest::addColumn<RowGoes>("how");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("deleted here") << RowGoes::DeletedHere << QString();
+        QTest::newRow("deleted by another copy, read again") << RowGoes::DeletedElsewhere << QString();
+        QTest::newRow("deleted by another copy, then here")
+            << RowGoes::DeletedElsewhereFirst
+            << QStringLiteral("Data error event hit err:l'acquisto di BETA del 20/10/2026 non è più nell'archivio: "
+                              "nulla è stato eliminato.");
+        QTest::newRow("left out by a filter") << RowGoes::FilteredOut << QString();
+    }
+    void aPurchaseGoneLeavesNoCellToType() {
+        QFETCH(RowGoes, how);
+        QFETCH(QString, told);
+        ListsFixture f;
+        addPortfolio(1, QStringLiteral("Uno"));
+        const char* names[] = {"ALFA", "BETA", "GAMMA"};
+        for (int i = 1; i <= 3; ++i) {
+            addShare(i, QLatin1String(names[i - 1]));
+            addOperation(i, 1, i, QStringLiteral("2026-10-%1").arg(18 + i), i * 100.0, i, 100);
+        }
+        MManager::ActivePortfolioRN = 1;
+        FrameMainForm frame;
+        auto* w = new f_oper;
+        frame.addChildWindow(w);
+        frame.frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame.frame));
+        QWindow* window = frame.frame.windowHandle();
+        DataGridModel* m = w->model();
+        QCOMPARE(shown(m, QStringLiteral("Operazioni.RN")), (QList<int>{1, 2, 3}));
+        ClickCell(w->grdDataGrid, m->index(1, 13)); // BETA's amount
+        QCOMPARE(w->grdDataGrid->currentIndex(), m->index(1, 13));
+        if (!told.isEmpty())
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+        QVERIFY(TakeCurrentRowAway(w->grdDataGrid, how, QStringLiteral("DELETE FROM Operazioni WHERE RN = 2"),
+                                   {FilterCond("Nome", "<>", "BETA")}));
+        if (!told.isEmpty())
+            QCOMPARE(f.home.dialogs().shown.last().text, told);
+        QCOMPARE(shown(m, QStringLiteral("Operazioni.RN")), (QList<int>{1, 3}));
+        // The purchases, and the portfolio and securities the list writes to as well.
+        const auto stored = [] {
+            QList<QVariantList> held;
+            for (const char* table : {"Operazioni", "Portafogli", "Titoli"})
+                held += ReadAsAnotherCopy(MManager::DataDatabasePath,
+                                          QStringLiteral("SELECT * FROM %1 ORDER BY RN").arg(QLatin1String(table)));
+            return held;
+        };
+        const QList<QVariantList> before = stored();
+        QVERIFY(TypedWithNoCell(w->grdDataGrid, u"175"));
+        QTest::keyClick(window, Qt::Key_Down);
+        QVERIFY(w->grid->commitPending());
+        QVERIFY(!m->hasEdits());
+        QCOMPARE(stored(), before);
+        VERIFY_DIALOGS_DONE(f.home);
     }
 
     void recalculation() {
@@ -326,7 +366,7 @@ private Q_SLOTS:
         QTest::newRow("empty portfolio") << 0 << -1 << FilterConditions() << 1 << 1;
         QTest::newRow("second of three removed") << 3 << 1 << FilterConditions() << 3 << 3;
         QTest::newRow("filter showing two of five")
-            << 5 << -1 << FilterConditions{cond("NP", ">=", "4")} << 3 << 6;
+            << 5 << -1 << FilterConditions{FilterCond("NP", ">=", "4")} << 3 << 6;
     }
     void newMemberPosition() {
         QFETCH(int, members);

@@ -18,12 +18,9 @@ inline void sql(const QString& statement, const QVariantList& values = {}) {
         QFAIL(qPrintable(q.lastError().text() + QStringLiteral(": ") + statement));
 }
 
-// Every value of the rows a statement selects, row by row.
-inline QList<QVariantList> rows(const QString& statement) {
+// Every value of the rows an executed query holds, row by row.
+inline QList<QVariantList> RowsOf(QSqlQuery& q) {
     QList<QVariantList> out;
-    QSqlQuery q(DataDatabase());
-    if (!q.exec(statement))
-        return out;
     while (q.next()) {
         QVariantList row;
         for (int i = 0; i < q.record().count(); ++i)
@@ -31,6 +28,12 @@ inline QList<QVariantList> rows(const QString& statement) {
         out << row;
     }
     return out;
+}
+
+// Every value of the rows a statement selects, row by row.
+inline QList<QVariantList> rows(const QString& statement) {
+    QSqlQuery q(DataDatabase());
+    return q.exec(statement) ? RowsOf(q) : QList<QVariantList>();
 }
 
 // Portfolio 1 "Pensione" holding security 10 "Alfa", bought on 1 June 2026, which has 60 days of

@@ -1,0 +1,91 @@
+#pragma once
+// A grid as a person uses it: a cell, a row's header or a button clicked through the platform window
+// of the window that holds the grid (the frame, for a child window), and the row under the cursor
+// taken away by a deletion, here or by another copy, or by a filter.
+
+#include "core/mmanager.h"
+#include "support/filterstandin.h"
+#include "support/othercopy.h"
+#include "support/typing.h"
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QWindow>
+
+inline void ClickCell(QTableView* table, const QModelIndex& cell) {
+    QWidget* top = table->window();
+    table->scrollTo(cell);
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {},
+                      table->viewport()->mapTo(top, table->visualRect(cell).center()));
+}
+
+// The whole row selected, as for Del.
+inline void ClickRowHeader(QTableView* table, int row) {
+    QWidget* top = table->window();
+    table->scrollTo(table->model()->index(row, 0));
+    const QHeaderView* header = table->verticalHeader();
+    const QPoint at(header->width() / 2, header->sectionViewportPosition(row) + header->sectionSize(row) / 2);
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, header->viewport()->mapTo(top, at));
+}
+
+inline void ClickButton(QPushButton* button) {
+    QWidget* top = button->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, button->mapTo(top, button->rect().center()));
+}
+
+// A button of the grid's button row ("cmdRefresh", "cmdFilter", ...) of the window that holds `table`.
+inline QPushButton* GridButton(const QTableView* table, const char* name) {
+    for (const QWidget* w = table->parentWidget(); w; w = w->parentWidget())
+        if (auto* button = w->findChild<QPushButton*>(QLatin1String(name)))
+            return button;
+    return nullptr;
+}
+
+// How the row under the cursor leaves the grid without the user moving the cursor. A button clicked
+// takes the focus: Shift+Tab, over the buttons before it, takes it back to the grid, as a user does
+// to type there.
+enum class RowGoes {
+    DeletedHere,           // its header clicked, Del
+    DeletedElsewhere,      // another copy deletes its record, "&Rileggi" clicked
+    DeletedElsewhereFirst, // another copy deletes its record, its header clicked, Del
+    FilteredOut,           // "Crea &Filtro" clicked, the record filter answering with the filter given
+};
+Q_DECLARE_METATYPE(RowGoes)
+
+// Takes the current row of `table` away as `how` says: `deletion` is another copy's statement,
+// `filter` the record filter's answer. False when another copy could not run the statement or the
+// button did not keep the focus.
+inline bool TakeCurrentRowAway(QTableView* table, RowGoes how, const QString& deletion, const FilterConditions& filter) {
+    QWindow* window = table->window()->windowHandle();
+    if ((how == RowGoes::DeletedElsewhere || how == RowGoes::DeletedElsewhereFirst) &&
+        !RunAsAnotherCopy(MManager::DataDatabasePath, deletion))
+        return false;
+    if (how == RowGoes::DeletedHere || how == RowGoes::DeletedElsewhereFirst) {
+        ClickRowHeader(table, table->currentIndex().row());
+        QTest::keyClick(window, Qt::Key_Delete);
+        return true;
+    }
+    if (how == RowGoes::FilteredOut)
+        FilterStandIn::answers = {filter};
+    QPushButton* button = GridButton(table, how == RowGoes::FilteredOut ? "cmdFilter" : "cmdRefresh");
+    ClickButton(button);
+    // The record filter's window closed, the focus goes back to the button once the window is active.
+    if (!QTest::qWaitFor([button] { return button->hasFocus(); }))
+        return false;
+    for (int button = 0; button < 5 && !table->hasFocus(); ++button)
+        QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+    return true;
+}
+
+// `text` and Return typed at once into `table` once it has the focus, before the user picks a cell:
+// true when no cell was current before the keys or after them.
+inline bool TypedWithNoCell(QTableView* table, QStringView text) {
+    QWindow* window = table->window()->windowHandle();
+    if (!QTest::qWaitFor([table] { return table->hasFocus(); }) || table->currentIndex().isValid())
+        return false;
+    TypeInWindow(window, text);
+    QTest::keyClick(window, Qt::Key_Return);
+    return !table->currentIndex().isValid();
+}
