@@ -9,8 +9,6 @@
 #include <QHashFunctions>
 #include <array>
 #include <cstring>
-#include <numeric>
-#include <vector>
 #include <algorithm>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -86,8 +84,8 @@ public:
     }
     void putInteger(sqlite3_int64 v) { put(SQLITE_INTEGER, &v, sizeof v); }
     void putReal(double v) { put(SQLITE_FLOAT, &v, sizeof v); }
-    size_t hash(size_t seed) {
-        const size_t h = qHashBits(bytes_.data(), used_, seed);
+    size_t hash() {
+        const size_t h = qHashBits(bytes_.data(), used_);
         used_ = 0;
         return h;
     }
@@ -109,47 +107,57 @@ void putRead(QuoteBytes& bytes, const QVariant& v) {
         bytes.put(SQLITE_NULL);
         return;
     }
-    switch (v.metaType().id()) {
+    switch (v.typeId()) {
     case QMetaType::LongLong:
+        bytes.putInteger(*static_cast<const qlonglong*>(v.constData()));
+        return;
+    case QMetaType::Double:
+        bytes.putReal(*static_cast<const double*>(v.constData()));
+        return;
     case QMetaType::Int:
-    case QMetaType::ULongLong:
     case QMetaType::UInt:
+    case QMetaType::ULongLong:
     case QMetaType::Bool:
         bytes.putInteger(v.toLongLong());
         return;
-    case QMetaType::Double:
     case QMetaType::Float:
         bytes.putReal(v.toDouble());
         return;
     case QMetaType::QByteArray: {
-        const QByteArray blob = v.toByteArray();
-        bytes.put(SQLITE_BLOB, blob.constData(), static_cast<size_t>(blob.size()));
+        const auto* blob = static_cast<const QByteArray*>(v.constData());
+        bytes.put(SQLITE_BLOB, blob->constData(), static_cast<size_t>(blob->size()));
+        return;
+    }
+    case QMetaType::QString: {
+        const auto* text = static_cast<const QString*>(v.constData());
+        // A day ("yyyy-MM-dd") is ASCII: no conversion of its own.
+        std::array<char, 16> ascii{};
+        if (text->size() <= static_cast<qsizetype>(ascii.size()) &&
+            std::all_of(text->cbegin(), text->cend(), [](QChar c) { return c.unicode() < 0x80; })) {
+            for (qsizetype i = 0; i < text->size(); ++i)
+                ascii[static_cast<size_t>(i)] = static_cast<char>((*text)[i].unicode());
+            bytes.put(SQLITE_TEXT, ascii.data(), static_cast<size_t>(text->size()));
+            return;
+        }
+        const QByteArray utf8 = text->toUtf8();
+        bytes.put(SQLITE_TEXT, utf8.constData(), static_cast<size_t>(utf8.size()));
         return;
     }
     default:
         break;
     }
-    const QString text = v.toString();
-    // A day ("yyyy-MM-dd") is ASCII: no conversion of its own.
-    std::array<char, 16> ascii{};
-    if (text.size() <= static_cast<qsizetype>(ascii.size()) &&
-        std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; })) {
-        for (qsizetype i = 0; i < text.size(); ++i)
-            ascii[static_cast<size_t>(i)] = static_cast<char>(text[i].unicode());
-        bytes.put(SQLITE_TEXT, ascii.data(), static_cast<size_t>(text.size()));
-        return;
-    }
-    const QByteArray utf8 = text.toUtf8();
+    const QByteArray utf8 = v.toString().toUtf8();
     bytes.put(SQLITE_TEXT, utf8.constData(), static_cast<size_t>(utf8.size()));
 }
 } // namespace
 
 std::optional<QVariantList> QuotesMark(const QSqlDatabase& db, qint32 rn) {
-    // Every field of every quote, in the order of the security's index. Nothing cheaper tells a value
-    // changed in place: counting the quotes' writes in the file would make every import, deletion and
-    // recompute of them pay for each row.
+    // Every field of every quote. Nothing cheaper tells a value changed in place: counting the quotes'
+    // writes in the file would make every import, deletion and recompute of them pay for each row. The
+    // quotes' hashes are summed, so that rows read in any order (the editor's, sorted) give the same
+    // mark; each holds the quote's number and day, so a value moved to another quote still moves it.
     const SqliteStatement read(SqliteHandle(db), "SELECT ID, Data, Apertura, Minimo, Massimo, Chiusura, Volume, "
-                                                 "Differenza FROM Valori WHERE RNTitolo = ?1 ORDER BY Data");
+                                                 "Differenza FROM Valori WHERE RNTitolo = ?1");
     if (!read || sqlite3_bind_int(read.get(), 1, rn) != SQLITE_OK)
         return std::nullopt;
     qint64 count = 0;
@@ -169,7 +177,7 @@ std::optional<QVariantList> QuotesMark(const QSqlDatabase& db, qint32 rn) {
             else
                 bytes.put(kind, sqlite3_column_blob(read.get(), field), static_cast<size_t>(sqlite3_column_bytes(read.get(), field)));
         }
-        mark = bytes.hash(mark);
+        mark += bytes.hash();
     }
     if (step != SQLITE_DONE)
         return std::nullopt;
@@ -177,24 +185,12 @@ std::optional<QVariantList> QuotesMark(const QSqlDatabase& db, qint32 rn) {
 }
 
 QVariantList QuotesMarkOf(const QList<QVariantList>& rows, const std::array<int, kQuoteMarkFields>& at) {
-    // In the order of the file's index: by day, a day held twice by number (the table's own order).
-    std::vector<int> order(static_cast<size_t>(rows.size()));
-    std::iota(order.begin(), order.end(), 0);
-    const auto before = [&rows, &at](int a, int b) {
-        const QString dayA = rows[a].value(at[1]).toString(), dayB = rows[b].value(at[1]).toString();
-        if (dayA != dayB)
-            return dayA < dayB;
-        return rows[a].value(at[0]).toLongLong() < rows[b].value(at[0]).toLongLong();
-    };
-    // Rows read by day, as the grid reads them unsorted, are in order already.
-    if (!std::is_sorted(order.begin(), order.end(), before))
-        std::sort(order.begin(), order.end(), before);
     size_t mark = 0;
     QuoteBytes bytes;
-    for (const int row : order) {
+    for (const QVariantList& row : rows) {
         for (const int field : at)
-            putRead(bytes, rows[row].value(field));
-        mark = bytes.hash(mark);
+            putRead(bytes, field < row.size() ? row.at(field) : QVariant());
+        mark += bytes.hash();
     }
     return QVariantList{static_cast<qint64>(rows.size()), static_cast<qulonglong>(mark)};
 }

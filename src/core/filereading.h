@@ -30,9 +30,9 @@ struct OtherCopysChanges {
     bool rows = false;       // the window's own mark of its rows differs (FileReading::setRowsMark)
 };
 
-// A mark of the quotes of security `rn` as the file holds them (their count and a hash of every field
-// of each, read in the order of the security's index): it changes with a day added, deleted or stored
-// in the number of one deleted, and with a value changed in place; none when it cannot be read.
+// A mark of the quotes of security `rn` as the file holds them (their count and the sum of a hash of
+// every field of each, the same in whatever order they are read): it changes with a day added, deleted
+// or stored in the number of one deleted, and with a value changed in place; none when it cannot be read.
 std::optional<QVariantList> QuotesMark(const QSqlDatabase& db, qint32 rn);
 // The same mark of a security's quotes as read by a window, each row holding the fields of QuotesMark's
 // own reading at `at` (ID, Data, Apertura, Minimo, Massimo, Chiusura, Volume, Differenza), as the SQLite
