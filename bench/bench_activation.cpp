@@ -11,7 +11,9 @@
 // After each kind's pass every window sees the file once more untimed, so that the next pass meets
 // nothing left over. After each changed activation the window is checked for what the file holds (the
 // security count, the comment, the day added, the corrected close), which says whether it learnt the
-// change. Last, the grid's own "&Rileggi", the measure of a whole reading of its rows. Timed in the
+// change. Then the quote editor's own readings of its quotes: its security chosen with the chooser
+// from the one before it, the arrow back onto it, a sort by the close's header and one by the day's.
+// Last, the grid's own "&Rileggi", the measure of a whole reading of its rows. Timed in the
 // thread's own processor time and on the wall clock: bench_activation [securities rounds quotes].
 
 #include "archive/datagrid.h"
@@ -21,7 +23,10 @@
 #include "benchwindows.h"
 #include "support/othercopy.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QToolButton>
+#include <QTreeWidgetItemIterator>
 
 #include <array>
 #include <cstdio>
@@ -220,6 +225,69 @@ int main(int argc, char* argv[]) {
             pass(false, std::nullopt);
         }
     }
+    // The quote editor's own readings of its security's quotes, the editor in front: the security
+    // chosen with the chooser ("&Ok" on it, timed from that click) after the arrow moved the editor
+    // to the security before it, the arrow back onto it, then a sort by a click on the close's
+    // header and one on the day's.
+    Timings picked, arrowedBack, sortedByClose, sortedByDay;
+    QHeaderView* header = editor->grid->grdDataGrid->horizontalHeader();
+    const auto clickHeader = [header](int column) {
+        QWidget* top = header->window();
+        const QPoint at(header->sectionViewportPosition(column) + 5, header->height() / 2);
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, header->viewport()->mapTo(top, at));
+    };
+    const auto firstOf = [quoteRows](const char* field) { return quoteRows->value(0, QLatin1String(field)).toDouble(); };
+    const QString benchName = editor->fields[0]->text();
+    ClickTitleBar(editor);
+    QCoreApplication::processEvents();
+    for (int r = 0; r < rounds && !failed; ++r) {
+        ClickThroughWindow(editor->navigator->movePrevious);
+        QCoreApplication::processEvents();
+        failed = failed || editor->currentRN() == quoted;
+        std::optional<Stopwatch> pick;
+        bool stood = false;
+        WhenChooserShows(
+            [&](f_scegli2* chooser) {
+                QTreeWidgetItem* item = nullptr;
+                for (QTreeWidgetItemIterator it(chooser->tree); *it && !item; ++it)
+                    if ((*it)->text(0) == benchName && (*it)->childCount() == 0)
+                        item = *it;
+                if (!item) {
+                    ClickThroughWindow(chooser->abbandona);
+                    return;
+                }
+                chooser->tree->setCurrentItem(item);
+                pick.emplace();
+                ClickThroughWindow(chooser->ok);
+            },
+            &stood);
+        ClickThroughWindow(editor->scegli);
+        QCoreApplication::processEvents();
+        if (pick)
+            picked.add(*pick);
+        failed = failed || !stood || editor->currentRN() != quoted || quoteRows->rowCount() < quotes;
+        ClickThroughWindow(editor->navigator->movePrevious);
+        QCoreApplication::processEvents();
+        Stopwatch watch;
+        ClickThroughWindow(editor->navigator->moveNext);
+        QCoreApplication::processEvents();
+        arrowedBack.add(watch);
+        failed = failed || editor->currentRN() != quoted || quoteRows->rowCount() < quotes;
+        const double lowestClose = firstOf("Chiusura");
+        watch.restart();
+        clickHeader(quoteRows->columnOf(QStringLiteral("Chiusura")));
+        QCoreApplication::processEvents();
+        sortedByClose.add(watch);
+        failed = failed || firstOf("Chiusura") > lowestClose;
+        watch.restart();
+        clickHeader(quoteRows->columnOf(QStringLiteral("Data")));
+        QCoreApplication::processEvents();
+        sortedByDay.add(watch);
+        failed = failed || quoteRows->value(0, QStringLiteral("Data")) == QVariant() ||
+                 quoteRows->value(1, QStringLiteral("Data")).toString() < quoteRows->value(0, QStringLiteral("Data")).toString();
+        if (failed)
+            std::printf("the quote editor's pick, arrow or sort did not end where it should\n");
+    }
     // What a reading of the grid costs by itself: its own "&Rileggi", the grid in front.
     Timings gridRefresh;
     for (int r = 0; r < rounds && !failed; ++r) {
@@ -247,6 +315,10 @@ int main(int argc, char* argv[]) {
             std::printf("  after %s: %s, learnt it %d of %d\n", changeNames[c], a.changed[c].medians().c_str(),
                         a.learntCount[c], rounds);
     }
+    std::printf("quote editor's reading of its %d quotes: its security chosen %s\n", quotes, picked.medians().c_str());
+    std::printf("  the arrow back onto it: %s\n", arrowedBack.medians().c_str());
+    std::printf("  its sort by the close's header: %s\n", sortedByClose.medians().c_str());
+    std::printf("  its sort by the day's header: %s\n", sortedByDay.medians().c_str());
     std::printf("securities grid's own \"&Rileggi\": %s\n", gridRefresh.medians().c_str());
     std::printf("chooser's show: unchanged %s\n", chooserUnchanged.medians().c_str());
     for (int c = 0; c < Changes; ++c)

@@ -218,7 +218,9 @@ Result DataGridModel::run(const QList<FilterSql>& filters, const QString& sortFi
         sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
 
     const LockRefusalScope step; // one wait for the file's count and the rows
-    fileRead_.begin(db_);
+    // Filtered, the rows read are not all those the mark covers: the mark reads them itself.
+    const bool markRead = readRowsMark_ && filters.isEmpty();
+    fileRead_.begin(db_, markRead);
     QSqlQuery q(db_);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
@@ -245,6 +247,8 @@ Result DataGridModel::run(const QList<FilterSql>& filters, const QString& sortFi
     }
     if (q.lastError().isValid())
         return engineFailure(q.lastError());
+    if (markRead)
+        fileRead_.rowsRead(readRowsMark_(rows));
 
     const Held had = held();
     const QHash<int, int> typedTo = keepTyped ? placeTyped(rows) : QHash<int, int>();

@@ -103,6 +103,10 @@ public:
     Result requery();
     // A cheap mark of the rows the query reads, compared by a look at another copy's commit.
     void setRowsMark(FileReading::RowsMark mark) { fileRead_.setRowsMark(std::move(mark)); }
+    // The same mark taken from the rows a reading without filters reads (every row of the query, in
+    // the model's columns, in the order read), which spares that reading the mark's own read of them.
+    using ReadRowsMark = std::function<std::optional<QVariantList>(const QList<QVariantList>&)>;
+    void setReadRowsMark(ReadRowsMark mark) { readRowsMark_ = std::move(mark); }
     // The file as the rows shown were read.
     const FileReading& fileReading() const { return fileRead_; }
     // Sorts by one of the grid's columns, keeping the filters; an unknown name fails.
@@ -278,6 +282,7 @@ private:
 
     QSqlDatabase db_;
     FileReading fileRead_;
+    ReadRowsMark readRowsMark_;
     GridQuery query_;
     QList<GridColumn> columns_;
     QList<QVariantList> rows_;

@@ -288,7 +288,11 @@ f_grid::f_grid(QWidget* parent) : QWidget(parent) {
     });
     // The quotes shown are marked as the file holds them (QuotesMark): another copy's day added,
     // deleted or stored in a freed number, and its value changed in place, are met at the look.
+    // A reading marks them from the rows it read: a pick or a sort reads them once.
     model->setRowsMark([model](const QSqlDatabase& db) { return QuotesMark(db, model->whereValues().value(0).toInt()); });
+    model->setReadRowsMark([](const QList<QVariantList>& rows) -> std::optional<QVariantList> {
+        return QuotesMarkOf(rows, {ID, Data, Apertura, Minimo, Massimo, Chiusura, Volume, Differenza});
+    });
     LookAtActivation(this, [this, model] {
         // The list and the quotes are read at different times: each against its own reading.
         const OtherCopysChanges list = fileRead_.changesElsewhere(DataDatabase());

@@ -71,55 +71,145 @@ bool wrote(const FileReading::Mark& was, const FileReading::Mark& now, std::init
 }
 } // namespace
 
+namespace {
+// One quote's fields as the mark hashes them: each one's kind (an empty value is no 0), then its
+// value; a quote read by the mark's own statement and one the window read give the same bytes.
+class QuoteBytes {
+public:
+    void put(int kind, const void* value = nullptr, size_t size = 0) {
+        const char k = static_cast<char>(kind);
+        add(&k, 1);
+        if (size > 0)
+            add(value, size);
+    }
+    void putInteger(sqlite3_int64 v) { put(SQLITE_INTEGER, &v, sizeof v); }
+    void putReal(double v) { put(SQLITE_FLOAT, &v, sizeof v); }
+    size_t hash() {
+        const size_t h = qHashBits(bytes_.data(), used_);
+        used_ = 0;
+        return h;
+    }
+
+private:
+    void add(const void* from, size_t size) {
+        size = std::min(size, bytes_.size() - used_);
+        std::memcpy(bytes_.data() + used_, from, size);
+        used_ += size;
+    }
+    std::array<char, kQuoteMarkFields * (1 + sizeof(double)) + 32> bytes_{};
+    size_t used_ = 0;
+};
+
+// A field as the SQLite driver hands it (qint64, double, a QString, a QByteArray, or empty), in the
+// bytes the file holds it as: its text in UTF-8.
+void putRead(QuoteBytes& bytes, const QVariant& v) {
+    if (v.isNull()) {
+        bytes.put(SQLITE_NULL);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+        bytes.putInteger(*static_cast<const qlonglong*>(v.constData()));
+        return;
+    case QMetaType::Double:
+        bytes.putReal(*static_cast<const double*>(v.constData()));
+        return;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+        bytes.putInteger(v.toLongLong());
+        return;
+    case QMetaType::Float:
+        bytes.putReal(v.toDouble());
+        return;
+    case QMetaType::QByteArray: {
+        const auto* blob = static_cast<const QByteArray*>(v.constData());
+        bytes.put(SQLITE_BLOB, blob->constData(), static_cast<size_t>(blob->size()));
+        return;
+    }
+    case QMetaType::QString: {
+        const auto* text = static_cast<const QString*>(v.constData());
+        // A day ("yyyy-MM-dd") is ASCII: no conversion of its own.
+        std::array<char, 16> ascii{};
+        if (text->size() <= static_cast<qsizetype>(ascii.size()) &&
+            std::all_of(text->cbegin(), text->cend(), [](QChar c) { return c.unicode() < 0x80; })) {
+            for (qsizetype i = 0; i < text->size(); ++i)
+                ascii[static_cast<size_t>(i)] = static_cast<char>((*text)[i].unicode());
+            bytes.put(SQLITE_TEXT, ascii.data(), static_cast<size_t>(text->size()));
+            return;
+        }
+        const QByteArray utf8 = text->toUtf8();
+        bytes.put(SQLITE_TEXT, utf8.constData(), static_cast<size_t>(utf8.size()));
+        return;
+    }
+    default:
+        break;
+    }
+    const QByteArray utf8 = v.toString().toUtf8();
+    bytes.put(SQLITE_TEXT, utf8.constData(), static_cast<size_t>(utf8.size()));
+}
+} // namespace
+
 std::optional<QVariantList> QuotesMark(const QSqlDatabase& db, qint32 rn) {
-    // Every field of every quote, in the order of the security's index. Nothing cheaper tells a value
-    // changed in place: counting the quotes' writes in the file would make every import, deletion and
-    // recompute of them pay for each row.
+    // Every field of every quote. Nothing cheaper tells a value changed in place: counting the quotes'
+    // writes in the file would make every import, deletion and recompute of them pay for each row. The
+    // quotes' hashes are summed, so that rows read in any order (the editor's, sorted) give the same
+    // mark; each holds the quote's number and day, so a value moved to another quote still moves it.
     const SqliteStatement read(SqliteHandle(db), "SELECT ID, Data, Apertura, Minimo, Massimo, Chiusura, Volume, "
-                                                 "Differenza FROM Valori WHERE RNTitolo = ?1 ORDER BY Data");
+                                                 "Differenza FROM Valori WHERE RNTitolo = ?1");
     if (!read || sqlite3_bind_int(read.get(), 1, rn) != SQLITE_OK)
         return std::nullopt;
-    constexpr int kFields = 8;
     qint64 count = 0;
     size_t mark = 0;
+    QuoteBytes bytes;
     int step = SQLITE_ROW;
     while ((step = sqlite3_step(read.get())) == SQLITE_ROW) {
         ++count;
-        // One quote's fields as bytes: each one's kind (an empty value is no 0), then its value.
-        std::array<char, kFields * (1 + sizeof(double)) + 32> bytes{};
-        size_t used = 0;
-        const auto put = [&](const void* from, size_t size) {
-            size = std::min(size, bytes.size() - used);
-            std::memcpy(bytes.data() + used, from, size);
-            used += size;
-        };
-        for (int field = 0; field < kFields; ++field) {
-            const char kind = static_cast<char>(sqlite3_column_type(read.get(), field));
-            put(&kind, 1);
-            if (kind == SQLITE_INTEGER) {
-                const sqlite3_int64 v = sqlite3_column_int64(read.get(), field);
-                put(&v, sizeof v);
-            } else if (kind == SQLITE_FLOAT) {
-                const double v = sqlite3_column_double(read.get(), field);
-                put(&v, sizeof v);
-            } else if (kind != SQLITE_NULL) {
-                const void* text = sqlite3_column_blob(read.get(), field);
-                put(text, static_cast<size_t>(sqlite3_column_bytes(read.get(), field)));
-            }
+        for (int field = 0; field < kQuoteMarkFields; ++field) {
+            const int kind = sqlite3_column_type(read.get(), field);
+            if (kind == SQLITE_INTEGER)
+                bytes.putInteger(sqlite3_column_int64(read.get(), field));
+            else if (kind == SQLITE_FLOAT)
+                bytes.putReal(sqlite3_column_double(read.get(), field));
+            else if (kind == SQLITE_NULL)
+                bytes.put(kind);
+            else
+                bytes.put(kind, sqlite3_column_blob(read.get(), field), static_cast<size_t>(sqlite3_column_bytes(read.get(), field)));
         }
-        mark = qHashBits(bytes.data(), used, mark);
+        mark += bytes.hash();
     }
     if (step != SQLITE_DONE)
         return std::nullopt;
     return QVariantList{count, static_cast<qulonglong>(mark)};
 }
 
-void FileReading::begin(const QSqlDatabase& db) {
+QVariantList QuotesMarkOf(const QList<QVariantList>& rows, const std::array<int, kQuoteMarkFields>& at) {
+    size_t mark = 0;
+    QuoteBytes bytes;
+    for (const QVariantList& row : rows) {
+        for (const int field : at)
+            putRead(bytes, field < row.size() ? row.at(field) : QVariant());
+        mark += bytes.hash();
+    }
+    return QVariantList{static_cast<qint64>(rows.size()), static_cast<qulonglong>(mark)};
+}
+
+void FileReading::begin(const QSqlDatabase& db, bool rowsMarkedByReading) {
     // The mark of a look that found the rows changed serves the reading it leads to: taken before it, it
     // can only make the next look read again what did not change, never miss a change.
     reading_ = std::exchange(lookedAt_, std::nullopt);
     if (!reading_ || reading_->commits != OtherCopiesCommits(db))
-        reading_ = readMark(db, rowsMark_);
+        reading_ = readMark(db, rowsMarkedByReading ? RowsMark() : rowsMark_);
+    // The rows' mark then comes from the rows the reading reads (rowsRead): what it shows, whatever
+    // another copy committed after the count above, which the next look meets as a commit since.
+    if (reading_ && rowsMarkedByReading)
+        reading_->rows.reset();
+}
+
+void FileReading::rowsRead(std::optional<QVariantList> mark) {
+    if (reading_)
+        reading_->rows = std::move(mark);
 }
 
 void FileReading::done() {

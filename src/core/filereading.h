@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QVariant>
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -29,10 +30,16 @@ struct OtherCopysChanges {
     bool rows = false;       // the window's own mark of its rows differs (FileReading::setRowsMark)
 };
 
-// A mark of the quotes of security `rn` as the file holds them (their count and a hash of every field
-// of each, read in the order of the security's index): it changes with a day added, deleted or stored
-// in the number of one deleted, and with a value changed in place; none when it cannot be read.
+// A mark of the quotes of security `rn` as the file holds them (their count and the sum of a hash of
+// every field of each, the same in whatever order they are read): it changes with a day added, deleted
+// or stored in the number of one deleted, and with a value changed in place; none when it cannot be read.
 std::optional<QVariantList> QuotesMark(const QSqlDatabase& db, qint32 rn);
+// The same mark of a security's quotes as read by a window, each row holding the fields of QuotesMark's
+// own reading at `at` (ID, Data, Apertura, Minimo, Massimo, Chiusura, Volume, Differenza), as the SQLite
+// driver hands them, the rows in any order: equal to QuotesMark's of the file they were read from, at
+// no read of its own.
+constexpr int kQuoteMarkFields = 8;
+QVariantList QuotesMarkOf(const QList<QVariantList>& rows, const std::array<int, kQuoteMarkFields>& at);
 
 // The file as a window last read what it lists: begin() before each such reading, done() once it
 // succeeded, so a commit that lands during the reading is met at the next look, and a reading that
@@ -44,7 +51,10 @@ public:
     using RowsMark = std::function<std::optional<QVariantList>(const QSqlDatabase&)>;
     void setRowsMark(RowsMark mark) { rowsMark_ = std::move(mark); }
 
-    void begin(const QSqlDatabase& db);
+    // `rowsMarkedByReading`: the reading marks its rows itself, from what it read (rowsRead), and the
+    // RowsMark does not read them again.
+    void begin(const QSqlDatabase& db, bool rowsMarkedByReading = false);
+    void rowsRead(std::optional<QVariantList> mark);
     void done();
     // What another copy changed since the window's last reading: nothing at all before any reading or
     // after one whose count could not be taken, when it did not commit, or when the file is held now

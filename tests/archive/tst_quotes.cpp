@@ -24,6 +24,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QStyleOptionTitleBar>
 #include <QSqlQuery>
 #include <QTableView>
@@ -1517,6 +1518,44 @@ private Q_SLOTS:
             QTRY_COMPARE(e.shown(), storedQuotes(9));
             QCOMPARE(storedQuotes(9).size(), 3); // another copy's day stays
         }
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // The editor's rows mark themselves as read, in the grid's order, with a day of empty fields and a
+    // text in a number's column among them. After another copy's quote of another security its look
+    // reads them not again; after a close corrected in place it shows the file's close.
+    void theEditorsLookReadsAgainOnlyQuotesChanged_data() {
+        QTest::addColumn<bool>("sorted"); // by the close, descending, from its header
+        QTest::newRow("by day") << false;
+        QTest::newRow("by the close") << true;
+    }
+    void theEditorsLookReadsAgainOnlyQuotesChanged() {
+        QFETCH(bool, sorted);
+        ArchiveFixture f;
+        addThreeDays();
+        addSecurity(8, QStringLiteral("Altro"), QStringLiteral("TITOLO"), QStringLiteral("AAA Nuovi"));
+        sql(QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Apertura, Minimo, Massimo, Chiusura, Volume, Differenza) "
+                           "VALUES (9, '2000-01-13', NULL, 'è alto', 1, 35, NULL, NULL)"));
+        EditorBesideCard e(9);
+        QVERIFY(e.opened(9));
+        if (sorted) {
+            QHeaderView* header = e.view->horizontalHeader();
+            const QPoint at(header->sectionViewportPosition(3) + 5, header->height() / 2);
+            QTest::mouseClick(e.window(), Qt::LeftButton, Qt::ShiftModifier, header->viewport()->mapTo(&e.frame.main.frame, at));
+            QCOMPARE(e.model->value(0, QStringLiteral("Data")).toString(), QStringLiteral("2000-01-12"));
+        }
+        QSignalSpy readings(e.model, &DataGridModel::queried);
+        QVERIFY(e.clickTitleBar(e.card));
+        QVERIFY(anotherCopyRuns({QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Chiusura) VALUES (8, '2000-01-10', 5)")}));
+        QVERIFY(e.clickTitleBar(e.editor));
+        QCoreApplication::processEvents();
+        QCOMPARE(readings.count(), 0);
+
+        QVERIFY(e.clickTitleBar(e.card));
+        QVERIFY(anotherCopyRuns({QStringLiteral("UPDATE Valori SET Chiusura = 30 WHERE RNTitolo = 9 AND Data = '2000-01-11'")}));
+        QVERIFY(e.clickTitleBar(e.editor));
+        QTRY_COMPARE(e.model->value(rowOfDay(e.model, QStringLiteral("2000-01-11")), QStringLiteral("Chiusura")).toDouble(), 30.0);
+        QCOMPARE(e.model->value(0, QStringLiteral("Data")).toString(), QLatin1String(sorted ? "2000-01-12" : "2000-01-10"));
         VERIFY_DIALOGS_DONE(f.home);
     }
 
