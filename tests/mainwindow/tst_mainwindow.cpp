@@ -66,6 +66,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#ifdef VELANTIS_TEST_X11
+#include <X11/Xlib.h>
+#endif
+
 namespace {
 
 // What the stand-ins of other subsystems saw.
@@ -217,6 +221,16 @@ class TestMainWindow : public QObject {
         main_->show();
         main_->activateWindow();
         return QTest::qWaitForWindowActive(main_);
+    }
+
+    // The frame active with the quote editor open in it on Alfa, a security with stored days; the
+    // windows registered by the caller. Null when either did not open.
+    f_grid* showQuoteEditorOnAlfa() {
+        AddPortfolioHoldingAlfa();
+        MManager::CurrentSecurityRN = 10;
+        if (!showMainActive() || ExecRegisteredWindow(QStringLiteral("f_grid")) != QDialog::Accepted)
+            return nullptr;
+        return qobject_cast<f_grid*>(OpenRegisteredWindow(QStringLiteral("f_grid")));
     }
 
     // Triggers an entry's action or a toolbar button with only its own tip switched on,
@@ -396,8 +410,9 @@ private Q_SLOTS:
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == QLatin1String("f_grafse"))
                 delete w;
+        // The home goes even when its check fails, or the next test would find it alive.
+        const auto gone = qScopeGuard([this] { home_.reset(); });
         VERIFY_DIALOGS_DONE(*home_);
-        home_.reset();
     }
 
     // The menu bar shows the table's entries in its order, with their captions and shortcuts.
@@ -1172,6 +1187,45 @@ private Q_SLOTS:
         // The windows left open go with the frame, the day typed in the editor given up unasked.
     }
 
+#ifdef VELANTIS_TEST_X11
+    // Half a day typed in the quote editor when another program comes in front (or the window manager
+    // takes the focus a moment as it frames a window) stays in its cell as typed: back in the program,
+    // the rest of the date typed at once completes it, and nothing is refused.
+    void halfTypedDayWaitsWhileAnotherProgramIsInFront() {
+        Display* display = XOpenDisplay(nullptr);
+        if (QGuiApplication::platformName() != QLatin1String("xcb") || !display)
+            QSKIP("needs an X server with a window manager");
+        const auto disconnect = qScopeGuard([display] { XCloseDisplay(display); });
+        registerStandIns();
+        RegisterArchive();
+        f_grid* editor = showQuoteEditorOnAlfa();
+        QVERIFY(editor);
+        QWindow* window = main_->windowHandle();
+        QTableView* view = editor->grid->grdDataGrid;
+        DataGridModel* model = editor->grid->model();
+        const int row = model->newRecordRow();
+        view->setFocus();
+        view->setCurrentIndex(model->index(row, 1));
+        QTRY_VERIFY(view->hasFocus());
+        TypeInWindow(window, u"31/1");
+        // Another program's window, mapped over the frame: the window manager gives it the focus.
+        const Window other = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 300, 200, 0, 0, 0);
+        XMapWindow(display, other);
+        XFlush(display);
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeWindow(), 20000);
+        XDestroyWindow(display, other);
+        XFlush(display);
+        main_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main_, 20000));
+        TypeInWindow(window, u"0/2026");
+        QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(model->pendingNewRow(), row);
+        QCOMPARE(model->data(model->index(row, 1)).toString(), QStringLiteral("31/10/2026"));
+        QVERIFY(home_->dialogs().shown.isEmpty());
+        // The frame goes with the day given up unasked.
+    }
+#endif
+
     // The frame's close asked (as Alt+F4 through the window manager) while a typed close waits for
     // another copy's lock is held until the statement has returned: the row is stored once, then the
     // program ends; with the write still refused, the editor asks before it drops the typed value, and
@@ -1190,11 +1244,7 @@ private Q_SLOTS:
         registerStandIns();
         WindowRegistry::registerWindow(QStringLiteral("f_grid"), [](QWidget* p) { return new f_grid(p); },
                                        WindowRegistry::Show::Child);
-        AddPortfolioHoldingAlfa();
-        MManager::CurrentSecurityRN = 10;
-        QVERIFY(showMainActive());
-        QCOMPARE(ExecRegisteredWindow(QStringLiteral("f_grid")), int(QDialog::Accepted));
-        auto* editor = qobject_cast<f_grid*>(OpenRegisteredWindow(QStringLiteral("f_grid")));
+        f_grid* editor = showQuoteEditorOnAlfa();
         QVERIFY(editor);
         QTableView* view = editor->grid->grdDataGrid;
         const int row = editor->grid->currentRow() - 1; // the newest day, above the row marked "*"
