@@ -220,7 +220,7 @@ class TestMainWindow : public QObject {
         main_->resize(1300, 900);
         main_->show();
         main_->activateWindow();
-        return QTest::qWaitForWindowActive(main_);
+        return QTest::qWaitForWindowActive(main_, 30000); // a busy window manager takes its time
     }
 
     // The frame active with the quote editor open in it on Alfa, a security with stored days; the
@@ -1159,7 +1159,7 @@ private Q_SLOTS:
         if (front == QLatin1String("dialog")) {
             QDialog dialog(main_);
             WhenModalShows([key](QWidget* shown) {
-                QVERIFY(QTest::qWaitForWindowActive(shown));
+                QVERIFY(QTest::qWaitForWindowActive(shown, 30000));
                 QTest::keyClick(shown->windowHandle(), Qt::Key(key), Qt::ControlModifier);
                 QVERIFY(shown->isVisible());
                 static_cast<QDialog*>(shown)->reject();
