@@ -591,7 +591,7 @@ QString DataGridModel::notStoredText(const QHash<int, QVariant>& changes, const 
 }
 
 QString DataGridModel::goneText(int row, const QHash<int, QVariant>& changes) const {
-    return rowName(row) + QStringLiteral(" non è più nell'archivio: ") + notStoredText(changes);
+    return rowName(row) + QStringLiteral(" non è più nell'archivio: ") + notStoredText(changes) + QLatin1Char('.');
 }
 
 Result DataGridModel::rowRefused(const Write& w, const Result& reason) const {
@@ -862,7 +862,7 @@ Result DataGridModel::deleteRecord(int row) {
         // deleted, and the grid is read again.
         if (q.numRowsAffected() == 0) {
             gone = true;
-            return Result::failure(rowName(row) + QStringLiteral(" non è più nell'archivio"));
+            return Result::failure(rowName(row) + QStringLiteral(" non è più nell'archivio: nulla è stato eliminato."));
         }
         if (afterDelete_)
             if (const Result r = afterDelete_(row); !r)
@@ -874,6 +874,13 @@ Result DataGridModel::deleteRecord(int row) {
     committed_.clear();
     if (gone)
         gone_.insert(row); // taken out with the others at takeRowsGone()
+    if (!deleted && !gone && !deleted.error().isEmpty()) {
+        // Named as the user knows the record, whatever kept it.
+        QString reason = deleted.error();
+        if (reason.endsWith(QLatin1Char('.')))
+            reason.chop(1);
+        return Result::failure(reason + QStringLiteral(": ") + rowName(row) + QStringLiteral(" resta nell'archivio."));
+    }
     if (!deleted)
         return deleted;
     removeShownRow(row);

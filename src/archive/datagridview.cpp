@@ -38,14 +38,29 @@ public:
     std::function<bool(int)> abandonRow; // Escape on a row: true when it dropped a record not stored yet
     std::function<QModelIndex()> startCell; // current when the table takes the focus without one
 
+    // The first cell of the row, in the columns' order, that takes typing.
+    QModelIndex firstTypedCell(int row) const {
+        const QHeaderView* header = horizontalHeader();
+        for (int visual = 0; visual < header->count(); ++visual) {
+            const int column = header->logicalIndex(visual);
+            const QModelIndex at = model()->index(row, column);
+            if (!isColumnHidden(column) && (at.flags() & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
+                return at;
+        }
+        return {};
+    }
+
 protected:
     // Left to itself, a view taking the focus by the keyboard without a current cell makes the first
-    // cell current: a window that says where typing starts (the quote editor's row for a new day) is
-    // not overruled. A click makes the cell clicked current.
+    // cell current, where the first key typed would change the first record. Typing starts where the
+    // grid says (the row marked "*"), or, in a grid without one, nowhere until the user picks a cell
+    // (a click, an arrow key). A click makes the cell clicked current.
     void focusInEvent(QFocusEvent* event) override {
         if (!currentIndex().isValid() && startCell && event->reason() != Qt::MouseFocusReason)
             if (const QModelIndex at = startCell(); at.isValid())
                 setCurrentIndex(at);
+        // The view finds its first cell through moveCursor: none is offered.
+        const QScopedValueRollback noFirstCell(focusingWithoutCell_, !currentIndex().isValid());
         QTableView::focusInEvent(event);
     }
 
@@ -90,6 +105,8 @@ protected:
     // then standing below it for Down to reach. Down from a record just started lands on that marked
     // row's first cell, where the next record starts with its first value.
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+        if (focusingWithoutCell_)
+            return {};
         const auto* grid = qobject_cast<const DataGridModel*>(model());
         if (state() == EditingState && !finishEditing())
             return currentIndex();
@@ -102,18 +119,6 @@ protected:
             if (const QModelIndex first = firstTypedCell(to.row()); first.isValid())
                 return first;
         return to;
-    }
-
-    // The first cell of the row, in the columns' order, that takes typing.
-    QModelIndex firstTypedCell(int row) const {
-        const QHeaderView* header = horizontalHeader();
-        for (int visual = 0; visual < header->count(); ++visual) {
-            const int column = header->logicalIndex(visual);
-            const QModelIndex at = model()->index(row, column);
-            if (!isColumnHidden(column) && (at.flags() & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
-                return at;
-        }
-        return {};
     }
 
     // Tab from a cell goes on to the next cell that takes typing, in the columns' order and on to the
@@ -193,6 +198,7 @@ public:
 
 private:
     QWidget* refusedEditor_ = nullptr; // the editor whose text the model just refused
+    bool focusingWithoutCell_ = false;
 };
 } // namespace
 
@@ -210,11 +216,23 @@ DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(pare
     };
     // A row taken out of the grid moves the current cell without the user leaving a row: nothing is
     // written for it. Connected before the table's own selection follows the removal.
-    connect(model_, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { ++quietMoves_; });
+    connect(model_, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this](const QModelIndex&, int first, int last) {
+        ++quietMoves_;
+        const int row = currentRow();
+        currentRemoved_ = row >= first && row <= last;
+    });
     connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] { --quietMoves_; });
     grdDataGrid = table;
+    table->startCell = [this] { return newRecordCell(); };
     grdDataGrid->setObjectName(QStringLiteral("grdDataGrid"));
     grdDataGrid->setModel(model_);
+    // The row under the cursor taken out (deleted, found gone, a started record given up): the view
+    // would make a neighbour current, a record the user never chose, which the next key typed would
+    // change. Connected after the view's own handling of the removal.
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] {
+        if (std::exchange(currentRemoved_, false))
+            showNewRecordCell();
+    });
     grdDataGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
     grdDataGrid->setTabKeyNavigation(true);
     grdDataGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -345,14 +363,6 @@ void DataGridView::RefrCol() {
     }
     if (layoutHook_)
         layoutHook_();
-}
-
-QString DataGridView::rowCaption(int row) const {
-    // The first column shown tells the row apart for the user (a quote's day, an operation's date).
-    for (int c = 0; c < model_->columnCount(); ++c)
-        if (!grdDataGrid->isColumnHidden(c))
-            return model_->data(model_->index(row, c)).toString();
-    return QString();
 }
 
 int DataGridView::currentRow() const {
@@ -622,22 +632,46 @@ void DataGridView::showPlace(const Place& place) {
     const int rows = model_->rowCount();
     if (!place.current || rows == 0)
         return; // the focus then finds the start cell
-    int row = std::min(place.row, rows - 1); // a record gone: the row where it stood
-    // A started record given up: the row marked "*", never the stored record moved into its place.
-    if (const int typed = rows - place.fromEnd; place.fromEnd > 0)
-        row = typed >= 0 && (typed == model_->newRecordRow() || model_->isNewRow(typed)) ? typed
-              : model_->canInsert()                                                    ? model_->newRecordRow()
-                                                                                       : row;
-    if (place.key.isValid())
-        for (int other = 0; other < rows; ++other)
-            if (model_->rowKey(other) == place.key) {
+    int row = -1;
+    if (place.fromEnd > 0) {
+        // The row marked "*" or a started record still there, counted back from the last.
+        if (const int typed = rows - place.fromEnd;
+            typed >= 0 && (typed == model_->newRecordRow() || model_->isNewRow(typed)))
+            row = typed;
+    } else if (place.key.isValid()) {
+        for (int other = 0; other < rows && row < 0; ++other)
+            if (model_->rowKey(other) == place.key)
                 row = other;
-                break;
-            }
+    } else {
+        row = std::min(place.row, rows - 1); // rows without a key: where it stood
+    }
+    // Its record gone (deleted, left out by a filter) or given up: never the record now in its place.
+    if (row < 0) {
+        showNewRecordCell();
+        return;
+    }
     const QModelIndex at = model_->index(row, place.column);
     grdDataGrid->setCurrentIndex(at);
     if (place.inView)
         grdDataGrid->scrollTo(at);
+}
+
+QModelIndex DataGridView::newRecordCell() const {
+    return model_->canInsert() ? static_cast<const GridTable*>(grdDataGrid)->firstTypedCell(model_->newRecordRow())
+                               : QModelIndex();
+}
+
+void DataGridView::showNewRecordCell() {
+    // A move the user did not make leaves no row and writes nothing.
+    const QScopedValueRollback quiet(quietMoves_, quietMoves_ + 1);
+    const auto* table = static_cast<const GridTable*>(grdDataGrid);
+    const QModelIndex at = table->startCell ? table->startCell() : QModelIndex();
+    if (!at.isValid()) {
+        grdDataGrid->selectionModel()->clear();
+        return;
+    }
+    grdDataGrid->setCurrentIndex(at);
+    grdDataGrid->scrollTo(at);
 }
 
 void DataGridView::setPlaceKeeper(std::function<void()> take, std::function<void()> show) {
@@ -667,12 +701,8 @@ void DataGridView::deleteCurrent() {
     }
     if (beforeDelete_)
         beforeDelete_(row);
-    const Result r = model_->deleteRecord(row);
-    if (!r && !r.error().isEmpty())
-        report(Result::failure(r.error() + QStringLiteral(": la riga %1 (%2) non è stata eliminata")
-                                               .arg(row + 1)
-                                               .arg(rowCaption(row))),
-               Failure::Write);
+    // A refusal names the record as the user knows it (the window's row name).
+    report(model_->deleteRecord(row), Failure::Write);
     afterRowsGone(); // a record another copy deleted first: the rows as the file holds them
 }
 

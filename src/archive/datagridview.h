@@ -62,12 +62,17 @@ public:
     // another copy changed in the securities listed, met by this grid's
     // reading or by its "&Rileggi", is sent to the other windows (AnnounceChangeFound).
     void readAgainAfterAnotherCopy();
-    // The cell made current when the table takes the focus by the keyboard with none; by default the
-    // view's first cell.
+    // The cell made current when the table takes the focus by the keyboard with none, and whenever
+    // the rows change under the cursor without the user moving it (its row deleted, its record gone
+    // at a reading or left out by a filter, a started record given up): where a key typed at once
+    // starts a new record. By default the first typed cell of the row marked "*"; in a grid without
+    // one, none, so that a key typed before the user picks a cell changes no record.
     void setStartCell(std::function<QModelIndex()> cell);
+    // The current cell put where typing starts a new record (the start cell), or none.
+    void showNewRecordCell();
     // How a window keeps the current cell itself as the rows are laid out anew: `take` as the model is
     // about to be reset, `show` once it is. By default the cell stays on its record (its key), on the
-    // row marked "*" or on a started record, else on the row where its record stood.
+    // row marked "*" or on a started record; with its record gone, on the start cell.
     void setPlaceKeeper(std::function<void()> take, std::function<void()> show);
     // Runs before the current row is deleted, with its row; it cannot stop the delete.
     void setBeforeDelete(std::function<void(int)> hook) { beforeDelete_ = std::move(hook); }
@@ -105,7 +110,6 @@ private:
     QString settleRows();
     // Once rows were found gone: the file read again, unless values kept in other rows would go.
     void afterRowsGone();
-    QString rowCaption(int row) const;
     // Drops a new record not stored yet (Escape, Del), the current cell kept in place.
     void abandonNewRow(int row);
 
@@ -134,6 +138,8 @@ private:
         bool inView = false;
     };
     Place currentPlace() const;
+    QModelIndex newRecordCell() const;
+    bool currentRemoved_ = false; // the row under the cursor is being taken out
     void showPlace(const Place& place);
     Place placeAtReset_;
     std::function<void()> takePlace_, showPlace_;

@@ -423,43 +423,41 @@ f_grid::QuotePlace f_grid::currentPlace() const {
     // reading again keeps below the stored ones, in their order.
     const int row = current.row();
     if (row == model->newRecordRow() || model->isNewRow(row))
-        return {QDate(), current.column(), model->rowCount() - row};
-    return {DateFromDb(model->readValue(row, Data)), current.column(), 0, model->rowChanged(row)};
+        return {QVariant(), current.column(), model->rowCount() - row};
+    return {model->readValue(row, Data), current.column(), 0, model->rowChanged(row)};
 }
 
 void f_grid::showPlace(const QuotePlace& place) {
     const DataGridModel* model = grid->model();
     QTableView* view = grid->grdDataGrid;
-    int row = model->newRecordRow();
-    if (const int typed = model->rowCount() - place.fromEnd; !place.day.isValid() && place.fromEnd > 0 && typed >= 0 &&
-                                                            model->isNewRow(typed))
+    int row = -1;
+    if (const int typed = model->rowCount() - place.fromEnd; place.day.isNull() && place.fromEnd > 0 && typed >= 0 &&
+                                                            (typed == model->newRecordRow() || model->isNewRow(typed)))
         row = typed;
-    if (place.day.isValid()) {
-        QDate after; // the nearest stored day after it, should the day itself have gone
+    if (!place.day.isNull()) {
+        // The day as the file holds it, compared as read: a sort of thousands of days parses none.
         int sameDay = -1; // the day stored again by another copy, beside the row typed on
         for (int r = 0; r < model->rowCount(); ++r) {
-            if (r == model->newRecordRow() || model->isNewRow(r))
+            if (r == model->newRecordRow() || model->isNewRow(r) || model->readValue(r, Data) != place.day)
                 continue;
-            const QDate day = DateFromDb(model->readValue(r, Data));
-            if (day == place.day && (!place.typed || model->rowChanged(r))) {
+            if (!place.typed || model->rowChanged(r)) {
                 sameDay = r;
                 break;
             }
-            if (day == place.day && sameDay < 0)
+            if (sameDay < 0)
                 sameDay = r;
-            if (day > place.day && (!after.isValid() || day < after)) {
-                after = day;
-                row = r;
-            }
         }
-        if (sameDay >= 0)
-            row = sameDay;
+        row = sameDay;
     }
-    if (row < 0)
-        row = model->rowCount() - 1;
+    // The day gone (deleted, by this copy or another), a day being typed given up, or a security shown
+    // anew: the "Data:" cell of the row marked "*", where a day typed at once is a new day, never a
+    // day now in its place.
+    const bool stays = row >= 0;
+    if (!stays)
+        row = model->newRecordRow();
     if (row < 0)
         return;
-    const QModelIndex at = model->index(row, place.column >= 0 ? place.column : int(Data));
+    const QModelIndex at = model->index(row, stays && place.column >= 0 ? place.column : int(Data));
     view->setCurrentIndex(at);
     view->scrollTo(at);
 }

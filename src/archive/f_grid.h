@@ -55,15 +55,15 @@ private:
     void followChanges();
     // Where the current cell stands: on a stored day, or (no day) on the row marked "*".
     struct QuotePlace {
-        QDate day;
+        QVariant day; // as read from the file
         int column = -1; // the day's column when none
         int fromEnd = 0; // a day being typed: its row counted back from the last, as a reading again keeps them
         bool typed = false; // a stored day whose row holds typed values
     };
     QuotePlace currentPlace() const;
-    // The current cell put on the place's day (the first stored day after it when that one went, the
-    // row marked "*" when none follows), scrolled into view; on the row marked "*", the newest day in
-    // view directly above it. Every laying out of the rows anew ends here (at the model's reset).
+    // The current cell put on the place's day, scrolled into view; the day gone or a day being typed
+    // given up, on the "Data:" cell of the row marked "*", the newest day in view directly above it.
+    // Every laying out of the rows anew ends here (at the model's reset).
     void showPlace(const QuotePlace& place);
     QuotePlace placeAtReset_;  // where the user stood as the rows began to be laid out anew
     bool newSecurity_ = false; // the rows laid out are another security's: the row marked "*"

@@ -19,6 +19,7 @@
 #include "mainwindow/childmnemonics.h"
 #include "mainwindow/documents.h"
 #include "mainwindow/menukeys.h"
+#include "mainwindow/modalkeys.h"
 #include "mainwindow/menutree.h"
 #include "mainwindow/normalplace.h"
 #include "mainwindow/toolbarpanel.h"
@@ -154,6 +155,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     setCentralWidget(mdi_);
     new ChildMnemonics(mdi_);
     new MenuKeysFirst(this);
+    new ModalBoxTakesKeys(this); // after the filters above: it sees keys first
 
     buildMenus();
     buildToolbar();

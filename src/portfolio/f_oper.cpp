@@ -6,7 +6,9 @@
 #include "core/activeportfolio.h"
 #include "core/chooser.h"
 #include "core/commandtip.h"
+#include "core/database.h"
 #include "core/mmanager.h"
+#include "core/typeddate.h"
 
 namespace {
 constexpr qint16 kNewPurchase = 20;
@@ -33,6 +35,13 @@ f_oper::f_oper(QWidget* parent)
     model()->setAfterEdit([this](int row, int column) { grdDataGrid_AfterColEdit(row, column); });
     RegisterChooserReturn(kNewPurchase, this, [this] { requeryRecordSource(); });
     NameListedPortfolioInRefusals(model(), portfolio_);
+    // A purchase is told by its security and its day, as the list shows them.
+    model()->setRowName([m = model()](int row) {
+        const int day = m->columnOf(QStringLiteral("Data"));
+        return QStringLiteral("l'acquisto di %1 del %2")
+            .arg(m->readValue(row, m->columnOf(QStringLiteral("Nome"))).toString().trimmed(),
+                 DateFromDb(m->readValue(row, day)).toString(DayMonthYearFormat));
+    });
     Form_Load();
 }
 

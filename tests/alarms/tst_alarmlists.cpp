@@ -565,7 +565,7 @@ private Q_SLOTS:
         QVERIFY(!w->grid->commitPending());
         QCOMPARE(f.home.dialogs().shown.last().text,
                  QStringLiteral("Data error event hit err:il livello 12.5 di ALFA non è più nell'archivio: il valore "
-                                "digitato non è stato memorizzato"));
+                                "digitato non è stato memorizzato."));
         QCOMPARE(count("SLeTP"), 0);
         VERIFY_DIALOGS_DONE(f.home);
     }

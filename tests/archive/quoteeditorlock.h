@@ -186,6 +186,6 @@ inline bool keptCloseOfAGoneQuote(ArchiveFixture& f, Editor& e) {
 }
 
 inline QString goneQuoteText(const char* day) {
-    return QStringLiteral("Errore: la quotazione del %1 non è più nell'archivio: il valore digitato non è stato memorizzato")
+    return QStringLiteral("Errore: la quotazione del %1 non è più nell'archivio: il valore digitato non è stato memorizzato.")
         .arg(QLatin1String(day));
 }

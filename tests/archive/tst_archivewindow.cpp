@@ -559,7 +559,7 @@ private Q_SLOTS:
         QTRY_VERIFY(f.home.dialogs().allAnswered());
         QCOMPARE(f.home.dialogs().shown.size(), 4);
         QCOMPARE(f.home.dialogs().shown[2].text,
-                 QStringLiteral("Errore: il titolo Zeta non è più nell'archivio: il valore digitato non è stato memorizzato"));
+                 QStringLiteral("Errore: il titolo Zeta non è più nell'archivio: il valore digitato non è stato memorizzato."));
         QCOMPARE(f.home.dialogs().shown[3].text,
                  QStringLiteral("Un'altra copia del programma ha eliminato dei titoli. Le altre finestre che ne mostravano "
                                 "uno:\n\n- Modifica/Inserimento di tutti i Valori: Zeta non è più nell'archivio: ora mostra Delta."));

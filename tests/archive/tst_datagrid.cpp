@@ -315,7 +315,7 @@ private Q_SLOTS:
         f.home.dialogs().expectMessage(QMessageBox::Ok);
         QVERIFY(!view.commitPending());
         QCOMPARE(f.home.dialogs().shown.last().text,
-                 QStringLiteral("Errore: la riga 1 non è più nell'archivio: i valori digitati non sono stati memorizzati"));
+                 QStringLiteral("Errore: la riga 1 non è più nell'archivio: i valori digitati non sono stati memorizzati."));
         QCOMPARE(rows(QStringLiteral("SELECT Nome FROM Titoli WHERE RN = 1")), (QList<QVariantList>{{"Alfa"}}));
         QCOMPARE(m->rowCount(), shown - 1);
         QVERIFY(!shownRNs(*m).contains(1));
@@ -499,7 +499,7 @@ private Q_SLOTS:
         QTest::keyClick(window, Qt::Key_Down); // leaving the row writes it
         QVERIFY(QTest::qWaitFor([&] { return !f.home.dialogs().shown.isEmpty(); }));
         QCOMPARE(f.home.dialogs().shown.last().text,
-                 QStringLiteral("Errore: il titolo Beta 50% non è più nell'archivio: il valore digitato non è stato memorizzato"));
+                 QStringLiteral("Errore: il titolo Beta 50% non è più nell'archivio: il valore digitato non è stato memorizzato."));
         QVERIFY(!shownRNs(*m).contains(50));
         QVERIFY(rows(QStringLiteral("SELECT RN FROM Titoli WHERE RN = 50")).isEmpty());
         VERIFY_DIALOGS_DONE(f.home);

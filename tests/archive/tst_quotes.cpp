@@ -1350,15 +1350,18 @@ private Q_SLOTS:
     void aSortNeverPutsTheCursorOnAStoredDay_data() {
         QTest::addColumn<int>("column");
         QTest::addColumn<bool>("shift");
-        QTest::addColumn<bool>("typedFirst"); // a day lacking its numbers, given up at the sort's question
-        QTest::newRow("Data:, newest first") << 1 << true << false;
-        QTest::newRow("Val./Close:") << 3 << false << false;
-        QTest::newRow("Data:, newest first, a typed day given up") << 1 << true << true;
+        // A day lacking its numbers, given up at the sort's question: left with Down (refused, told),
+        // or still being typed, Tab taking the cursor to its "Val./Close:".
+        QTest::addColumn<int>("typedFirst"); // 0: none, else the key after the day
+        QTest::newRow("Data:, newest first") << 1 << true << 0;
+        QTest::newRow("Val./Close:") << 3 << false << 0;
+        QTest::newRow("Data:, newest first, a typed day given up") << 1 << true << int(Qt::Key_Down);
+        QTest::newRow("Data:, newest first, a day being typed given up") << 1 << true << int(Qt::Key_Tab);
     }
     void aSortNeverPutsTheCursorOnAStoredDay() {
         QFETCH(int, column);
         QFETCH(bool, shift);
-        QFETCH(bool, typedFirst);
+        QFETCH(int, typedFirst);
         ArchiveFixture f;
         addSecurity(9, QStringLiteral("Vuoto"), QStringLiteral("TITOLO"), QStringLiteral("AAA Nuovi"));
         // 30 days to 26/11/2026, the closes rising to 37.5.
@@ -1381,9 +1384,10 @@ private Q_SLOTS:
                               header->viewport()->mapTo(&frame.main.frame, at));
         };
         if (typedFirst) {
-            f.home.dialogs().expectMessage(QMessageBox::Ok); // the values it lacks
+            if (typedFirst == Qt::Key_Down)
+                f.home.dialogs().expectMessage(QMessageBox::Ok); // the values it lacks
             TypeInWindow(window, u"20/12/2026");
-            QTest::keyClick(window, Qt::Key_Down);
+            QTest::keyClick(window, Qt::Key(typedFirst));
             f.home.dialogs().expectMessage(QMessageBox::Yes); // given up for the sort
         }
         sortByHeader();
@@ -1410,6 +1414,55 @@ private Q_SLOTS:
         QCOMPARE(m->value(view->currentIndex().row(), QStringLiteral("Data")).toString(), QStringLiteral("2026-11-10"));
         QCOMPARE(view->currentIndex().column(), 5);
         QVERIFY(rowInView(view, view->currentIndex().row()));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // The rows change under the cursor without the user moving it: the day it stood on deleted here
+    // (its row header clicked, Del), or deleted by another copy and met at the editor's look. The
+    // cursor goes to the "Data:" cell of the row marked "*", so a day typed at once is a new day and
+    // no stored day, before or after the one gone, takes a value typed.
+    void aRowGoneLeavesTheCursorOnTheNewDay_data() {
+        QTest::addColumn<bool>("here"); // else another copy, at the look
+        QTest::addColumn<int>("column"); // where the cursor stood on 11/01
+        QTest::newRow("deleted here") << true << 1;
+        QTest::newRow("another copy's, the cursor on Volume:") << false << 8;
+        QTest::newRow("another copy's, the cursor on Val./Close:") << false << 3;
+    }
+    void aRowGoneLeavesTheCursorOnTheNewDay() {
+        QFETCH(bool, here);
+        QFETCH(int, column);
+        ArchiveFixture f;
+        addThreeDays();
+        EditorBesideCard e(9);
+        QVERIFY(e.opened(9));
+        const int row = rowOfDay(e.model, QStringLiteral("2000-01-11"));
+        if (here) {
+            QHeaderView* header = e.view->verticalHeader();
+            const QPoint at(header->width() / 2, header->sectionViewportPosition(row) + header->sectionSize(row) / 2);
+            QTest::mouseClick(e.window(), Qt::LeftButton, {}, header->viewport()->mapTo(&e.frame.main.frame, at));
+            QTest::keyClick(e.window(), Qt::Key_Delete);
+        } else {
+            e.clickCell(QStringLiteral("2000-01-11"), column);
+            QCOMPARE(e.view->currentIndex(), e.model->index(row, column));
+            QVERIFY(e.clickTitleBar(e.card));
+            QVERIFY(anotherCopyRuns({QStringLiteral("DELETE FROM Valori WHERE RNTitolo = 9 AND Data = '2000-01-11'"),
+                                     QStringLiteral("UPDATE Valori SET Differenza = 300 WHERE RNTitolo = 9 AND Data = '2000-01-12'")}));
+            QVERIFY(e.clickTitleBar(e.editor));
+        }
+        QTRY_COMPARE(e.shown(), storedQuotes(9));
+        const QStringList before = storedQuotes(9);
+        QCOMPARE(before.size(), 2);
+        QCOMPARE(e.view->currentIndex(), e.model->index(e.model->newRecordRow(), 1));
+        for (const QStringView typed : {u"20/01/2000", u"5", u"5", u"5", u"5"}) {
+            TypeInWindow(e.window(), typed);
+            QTest::keyClick(e.window(), Qt::Key_Tab);
+        }
+        TypeInWindow(e.window(), u"77");
+        QTest::keyClick(e.window(), Qt::Key_Down);
+        QCOMPARE(storedQuotes(9), before + QStringList{QStringLiteral("20/01 5.000 -87.500")});
+        QCOMPARE(rows(QStringLiteral("SELECT Data FROM Valori WHERE Volume = 77")),
+                 QList<QVariantList>{{QStringLiteral("2000-01-20")}});
+        QVERIFY(untrueChanges().isEmpty());
         VERIFY_DIALOGS_DONE(f.home);
     }
 
@@ -1459,8 +1512,8 @@ private Q_SLOTS:
             QTest::keyClick(e.window(), Qt::Key_Delete);
             QCOMPARE(f.home.dialogs().shown.size(), 1);
             QCOMPARE(f.home.dialogs().shown.last().text,
-                     QStringLiteral("Errore: la quotazione del 12/01/2000 non è più nell'archivio: la riga 3 (12/01/2000) "
-                                    "non è stata eliminata"));
+                     QStringLiteral("Errore: la quotazione del 12/01/2000 non è più nell'archivio: nulla è stato "
+                                    "eliminato."));
             QTRY_COMPARE(e.shown(), storedQuotes(9));
             QCOMPARE(storedQuotes(9).size(), 3); // another copy's day stays
         }
@@ -1517,7 +1570,7 @@ private Q_SLOTS:
         QCOMPARE(f.home.dialogs().shown.size(), 1);
         QCOMPARE(f.home.dialogs().shown.last().text,
                  QStringLiteral("Errore: la quotazione del 12/01/2000 non è più nell'archivio: il valore digitato non è "
-                                "stato memorizzato"));
+                                "stato memorizzato."));
         QCOMPARE(storedQuotes(9), stored);
         QTRY_COMPARE(e.shown(), stored);
         QVERIFY(untrueChanges().isEmpty());

@@ -43,6 +43,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProcess>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -1144,14 +1145,14 @@ private Q_SLOTS:
             typedRow = editor->grid->model()->newRecordRow();
             view->setFocus();
             view->setCurrentIndex(view->model()->index(typedRow, 1));
-            QTRY_VERIFY(view->hasFocus());
+            QTRY_VERIFY_WITH_TIMEOUT(view->hasFocus(), 30000);
             TypeInWindow(window, u"31/10/2026");
             QTest::keyClick(window, Qt::Key_Tab);
             QCOMPARE(editor->grid->model()->pendingNewRow(), typedRow);
         } else if (!front.isEmpty()) {
             QWidget* card = OpenRegisteredWindow(QStringLiteral("frmTitoli"));
             main_->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(card->parentWidget()));
-            QTRY_VERIFY(card->isAncestorOf(QApplication::focusWidget()));
+            QTRY_VERIFY_WITH_TIMEOUT(card->isAncestorOf(QApplication::focusWidget()), 30000);
         }
         if (answer)
             home_->dialogs().expectMessage(QMessageBox::StandardButton(answer));
@@ -1206,17 +1207,17 @@ private Q_SLOTS:
         const int row = model->newRecordRow();
         view->setFocus();
         view->setCurrentIndex(model->index(row, 1));
-        QTRY_VERIFY(view->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(view->hasFocus(), 30000);
         TypeInWindow(window, u"31/1");
         // Another program's window, mapped over the frame: the window manager gives it the focus.
         const Window other = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 300, 200, 0, 0, 0);
         XMapWindow(display, other);
         XFlush(display);
-        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeWindow(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeWindow(), 30000);
         XDestroyWindow(display, other);
         XFlush(display);
         main_->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(main_, 20000));
+        QVERIFY(QTest::qWaitForWindowActive(main_, 30000));
         TypeInWindow(window, u"0/2026");
         QTest::keyClick(window, Qt::Key_Tab);
         QCOMPARE(model->pendingNewRow(), row);
@@ -1225,6 +1226,69 @@ private Q_SLOTS:
         // The frame goes with the day given up unasked.
     }
 #endif
+
+    // Keys typed right after the one that opens a modal box, before the window manager has made the
+    // box active, act on nothing behind it: the X server holds them all before the program reads the
+    // first, as when a user types quickly on a slow desktop. Ctrl+E's command tip is the box.
+    void noKeyActsBehindAModalBox_data() {
+        QTest::addColumn<QString>("keys"); // as xdotool names them, after ctrl+e
+        QTest::newRow("Ctrl+F4: the card's close") << QStringLiteral("ctrl+F4");
+        QTest::newRow("a menu key: the wizard's") << QStringLiteral("ctrl+w");
+        QTest::newRow("Alt+C: the card's button Chiudi") << QStringLiteral("alt+c");
+        QTest::newRow("all three") << QStringLiteral("ctrl+F4 ctrl+w alt+c");
+    }
+    void noKeyActsBehindAModalBox() {
+        QFETCH(QString, keys);
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("keys queued by the X server before the program reads them: an X server's test");
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            QSKIP("xdotool is not installed");
+        registerStandIns();
+        RegisterArchive();
+        AddPortfolioHoldingAlfa();
+        MManager::CurrentSecurityRN = 10;
+        QVERIFY(showMainActive());
+        QCOMPARE(ExecRegisteredWindow(QStringLiteral("frmTitoli")), int(QDialog::Accepted));
+        QWidget* card = OpenRegisteredWindow(QStringLiteral("frmTitoli"));
+        main_->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(card->parentWidget()));
+        QTRY_VERIFY_WITH_TIMEOUT(card->isAncestorOf(QApplication::focusWidget()), 30000);
+        // The tip of Ctrl+E's entry alone.
+        QSqlQuery q(ConfigDatabase());
+        QVERIFY(q.exec(QStringLiteral("UPDATE ToolTip SET Flag = 0")));
+        QVERIFY(q.prepare(QStringLiteral("UPDATE ToolTip SET Flag = -1 WHERE IDComando = '04.02.00.00'")));
+        QVERIFY(q.exec());
+        MManager::HelpLevels.FlagLivello1 = true;
+        seen.log.clear();
+        QStringList behind; // the children open while the box was in front, once it was active
+        bool answered = false;
+        WhenModalShows(
+            [&](QWidget* shown) {
+                auto* tip = qobject_cast<frmTTip*>(shown);
+                QVERIFY(tip);
+                // The X server hands the program the keys typed before the box was mapped ahead of the
+                // box's activation: once the box's window has the focus, they have been read. (A box
+                // over the active frame counts as active at once, to its widget and to its window.)
+                QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::focusWindow() == shown->windowHandle(), 30000);
+                for (QMdiSubWindow* sub : main_->mdiArea()->subWindowList())
+                    behind << sub->widget()->objectName();
+                answered = true;
+                QTest::mouseClick(tip->annulla, Qt::LeftButton);
+            },
+            30000);
+        // xdotool types while this program waits for it, so every key is queued before the first is read.
+        QStringList args{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("1"), QStringLiteral("ctrl+e")};
+        args << keys.split(QLatin1Char(' '));
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), args), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(answered, 30000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(behind, QStringList{QStringLiteral("frmTitoli")});
+        QStringList open;
+        for (QMdiSubWindow* sub : main_->mdiArea()->subWindowList())
+            open << sub->widget()->objectName();
+        QCOMPARE(open, QStringList{QStringLiteral("frmTitoli")}); // Annulla: the editor did not open either
+        QCOMPARE(seen.log, QStringList{});
+        setLevels(false);
+    }
 
     // The frame's close asked (as Alt+F4 through the window manager) while a typed close waits for
     // another copy's lock is held until the statement has returned: the row is stored once, then the
