@@ -28,7 +28,10 @@ endfunction()
 # another platform and the command that provides it (a virtual X server, say).
 function(velantis_add_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT;PLATFORM" "SOURCES;DEPS;LAUNCHER" ${ARGN})
-  if(NOT ARG_TIMEOUT)
+  if(NOT ARG_TIMEOUT AND ARG_LAUNCHER)
+    # A window manager on a busy machine: the test's waits for it allow 30 s each.
+    set(ARG_TIMEOUT 150)
+  elseif(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 60)
   endif()
   if(NOT ARG_PLATFORM)

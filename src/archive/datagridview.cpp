@@ -64,6 +64,30 @@ protected:
         QTableView::focusInEvent(event);
     }
 
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override {
+        const bool editing = QTableView::edit(index, trigger, event);
+        if (QWidget* editor = editing ? indexWidget(index) : nullptr)
+            editor->installEventFilter(this); // after the delegate's, so before it
+        return editing;
+    }
+
+    // The program left while a cell is open (another program in front, or a window manager taking the
+    // focus a moment as it frames or moves a window): the delegate would hand the model what is typed
+    // so far, half a date refused, and the keys that follow would start the cell anew. The cell stays
+    // open with its text; the window gives it the focus back when it is active again. A window of the
+    // program taking the activation still ends the cell, so that what it does reads the value typed.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusOut && watched->isWidgetType() &&
+            static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason && !QApplication::activeWindow()) {
+            auto* editor = static_cast<QWidget*>(watched);
+            if (editor->window()->focusWidget() == editor) {
+                static_cast<QObject*>(editor)->event(event); // its own handling, without the delegate's
+                return true;
+            }
+        }
+        return QTableView::eventFilter(watched, event);
+    }
+
     void keyPressEvent(QKeyEvent* event) override {
         if (event->key() == Qt::Key_Delete && state() != EditingState && deleteRow && currentIndex().isValid() &&
             selectionModel()->isRowSelected(currentIndex().row(), QModelIndex())) {

@@ -154,11 +154,17 @@ void WhenFramed(QWidget* w) {
 
 // A window manager may frame a window without moving it, so no move tells of it, and may move it
 // more than once while it builds the frame: for a while after its showing, a window on the screen
-// is fitted again with the frame it has.
+// is fitted again with the frame it has. Maximised or restored meanwhile, the window is the window
+// manager's to place: fitted then, with the size it had before the change, a restored window would
+// be given back the whole screen.
 void WatchForFrame(QWidget* w) {
     auto* poll = new QTimer(w);
     poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, w, [w, poll, tries = 0]() mutable {
+    QObject::connect(poll, &QTimer::timeout, w, [w, poll, tries = 0, shownAs = w->windowState()]() mutable {
+        if (w->windowState() != shownAs) {
+            poll->deleteLater();
+            return;
+        }
         const QWindow* handle = w->windowHandle();
         if (handle && handle->isExposed() && Framed(w)) {
             if (w->property(kFramePending).toBool())

@@ -26,7 +26,7 @@ struct ChartBesideFrame {
         frame = new frmMain;
         MManager::MainForm = frame;
         frame->show();
-        if (!QTest::qWaitForWindowExposed(frame))
+        if (!QTest::qWaitForWindowExposed(frame, 30000))
             return;
         if (!UseSecurity(rn))
             return; // no chart: the test's check of it fails

@@ -13,8 +13,7 @@
 #include <QTreeWidget>
 #include <QWindow>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
+#include "support/windowmanager.h" // last: Xlib's names
 
 namespace {
 Display* xDisplay() {
@@ -76,8 +75,8 @@ private Q_SLOTS:
         frmMain* frame = opened.frame;
         f_grafse* chart = opened.chart;
         QVERIFY(chart);
-        QVERIFY(QTest::qWaitForWindowActive(chart));
-        QTRY_VERIFY(above(chart, frame));
+        QVERIFY(QTest::qWaitForWindowActive(chart, 30000));
+        QTRY_VERIFY_WITH_TIMEOUT(above(chart, frame), 30000);
 
         // Twice: the kept chooser, shown again, still leaves the chart in front.
         for (const QString& name : {QStringLiteral("Beta"), QStringLiteral("Alfa")}) {
@@ -85,7 +84,7 @@ private Q_SLOTS:
             WhenModalShows([&](QWidget* modal) {
                 auto* chooser = qobject_cast<f_scegli2*>(modal);
                 QVERIFY(chooser);
-                QVERIFY(QTest::qWaitForWindowExposed(chooser));
+                QVERIFY(QTest::qWaitForWindowExposed(chooser, 30000));
                 const QList<QTreeWidgetItem*> found =
                     chooser->tree->findItems(name, Qt::MatchContains | Qt::MatchRecursive);
                 QVERIFY(!found.isEmpty());
@@ -97,9 +96,9 @@ private Q_SLOTS:
             QVERIFY(picked);
             QTRY_COMPARE(chart->windowTitle().contains(name), true);
             // Whatever the window manager does once the chooser has gone.
-            QTest::qWait(500);
+            QVERIFY(WindowManagerCaughtUp());
             QVERIFY(above(chart, frame));
-            QTRY_VERIFY(chart->isActiveWindow());
+            QVERIFY(chart->isActiveWindow());
             QCOMPARE(QGuiApplication::focusWindow(), chart->windowHandle());
         }
 

@@ -5,6 +5,7 @@
 #include "core/mmanager.h"
 #include "mainwindow/frmmain.h"
 #include "support/testsupport.h"
+#include "support/windowmanager.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -25,16 +26,19 @@ class TestMainPosition : public QObject {
         auto* m = new frmMain;
         MManager::MainForm = m;
         m->show();
-        if (!QTest::qWaitForWindowExposed(m))
+        if (!QTest::qWaitForWindowExposed(m, 30000))
             return nullptr;
-        // Under the window manager the frame gets its title bar: a place measured before it would
-        // be another than the one the test is about.
+        // Under the window manager the frame gets its title bar, and may be moved more than once as it
+        // is framed: a place measured before it is done would be another than the one the test is about.
         if (QGuiApplication::platformName() == QLatin1String("xcb") &&
-            !QTest::qWaitFor([m] { return m->frameGeometry().top() < m->geometry().top(); }, 3000)) {
-            qWarning("the window manager did not frame the main window within 3 s");
+            !QTest::qWaitFor([m] { return m->frameGeometry().top() < m->geometry().top(); }, 30000)) {
+            qWarning("the window manager did not frame the main window within 30 s");
             return nullptr;
         }
-        QTest::qWait(300); // the window manager's last moves
+        if (!WindowManagerCaughtUp()) {
+            qWarning("the window manager did not finish with the main window within 30 s");
+            return nullptr;
+        }
         return m;
     }
 
@@ -72,8 +76,8 @@ private Q_SLOTS:
         QVERIFY(m);
         const QRect normal(m->pos(), m->size());
         m->showMaximized();
-        QTRY_VERIFY(m->isMaximized() && m->width() > normal.width());
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(m->isMaximized() && m->width() > normal.width(), 30000);
+        QVERIFY(WindowManagerCaughtUp());
         exit(m);
         const QStringList first = stored();
         QCOMPARE(first, (QStringList{QString::number(normal.x() * 15), QString::number(normal.y() * 15),
@@ -84,12 +88,13 @@ private Q_SLOTS:
         QVERIFY(m);
         QVERIFY(m->isMaximized());
         const QRect area = m->screen()->availableGeometry();
-        QTRY_VERIFY2(area.contains(m->frameGeometry()),
+        QTRY_VERIFY2_WITH_TIMEOUT(area.contains(m->frameGeometry()),
                      qPrintable(QStringLiteral("frame (%1,%2 %3x%4) off the screen")
                                     .arg(m->frameGeometry().x())
                                     .arg(m->frameGeometry().y())
                                     .arg(m->frameGeometry().width())
-                                    .arg(m->frameGeometry().height())));
+                                    .arg(m->frameGeometry().height())),
+                                  30000);
         exit(m);
         QCOMPARE(stored(), first);
 
@@ -97,7 +102,7 @@ private Q_SLOTS:
         m = start();
         QVERIFY(m);
         m->showNormal();
-        QTRY_COMPARE(QRect(m->pos(), m->size()), normal);
+        QTRY_COMPARE_WITH_TIMEOUT(QRect(m->pos(), m->size()), normal, 30000);
         exit(m);
         QCOMPARE(stored().mid(0, 4), first.mid(0, 4));
         QCOMPARE(stored().last(), QStringLiteral("0"));

@@ -67,6 +67,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#ifdef VELANTIS_TEST_X11
+#include <X11/Xlib.h>
+#endif
+
 namespace {
 
 // What the stand-ins of other subsystems saw.
@@ -217,7 +221,17 @@ class TestMainWindow : public QObject {
         main_->resize(1300, 900);
         main_->show();
         main_->activateWindow();
-        return QTest::qWaitForWindowActive(main_);
+        return QTest::qWaitForWindowActive(main_, 30000); // a busy window manager takes its time
+    }
+
+    // The frame active with the quote editor open in it on Alfa, a security with stored days; the
+    // windows registered by the caller. Null when either did not open.
+    f_grid* showQuoteEditorOnAlfa() {
+        AddPortfolioHoldingAlfa();
+        MManager::CurrentSecurityRN = 10;
+        if (!showMainActive() || ExecRegisteredWindow(QStringLiteral("f_grid")) != QDialog::Accepted)
+            return nullptr;
+        return qobject_cast<f_grid*>(OpenRegisteredWindow(QStringLiteral("f_grid")));
     }
 
     // Triggers an entry's action or a toolbar button with only its own tip switched on,
@@ -397,8 +411,9 @@ private Q_SLOTS:
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == QLatin1String("f_grafse"))
                 delete w;
+        // The home goes even when its check fails, or the next test would find it alive.
+        const auto gone = qScopeGuard([this] { home_.reset(); });
         VERIFY_DIALOGS_DONE(*home_);
-        home_.reset();
     }
 
     // The menu bar shows the table's entries in its order, with their captions and shortcuts.
@@ -1130,14 +1145,14 @@ private Q_SLOTS:
             typedRow = editor->grid->model()->newRecordRow();
             view->setFocus();
             view->setCurrentIndex(view->model()->index(typedRow, 1));
-            QTRY_VERIFY(view->hasFocus());
+            QTRY_VERIFY_WITH_TIMEOUT(view->hasFocus(), 30000);
             TypeInWindow(window, u"31/10/2026");
             QTest::keyClick(window, Qt::Key_Tab);
             QCOMPARE(editor->grid->model()->pendingNewRow(), typedRow);
         } else if (!front.isEmpty()) {
             QWidget* card = OpenRegisteredWindow(QStringLiteral("frmTitoli"));
             main_->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(card->parentWidget()));
-            QTRY_VERIFY(card->isAncestorOf(QApplication::focusWidget()));
+            QTRY_VERIFY_WITH_TIMEOUT(card->isAncestorOf(QApplication::focusWidget()), 30000);
         }
         if (answer)
             home_->dialogs().expectMessage(QMessageBox::StandardButton(answer));
@@ -1145,7 +1160,7 @@ private Q_SLOTS:
         if (front == QLatin1String("dialog")) {
             QDialog dialog(main_);
             WhenModalShows([key](QWidget* shown) {
-                QVERIFY(QTest::qWaitForWindowActive(shown));
+                QVERIFY(QTest::qWaitForWindowActive(shown, 30000));
                 QTest::keyClick(shown->windowHandle(), Qt::Key(key), Qt::ControlModifier);
                 QVERIFY(shown->isVisible());
                 static_cast<QDialog*>(shown)->reject();
@@ -1173,6 +1188,45 @@ private Q_SLOTS:
         // The windows left open go with the frame, the day typed in the editor given up unasked.
     }
 
+#ifdef VELANTIS_TEST_X11
+    // Half a day typed in the quote editor when another program comes in front (or the window manager
+    // takes the focus a moment as it frames a window) stays in its cell as typed: back in the program,
+    // the rest of the date typed at once completes it, and nothing is refused.
+    void halfTypedDayWaitsWhileAnotherProgramIsInFront() {
+        Display* display = XOpenDisplay(nullptr);
+        if (QGuiApplication::platformName() != QLatin1String("xcb") || !display)
+            QSKIP("needs an X server with a window manager");
+        const auto disconnect = qScopeGuard([display] { XCloseDisplay(display); });
+        registerStandIns();
+        RegisterArchive();
+        f_grid* editor = showQuoteEditorOnAlfa();
+        QVERIFY(editor);
+        QWindow* window = main_->windowHandle();
+        QTableView* view = editor->grid->grdDataGrid;
+        DataGridModel* model = editor->grid->model();
+        const int row = model->newRecordRow();
+        view->setFocus();
+        view->setCurrentIndex(model->index(row, 1));
+        QTRY_VERIFY_WITH_TIMEOUT(view->hasFocus(), 30000);
+        TypeInWindow(window, u"31/1");
+        // Another program's window, mapped over the frame: the window manager gives it the focus.
+        const Window other = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 300, 200, 0, 0, 0);
+        XMapWindow(display, other);
+        XFlush(display);
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeWindow(), 30000);
+        XDestroyWindow(display, other);
+        XFlush(display);
+        main_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main_, 30000));
+        TypeInWindow(window, u"0/2026");
+        QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(model->pendingNewRow(), row);
+        QCOMPARE(model->data(model->index(row, 1)).toString(), QStringLiteral("31/10/2026"));
+        QVERIFY(home_->dialogs().shown.isEmpty());
+        // The frame goes with the day given up unasked.
+    }
+#endif
+
     // Keys typed right after the one that opens a modal box, before the window manager has made the
     // box active, act on nothing behind it: the X server holds them all before the program reads the
     // first, as when a user types quickly on a slow desktop. Ctrl+E's command tip is the box.
@@ -1197,7 +1251,7 @@ private Q_SLOTS:
         QCOMPARE(ExecRegisteredWindow(QStringLiteral("frmTitoli")), int(QDialog::Accepted));
         QWidget* card = OpenRegisteredWindow(QStringLiteral("frmTitoli"));
         main_->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(card->parentWidget()));
-        QTRY_VERIFY(card->isAncestorOf(QApplication::focusWidget()));
+        QTRY_VERIFY_WITH_TIMEOUT(card->isAncestorOf(QApplication::focusWidget()), 30000);
         // The tip of Ctrl+E's entry alone.
         QSqlQuery q(ConfigDatabase());
         QVERIFY(q.exec(QStringLiteral("UPDATE ToolTip SET Flag = 0")));
@@ -1214,18 +1268,18 @@ private Q_SLOTS:
                 // The X server hands the program the keys typed before the box was mapped ahead of the
                 // box's activation: once the box's window has the focus, they have been read. (A box
                 // over the active frame counts as active at once, to its widget and to its window.)
-                QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::focusWindow() == shown->windowHandle(), 10000);
+                QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::focusWindow() == shown->windowHandle(), 30000);
                 for (QMdiSubWindow* sub : main_->mdiArea()->subWindowList())
                     behind << sub->widget()->objectName();
                 answered = true;
                 QTest::mouseClick(tip->annulla, Qt::LeftButton);
             },
-            15000);
+            30000);
         // xdotool types while this program waits for it, so every key is queued before the first is read.
         QStringList args{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("1"), QStringLiteral("ctrl+e")};
         args << keys.split(QLatin1Char(' '));
         QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), args), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(answered, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(answered, 30000);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(behind, QStringList{QStringLiteral("frmTitoli")});
         QStringList open;
@@ -1254,11 +1308,7 @@ private Q_SLOTS:
         registerStandIns();
         WindowRegistry::registerWindow(QStringLiteral("f_grid"), [](QWidget* p) { return new f_grid(p); },
                                        WindowRegistry::Show::Child);
-        AddPortfolioHoldingAlfa();
-        MManager::CurrentSecurityRN = 10;
-        QVERIFY(showMainActive());
-        QCOMPARE(ExecRegisteredWindow(QStringLiteral("f_grid")), int(QDialog::Accepted));
-        auto* editor = qobject_cast<f_grid*>(OpenRegisteredWindow(QStringLiteral("f_grid")));
+        f_grid* editor = showQuoteEditorOnAlfa();
         QVERIFY(editor);
         QTableView* view = editor->grid->grdDataGrid;
         const int row = editor->grid->currentRow() - 1; // the newest day, above the row marked "*"

@@ -53,7 +53,7 @@ QString NotCentred(const QString& name, QWidget* w) {
 
 // The window manager frames a window in its own time, slower on a busy machine.
 void ExpectCentred(const QString& name, QWidget* w) {
-    QTRY_VERIFY2_WITH_TIMEOUT(NotCentred(name, w).isEmpty(), qPrintable(NotCentred(name, w)), 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(NotCentred(name, w).isEmpty(), qPrintable(NotCentred(name, w)), 30000);
 }
 
 void Click(QWidget* window, QAbstractButton* button) {
@@ -74,11 +74,11 @@ class TestPlacement : public QObject {
         main_ = new frmMain;
         MManager::MainForm = main_;
         main_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main_));
-        QTRY_VERIFY_WITH_TIMEOUT(Framed(main_), 5000);
+        QVERIFY(QTest::qWaitForWindowExposed(main_, 30000));
+        QTRY_VERIFY_WITH_TIMEOUT(Framed(main_), 30000);
         main_->move(0, 0);
         main_->resize(640, 480);
-        QTRY_COMPARE_WITH_TIMEOUT(FrameOf(main_).topLeft(), QPoint(0, 0), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(FrameOf(main_).topLeft(), QPoint(0, 0), 30000);
     }
 
     // Checks the next modal window, then runs `then` on it, which closes it. A window still open
@@ -150,7 +150,7 @@ private Q_SLOTS:
         whenShownCentred(QStringLiteral("f_gridsl"), [&](QWidget* grid) {
             auto* view = grid->findChild<QTableView*>();
             view->setCurrentIndex(view->model()->index(0, 0));
-            QTRY_VERIFY(view->hasFocus());
+            QTRY_VERIFY_WITH_TIMEOUT(view->hasFocus(), 30000);
             TypeInWindow(grid->windowHandle(), u"xx");
             // Awaited only now: the box shows while Enter is delivered, the grid being modal before.
             whenShownCentred(QStringLiteral("the refusal box"), [](QWidget* box) {
@@ -158,7 +158,7 @@ private Q_SLOTS:
                 QTest::keyClick(box->windowHandle(), Qt::Key_Return);
             });
             QTest::keyClick(grid->windowHandle(), Qt::Key_Return);
-            QTRY_VERIFY(QApplication::activeModalWidget() == grid);
+            QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() == grid, 30000);
             QTest::keyClick(grid->windowHandle(), Qt::Key_Escape); // the refused text, kept in its cell, given up
             grid->close();
         });
@@ -185,14 +185,14 @@ private Q_SLOTS:
         main_ = new frmMain;
         MManager::MainForm = main_;
         main_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main_));
+        QVERIFY(QTest::qWaitForWindowExposed(main_, 30000));
         // The frame as the window manager drew it, measured now (QWidget keeps the one it saw last).
         QWindow* window = main_->windowHandle();
         const auto whole = [window, &area] {
             const QRect frame = window->frameGeometry();
             return (!UnderWindowManager() || frame.top() < window->geometry().top()) && area.contains(frame);
         };
-        QTRY_VERIFY2_WITH_TIMEOUT(whole(), qPrintable(Where(window->frameGeometry()) + QStringLiteral(" in ") + Where(area)), 3000);
+        QTRY_VERIFY2_WITH_TIMEOUT(whole(), qPrintable(Where(window->frameGeometry()) + QStringLiteral(" in ") + Where(area)), 30000);
     }
 };
 

@@ -238,18 +238,18 @@ private Q_SLOTS:
         ChartBesideFrame opened(1);
         f_grafse* chart = opened.chart;
         QVERIFY(chart);
-        QVERIFY(QTest::qWaitForWindowExposed(chart));
+        QVERIFY(QTest::qWaitForWindowExposed(chart, 30000));
         QWindow* window = chart->windowHandle();
         const QRect area = chart->screen()->availableGeometry();
         // Maximised by the window system: its frame fills the area.
-        QTRY_COMPARE_WITH_TIMEOUT(window->frameGeometry(), area, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(window->frameGeometry(), area, 30000);
 
         // Through the window system, as a double click on the title bar restores it. (QWindow's
         // showNormal would show the widget again too, giving the window system back the maximised
         // size before the widget has taken the normal one.)
         window->setWindowStates(Qt::WindowNoState);
         QTRY_VERIFY2_WITH_TIMEOUT(MisplacedRestore(chart).isEmpty(), qPrintable(MisplacedRestore(chart)),
-                                  3000);
+                                  30000);
         // The strips laid out for the restored size (at its resize).
         QTRY_COMPARE(chart->size(), window->size());
         QStringList crowded;

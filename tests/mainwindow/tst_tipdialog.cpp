@@ -16,6 +16,8 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include "support/windowmanager.h" // last: Xlib's names
+
 class TestTipDialog : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -32,7 +34,7 @@ private Q_SLOTS:
         f_grafse* chart = opened.chart;
         QVERIFY(chart);
         chart->showMaximized();
-        QVERIFY(QTest::qWaitForWindowActive(chart));
+        QVERIFY(QTest::qWaitForWindowActive(chart, 30000));
 
         // Only the save-template command's tip is due.
         QSqlQuery q(ConfigDatabase());
@@ -55,7 +57,7 @@ private Q_SLOTS:
                     QFAIL(qPrintable(QStringLiteral("%1 \"%2\" in place of the file dialog")
                                          .arg(QLatin1String(w->metaObject()->className()), w->windowTitle())));
                 }
-                QVERIFY(QTest::qWaitForWindowExposed(w));
+                QVERIFY(QTest::qWaitForWindowExposed(w, 30000));
                 dialogShown = true;
                 dialogOver = w->parentWidget();
                 QCOMPARE(w->windowHandle()->transientParent(), chart->windowHandle());
@@ -68,10 +70,10 @@ private Q_SLOTS:
         QVERIFY(tipShown);
         QVERIFY(dialogShown);
         QCOMPARE(dialogOver, chart);
-        QTRY_VERIFY(chart->isActiveWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(chart->isActiveWindow(), 30000);
         QCOMPARE(QGuiApplication::focusWindow(), chart->windowHandle());
         // Whatever the window manager does once the dialog has gone.
-        QTest::qWait(300);
+        QVERIFY(WindowManagerCaughtUp());
         QVERIFY(chart->isActiveWindow());
         QVERIFY(chart->isMaximized());
 

@@ -317,14 +317,19 @@ TestHome::~TestHome() {
         problems.append(QStringLiteral("pages nobody scripted: ") + http_->unexpected.join(QStringLiteral(", ")));
     if (!problems.isEmpty())
         failTest(problems.join(QStringLiteral("; ")));
+    // A home made while this one was alive (a failed test) holds the process's state now: it is
+    // that home's to end, and taking its seams away would leave it pointing at freed ones.
+    if (gLiveHome != this) {
+        modals_.reset();
+        return;
+    }
     gLiveWaiters = nullptr;
     modals_.reset();
     CloseDatabases();
     MManager::ResetState();
     WindowRegistry::clear();
     installRefusingSeams();
-    if (gLiveHome == this)
-        gLiveHome = nullptr;
+    gLiveHome = nullptr;
     if (previousHome_.isNull())
         qunsetenv("VELANTIS_HOME");
     else

@@ -19,6 +19,7 @@
 namespace {
 QString gBrokenLog;
 bool gLateActRan = false;
+bool gSecondHomeAnswered = false;
 
 QWidget* plainWindow(QWidget* parent) { return new QWidget(parent); }
 } // namespace
@@ -51,6 +52,16 @@ private Q_SLOTS:
     }
 
     void modalWithoutHome() { WhenModalShows([](QWidget*) {}); }
+
+    // A test that failed before its home went: the next one's home is made while it is alive, and
+    // the one left over goes after it. The new home's seams stay in place.
+    void secondHomeWhileOneIsAlive() {
+        auto left = std::make_unique<TestHome>();
+        TestHome home;
+        left.reset();
+        home.dialogs().expectMessage(QMessageBox::Yes);
+        gSecondHomeAnswered = ConfirmDefaultNo(QStringLiteral("risponde la seconda"));
+    }
 
     // After homes have come and gone: their scripted seams must not linger.
     void seamWithoutHome_data() {
@@ -109,6 +120,7 @@ private Q_SLOTS:
         QTest::newRow("modal awaited at the end") << "modalStillAwaitedAtTheEnd()" << "never showed";
         QTest::newRow("modal without home")
             << "modalWithoutHome()" << "WhenModalShows with no TestHome alive";
+        QTest::newRow("second home") << "secondHomeWhileOneIsAlive()" << "a second TestHome while one is alive";
         QTest::newRow("message box without home")
             << "seamWithoutHome(message box)" << "a dialog with no TestHome alive: message box: nessuno";
         QTest::newRow("address without home")
@@ -160,6 +172,9 @@ private Q_SLOTS:
         QCOMPARE(order, QStringList({QStringLiteral("outer"), QStringLiteral("inner")}));
         QCOMPARE(inner.result(), int(QDialog::Rejected));
     }
+
+    // The home made while another was alive answers with its own script once the other has gone.
+    void secondHomeKeepsItsSeams() { QVERIFY(gSecondHomeAnswered); }
 
     // A waiter left by a test that has ended never writes into that test's variables.
     void leftWaiterNeverRunsLater() {

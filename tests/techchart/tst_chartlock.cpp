@@ -51,11 +51,11 @@ private slots:
         auto frame = std::make_unique<frmMain>();
         MManager::MainForm = frame.get();
         frame->show();
-        QVERIFY(QTest::qWaitForWindowActive(frame.get()));
+        QVERIFY(QTest::qWaitForWindowActive(frame.get(), 30000));
         // The program's own box, whose loop runs the chart's timers while it stands, closed with Return.
         home.dialogs().showProgramDialogs();
         WhenModalShows([](QWidget* box) {
-            QVERIFY(QTest::qWaitForWindowExposed(box));
+            QVERIFY(QTest::qWaitForWindowExposed(box, 30000));
             QTest::qWait(300);
             QTest::keyClick(box->windowHandle(), Qt::Key_Return);
         });
