@@ -66,13 +66,6 @@ Outcome reportFailure(const Result& r, const QString& what, const QString& nome,
     return Outcome::Refused;
 }
 
-QString purchaseOf(const QString& nome, const QDate& day, std::optional<double> units = std::nullopt) {
-    const QString shownDay = day.toString(DayMonthYearFormat);
-    return units ? QStringLiteral("l'acquisto di %1 quote di %2 del %3")
-                       .arg(QLocale::c().toString(*units, 'g', 15), nome, shownDay)
-                 : QStringLiteral("l'acquisto di %1 del %2").arg(nome, shownDay);
-}
-
 // The portfolio the caller lists (a list window hands it over with its code), else the active one.
 qint32 callersPortfolio() {
     return MManager::ChooserListedPortfolioRN != 0 ? MManager::ChooserListedPortfolioRN
@@ -118,7 +111,7 @@ Outcome purchase(const QString& nome) {
         QString failure;
         p.unitPrice = PurchaseUnitPrice(DataDatabase(), p.securityRN, p.date, &failure);
         if (!failure.isEmpty()) {
-            ShowError(StoreRefusedText(purchaseOf(nome, p.date), failure));
+            ShowError(StoreRefusedText(PurchaseName(nome, p.date), failure));
             return Outcome::Refused;
         }
     }
@@ -130,7 +123,7 @@ Outcome purchase(const QString& nome) {
     if (units.kind == NumberAnswer::Cancelled)
         return Outcome::Done;
     p.units = units.value; // an empty answer buys 0 units
-    return reportFailure(RecordPurchase(DataDatabase(), p), purchaseOf(nome, p.date, p.units), nome,
+    return reportFailure(RecordPurchase(DataDatabase(), p), PurchaseName(nome, p.date, p.units), nome,
                          portfolio);
 }
 
@@ -301,4 +294,11 @@ bool Ritorno(const QString& listedName) {
     MManager::ChooserCallerCode = 0;
     MManager::ChooserListedRows = MManager::ChooserListedPortfolioRN = 0;
     return picked.has_value();
+}
+
+QString PurchaseName(const QString& nome, const QDate& day, std::optional<double> units) {
+    const QString shownDay = day.toString(DayMonthYearFormat);
+    return units ? QStringLiteral("l'acquisto di %1 quote di %2 del %3")
+                       .arg(QLocale::c().toString(*units, 'g', 15), nome, shownDay)
+                 : QStringLiteral("l'acquisto di %1 del %2").arg(nome, shownDay);
 }

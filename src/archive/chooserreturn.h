@@ -38,6 +38,8 @@ struct Purchase {
 float PurchaseUnitPrice(QSqlDatabase db, qint32 securityRN, const QDate& day, QString* failure);
 // One "Operazioni" row: a no-load purchase ("A", "ACQUISTO QUOTE") without fees.
 Result RecordPurchase(QSqlDatabase db, const Purchase& p);
+// A purchase as the messages name it: "l'acquisto di [12.5 quote di] ALFA del 02/03/2020".
+QString PurchaseName(const QString& nome, const QDate& day, std::optional<double> units = std::nullopt);
 
 // One active, not triggered "SLeTP" row; `op` must be one of LevelOperator's four.
 Result AddLevel(QSqlDatabase db, qint32 securityRN, const QString& op, float value, const QString& note);

@@ -186,7 +186,9 @@ public:
     bool finishEditing() {
         if (state() != EditingState)
             return true;
-        QWidget* editor = QApplication::focusWidget();
+        // With another program in front the cell stays open (eventFilter) and the program has no focus
+        // widget: its window's is the cell's.
+        QWidget* editor = QApplication::activeWindow() ? QApplication::focusWidget() : window()->focusWidget();
         if (!editor || editor == this || !isAncestorOf(editor))
             return true;
         auto* grid = qobject_cast<DataGridModel*>(model());

@@ -2,13 +2,13 @@
 #include "portfolio/operations.h"
 #include "portfolio/portfoliolists.h"
 #include "portfolio/portfolionames.h"
+#include "archive/chooserreturn.h"
 #include "archive/datagridview.h"
 #include "core/activeportfolio.h"
 #include "core/chooser.h"
 #include "core/commandtip.h"
 #include "core/database.h"
 #include "core/mmanager.h"
-#include "core/typeddate.h"
 
 namespace {
 constexpr qint16 kNewPurchase = 20;
@@ -37,10 +37,8 @@ f_oper::f_oper(QWidget* parent)
     NameListedPortfolioInRefusals(model(), portfolio_);
     // A purchase is told by its security and its day, as the list shows them.
     model()->setRowName([m = model()](int row) {
-        const int day = m->columnOf(QStringLiteral("Data"));
-        return QStringLiteral("l'acquisto di %1 del %2")
-            .arg(m->readValue(row, m->columnOf(QStringLiteral("Nome"))).toString().trimmed(),
-                 DateFromDb(m->readValue(row, day)).toString(DayMonthYearFormat));
+        return PurchaseName(m->readValue(row, m->columnOf(QStringLiteral("Nome"))).toString().trimmed(),
+                            DateFromDb(m->readValue(row, m->columnOf(QStringLiteral("Data")))));
     });
     Form_Load();
 }

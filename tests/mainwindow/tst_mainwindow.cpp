@@ -1189,10 +1189,18 @@ private Q_SLOTS:
     }
 
 #ifdef VELANTIS_TEST_X11
-    // Half a day typed in the quote editor when another program comes in front (or the window manager
-    // takes the focus a moment as it frames a window) stays in its cell as typed: back in the program,
-    // the rest of the date typed at once completes it, and nothing is refused.
-    void halfTypedDayWaitsWhileAnotherProgramIsInFront() {
+    // A cell being typed in the quote editor when another program comes in front (or the window
+    // manager takes the focus a moment as it frames a window) stays open with its text as typed. Back
+    // in the program, the rest of a half-typed date completes it, nothing refused; the program closed
+    // from behind the other (its close on the taskbar, through the window manager) stores a close as
+    // typed.
+    void cellTypedWhileAnotherProgramIsInFront_data() {
+        QTest::addColumn<bool>("closed"); // else back in the program
+        QTest::newRow("half a day, the rest typed back in the program") << false;
+        QTest::newRow("a close, the program closed from behind") << true;
+    }
+    void cellTypedWhileAnotherProgramIsInFront() {
+        QFETCH(bool, closed);
         Display* display = XOpenDisplay(nullptr);
         if (QGuiApplication::platformName() != QLatin1String("xcb") || !display)
             QSKIP("needs an X server with a window manager");
@@ -1204,18 +1212,47 @@ private Q_SLOTS:
         QWindow* window = main_->windowHandle();
         QTableView* view = editor->grid->grdDataGrid;
         DataGridModel* model = editor->grid->model();
-        const int row = model->newRecordRow();
+        // A new day's "Data:", or the close of the newest day, above the row marked "*".
+        const int row = closed ? model->newRecordRow() - 1 : model->newRecordRow();
         view->setFocus();
-        view->setCurrentIndex(model->index(row, 1));
+        view->setCurrentIndex(model->index(row, closed ? 3 : 1));
         QTRY_VERIFY_WITH_TIMEOUT(view->hasFocus(), 30000);
-        TypeInWindow(window, u"31/1");
+        TypeInWindow(window, closed ? u"77,5" : u"31/1");
         // Another program's window, mapped over the frame: the window manager gives it the focus.
         const Window other = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 300, 200, 0, 0, 0);
         XMapWindow(display, other);
         XFlush(display);
         QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeWindow(), 30000);
-        XDestroyWindow(display, other);
-        XFlush(display);
+        bool otherShown = true;
+        const auto otherGoes = [&] {
+            if (std::exchange(otherShown, false)) {
+                XDestroyWindow(display, other);
+                XFlush(display);
+            }
+        };
+        const auto otherGoesAtTheEnd = qScopeGuard(otherGoes);
+        if (closed) {
+            const QString path = MManager::DataDatabasePath;
+            QCOMPARE(runUntilTheProgramEnds([window] {
+                         QCloseEvent close;
+                         QCoreApplication::sendEvent(window, &close);
+                     }),
+                     0);
+            const auto stored = [&] {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+                db.setDatabaseName(path);
+                QSqlQuery q(db);
+                return db.open() &&
+                               q.exec(QStringLiteral("SELECT Chiusura FROM Valori WHERE RNTitolo = 10 AND Data = '2026-10-30'")) &&
+                               q.next()
+                           ? q.value(0).toDouble()
+                           : -1.0;
+            }();
+            QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+            QCOMPARE(stored, 77.5);
+            return;
+        }
+        otherGoes();
         main_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(main_, 30000));
         TypeInWindow(window, u"0/2026");
