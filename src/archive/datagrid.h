@@ -137,6 +137,9 @@ public:
     // How a message names a row ("la quotazione del 23/02/2026"); by default "la riga N".
     void setRowName(std::function<QString(int)> name) { rowName_ = std::move(name); }
     QString rowName(int row) const;
+    // What a write says of a value typed on the row once its record is found gone from the file ("la
+    // quotazione del 23/02/2026 non è più nell'archivio: il valore digitato non è stato memorizzato.").
+    QString typedValueGoneText(int row, int column) const { return goneText(row, {{column, QVariant()}}); }
     // How a refusal names the security or portfolio the grid's rows belong to ("ALFA"), when a write
     // finds it gone; by default "il titolo", "il portafoglio".
     void setOwnerName(std::function<QString(GoneOwner)> name) { ownerName_ = std::move(name); }

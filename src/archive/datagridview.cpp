@@ -21,6 +21,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMetaProperty>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -64,7 +65,14 @@ protected:
         QTableView::focusInEvent(event);
     }
 
+    // A key that opens a cell brings it into view: the cursor may stand out of view, where the rows
+    // changing under it left it without moving the view.
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override {
+        if (!index.isValid())
+            return false;
+        if ((trigger == AnyKeyPressed || trigger == EditKeyPressed) && (index.flags() & Qt::ItemIsEditable) &&
+            state() != EditingState)
+            scrollTo(index);
         const bool editing = QTableView::edit(index, trigger, event);
         if (QWidget* editor = editing ? indexWidget(index) : nullptr)
             editor->installEventFilter(this); // after the delegate's, so before it
@@ -76,21 +84,42 @@ protected:
     // so far, half a date refused, and the keys that follow would start the cell anew. The cell stays
     // open with its text; the window gives it the focus back when it is active again. A window of the
     // program taking the activation still ends the cell, so that what it does reads the value typed.
+    // The same when the focus goes from the cell to a window that holds the grid: a click on the child
+    // window's own title bar gives it the focus, and no key typed there would reach the cell. The cell
+    // takes the focus back at once, its text whole.
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::FocusOut && watched->isWidgetType() &&
-            static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason && !QApplication::activeWindow()) {
-            auto* editor = static_cast<QWidget*>(watched);
-            if (editor->window()->focusWidget() == editor) {
-                static_cast<QObject*>(editor)->event(event); // its own handling, without the delegate's
-                return true;
-            }
+        if (event->type() != QEvent::FocusOut || !watched->isWidgetType() ||
+            static_cast<QWidget*>(watched)->parentWidget() != viewport())
+            return QTableView::eventFilter(watched, event);
+        auto* editor = static_cast<QWidget*>(watched);
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::ActiveWindowFocusReason && !QApplication::activeWindow() &&
+            editor->window()->focusWidget() == editor) {
+            static_cast<QObject*>(editor)->event(event); // its own handling, without the delegate's
+            return true;
+        }
+        QWidget* to = QApplication::focusWidget();
+        if (to && to != this && to->isAncestorOf(this)) {
+            static_cast<QObject*>(editor)->event(event);
+            QMetaObject::invokeMethod(
+                editor,
+                [this, editor] {
+                    const QWidget* now = QApplication::focusWidget();
+                    if (editor->isVisible() && (!now || (now != this && now->isAncestorOf(this))))
+                        editor->setFocus(Qt::OtherFocusReason);
+                },
+                Qt::QueuedConnection);
+            return true;
         }
         return QTableView::eventFilter(watched, event);
     }
 
+    // Qt's search by typed text would make current the first cell whose text starts with the key,
+    // and the next key would open it: a key never picks the record it changes.
+    void keyboardSearch(const QString&) override {}
+
     void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Delete && state() != EditingState && deleteRow && currentIndex().isValid() &&
-            selectionModel()->isRowSelected(currentIndex().row(), QModelIndex())) {
+        if (event->key() == Qt::Key_Delete && state() != EditingState && deleteRow && onlyCurrentRowSelected()) {
             deleteRow();
             return;
         }
@@ -181,15 +210,33 @@ protected:
     }
 
 public:
+    // The cell's editor while one is open, wherever the focus is: in another program, in another window
+    // of this one (a cell kept open while another program was in front), or on the cell.
+    QWidget* openEditor() const {
+        if (state() != EditingState)
+            return nullptr;
+        if (QWidget* editor = indexWidget(currentIndex()))
+            return editor;
+        QWidget* focused = QApplication::activeWindow() ? QApplication::focusWidget() : window()->focusWidget();
+        return focused && focused != this && isAncestorOf(focused) ? focused : nullptr;
+    }
+
+    // The whole current row, and nothing else, is selected: what Del deletes is what is shown selected.
+    bool onlyCurrentRowSelected() const {
+        const QModelIndex current = currentIndex();
+        if (!current.isValid() || !selectionModel()->isRowSelected(current.row(), QModelIndex()))
+            return false;
+        const QItemSelection selected = selectionModel()->selection();
+        return std::all_of(selected.cbegin(), selected.cend(), [&](const QItemSelectionRange& range) {
+            return range.top() == current.row() && range.bottom() == current.row();
+        });
+    }
+
     // Ends the edit in progress, its text handed to the model; false when the model refused it (and
     // said why): the cell keeps its value and stays open with what the user typed, selected.
     bool finishEditing() {
-        if (state() != EditingState)
-            return true;
-        // With another program in front the cell stays open (eventFilter) and the program has no focus
-        // widget: its window's is the cell's.
-        QWidget* editor = QApplication::activeWindow() ? QApplication::focusWidget() : window()->focusWidget();
-        if (!editor || editor == this || !isAncestorOf(editor))
+        QWidget* editor = openEditor();
+        if (!editor)
             return true;
         auto* grid = qobject_cast<DataGridModel*>(model());
         const int refusedBefore = grid ? grid->refusedValues() : 0;
@@ -235,6 +282,20 @@ DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(pare
         if (std::exchange(currentRemoved_, false))
             showNewRecordCell();
     });
+    // A row header selects its row alone, Shift or Ctrl held or the mouse dragged over other headers:
+    // Del deletes the row shown selected, never one of several.
+    QHeaderView* rowHeader = grdDataGrid->verticalHeader();
+    disconnect(rowHeader, SIGNAL(sectionPressed(int)), grdDataGrid, nullptr);
+    disconnect(rowHeader, SIGNAL(sectionEntered(int)), grdDataGrid, nullptr);
+    connect(rowHeader, &QHeaderView::sectionPressed, this, [this](int row) {
+        if (row < 0 || row >= model_->rowCount())
+            return;
+        // The current cell in the first column in view, as the view's own row selection puts it.
+        const int column = std::max(0, grdDataGrid->horizontalHeader()->logicalIndexAt(0));
+        const QModelIndex at = model_->index(row, column);
+        grdDataGrid->selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
+        grdDataGrid->selectionModel()->select(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    });
     grdDataGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
     grdDataGrid->setTabKeyNavigation(true);
     grdDataGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -264,6 +325,7 @@ DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(pare
     // current cell stays where the user stood: the view's reset leaves none, and its next focus would
     // make the first record's first cell current, where the first key typed would change that record.
     connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        openAtReset_ = takeOpenCell();
         if (takePlace_)
             takePlace_();
         else
@@ -274,6 +336,7 @@ DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(pare
             showPlace_();
         else
             showPlace(placeAtReset_);
+        reopenCell(std::exchange(openAtReset_, {}));
     });
     connect(model_, &DataGridModel::queried, this, &DataGridView::RefrCol);
     // A value typed or worked out (a change of 158.333 where 53.846 stood) is shown whole too.
@@ -652,10 +715,98 @@ void DataGridView::showPlace(const Place& place) {
         showNewRecordCell();
         return;
     }
-    const QModelIndex at = model_->index(row, place.column);
-    grdDataGrid->setCurrentIndex(at);
-    if (place.inView)
+    putCursor(model_->index(row, place.column), place.inView ? ViewMove::IntoView : ViewMove::Stay);
+}
+
+bool DataGridView::cellInView(const QModelIndex& at) const {
+    return at.isValid() && grdDataGrid->viewport()->rect().intersects(grdDataGrid->visualRect(at));
+}
+
+void DataGridView::putCursor(const QModelIndex& at, ViewMove move) {
+    // A move the user did not make leaves no row and writes nothing.
+    const QScopedValueRollback quiet(quietMoves_, quietMoves_ + 1);
+    if (!at.isValid()) {
+        grdDataGrid->selectionModel()->clear();
+        return;
+    }
+    if (move == ViewMove::IntoView) {
+        // A view not shown yet scrolls to its current cell once it shows.
+        grdDataGrid->setCurrentIndex(at);
         grdDataGrid->scrollTo(at);
+        return;
+    }
+    // Making a cell current would scroll to it: the view stays where it stood.
+    const bool autoScroll = grdDataGrid->hasAutoScroll();
+    grdDataGrid->setAutoScroll(false);
+    grdDataGrid->setCurrentIndex(at);
+    grdDataGrid->setAutoScroll(autoScroll);
+}
+
+DataGridView::OpenCell DataGridView::takeOpenCell() const {
+    auto* table = static_cast<GridTable*>(grdDataGrid);
+    QWidget* editor = table->openEditor();
+    const QModelIndex at = grdDataGrid->currentIndex();
+    if (!editor || !at.isValid())
+        return {};
+    OpenCell cell;
+    cell.place = currentPlace();
+    cell.column = at.column();
+    const QMetaProperty typed = editor->metaObject()->userProperty();
+    cell.value = typed.isValid() ? typed.read(editor) : QVariant();
+    if (const auto* line = qobject_cast<const QLineEdit*>(editor)) {
+        cell.cursor = line->cursorPosition();
+        cell.selectionStart = line->selectionStart();
+        cell.selectionLength = line->selectedText().size();
+    }
+    const QWidget* focused = QApplication::focusWidget();
+    cell.focused = editor->hasFocus() || editor->window()->focusWidget() == editor ||
+                   (focused && editor->isAncestorOf(focused));
+    if (cell.place.key.isValid())
+        cell.goneText = model_->typedValueGoneText(at.row(), at.column());
+    return cell;
+}
+
+void DataGridView::reopenCell(const OpenCell& cell) {
+    if (!cell.place.current)
+        return;
+    // The cell's record where the rows read again list it: a stored record by its key, the row marked
+    // "*" or a started record counted back from the last.
+    const int rows = model_->rowCount();
+    int row = -1;
+    if (cell.place.key.isValid()) {
+        for (int other = 0; other < rows && row < 0; ++other)
+            if (model_->rowKey(other) == cell.place.key)
+                row = other;
+    } else if (const int typed = rows - cell.place.fromEnd;
+               cell.place.fromEnd > 0 && typed >= 0 && (typed == model_->newRecordRow() || model_->isNewRow(typed))) {
+        row = typed;
+    }
+    if (row < 0) {
+        // Its record deleted meanwhile (by another copy): what was typed is told gone, as its write
+        // would tell it, once the reading has ended.
+        if (!cell.goneText.isEmpty())
+            QMetaObject::invokeMethod(
+                this, [this, text = cell.goneText] { report(Result::failure(text), Failure::Write); },
+                Qt::QueuedConnection);
+        return;
+    }
+    const QModelIndex at = model_->index(row, cell.column);
+    if (grdDataGrid->currentIndex() != at)
+        putCursor(at, ViewMove::Stay);
+    grdDataGrid->edit(at);
+    QWidget* editor = grdDataGrid->indexWidget(at);
+    if (!editor)
+        return;
+    if (const QMetaProperty typed = editor->metaObject()->userProperty(); typed.isValid() && cell.value.isValid())
+        typed.write(editor, cell.value);
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        if (cell.selectionLength > 0)
+            line->setSelection(cell.selectionStart, cell.selectionLength);
+        else
+            line->setCursorPosition(cell.cursor);
+    }
+    if (cell.focused)
+        editor->setFocus(Qt::OtherFocusReason);
 }
 
 QModelIndex DataGridView::newRecordCell() const {
@@ -664,16 +815,10 @@ QModelIndex DataGridView::newRecordCell() const {
 }
 
 void DataGridView::showNewRecordCell() {
-    // A move the user did not make leaves no row and writes nothing.
-    const QScopedValueRollback quiet(quietMoves_, quietMoves_ + 1);
+    // The view stays where it stood: the rows below a row taken out move up into its place, and the
+    // key that types into the start cell brings it into view.
     const auto* table = static_cast<const GridTable*>(grdDataGrid);
-    const QModelIndex at = table->startCell ? table->startCell() : QModelIndex();
-    if (!at.isValid()) {
-        grdDataGrid->selectionModel()->clear();
-        return;
-    }
-    grdDataGrid->setCurrentIndex(at);
-    grdDataGrid->scrollTo(at);
+    putCursor(table->startCell ? table->startCell() : QModelIndex(), ViewMove::Stay);
 }
 
 void DataGridView::setPlaceKeeper(std::function<void()> take, std::function<void()> show) {
@@ -686,11 +831,13 @@ void DataGridView::setStartCell(std::function<QModelIndex()> cell) {
 }
 
 void DataGridView::abandonNewRow(int row) {
-    // The cell stays where it was, on the row that moves up into the record's place.
-    const int column = grdDataGrid->currentIndex().column();
+    // The cursor goes to the start cell, as for any row taken out under it: a key typed at once
+    // starts the next record with its first value.
     const QScopedValueRollback quiet(quietMoves_, quietMoves_ + 1);
+    const bool underCursor = currentRow() == row;
     model_->abandonNewRow(row);
-    grdDataGrid->setCurrentIndex(model_->index(std::min(row, model_->rowCount() - 1), column));
+    if (underCursor)
+        showNewRecordCell();
 }
 
 void DataGridView::deleteCurrent() {

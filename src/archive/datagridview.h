@@ -68,8 +68,15 @@ public:
     // starts a new record. By default the first typed cell of the row marked "*"; in a grid without
     // one, none, so that a key typed before the user picks a cell changes no record.
     void setStartCell(std::function<QModelIndex()> cell);
-    // The current cell put where typing starts a new record (the start cell), or none.
+    // The current cell put where typing starts a new record (the start cell), or none; the view stays.
     void showNewRecordCell();
+    // Every move of the cursor the user did not make goes through here: it writes no row, and the view
+    // stays where it stood unless asked to bring the cell into view (a key typed there does that
+    // itself). An invalid cell leaves none current.
+    enum class ViewMove { Stay, IntoView };
+    void putCursor(const QModelIndex& at, ViewMove move);
+    // Whether the cell shows, wholly or in part.
+    bool cellInView(const QModelIndex& at) const;
     // How a window keeps the current cell itself as the rows are laid out anew: `take` as the model is
     // about to be reset, `show` once it is. By default the cell stays on its record (its key), on the
     // row marked "*" or on a started record; with its record gone, on the start cell.
@@ -142,6 +149,21 @@ private:
     bool currentRemoved_ = false; // the row under the cursor is being taken out
     void showPlace(const Place& place);
     Place placeAtReset_;
+    // A cell being typed as the rows are laid out anew (a reading at the window's look, a notice of
+    // another window's change): the view's reset would throw its editor and text away. Taken before,
+    // opened again on its record after with the text as typed and the focus it had; its record gone,
+    // the text typed is told gone as a write of it would tell it.
+    struct OpenCell {
+        Place place;
+        int column = -1;
+        QVariant value;
+        int cursor = 0, selectionStart = -1, selectionLength = 0;
+        bool focused = false;
+        QString goneText;
+    };
+    OpenCell takeOpenCell() const;
+    void reopenCell(const OpenCell& cell);
+    OpenCell openAtReset_;
     std::function<void()> takePlace_, showPlace_;
     bool deletionsToFollow_ = false;
     bool listsSecurities_ = false; // the rows are the archive's securities

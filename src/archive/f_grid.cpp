@@ -426,14 +426,14 @@ f_grid::QuotePlace f_grid::currentPlace() const {
     // A day typed and not stored yet is no stored day: its place is with the rows typed, by "*", which a
     // reading again keeps below the stored ones, in their order.
     const int row = current.row();
+    const bool inView = grid->cellInView(current);
     if (row == model->newRecordRow() || model->isNewRow(row))
-        return {QVariant(), current.column(), model->rowCount() - row};
-    return {model->readValue(row, Data), current.column(), 0, model->rowChanged(row)};
+        return {QVariant(), current.column(), model->rowCount() - row, false, inView};
+    return {model->readValue(row, Data), current.column(), 0, model->rowChanged(row), inView};
 }
 
 void f_grid::showPlace(const QuotePlace& place) {
     const DataGridModel* model = grid->model();
-    QTableView* view = grid->grdDataGrid;
     int row = -1;
     if (const int typed = model->rowCount() - place.fromEnd; place.day.isNull() && place.fromEnd > 0 && typed >= 0 &&
                                                             (typed == model->newRecordRow() || model->isNewRow(typed)))
@@ -457,13 +457,14 @@ void f_grid::showPlace(const QuotePlace& place) {
     // anew: the "Data:" cell of the row marked "*", where a day typed at once is a new day, never a
     // day now in its place.
     const bool stays = row >= 0;
+    const bool shownAnew = place.day.isNull() && place.fromEnd == 0;
     if (!stays)
         row = model->newRecordRow();
     if (row < 0)
         return;
     const QModelIndex at = model->index(row, stays && place.column >= 0 ? place.column : int(Data));
-    view->setCurrentIndex(at);
-    view->scrollTo(at);
+    grid->putCursor(at, shownAnew || (stays && place.inView) ? DataGridView::ViewMove::IntoView
+                                                             : DataGridView::ViewMove::Stay);
 }
 
 std::optional<QList<ArchiveSecurity>> f_grid::readArchive(QString* failure) {

@@ -59,11 +59,13 @@ private:
         int column = -1; // the day's column when none
         int fromEnd = 0; // a day being typed: its row counted back from the last, as a reading again keeps them
         bool typed = false; // a stored day whose row holds typed values
+        bool inView = false; // the cell showed: the view follows it
     };
     QuotePlace currentPlace() const;
-    // The current cell put on the place's day, scrolled into view; the day gone or a day being typed
-    // given up, on the "Data:" cell of the row marked "*", the newest day in view directly above it.
-    // Every laying out of the rows anew ends here (at the model's reset).
+    // The current cell put on the place's day, kept in view when it showed; the day gone or a day being
+    // typed given up, on the "Data:" cell of the row marked "*", the view where it stood; a security
+    // shown anew, on that cell with the newest day in view directly above it. Every laying out of the
+    // rows anew ends here (at the model's reset).
     void showPlace(const QuotePlace& place);
     QuotePlace placeAtReset_;  // where the user stood as the rows began to be laid out anew
     bool newSecurity_ = false; // the rows laid out are another security's: the row marked "*"

@@ -209,7 +209,8 @@ private Q_SLOTS:
     // Levels typed one after another on the row marked "*", through the window system, with no level
     // and with some: as soon as a level is typed a marked row stands below it; Down, or Tab past the
     // last cell, goes there and stores the level left, and the next goes the same way. A level left
-    // without its value is told and stays, the marked row below it, until Escape on it takes it out.
+    // without its value is told and stays, the marked row below it, until Escape on it takes it out and
+    // leaves the cursor on the marked row.
     void levelsTypedOneAfterAnother_data() {
         QTest::addColumn<bool>("levels");
         QTest::addColumn<bool>("tab"); // Tab through the last cells, else Down from the value
@@ -287,9 +288,18 @@ private Q_SLOTS:
         QVERIFY(d.isVisible());
         QCOMPARE(m->pendingNewRow(), -1);
         QCOMPARE(m->value(before + 2, 0).toString(), QStringLiteral(">"));
-        QCOMPARE(d.grdDataGrid->currentIndex().row(), before + 2);
+        // The cursor on the marked row, never on the stored level now in the given-up one's place: a
+        // level typed at once is a new level.
+        QVERIFY(onMarkedRow(before + 3));
         QCOMPARE(m->rowCount(), before + 4);
-        QCOMPARE(count("SLeTP"), levels ? 5 : 3);
+        TypeInWindow(window, u"<=");
+        QTest::keyClick(window, Qt::Key_Tab);
+        TypeInWindow(window, u"45");
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(typed().size(), 4);
+        QCOMPARE(typed().last().mid(0, 2), (QVariantList{"<=", 45.0}));
+        QCOMPARE(m->value(before + 2, 0).toString(), QStringLiteral(">"));
+        QCOMPARE(count("SLeTP"), levels ? 6 : 4);
         VERIFY_DIALOGS_DONE(f.home);
     }
 
@@ -605,7 +615,7 @@ private Q_SLOTS:
         QCOMPARE(column(m, 5), (QStringList{"a", "c"}));
         const QList<QVariantList> before = stored(levels);
         QCOMPARE(before.size(), how == RowGoes::FilteredOut ? 3 : 2);
-        QVERIFY(TypedWithNoCell(view, u"5"));
+        QVERIFY(TypedWithNoCell(view, u"5 ab"));
         QTest::keyClick(window, Qt::Key_Down);
         QCOMPARE(view->currentIndex(), m->index(0, 0));
         QVERIFY(!m->hasEdits());

@@ -477,7 +477,7 @@ private Q_SLOTS:
 
     // In the securities grid, the security under the cursor deleted by another copy and met at
     // "&Rileggi", or left out by a filter: the grid has no row for a new security, so no cell is current
-    // and a name typed at once is stored on no security.
+    // and a name typed at once, or letters starting a cell's text, are stored on no security.
     void securitiesGridLeavesNoCellWhenItsSecurityGoes_data() {
         QTest::addColumn<RowGoes>("how");
         QTest::newRow("deleted by another copy, read again") << RowGoes::DeletedElsewhere;
@@ -504,7 +504,7 @@ private Q_SLOTS:
             return ReadAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("SELECT * FROM Titoli ORDER BY RN"));
         };
         const QList<QVariantList> before = securities();
-        QVERIFY(TypedWithNoCell(view, u"f1"));
+        QVERIFY(TypedWithNoCell(view, u"25 euro"));
         QTest::keyClick(w.windowHandle(), Qt::Key_Down);
         QVERIFY(w.grid->commitPending());
         QVERIFY(!m->hasEdits());

@@ -4,6 +4,7 @@
 #include "archive/f_grid.h"
 #include "archive/frmtitoli.h"
 #include "support/gridcheck.h"
+#include "support/gridinput.h"
 #include "support/typing.h"
 #include "support/lockholder.h"
 #include "archive/f_trasf.h"
@@ -24,6 +25,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyleOptionTitleBar>
 #include <QSqlQuery>
@@ -588,15 +590,15 @@ private Q_SLOTS:
         QCOMPARE(stored().last().value(0).toString(), QStringLiteral("2026-12-04"));
         QCOMPARE(e.model->pendingNewRow(), before + 2);
         QVERIFY(onMarkedRow(before + 4));
-        // Escape on the refused day takes it out; the rows below move up, the cell stays in place.
+        // Escape on the refused day takes it out; the rows below move up, and the cursor goes to the
+        // row marked "*", never onto the stored day now in its place.
         QTest::keyClick(e.window(), Qt::Key_Up);
         QTest::keyClick(e.window(), Qt::Key_Up);
         QCOMPARE(e.view->currentIndex().row(), before + 2);
         QTest::keyClick(e.window(), Qt::Key_Escape);
         QCOMPARE(e.model->pendingNewRow(), -1);
         QCOMPARE(e.model->value(before + 2, QStringLiteral("Data")).toString(), QStringLiteral("2026-12-04"));
-        QCOMPARE(e.view->currentIndex().row(), before + 2);
-        QCOMPARE(e.model->newRecordRow(), before + 3);
+        QVERIFY(onMarkedRow(before + 3));
         QCOMPARE(e.model->rowCount(), before + 4);
         QVERIFY(!e.model->hasEdits());
         QCOMPARE(stored().size(), 3);
@@ -1415,6 +1417,153 @@ private Q_SLOTS:
         QCOMPARE(m->value(view->currentIndex().row(), QStringLiteral("Data")).toString(), QStringLiteral("2026-11-10"));
         QCOMPARE(view->currentIndex().column(), 5);
         QVERIFY(rowInView(view, view->currentIndex().row()));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // Row headers clicked one after another at one place on the screen, each followed by Del: each
+    // deletes the day shown there. The view stays where it stood, the rows below moving up, and the
+    // cursor waits out of view on the row marked "*"; a day typed at once comes into view there. Of a
+    // header clicked and another Shift+clicked, only the second shows selected, and Del deletes it alone.
+    void daysDeletedOneAfterAnotherAreTheDaysPointedAt() {
+        ArchiveFixture f;
+        addSecurity(9, QStringLiteral("Vuoto"), QStringLiteral("TITOLO"), QStringLiteral("AAA Nuovi"));
+        // 40 days from 01/11/2026, the closes rising by 0.5 from 23, each change true.
+        sql(QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Apertura, Minimo, Massimo, Chiusura, Volume, Differenza) "
+                           "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 39) "
+                           "SELECT 9, date('2026-11-01', '+' || i || ' days'), 30, 20, 40, 23 + i * 0.5, 100, "
+                           "CASE i WHEN 0 THEN 0 ELSE (23 + i * 0.5) / (22.5 + i * 0.5) * 100 - 100 END FROM n"));
+        EditorBesideCard e(9);
+        QVERIFY(e.opened(9));
+        QTest::keyClick(e.window(), Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(e.view->currentIndex().row(), 0);
+        QVERIFY(!rowInView(e.view, e.model->newRecordRow()));
+        const QHeaderView* header = e.view->verticalHeader();
+        const auto headerPoint = [&](int row) {
+            return header->viewport()->mapTo(&e.frame.main.frame,
+                                             QPoint(header->width() / 2, header->sectionViewportPosition(row) + header->sectionSize(row) / 2));
+        };
+        const QPoint fifth = headerPoint(4);
+        const int top = e.view->verticalScrollBar()->value();
+        QStringList gone;
+        for (const QString& day : {QStringLiteral("05/11"), QStringLiteral("06/11"), QStringLiteral("07/11")}) {
+            QTest::mouseClick(e.window(), Qt::LeftButton, {}, fifth);
+            QCOMPARE(e.model->data(e.model->index(e.view->currentIndex().row(), 1)).toString().left(5), day);
+            QCOMPARE(e.view->selectionModel()->selectedRows().size(), 1);
+            QTest::keyClick(e.window(), Qt::Key_Delete);
+            gone << day;
+            QStringList held;
+            for (const QString& q : storedQuotes(9))
+                held << q.left(5);
+            QCOMPARE(held.size(), 40 - gone.size());
+            for (const QString& d : gone)
+                QVERIFY2(!held.contains(d), qPrintable(d));
+            QCOMPARE(e.view->verticalScrollBar()->value(), top);
+            QCOMPARE(e.view->currentIndex(), e.model->index(e.model->newRecordRow(), 1));
+            QVERIFY(!rowInView(e.view, e.model->newRecordRow()));
+        }
+        // 08/11 clicked, then 10/11 Shift+clicked: 10/11 alone is selected and deleted.
+        QTest::mouseClick(e.window(), Qt::LeftButton, {}, fifth);
+        QTest::mouseClick(e.window(), Qt::LeftButton, Qt::ShiftModifier, headerPoint(6));
+        const QModelIndexList selected = e.view->selectionModel()->selectedRows();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(e.model->value(selected.first().row(), QStringLiteral("Data")).toString(), QStringLiteral("2026-11-10"));
+        QTest::keyClick(e.window(), Qt::Key_Delete);
+        QCOMPARE(quoteCount(9), 36);
+        QVERIFY(quote(9, "2026-11-10").isEmpty());
+        QCOMPARE(quote(9, "2026-11-08").size(), 6);
+        // A day typed at once is a new day, brought into view as it is typed.
+        for (const QStringView typed : {u"15/12/2026", u"45", u"40", u"40", u"50"}) {
+            TypeInWindow(e.window(), typed);
+            QVERIFY(rowInView(e.view, e.view->currentIndex().row()));
+            QTest::keyClick(e.window(), Qt::Key_Tab);
+        }
+        TypeInWindow(e.window(), u"7");
+        QTest::keyClick(e.window(), Qt::Key_Down);
+        QCOMPARE(quote(9, "2026-12-15").value(3).toDouble(), 45.0);
+        QCOMPARE(quoteCount(9), 37);
+        QVERIFY(untrueChanges().isEmpty());
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // A day started on the row marked "*" and given up, by Escape on its row or by Del with its row
+    // selected, leaves the cursor on the "Data:" cell of the row marked "*": a whole day typed at once
+    // is stored, its date in "Data:". Three times over.
+    void aStartedDayGivenUpLeavesTheCursorOnTheNewDay_data() {
+        QTest::addColumn<bool>("escape"); // else Del
+        QTest::newRow("Escape, Escape") << true;
+        QTest::newRow("its row header, Del") << false;
+    }
+    void aStartedDayGivenUpLeavesTheCursorOnTheNewDay() {
+        QFETCH(bool, escape);
+        ArchiveFixture f;
+        addThreeDays();
+        EditorBesideCard e(9);
+        QVERIFY(e.opened(9));
+        QCOMPARE(e.view->currentIndex(), e.model->index(e.model->newRecordRow(), 1));
+        for (int round = 0; round < 3; ++round) {
+            const int started = e.model->newRecordRow();
+            TypeInWindow(e.window(), u"02/12/2026");
+            QTest::keyClick(e.window(), Qt::Key_Tab);
+            QCOMPARE(e.model->pendingNewRow(), started);
+            QCOMPARE(e.view->currentIndex().row(), started);
+            if (escape) {
+                QTest::keyClick(e.window(), Qt::Key_Escape);
+                QTest::keyClick(e.window(), Qt::Key_Escape);
+            } else {
+                ClickRowHeader(e.view, started);
+                QTest::keyClick(e.window(), Qt::Key_Delete);
+            }
+            QCOMPARE(e.model->pendingNewRow(), -1);
+            QCOMPARE(e.view->currentIndex(), e.model->index(e.model->newRecordRow(), 1));
+            const QString day = QStringLiteral("%1/12/2026").arg(3 + round, 2, 10, QLatin1Char('0'));
+            for (const QString& typed : {day, QStringLiteral("50"), QStringLiteral("49"), QStringLiteral("48"),
+                                         QStringLiteral("51")}) {
+                TypeInWindow(e.window(), typed);
+                QTest::keyClick(e.window(), Qt::Key_Tab);
+            }
+            TypeInWindow(e.window(), u"9");
+            QTest::keyClick(e.window(), Qt::Key_Down);
+            QCOMPARE(storedQuotes(9).size(), 4 + round);
+            QCOMPARE(storedQuotes(9).last().left(12), QStringLiteral("%1 50.000").arg(day.left(5)));
+        }
+        QVERIFY(quote(9, "2026-12-02").isEmpty());
+        QVERIFY(untrueChanges().isEmpty());
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // A click on the editor's own title bar while a cell is being typed leaves the cell open with its
+    // text and gives it the focus back: the keys typed next complete it, a close as a new day's date.
+    void aCellKeepsItsTextWhenItsTitleBarIsClicked() {
+        ArchiveFixture f;
+        addThreeDays();
+        EditorBesideCard e(9);
+        QVERIFY(e.opened(9));
+        const auto cellFocused = [&] {
+            const QWidget* editor = e.view->indexWidget(e.view->currentIndex());
+            return editor && editor->hasFocus();
+        };
+        e.clickCell(QStringLiteral("2000-01-11"), 3);
+        TypeInWindow(e.window(), u"14");
+        for (const QStringView more : {u",8", u"5"}) {
+            QVERIFY(e.clickTitleBar(e.editor));
+            QTRY_VERIFY(cellFocused());
+            TypeInWindow(e.window(), more);
+        }
+        QTest::keyClick(e.window(), Qt::Key_Down);
+        QCOMPARE(quote(9, "2000-01-11").value(3).toDouble(), double(14.85f));
+        // A new day's date, half typed, its title bar clicked three times.
+        const int marked = e.model->newRecordRow();
+        ClickCell(e.view, e.model->index(marked, 1));
+        TypeInWindow(e.window(), u"13/01/20");
+        for (int click = 0; click < 3; ++click) {
+            QVERIFY(e.clickTitleBar(e.editor));
+            QTRY_VERIFY(cellFocused());
+        }
+        TypeInWindow(e.window(), u"00");
+        QTest::keyClick(e.window(), Qt::Key_Tab);
+        QCOMPARE(e.model->pendingNewRow(), marked);
+        QCOMPARE(e.model->data(e.model->index(marked, 1)).toString(), QStringLiteral("13/01/2000"));
+        QVERIFY(untrueChanges().isEmpty());
         VERIFY_DIALOGS_DONE(f.home);
     }
 

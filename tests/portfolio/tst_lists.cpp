@@ -194,22 +194,30 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Portafogli")), 2);
     }
 
-    // The purchase under the cursor leaves the list without the user moving the cursor: deleted here,
-    // deleted by another copy and met at "&Rileggi" or at its own Del, or left out by a filter. The list
-    // has no row for a new purchase, so no cell is current and an amount typed at once changes nothing
-    // stored. The Del of a purchase another copy deleted first names it by its security and its day.
-    void aPurchaseGoneLeavesNoCellToType_data() {
+    // The row under the cursor leaves the list of purchases or of the portfolio's securities without
+    // the user moving the cursor: deleted here, deleted by another copy and met at "&Rileggi" or at its
+    // own Del, or left out by a filter. Neither list has a row for a new record, so no cell is current:
+    // letters that start a cell's text (the portfolio's manager "Banca", a position), Return, F2 and
+    // Space change nothing stored. The Del of a purchase another copy deleted first names it by its
+    // security and its day.
+    void aRowGoneLeavesNoCellToType_data() {
+        QTest::addColumn<bool>("purchases"); // else the portfolio's securities
         QTest::addColumn<RowGoes>("how");
         QTest::addColumn<QString>("told");
-        QTest::newRow("deleted here") << RowGoes::DeletedHere << QString();
-        QTest::newRow("deleted by another copy, read again") << RowGoes::DeletedElsewhere << QString();
-        QTest::newRow("deleted by another copy, then here")
-            << RowGoes::DeletedElsewhereFirst
+        for (const bool purchases : {true, false}) {
+            const char* list = purchases ? "purchases" : "securities";
+            QTest::addRow("%s, deleted here", list) << purchases << RowGoes::DeletedHere << QString();
+            QTest::addRow("%s, deleted by another copy, read again", list) << purchases << RowGoes::DeletedElsewhere
+                                                                          << QString();
+            QTest::addRow("%s, left out by a filter", list) << purchases << RowGoes::FilteredOut << QString();
+        }
+        QTest::newRow("purchases, deleted by another copy, then here")
+            << true << RowGoes::DeletedElsewhereFirst
             << QStringLiteral("Data error event hit err:l'acquisto di BETA del 20/10/2026 non è più nell'archivio: "
                               "nulla è stato eliminato.");
-        QTest::newRow("left out by a filter") << RowGoes::FilteredOut << QString();
     }
-    void aPurchaseGoneLeavesNoCellToType() {
+    void aRowGoneLeavesNoCellToType() {
+        QFETCH(bool, purchases);
         QFETCH(RowGoes, how);
         QFETCH(QString, told);
         ListsFixture f;
@@ -218,34 +226,39 @@ private Q_SLOTS:
         for (int i = 1; i <= 3; ++i) {
             addShare(i, QLatin1String(names[i - 1]));
             addOperation(i, 1, i, QStringLiteral("2026-10-%1").arg(18 + i), i * 100.0, i, 100);
+            addMember(1, i, i);
         }
         MManager::ActivePortfolioRN = 1;
         FrameMainForm frame;
-        auto* w = new f_oper;
+        DataGridWindow* w = purchases ? static_cast<DataGridWindow*>(new f_oper) : static_cast<DataGridWindow*>(new f_fondip);
         frame.addChildWindow(w);
         frame.frame.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&frame.frame));
         QWindow* window = frame.frame.windowHandle();
         DataGridModel* m = w->model();
-        QCOMPARE(shown(m, QStringLiteral("Operazioni.RN")), (QList<int>{1, 2, 3}));
-        ClickCell(w->grdDataGrid, m->index(1, 13)); // BETA's amount
-        QCOMPARE(w->grdDataGrid->currentIndex(), m->index(1, 13));
+        const QString key = purchases ? QStringLiteral("Operazioni.RN") : QStringLiteral("RNTitolo");
+        QCOMPARE(shown(m, key), (QList<int>{1, 2, 3}));
+        ClickCell(w->grdDataGrid, m->index(1, purchases ? 13 : 0)); // BETA's amount, or its position
+        QCOMPARE(w->grdDataGrid->currentIndex().row(), 1);
         if (!told.isEmpty())
             f.home.dialogs().expectMessage(QMessageBox::Ok);
-        QVERIFY(TakeCurrentRowAway(w->grdDataGrid, how, QStringLiteral("DELETE FROM Operazioni WHERE RN = 2"),
+        QVERIFY(TakeCurrentRowAway(w->grdDataGrid, how,
+                                   purchases ? QStringLiteral("DELETE FROM Operazioni WHERE RN = 2")
+                                             : QStringLiteral("DELETE FROM TitoliPortafoglio WHERE RNTitolo = 2"),
                                    {FilterCond("Nome", "<>", "BETA")}));
         if (!told.isEmpty())
             QCOMPARE(f.home.dialogs().shown.last().text, told);
-        QCOMPARE(shown(m, QStringLiteral("Operazioni.RN")), (QList<int>{1, 3}));
-        // The purchases, and the portfolio and securities the list writes to as well.
+        QCOMPARE(shown(m, key), (QList<int>{1, 3}));
+        // The rows, and the portfolio and securities the lists write to as well.
         const auto stored = [] {
             QList<QVariantList> held;
-            for (const char* table : {"Operazioni", "Portafogli", "Titoli"})
+            for (const char* table : {"Operazioni", "TitoliPortafoglio", "Portafogli", "Titoli"})
                 held += ReadAsAnotherCopy(MManager::DataDatabasePath,
                                           QStringLiteral("SELECT * FROM %1 ORDER BY RN").arg(QLatin1String(table)));
             return held;
         };
         const QList<QVariantList> before = stored();
+        QVERIFY(TypedWithNoCell(w->grdDataGrid, u"bx"));
         QVERIFY(TypedWithNoCell(w->grdDataGrid, u"175"));
         QTest::keyClick(window, Qt::Key_Down);
         QVERIFY(w->grid->commitPending());

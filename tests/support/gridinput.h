@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QWindow>
+#include <algorithm>
 
 inline void ClickCell(QTableView* table, const QModelIndex& cell) {
     QWidget* top = table->window();
@@ -79,13 +80,28 @@ inline bool TakeCurrentRowAway(QTableView* table, RowGoes how, const QString& de
     return true;
 }
 
-// `text` and Return typed at once into `table` once it has the focus, before the user picks a cell:
-// true when no cell was current before the keys or after them.
+// `text`, then the start of the first cell's text (the cell Qt's search by typed text would pick),
+// then Return, F2 and Space typed at once into `table` once it has the focus, before the user picks a
+// cell: true when no cell was current before the keys nor after any of them, and none was opened.
 inline bool TypedWithNoCell(QTableView* table, QStringView text) {
     QWindow* window = table->window()->windowHandle();
-    if (!QTest::qWaitFor([table] { return table->hasFocus(); }) || table->currentIndex().isValid())
+    const auto noCell = [table] {
+        const QList<QWidget*> editors = table->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        return !table->currentIndex().isValid() &&
+               std::none_of(editors.cbegin(), editors.cend(), [](const QWidget* e) { return e->isVisible(); });
+    };
+    if (!QTest::qWaitFor([table] { return table->hasFocus(); }) || !noCell())
         return false;
-    TypeInWindow(window, text);
-    QTest::keyClick(window, Qt::Key_Return);
-    return !table->currentIndex().isValid();
+    const QString first = table->model()->index(0, 0).data().toString().left(2);
+    for (const QString& typed : {text.toString(), first}) {
+        TypeInWindow(window, typed);
+        if (!noCell())
+            return false;
+    }
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_F2, Qt::Key_Space}) {
+        QTest::keyClick(window, key);
+        if (!noCell())
+            return false;
+    }
+    return true;
 }
