@@ -17,6 +17,7 @@
 #include "mainwindow/toolbarpanel.h"
 #include "support/datarows.h"
 #include "support/lockholder.h"
+#include "support/othercopy.h"
 #include "support/typing.h"
 #include "archive/datagridview.h"
 #include "core/lockwait.h"
@@ -69,6 +70,7 @@
 
 #ifdef VELANTIS_TEST_X11
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #endif
 
 namespace {
@@ -203,6 +205,11 @@ void walk(QMenu* menu, QStringList& out) {
 }
 
 } // namespace
+
+#ifdef VELANTIS_TEST_X11
+// How the user comes back to a cell typed while another program is in front, or leaves it.
+enum Back { Activated, FrameTitle, EditorTitle, Cell, ClosedFromBehind, ClosedFromAnotherWindow };
+#endif
 
 class TestMainWindow : public QObject {
     Q_OBJECT
@@ -1190,21 +1197,49 @@ private Q_SLOTS:
 
 #ifdef VELANTIS_TEST_X11
     // A cell being typed in the quote editor when another program comes in front (or the window
-    // manager takes the focus a moment as it frames a window) stays open with its text as typed. Back
-    // in the program, the rest of a half-typed date completes it, nothing refused; the program closed
-    // from behind the other (its close on the taskbar, through the window manager) stores a close as
-    // typed.
+    // manager takes the focus a moment as it frames a window) stays open with its text as typed, and
+    // the text is never dropped, whatever happens before the user is back: another copy's commit read
+    // again at the editor's look, the program closed from behind the other or from another of its
+    // windows. Back in the program by the frame's title bar, the editor's own title bar or the cell
+    // itself, the rest of a half-typed date completes it and Down stores a close as typed; a close
+    // typed on a day another copy deleted meanwhile is told gone, as its write would tell it.
     void cellTypedWhileAnotherProgramIsInFront_data() {
-        QTest::addColumn<bool>("closed"); // else back in the program
-        QTest::newRow("half a day, the rest typed back in the program") << false;
-        QTest::newRow("a close, the program closed from behind") << true;
+        QTest::addColumn<bool>("close"); // a close of 29/10, else half a new day's date
+        QTest::addColumn<QString>("commit"); // another copy's, while the other program is in front
+        QTest::addColumn<int>("back");
+        QTest::addColumn<QString>("told");
+        const QString another = QStringLiteral("DELETE FROM Valori WHERE RNTitolo = 10 AND Data = '2026-10-01'");
+        const QString same = QStringLiteral("DELETE FROM Valori WHERE RNTitolo = 10 AND Data = '2026-10-29'");
+        QTest::newRow("half a day, back in the program") << false << QString() << int(Activated) << QString();
+        QTest::newRow("half a day, another copy's commit, back by the frame's title bar")
+            << false << another << int(FrameTitle) << QString();
+        QTest::newRow("half a day, another copy's commit, back by the editor's title bar")
+            << false << another << int(EditorTitle) << QString();
+        QTest::newRow("a close, another copy's commit, back by the frame's title bar")
+            << true << another << int(FrameTitle) << QString();
+        QTest::newRow("a close, another copy's commit, back by the editor's title bar")
+            << true << another << int(EditorTitle) << QString();
+        QTest::newRow("a close, another copy's commit, back by the cell") << true << another << int(Cell) << QString();
+        QTest::newRow("a close on the day another copy deletes, back by the frame's title bar")
+            << true << same << int(FrameTitle)
+            << QStringLiteral("Errore: la quotazione del 29/10/2026 non è più nell'archivio: il valore digitato non è "
+                              "stato memorizzato.");
+        QTest::newRow("a close, the program closed from behind") << true << QString() << int(ClosedFromBehind) << QString();
+        QTest::newRow("a close, another copy's commit, the program closed from another of its windows")
+            << true << another << int(ClosedFromAnotherWindow) << QString();
     }
     void cellTypedWhileAnotherProgramIsInFront() {
-        QFETCH(bool, closed);
+        QFETCH(bool, close);
+        QFETCH(QString, commit);
+        QFETCH(int, back);
+        QFETCH(QString, told);
         Display* display = XOpenDisplay(nullptr);
         if (QGuiApplication::platformName() != QLatin1String("xcb") || !display)
             QSKIP("needs an X server with a window manager");
         const auto disconnect = qScopeGuard([display] { XCloseDisplay(display); });
+        if ((back == FrameTitle || back == EditorTitle || back == Cell) &&
+            QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            QSKIP("xdotool is not installed");
         registerStandIns();
         RegisterArchive();
         f_grid* editor = showQuoteEditorOnAlfa();
@@ -1212,14 +1247,25 @@ private Q_SLOTS:
         QWindow* window = main_->windowHandle();
         QTableView* view = editor->grid->grdDataGrid;
         DataGridModel* model = editor->grid->model();
-        // A new day's "Data:", or the close of the newest day, above the row marked "*".
-        const int row = closed ? model->newRecordRow() - 1 : model->newRecordRow();
+        const QString path = MManager::DataDatabasePath;
+        // A new day's "Data:", or the close of the day before the newest, above the row marked "*".
+        const int row = close ? model->newRecordRow() - 2 : model->newRecordRow();
         view->setFocus();
-        view->setCurrentIndex(model->index(row, closed ? 3 : 1));
+        view->setCurrentIndex(model->index(row, close ? 3 : 1));
         QTRY_VERIFY_WITH_TIMEOUT(view->hasFocus(), 30000);
-        TypeInWindow(window, closed ? u"77,5" : u"31/1");
-        // Another program's window, mapped over the frame: the window manager gives it the focus.
-        const Window other = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 300, 200, 0, 0, 0);
+        TypeInWindow(window, close ? u"77,5" : u"31/1");
+        // Another program's window, mapped over the frame's bottom right corner, clear of the title bars
+        // and the cell clicked to come back: the window manager gives it the focus.
+        const int screen = DefaultScreen(display);
+        XSizeHints place{};
+        place.flags = USPosition | USSize;
+        place.x = DisplayWidth(display, screen) - 320;
+        place.y = DisplayHeight(display, screen) - 220;
+        place.width = 300;
+        place.height = 200;
+        const Window other =
+            XCreateSimpleWindow(display, DefaultRootWindow(display), place.x, place.y, 300, 200, 0, 0, 0);
+        XSetWMNormalHints(display, other, &place);
         XMapWindow(display, other);
         XFlush(display);
         QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeWindow(), 30000);
@@ -1231,36 +1277,81 @@ private Q_SLOTS:
             }
         };
         const auto otherGoesAtTheEnd = qScopeGuard(otherGoes);
-        if (closed) {
-            const QString path = MManager::DataDatabasePath;
+        if (!commit.isEmpty())
+            QVERIFY(RunAsAnotherCopy(path, commit));
+        const auto storedClose = [&] {
+            const QList<QVariantList> read =
+                ReadAsAnotherCopy(path, QStringLiteral("SELECT Chiusura FROM Valori WHERE RNTitolo = 10 AND Data = '2026-10-29'"));
+            return read.isEmpty() ? -1.0 : read.first().value(0).toDouble();
+        };
+        if (back == ClosedFromBehind || back == ClosedFromAnotherWindow) {
+            // Another window of the program used meanwhile: the focus is in it, not in the frame.
+            QWidget another;
+            auto* line = new QLineEdit(&another);
+            if (back == ClosedFromAnotherWindow) {
+                another.resize(300, 100);
+                another.show();
+                another.activateWindow();
+                QTRY_VERIFY_WITH_TIMEOUT(line->hasFocus(), 30000);
+            }
             QCOMPARE(runUntilTheProgramEnds([window] {
-                         QCloseEvent close;
-                         QCoreApplication::sendEvent(window, &close);
+                         QCloseEvent closing;
+                         QCoreApplication::sendEvent(window, &closing);
                      }),
                      0);
-            const auto stored = [&] {
-                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
-                db.setDatabaseName(path);
-                QSqlQuery q(db);
-                return db.open() &&
-                               q.exec(QStringLiteral("SELECT Chiusura FROM Valori WHERE RNTitolo = 10 AND Data = '2026-10-30'")) &&
-                               q.next()
-                           ? q.value(0).toDouble()
-                           : -1.0;
-            }();
-            QSqlDatabase::removeDatabase(QStringLiteral("reader"));
-            QCOMPARE(stored, 77.5);
+            QCOMPARE(storedClose(), 77.5);
             return;
         }
-        otherGoes();
-        main_->activateWindow();
+        const auto xClick = [](const QPoint& at) {
+            return QProcess::execute(QStringLiteral("xdotool"),
+                                     {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                      QStringLiteral("click"), QStringLiteral("1")}) == 0;
+        };
+        switch (back) {
+        case Activated:
+            otherGoes();
+            main_->activateWindow();
+            break;
+        case FrameTitle: {
+            const QRect frame = main_->frameGeometry();
+            QVERIFY(xClick(QPoint(frame.center().x(), frame.top() + (main_->geometry().top() - frame.top()) / 2)));
+            break;
+        }
+        case EditorTitle: {
+            const QWidget* sub = editor->parentWidget();
+            QVERIFY(xClick(sub->mapToGlobal(QPoint(sub->width() / 2, 8))));
+            break;
+        }
+        case Cell:
+            QVERIFY(xClick(view->viewport()->mapToGlobal(view->visualRect(model->index(row, 3)).center())));
+            break;
+        }
         QVERIFY(QTest::qWaitForWindowActive(main_, 30000));
-        TypeInWindow(window, u"0/2026");
-        QTest::keyClick(window, Qt::Key_Tab);
-        QCOMPARE(model->pendingNewRow(), row);
-        QCOMPARE(model->data(model->index(row, 1)).toString(), QStringLiteral("31/10/2026"));
+        if (!told.isEmpty()) {
+            home_->dialogs().expectMessage(QMessageBox::Ok);
+            QTRY_COMPARE_WITH_TIMEOUT(home_->dialogs().shown.size(), 1, 30000);
+            QCOMPARE(home_->dialogs().shown.first().text, told);
+            QCOMPARE(view->currentIndex(), model->index(model->newRecordRow(), 1));
+            QCOMPARE(storedClose(), -1.0);
+            return;
+        }
+        // The cell, open with its text, has the focus.
+        QTRY_VERIFY_WITH_TIMEOUT(view->indexWidget(view->currentIndex()) &&
+                                     view->indexWidget(view->currentIndex())->hasFocus(),
+                                 30000);
+        if (close) {
+            QCOMPARE(view->currentIndex(), model->index(model->newRecordRow() - 2, 3));
+            QTest::keyClick(window, Qt::Key_Down);
+            QCOMPARE(storedClose(), 77.5);
+        } else {
+            TypeInWindow(window, u"0/2026");
+            QTest::keyClick(window, Qt::Key_Tab);
+            const int typed = model->pendingNewRow();
+            QVERIFY(typed >= 0);
+            QCOMPARE(model->data(model->index(typed, 1)).toString(), QStringLiteral("31/10/2026"));
+        }
         QVERIFY(home_->dialogs().shown.isEmpty());
-        // The frame goes with the day given up unasked.
+        // The frame goes with a day being typed given up unasked.
     }
 #endif
 
