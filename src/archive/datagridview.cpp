@@ -133,8 +133,10 @@ protected:
     // cell, open for the next keys, and text typed on the marked row starts a record, a marked row
     // then standing below it for Down to reach. Down from a record just started lands on that marked
     // row's first cell, where the next record starts with its first value.
+    // Tab and Shift+Tab with no current cell leave the grid, as from any other field: they are keys of
+    // typing a record, and would pick the first record for the keys that follow.
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
-        if (focusingWithoutCell_)
+        if (focusingWithoutCell_ || ((action == MoveNext || action == MovePrevious) && !currentIndex().isValid()))
             return {};
         const auto* grid = qobject_cast<const DataGridModel*>(model());
         if (state() == EditingState && !finishEditing())
@@ -783,7 +785,10 @@ void DataGridView::reopenCell(const OpenCell& cell) {
     }
     if (row < 0) {
         // Its record deleted meanwhile (by another copy): what was typed is told gone, as its write
-        // would tell it, once the reading has ended.
+        // would tell it, once the reading has ended. The focus the cell had stays in the grid, for the
+        // day typed next, rather than passing to the window's next field as the cell goes.
+        if (cell.focused)
+            grdDataGrid->setFocus(Qt::OtherFocusReason);
         if (!cell.goneText.isEmpty())
             QMetaObject::invokeMethod(
                 this, [this, text = cell.goneText] { report(Result::failure(text), Failure::Write); },

@@ -477,7 +477,8 @@ private Q_SLOTS:
 
     // In the securities grid, the security under the cursor deleted by another copy and met at
     // "&Rileggi", or left out by a filter: the grid has no row for a new security, so no cell is current
-    // and a name typed at once, or letters starting a cell's text, are stored on no security.
+    // and a name typed at once, letters starting a cell's text or Tab then a name, are stored on no
+    // security.
     void securitiesGridLeavesNoCellWhenItsSecurityGoes_data() {
         QTest::addColumn<RowGoes>("how");
         QTest::newRow("deleted by another copy, read again") << RowGoes::DeletedElsewhere;
@@ -505,6 +506,14 @@ private Q_SLOTS:
         };
         const QList<QVariantList> before = securities();
         QVERIFY(TypedWithNoCell(view, u"25 euro"));
+        // Tab, as between the fields of a record typed, picks no cell either: it leaves the grid.
+        QTest::keyClick(w.windowHandle(), Qt::Key_Tab);
+        QVERIFY(!view->currentIndex().isValid());
+        QVERIFY(!view->hasFocus());
+        TypeInWindow(w.windowHandle(), u"obiettivo");
+        QCOMPARE(securities(), before);
+        view->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(view->hasFocus());
         QTest::keyClick(w.windowHandle(), Qt::Key_Down);
         QVERIFY(w.grid->commitPending());
         QVERIFY(!m->hasEdits());

@@ -1333,6 +1333,12 @@ private Q_SLOTS:
             QCOMPARE(home_->dialogs().shown.first().text, told);
             QCOMPARE(view->currentIndex(), model->index(model->newRecordRow(), 1));
             QCOMPARE(storedClose(), -1.0);
+            // The focus in the grid: a day typed at once is a new day.
+            QTRY_VERIFY_WITH_TIMEOUT(view->hasFocus(), 30000);
+            TypeInWindow(window, u"31/10/2026");
+            QTest::keyClick(window, Qt::Key_Tab);
+            QVERIFY(model->pendingNewRow() >= 0);
+            QCOMPARE(model->data(model->index(model->pendingNewRow(), 1)).toString(), QStringLiteral("31/10/2026"));
             return;
         }
         // The cell, open with its text, has the focus.

@@ -8,6 +8,7 @@
 #include "support/othercopy.h"
 #include "support/typing.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
@@ -80,7 +81,7 @@ inline bool TakeCurrentRowAway(QTableView* table, RowGoes how, const QString& de
     return true;
 }
 
-// `text`, then the start of the first cell's text (the cell Qt's search by typed text would pick),
+// The start of the first cell's text (the cell Qt's search by typed text would pick), then `text`,
 // then Return, F2 and Space typed at once into `table` once it has the focus, before the user picks a
 // cell: true when no cell was current before the keys nor after any of them, and none was opened.
 inline bool TypedWithNoCell(QTableView* table, QStringView text) {
@@ -92,11 +93,13 @@ inline bool TypedWithNoCell(QTableView* table, QStringView text) {
     };
     if (!QTest::qWaitFor([table] { return table->hasFocus(); }) || !noCell())
         return false;
+    // Each text typed after the time in which Qt's search would take it as the rest of the one before.
     const QString first = table->model()->index(0, 0).data().toString().left(2);
-    for (const QString& typed : {text.toString(), first}) {
+    for (const QString& typed : {first, text.toString()}) {
         TypeInWindow(window, typed);
         if (!noCell())
             return false;
+        QTest::qWait(QApplication::keyboardInputInterval() + 50);
     }
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_F2, Qt::Key_Space}) {
         QTest::keyClick(window, key);
