@@ -118,6 +118,44 @@ protected:
     // and the next key would open it: a key never picks the record it changes.
     void keyboardSearch(const QString&) override {}
 
+    // The view scrolled to the end, a row taken out would pull the rows above it down by one, and the
+    // row header clicked at the same place would be the record before the one taken out: the top row
+    // stays, with room left below the last row, until the user scrolls back within the rows.
+    void updateGeometries() override {
+        const QScopedValueRollback laying(layingOut_, true);
+        QTableView::updateGeometries();
+        QScrollBar* bar = verticalScrollBar();
+        naturalEnd_ = bar->maximum();
+        if (keptTop_ < 0)
+            return;
+        // Short of the end, where the view would align the last row with its bottom.
+        bar->setMaximum(std::max(naturalEnd_, keptTop_ + 1));
+        bar->setValue(keptTop_);
+        verticalHeader()->setOffset(keptOffset_);
+        viewport()->update();
+    }
+
+public:
+    // Keeps the view's top row where it is as the rows below it go.
+    void keepTopRow() {
+        keptTop_ = verticalScrollBar()->value();
+        keptOffset_ = verticalHeader()->offset();
+    }
+    // A cell brought into view from out of it ends the room kept below the rows.
+    void releaseTopRow() {
+        if (std::exchange(keptTop_, -1) >= 0)
+            updateGeometries();
+    }
+    // The user's own scroll within the rows ends the room kept below them.
+    void scrolled(int value) {
+        if (layingOut_ || keptTop_ < 0 || value > naturalEnd_)
+            return;
+        keptTop_ = -1;
+        updateGeometries();
+    }
+
+protected:
+
     void keyPressEvent(QKeyEvent* event) override {
         if (event->key() == Qt::Key_Delete && state() != EditingState && deleteRow && onlyCurrentRowSelected()) {
             deleteRow();
@@ -250,6 +288,10 @@ public:
 private:
     QWidget* refusedEditor_ = nullptr; // the editor whose text the model just refused
     bool focusingWithoutCell_ = false;
+    int keptTop_ = -1;    // the top row kept in place, or -1
+    int keptOffset_ = 0;  // where the rows stood, in pixels
+    int naturalEnd_ = 0;  // the last top row the rows alone allow
+    bool layingOut_ = false;
 };
 } // namespace
 
@@ -271,9 +313,19 @@ DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(pare
         ++quietMoves_;
         const int row = currentRow();
         currentRemoved_ = row >= first && row <= last;
+        // The view's selection makes a neighbour current, and the view would scroll to it (the row
+        // above the top one shown): the view stays where it stood.
+        if (currentRemoved_ && grdDataGrid->hasAutoScroll()) {
+            grdDataGrid->setAutoScroll(false);
+            autoScrollHeld_ = true;
+        }
+        if (currentRemoved_)
+            static_cast<GridTable*>(grdDataGrid)->keepTopRow();
     });
     connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] { --quietMoves_; });
     grdDataGrid = table;
+    connect(grdDataGrid->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [table](int value) { table->scrolled(value); });
     table->startCell = [this] { return newRecordCell(); };
     grdDataGrid->setObjectName(QStringLiteral("grdDataGrid"));
     grdDataGrid->setModel(model_);
@@ -283,6 +335,8 @@ DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(pare
     connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] {
         if (std::exchange(currentRemoved_, false))
             showNewRecordCell();
+        if (std::exchange(autoScrollHeld_, false))
+            grdDataGrid->setAutoScroll(true);
     });
     // A row header selects its row alone, Shift or Ctrl held or the mouse dragged over other headers:
     // Del deletes the row shown selected, never one of several.
@@ -680,7 +734,10 @@ void DataGridView::grdDataGrid_HeadClick(int column, Qt::KeyboardModifiers modif
 }
 
 DataGridView::Place DataGridView::currentPlace() const {
-    const QModelIndex at = grdDataGrid->currentIndex();
+    return placeOf(grdDataGrid->currentIndex());
+}
+
+DataGridView::Place DataGridView::placeOf(const QModelIndex& at) const {
     if (!at.isValid())
         return {};
     // A grid read again while the user looks at other rows is not scrolled back to the current cell.
@@ -732,6 +789,8 @@ void DataGridView::putCursor(const QModelIndex& at, ViewMove move) {
         return;
     }
     if (move == ViewMove::IntoView) {
+        if (!cellInView(at))
+            static_cast<GridTable*>(grdDataGrid)->releaseTopRow();
         // A view not shown yet scrolls to its current cell once it shows.
         grdDataGrid->setCurrentIndex(at);
         grdDataGrid->scrollTo(at);
@@ -747,14 +806,23 @@ void DataGridView::putCursor(const QModelIndex& at, ViewMove move) {
 DataGridView::OpenCell DataGridView::takeOpenCell() const {
     auto* table = static_cast<GridTable*>(grdDataGrid);
     QWidget* editor = table->openEditor();
-    const QModelIndex at = grdDataGrid->currentIndex();
-    if (!editor || !at.isValid())
+    if (!editor)
+        return {};
+    // The editor's own cell: a text the cell refused stays open there though a click made another
+    // cell current.
+    QModelIndex at = grdDataGrid->indexAt(editor->geometry().center());
+    if (!at.isValid())
+        at = grdDataGrid->currentIndex();
+    if (!at.isValid())
         return {};
     OpenCell cell;
-    cell.place = currentPlace();
+    cell.place = placeOf(at);
     cell.column = at.column();
+    cell.offCurrent = at != grdDataGrid->currentIndex();
     const QMetaProperty typed = editor->metaObject()->userProperty();
     cell.value = typed.isValid() ? typed.read(editor) : QVariant();
+    // A cell opened and left as it was holds nothing typed: the rows read again show the file's value.
+    cell.typed = cell.value.isValid() && cell.value.toString() != model_->data(at, Qt::EditRole).toString();
     if (const auto* line = qobject_cast<const QLineEdit*>(editor)) {
         cell.cursor = line->cursorPosition();
         cell.selectionStart = line->selectionStart();
@@ -763,7 +831,7 @@ DataGridView::OpenCell DataGridView::takeOpenCell() const {
     const QWidget* focused = QApplication::focusWidget();
     cell.focused = editor->hasFocus() || editor->window()->focusWidget() == editor ||
                    (focused && editor->isAncestorOf(focused));
-    if (cell.place.key.isValid())
+    if (cell.typed && cell.place.key.isValid())
         cell.goneText = model_->typedValueGoneText(at.row(), at.column());
     return cell;
 }
@@ -771,18 +839,30 @@ DataGridView::OpenCell DataGridView::takeOpenCell() const {
 void DataGridView::reopenCell(const OpenCell& cell) {
     if (!cell.place.current)
         return;
-    // The cell's record where the rows read again list it: a stored record by its key, the row marked
-    // "*" or a started record counted back from the last.
-    const int rows = model_->rowCount();
-    int row = -1;
-    if (cell.place.key.isValid()) {
-        for (int other = 0; other < rows && row < 0; ++other)
-            if (model_->rowKey(other) == cell.place.key)
-                row = other;
-    } else if (const int typed = rows - cell.place.fromEnd;
-               cell.place.fromEnd > 0 && typed >= 0 && (typed == model_->newRecordRow() || model_->isNewRow(typed))) {
-        row = typed;
+    if (!cell.typed) {
+        if (cell.focused)
+            grdDataGrid->setFocus(Qt::OtherFocusReason);
+        return;
     }
+    // The cell's record is where the rows laid out anew put the cursor (the window's place keeper knows
+    // a record by more than its key: a quote's number handed to another day is not its day): a stored
+    // record by its key, the row marked "*" or a started record counted back from the last.
+    const int rows = model_->rowCount();
+    const auto isCellsRow = [&](int row) {
+        if (row < 0 || row >= rows)
+            return false;
+        if (cell.place.key.isValid())
+            return model_->rowKey(row) == cell.place.key;
+        return cell.place.fromEnd > 0 && row == rows - cell.place.fromEnd &&
+               (row == model_->newRecordRow() || model_->isNewRow(row));
+    };
+    int row = grdDataGrid->currentIndex().row();
+    if (!isCellsRow(row))
+        row = -1;
+    // A refused text left open beside the current cell: its record by its key.
+    for (int other = 0; cell.offCurrent && row < 0 && other < rows; ++other)
+        if (isCellsRow(other))
+            row = other;
     if (row < 0) {
         // Its record deleted meanwhile (by another copy): what was typed is told gone, as its write
         // would tell it, once the reading has ended. The focus the cell had stays in the grid, for the

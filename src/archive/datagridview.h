@@ -145,6 +145,8 @@ private:
         bool inView = false;
     };
     Place currentPlace() const;
+    Place placeOf(const QModelIndex& at) const;
+    bool autoScrollHeld_ = false; // while the row under the cursor is taken out
     QModelIndex newRecordCell() const;
     bool currentRemoved_ = false; // the row under the cursor is being taken out
     void showPlace(const Place& place);
@@ -157,6 +159,8 @@ private:
         Place place;
         int column = -1;
         QVariant value;
+        bool typed = false;      // its text is not the value the cell opened on
+        bool offCurrent = false; // a refused text open beside the current cell
         int cursor = 0, selectionStart = -1, selectionLength = 0;
         bool focused = false;
         QString goneText;

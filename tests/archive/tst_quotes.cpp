@@ -1421,10 +1421,19 @@ private Q_SLOTS:
     }
 
     // Row headers clicked one after another at one place on the screen, each followed by Del: each
-    // deletes the day shown there. The view stays where it stood, the rows below moving up, and the
-    // cursor waits out of view on the row marked "*"; a day typed at once comes into view there. Of a
-    // header clicked and another Shift+clicked, only the second shows selected, and Del deletes it alone.
+    // deletes the day shown there, at the top of the list, at its end as the editor opens (the newest
+    // days above the row marked "*") and on the top row shown of a view scrolled into the middle. The
+    // view stays where it stood, the rows below moving up, and the cursor waits on the row marked "*";
+    // a day typed at once comes into view there. Of a header clicked and another Shift+clicked, only
+    // the second shows selected, and Del deletes it alone.
+    void daysDeletedOneAfterAnotherAreTheDaysPointedAt_data() {
+        QTest::addColumn<int>("where"); // 0: the fifth row from the top, 1: the fourth above "*", 2: the top row shown
+        QTest::newRow("at the top of the list") << 0;
+        QTest::newRow("at its end") << 1;
+        QTest::newRow("the top row shown, the view in the middle") << 2;
+    }
     void daysDeletedOneAfterAnotherAreTheDaysPointedAt() {
+        QFETCH(int, where);
         ArchiveFixture f;
         addSecurity(9, QStringLiteral("Vuoto"), QStringLiteral("TITOLO"), QStringLiteral("AAA Nuovi"));
         // 40 days from 01/11/2026, the closes rising by 0.5 from 23, each change true.
@@ -1434,19 +1443,31 @@ private Q_SLOTS:
                            "CASE i WHEN 0 THEN 0 ELSE (23 + i * 0.5) / (22.5 + i * 0.5) * 100 - 100 END FROM n"));
         EditorBesideCard e(9);
         QVERIFY(e.opened(9));
-        QTest::keyClick(e.window(), Qt::Key_Home, Qt::ControlModifier);
-        QCOMPARE(e.view->currentIndex().row(), 0);
-        QVERIFY(!rowInView(e.view, e.model->newRecordRow()));
+        QVERIFY(rowInView(e.view, e.model->newRecordRow()));
+        if (where == 0) {
+            QTest::keyClick(e.window(), Qt::Key_Home, Qt::ControlModifier);
+            QCOMPARE(e.view->currentIndex().row(), 0);
+        } else if (where == 2) {
+            for (int page = 0; page < 2; ++page)
+                QTest::keyClick(e.window(), Qt::Key_PageUp);
+            QVERIFY(e.view->verticalScrollBar()->value() > 0);
+            QVERIFY(!rowInView(e.view, e.model->newRecordRow()));
+        }
         const QHeaderView* header = e.view->verticalHeader();
         const auto headerPoint = [&](int row) {
             return header->viewport()->mapTo(&e.frame.main.frame,
                                              QPoint(header->width() / 2, header->sectionViewportPosition(row) + header->sectionSize(row) / 2));
         };
-        const QPoint fifth = headerPoint(4);
-        const int top = e.view->verticalScrollBar()->value();
+        const int first = where == 0 ? 4 : where == 1 ? e.model->newRecordRow() - 4 : e.view->rowAt(0);
+        QVERIFY(rowInView(e.view, first));
+        const QPoint point = headerPoint(first);
+        const int top = e.view->verticalHeader()->offset();
+        QStringList pointed;
+        for (int row = first; row < first + 3; ++row)
+            pointed << e.model->data(e.model->index(row, 1)).toString().left(5);
         QStringList gone;
-        for (const QString& day : {QStringLiteral("05/11"), QStringLiteral("06/11"), QStringLiteral("07/11")}) {
-            QTest::mouseClick(e.window(), Qt::LeftButton, {}, fifth);
+        for (const QString& day : std::as_const(pointed)) {
+            QTest::mouseClick(e.window(), Qt::LeftButton, {}, point);
             QCOMPARE(e.model->data(e.model->index(e.view->currentIndex().row(), 1)).toString().left(5), day);
             QCOMPARE(e.view->selectionModel()->selectedRows().size(), 1);
             QTest::keyClick(e.window(), Qt::Key_Delete);
@@ -1455,22 +1476,22 @@ private Q_SLOTS:
             for (const QString& q : storedQuotes(9))
                 held << q.left(5);
             QCOMPARE(held.size(), 40 - gone.size());
-            for (const QString& d : gone)
+            for (const QString& d : std::as_const(gone))
                 QVERIFY2(!held.contains(d), qPrintable(d));
-            QCOMPARE(e.view->verticalScrollBar()->value(), top);
+            QTRY_COMPARE(e.view->verticalHeader()->offset(), top);
             QCOMPARE(e.view->currentIndex(), e.model->index(e.model->newRecordRow(), 1));
-            QVERIFY(!rowInView(e.view, e.model->newRecordRow()));
+            QCOMPARE(rowInView(e.view, e.model->newRecordRow()), where == 1);
         }
-        // 08/11 clicked, then 10/11 Shift+clicked: 10/11 alone is selected and deleted.
-        QTest::mouseClick(e.window(), Qt::LeftButton, {}, fifth);
-        QTest::mouseClick(e.window(), Qt::LeftButton, Qt::ShiftModifier, headerPoint(6));
+        // A header clicked, then the one two rows below Shift+clicked: that one alone is selected and deleted.
+        QTest::mouseClick(e.window(), Qt::LeftButton, {}, headerPoint(first - 2));
+        const QString second = e.model->value(first, QStringLiteral("Data")).toString();
+        QTest::mouseClick(e.window(), Qt::LeftButton, Qt::ShiftModifier, headerPoint(first));
         const QModelIndexList selected = e.view->selectionModel()->selectedRows();
         QCOMPARE(selected.size(), 1);
-        QCOMPARE(e.model->value(selected.first().row(), QStringLiteral("Data")).toString(), QStringLiteral("2026-11-10"));
+        QCOMPARE(e.model->value(selected.first().row(), QStringLiteral("Data")).toString(), second);
         QTest::keyClick(e.window(), Qt::Key_Delete);
         QCOMPARE(quoteCount(9), 36);
-        QVERIFY(quote(9, "2026-11-10").isEmpty());
-        QCOMPARE(quote(9, "2026-11-08").size(), 6);
+        QVERIFY(quote(9, second.toLatin1().constData()).isEmpty());
         // A day typed at once is a new day, brought into view as it is typed.
         for (const QStringView typed : {u"15/12/2026", u"45", u"40", u"40", u"50"}) {
             TypeInWindow(e.window(), typed);

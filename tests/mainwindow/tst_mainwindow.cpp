@@ -1204,35 +1204,57 @@ private Q_SLOTS:
     // itself, the rest of a half-typed date completes it and Down stores a close as typed; a close
     // typed on a day another copy deleted meanwhile is told gone, as its write would tell it.
     void cellTypedWhileAnotherProgramIsInFront_data() {
-        QTest::addColumn<bool>("close"); // a close of 29/10, else half a new day's date
+        QTest::addColumn<QString>("day");    // the close typed is this day's, else half a new day's date
+        QTest::addColumn<QString>("typed");  // empty: the close opened, nothing typed
         QTest::addColumn<QString>("commit"); // another copy's, while the other program is in front
         QTest::addColumn<int>("back");
         QTest::addColumn<QString>("told");
+        QTest::addColumn<double>("stored"); // the day's close the file holds at the end
         const QString another = QStringLiteral("DELETE FROM Valori WHERE RNTitolo = 10 AND Data = '2026-10-01'");
-        const QString same = QStringLiteral("DELETE FROM Valori WHERE RNTitolo = 10 AND Data = '2026-10-29'");
-        QTest::newRow("half a day, back in the program") << false << QString() << int(Activated) << QString();
+        const QString day = QStringLiteral("2026-10-29");
+        QTest::newRow("half a day, back in the program") << QString() << "31/1" << QString() << int(Activated)
+                                                         << QString() << 0.0;
         QTest::newRow("half a day, another copy's commit, back by the frame's title bar")
-            << false << another << int(FrameTitle) << QString();
+            << QString() << "31/1" << another << int(FrameTitle) << QString() << 0.0;
         QTest::newRow("half a day, another copy's commit, back by the editor's title bar")
-            << false << another << int(EditorTitle) << QString();
+            << QString() << "31/1" << another << int(EditorTitle) << QString() << 0.0;
         QTest::newRow("a close, another copy's commit, back by the frame's title bar")
-            << true << another << int(FrameTitle) << QString();
+            << day << "77,5" << another << int(FrameTitle) << QString() << 77.5;
         QTest::newRow("a close, another copy's commit, back by the editor's title bar")
-            << true << another << int(EditorTitle) << QString();
-        QTest::newRow("a close, another copy's commit, back by the cell") << true << another << int(Cell) << QString();
+            << day << "77,5" << another << int(EditorTitle) << QString() << 77.5;
+        QTest::newRow("a close, another copy's commit, back by the cell")
+            << day << "77,5" << another << int(Cell) << QString() << 77.5;
+        QTest::newRow("a close opened, nothing typed, another copy corrects it, back by the frame's title bar")
+            << day << "" << QStringLiteral("UPDATE Valori SET Chiusura = 30 WHERE RNTitolo = 10 AND Data = '2026-10-29'")
+            << int(FrameTitle) << QString() << 30.0;
         QTest::newRow("a close on the day another copy deletes, back by the frame's title bar")
-            << true << same << int(FrameTitle)
+            << day << "77,5" << QStringLiteral("DELETE FROM Valori WHERE RNTitolo = 10 AND Data = '2026-10-29'")
+            << int(FrameTitle)
             << QStringLiteral("Errore: la quotazione del 29/10/2026 non è più nell'archivio: il valore digitato non è "
-                              "stato memorizzato.");
-        QTest::newRow("a close, the program closed from behind") << true << QString() << int(ClosedFromBehind) << QString();
+                              "stato memorizzato.")
+            << -1.0;
+        // The newest day's number handed to the day another copy stores after deleting it: not its record.
+        QTest::newRow("a close on the newest day, another copy stores the next in its number, back by the frame's title bar")
+            << QStringLiteral("2026-10-30") << "77,5"
+            << QStringLiteral("DELETE FROM Valori WHERE RNTitolo = 10 AND Data = '2026-10-30'; INSERT INTO Valori "
+                              "(RNTitolo, Data, Apertura, Minimo, Massimo, Chiusura, Volume) VALUES (10, '2026-10-31', 9, 8, "
+                              "12, 11, 1000)")
+            << int(FrameTitle)
+            << QStringLiteral("Errore: la quotazione del 30/10/2026 non è più nell'archivio: il valore digitato non è "
+                              "stato memorizzato.")
+            << -1.0;
+        QTest::newRow("a close, the program closed from behind")
+            << day << "77,5" << QString() << int(ClosedFromBehind) << QString() << 77.5;
         QTest::newRow("a close, another copy's commit, the program closed from another of its windows")
-            << true << another << int(ClosedFromAnotherWindow) << QString();
+            << day << "77,5" << another << int(ClosedFromAnotherWindow) << QString() << 77.5;
     }
     void cellTypedWhileAnotherProgramIsInFront() {
-        QFETCH(bool, close);
+        QFETCH(QString, day);
+        QFETCH(QString, typed);
         QFETCH(QString, commit);
         QFETCH(int, back);
         QFETCH(QString, told);
+        QFETCH(double, stored);
         Display* display = XOpenDisplay(nullptr);
         if (QGuiApplication::platformName() != QLatin1String("xcb") || !display)
             QSKIP("needs an X server with a window manager");
@@ -1248,12 +1270,25 @@ private Q_SLOTS:
         QTableView* view = editor->grid->grdDataGrid;
         DataGridModel* model = editor->grid->model();
         const QString path = MManager::DataDatabasePath;
-        // A new day's "Data:", or the close of the day before the newest, above the row marked "*".
-        const int row = close ? model->newRecordRow() - 2 : model->newRecordRow();
+        const bool close = !day.isEmpty();
+        const auto rowOf = [&] {
+            for (int r = 0; r < model->newRecordRow(); ++r)
+                if (model->value(r, QStringLiteral("Data")).toString() == day)
+                    return r;
+            return -1;
+        };
+        // The day's close, or a new day's "Data:" on the row marked "*".
+        const int row = close ? rowOf() : model->newRecordRow();
+        QVERIFY(row >= 0);
         view->setFocus();
         view->setCurrentIndex(model->index(row, close ? 3 : 1));
         QTRY_VERIFY_WITH_TIMEOUT(view->hasFocus(), 30000);
-        TypeInWindow(window, close ? u"77,5" : u"31/1");
+        if (typed.isEmpty()) // opened by a double click, as to change a part of its text
+            QTest::mouseDClick(window, Qt::LeftButton, {},
+                               view->viewport()->mapTo(main_, view->visualRect(model->index(row, 3)).center()));
+        else
+            TypeInWindow(window, typed);
+        QVERIFY(view->indexWidget(view->currentIndex()));
         // Another program's window, mapped over the frame's bottom right corner, clear of the title bars
         // and the cell clicked to come back: the window manager gives it the focus.
         const int screen = DefaultScreen(display);
@@ -1277,11 +1312,11 @@ private Q_SLOTS:
             }
         };
         const auto otherGoesAtTheEnd = qScopeGuard(otherGoes);
-        if (!commit.isEmpty())
-            QVERIFY(RunAsAnotherCopy(path, commit));
+        for (const QString& statement : commit.split(QStringLiteral("; "), Qt::SkipEmptyParts))
+            QVERIFY(RunAsAnotherCopy(path, statement));
         const auto storedClose = [&] {
-            const QList<QVariantList> read =
-                ReadAsAnotherCopy(path, QStringLiteral("SELECT Chiusura FROM Valori WHERE RNTitolo = 10 AND Data = '2026-10-29'"));
+            const QList<QVariantList> read = ReadAsAnotherCopy(
+                path, QStringLiteral("SELECT Chiusura FROM Valori WHERE RNTitolo = 10 AND Data = '%1'").arg(day));
             return read.isEmpty() ? -1.0 : read.first().value(0).toDouble();
         };
         if (back == ClosedFromBehind || back == ClosedFromAnotherWindow) {
@@ -1299,7 +1334,7 @@ private Q_SLOTS:
                          QCoreApplication::sendEvent(window, &closing);
                      }),
                      0);
-            QCOMPARE(storedClose(), 77.5);
+            QCOMPARE(storedClose(), stored);
             return;
         }
         const auto xClick = [](const QPoint& at) {
@@ -1332,13 +1367,27 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(home_->dialogs().shown.size(), 1, 30000);
             QCOMPARE(home_->dialogs().shown.first().text, told);
             QCOMPARE(view->currentIndex(), model->index(model->newRecordRow(), 1));
-            QCOMPARE(storedClose(), -1.0);
+            QCOMPARE(storedClose(), stored);
             // The focus in the grid: a day typed at once is a new day.
             QTRY_VERIFY_WITH_TIMEOUT(view->hasFocus(), 30000);
-            TypeInWindow(window, u"31/10/2026");
+            TypeInWindow(window, u"01/11/2026");
             QTest::keyClick(window, Qt::Key_Tab);
             QVERIFY(model->pendingNewRow() >= 0);
-            QCOMPARE(model->data(model->index(model->pendingNewRow(), 1)).toString(), QStringLiteral("31/10/2026"));
+            QCOMPARE(model->data(model->index(model->pendingNewRow(), 1)).toString(), QStringLiteral("01/11/2026"));
+            // The day another copy stored in the number keeps its own close.
+            QCOMPARE(ReadAsAnotherCopy(path, QStringLiteral("SELECT Chiusura FROM Valori WHERE Data = '2026-10-31'")).size(),
+                     commit.contains(QLatin1String("2026-10-31")) ? 1 : 0);
+            QVERIFY(ReadAsAnotherCopy(path, QStringLiteral("SELECT 1 FROM Valori WHERE Chiusura = 77.5")).isEmpty());
+            return;
+        }
+        if (typed.isEmpty()) {
+            // Nothing typed: the grid shows the file's value, and the row left writes nothing over it.
+            QTRY_VERIFY_WITH_TIMEOUT(view->hasFocus(), 30000);
+            QCOMPARE(view->currentIndex(), model->index(rowOf(), 3));
+            QTest::keyClick(window, Qt::Key_Down);
+            QTest::keyClick(window, Qt::Key_Down);
+            QCOMPARE(storedClose(), stored);
+            QVERIFY(home_->dialogs().shown.isEmpty());
             return;
         }
         // The cell, open with its text, has the focus.
@@ -1346,15 +1395,15 @@ private Q_SLOTS:
                                      view->indexWidget(view->currentIndex())->hasFocus(),
                                  30000);
         if (close) {
-            QCOMPARE(view->currentIndex(), model->index(model->newRecordRow() - 2, 3));
+            QCOMPARE(view->currentIndex(), model->index(rowOf(), 3));
             QTest::keyClick(window, Qt::Key_Down);
-            QCOMPARE(storedClose(), 77.5);
+            QCOMPARE(storedClose(), stored);
         } else {
             TypeInWindow(window, u"0/2026");
             QTest::keyClick(window, Qt::Key_Tab);
-            const int typed = model->pendingNewRow();
-            QVERIFY(typed >= 0);
-            QCOMPARE(model->data(model->index(typed, 1)).toString(), QStringLiteral("31/10/2026"));
+            const int started = model->pendingNewRow();
+            QVERIFY(started >= 0);
+            QCOMPARE(model->data(model->index(started, 1)).toString(), QStringLiteral("31/10/2026"));
         }
         QVERIFY(home_->dialogs().shown.isEmpty());
         // The frame goes with a day being typed given up unasked.
