@@ -8,7 +8,6 @@
 #include "support/othercopy.h"
 #include "support/typing.h"
 
-#include <QApplication>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
@@ -93,13 +92,12 @@ inline bool TypedWithNoCell(QTableView* table, QStringView text) {
     };
     if (!QTest::qWaitFor([table] { return table->hasFocus(); }) || !noCell())
         return false;
-    // Each text typed after the time in which Qt's search would take it as the rest of the one before.
+    // The first cell's text first: Qt's search takes the keys that follow at once as the rest of it.
     const QString first = table->model()->index(0, 0).data().toString().left(2);
     for (const QString& typed : {first, text.toString()}) {
         TypeInWindow(window, typed);
         if (!noCell())
             return false;
-        QTest::qWait(QApplication::keyboardInputInterval() + 50);
     }
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_F2, Qt::Key_Space}) {
         QTest::keyClick(window, key);
