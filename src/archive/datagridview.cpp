@@ -68,8 +68,6 @@ protected:
     // A key that opens a cell brings it into view: the cursor may stand out of view, where the rows
     // changing under it left it without moving the view.
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override {
-        if (!index.isValid())
-            return false;
         if ((trigger == AnyKeyPressed || trigger == EditKeyPressed) && (index.flags() & Qt::ItemIsEditable) &&
             state() != EditingState)
             scrollTo(index);
@@ -382,6 +380,8 @@ DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(pare
     // make the first record's first cell current, where the first key typed would change that record.
     connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         openAtReset_ = takeOpenCell();
+        // Rows laid out anew (maybe another security's) keep no room below the last row.
+        static_cast<GridTable*>(grdDataGrid)->releaseTopRow();
         if (takePlace_)
             takePlace_();
         else
@@ -741,8 +741,7 @@ DataGridView::Place DataGridView::placeOf(const QModelIndex& at) const {
     if (!at.isValid())
         return {};
     // A grid read again while the user looks at other rows is not scrolled back to the current cell.
-    const QRect cell = grdDataGrid->visualRect(at);
-    Place place{true, QVariant(), 0, at.row(), at.column(), grdDataGrid->viewport()->rect().intersects(cell)};
+    Place place{true, QVariant(), 0, at.row(), at.column(), cellInView(at)};
     // A record started and not stored yet, or the row marked "*": counted back from the last, as a
     // reading again keeps the started records below the stored ones.
     if (at.row() == model_->newRecordRow() || model_->isNewRow(at.row()))
