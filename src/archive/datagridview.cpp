@@ -116,40 +116,63 @@ protected:
     // and the next key would open it: a key never picks the record it changes.
     void keyboardSearch(const QString&) override {}
 
+    // The rows scroll by the pixel, so that the scroll bar's value is where the rows are drawn, all the
+    // way to the end (by the row, the last one would align the rows with the bottom behind the value's
+    // back); a wheel notch or an arrow of the scroll bar still moves whole rows.
     // The view scrolled to the end, a row taken out would pull the rows above it down by one, and the
-    // row header clicked at the same place would be the record before the one taken out: the top row
-    // stays, with room left below the last row, until the user scrolls back within the rows.
+    // row header clicked at the same place would be the record before the one taken out: the rows stay
+    // where they are drawn, with room left below the last row, until the user scrolls back within the
+    // rows. Only the scroll bar's range is widened for it: its value, and the pixels and headers that
+    // follow the value, move as Qt moves them.
     void updateGeometries() override {
         const QScopedValueRollback laying(layingOut_, true);
         QTableView::updateGeometries();
         QScrollBar* bar = verticalScrollBar();
+        bar->setSingleStep(verticalHeader()->defaultSectionSize());
         naturalEnd_ = bar->maximum();
         if (keptTop_ < 0)
             return;
-        // Short of the end, where the view would align the last row with its bottom.
-        bar->setMaximum(std::max(naturalEnd_, keptTop_ + 1));
+        if (keptTop_ <= naturalEnd_ || !wholeRecordBelow(keptTop_)) {
+            keptTop_ = -1; // no room needed, or none of the records would show: the last ones fill the view
+            return;
+        }
+        bar->setMaximum(keptTop_);
         bar->setValue(keptTop_);
-        verticalHeader()->setOffset(keptOffset_);
-        viewport()->update();
+    }
+
+    // Whether a stored or started record lies whole in the view scrolled to `top`.
+    bool wholeRecordBelow(int top) const {
+        const QHeaderView* header = verticalHeader();
+        const auto* grid = qobject_cast<const DataGridModel*>(model());
+        int records = header->count();
+        if (grid && grid->newRecordRow() >= 0)
+            --records; // the row marked "*" is no record
+        for (int row = std::max(0, header->logicalIndexAt(top - header->offset())); row >= 0 && row < records; ++row) {
+            const int at = header->sectionPosition(row);
+            if (at >= top)
+                return at + header->sectionSize(row) <= top + viewport()->height();
+        }
+        return false;
     }
 
 public:
-    // Keeps the view's top row where it is as the rows below it go.
+    // Keeps the rows where they are drawn as the rows below the top one go.
     void keepTopRow() {
         keptTop_ = verticalScrollBar()->value();
-        keptOffset_ = verticalHeader()->offset();
     }
     // A cell brought into view from out of it ends the room kept below the rows.
     void releaseTopRow() {
         if (std::exchange(keptTop_, -1) >= 0)
             updateGeometries();
     }
-    // The user's own scroll within the rows ends the room kept below them.
+    // The user's own scroll back within the rows ends the room kept below them; the scroll bar's range
+    // changes only once its handle is let go.
     void scrolled(int value) {
-        if (layingOut_ || keptTop_ < 0 || value > naturalEnd_)
+        QScrollBar* bar = verticalScrollBar();
+        if (layingOut_ || keptTop_ < 0 || value > naturalEnd_ || bar->isSliderDown())
             return;
         keptTop_ = -1;
-        updateGeometries();
+        bar->setMaximum(naturalEnd_);
     }
 
 protected:
@@ -157,6 +180,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override {
         if (event->key() == Qt::Key_Delete && state() != EditingState && deleteRow && onlyCurrentRowSelected()) {
             deleteRow();
+            return;
+        }
+        // Shift+Space selects the current row, as its header does; it types nothing.
+        if (event->key() == Qt::Key_Space && event->modifiers() == Qt::ShiftModifier && state() != EditingState) {
+            if (currentIndex().isValid())
+                selectWholeRow(currentIndex().row());
             return;
         }
         if (event->key() == Qt::Key_Escape && state() != EditingState && abandonRow && currentIndex().isValid() &&
@@ -177,6 +206,11 @@ protected:
         const auto* grid = qobject_cast<const DataGridModel*>(model());
         if (state() == EditingState && !finishEditing())
             return currentIndex();
+        // An arrow key with no current cell picks the first cell of the top row shown whole, where the
+        // user looks; Qt would pick the first record's, scrolling to it.
+        if (!currentIndex().isValid() &&
+            (action == MoveUp || action == MoveDown || action == MoveLeft || action == MoveRight))
+            return firstCellShown();
         if ((action == MoveNext || action == MovePrevious) && currentIndex().isValid())
             if (const QModelIndex typed = nextTypedCell(action == MoveNext); typed.isValid())
                 return typed;
@@ -260,14 +294,47 @@ public:
     }
 
     // The whole current row, and nothing else, is selected: what Del deletes is what is shown selected.
+    // Every cell shown counts; the hidden columns (a record's number) are never shown selected.
     bool onlyCurrentRowSelected() const {
         const QModelIndex current = currentIndex();
-        if (!current.isValid() || !selectionModel()->isRowSelected(current.row(), QModelIndex()))
+        if (!current.isValid())
             return false;
+        const int row = current.row();
+        bool shownCell = false;
+        for (int column = 0; column < model()->columnCount(); ++column) {
+            if (isColumnHidden(column))
+                continue;
+            shownCell = true;
+            if (!selectionModel()->isSelected(model()->index(row, column)))
+                return false;
+        }
         const QItemSelection selected = selectionModel()->selection();
-        return std::all_of(selected.cbegin(), selected.cend(), [&](const QItemSelectionRange& range) {
-            return range.top() == current.row() && range.bottom() == current.row();
+        return shownCell && std::all_of(selected.cbegin(), selected.cend(), [&](const QItemSelectionRange& range) {
+            return range.top() == row && range.bottom() == row;
         });
+    }
+
+    // Selects the row alone, the cursor on its first cell in view, as the view's own row selection puts it.
+    void selectWholeRow(int row) {
+        if (row < 0 || row >= model()->rowCount())
+            return;
+        const int column = std::max(0, horizontalHeader()->logicalIndexAt(0));
+        const QModelIndex at = model()->index(row, column);
+        selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
+        selectionModel()->select(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+
+    // The first cell, in the columns' order, of the top row shown whole (else of the top row shown).
+    QModelIndex firstCellShown() const {
+        int row = rowAt(0);
+        if (row >= 0 && rowViewportPosition(row) < 0 && row + 1 < model()->rowCount() &&
+            rowViewportPosition(row + 1) + rowHeight(row + 1) <= viewport()->height())
+            ++row;
+        const QHeaderView* header = horizontalHeader();
+        for (int visual = 0; row >= 0 && visual < header->count(); ++visual)
+            if (const int column = header->logicalIndex(visual); !isColumnHidden(column))
+                return model()->index(row, column);
+        return {};
     }
 
     // Ends the edit in progress, its text handed to the model; false when the model refused it (and
@@ -286,9 +353,8 @@ public:
 private:
     QWidget* refusedEditor_ = nullptr; // the editor whose text the model just refused
     bool focusingWithoutCell_ = false;
-    int keptTop_ = -1;    // the top row kept in place, or -1
-    int keptOffset_ = 0;  // where the rows stood, in pixels
-    int naturalEnd_ = 0;  // the last top row the rows alone allow
+    int keptTop_ = -1;    // where the rows are kept drawn (the scroll bar's value), or -1
+    int naturalEnd_ = 0;  // the end of the scroll the rows alone allow
     bool layingOut_ = false;
 };
 } // namespace
@@ -322,8 +388,11 @@ DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(pare
     });
     connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] { --quietMoves_; });
     grdDataGrid = table;
+    grdDataGrid->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     connect(grdDataGrid->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [table](int value) { table->scrolled(value); });
+    connect(grdDataGrid->verticalScrollBar(), &QScrollBar::sliderReleased, this,
+            [table] { table->scrolled(table->verticalScrollBar()->value()); });
     table->startCell = [this] { return newRecordCell(); };
     grdDataGrid->setObjectName(QStringLiteral("grdDataGrid"));
     grdDataGrid->setModel(model_);
@@ -341,15 +410,7 @@ DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(pare
     QHeaderView* rowHeader = grdDataGrid->verticalHeader();
     disconnect(rowHeader, SIGNAL(sectionPressed(int)), grdDataGrid, nullptr);
     disconnect(rowHeader, SIGNAL(sectionEntered(int)), grdDataGrid, nullptr);
-    connect(rowHeader, &QHeaderView::sectionPressed, this, [this](int row) {
-        if (row < 0 || row >= model_->rowCount())
-            return;
-        // The current cell in the first column in view, as the view's own row selection puts it.
-        const int column = std::max(0, grdDataGrid->horizontalHeader()->logicalIndexAt(0));
-        const QModelIndex at = model_->index(row, column);
-        grdDataGrid->selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
-        grdDataGrid->selectionModel()->select(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    });
+    connect(rowHeader, &QHeaderView::sectionPressed, table, &GridTable::selectWholeRow);
     grdDataGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
     grdDataGrid->setTabKeyNavigation(true);
     grdDataGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |

@@ -76,6 +76,12 @@ bool typeNewLevel(f_gridsl& d, QStringView value) {
     }
     return true;
 }
+// ALFA with `count` levels, 100, 101 and so on, noted "n0", "n1" and so on.
+void addNumberedLevels(int count) {
+    addSecurity(1, QStringLiteral("ALFA"));
+    for (int i = 0; i < count; ++i)
+        addLevel(1, ">", 100 + i, QStringLiteral("n%1").arg(i));
+}
 // The list of every level in the frame, active for input through the frame's window, the grid's
 // focus on the first level's cell in `column`; nullptr when it did not become active.
 f_sletp* openLevelList(FrameMainForm& frame, int column) {
@@ -625,6 +631,81 @@ private Q_SLOTS:
         QTest::keyClick(window, Qt::Key_Return);
         QTest::keyClick(window, Qt::Key_Up); // leaving the row writes it
         QCOMPARE(stored("SELECT Note FROM SLeTP WHERE Valore = 7"), QList<QVariantList>{{"c"}});
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // The list of every level at its end, the rows shown deleted from the bottom up, each by its header
+    // and Del: after every delete the screen holds what a fresh drawing of the grid shows and a whole
+    // level shows, never a blank grid while levels remain; once every row shown is gone the last levels
+    // fill the view. Down, with no current cell, then picks the top row shown, the view staying.
+    void levelsShownDeletedFromTheBottomUp() {
+        AlarmsFixture f;
+        addNumberedLevels(60);
+        FrameMainForm frame;
+        f_sletp* w = openLevelList(frame, 4);
+        QVERIFY(w);
+        QTableView* view = w->grdDataGrid;
+        DataGridModel* m = w->model();
+        QWindow* window = frame.frame.windowHandle();
+        QTest::keyClick(window, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(view->currentIndex().row(), 59);
+        const int top = view->rowAt(0);
+        QVERIFY(top > 0 && 59 - top < 40);
+        const QHeaderView* header = view->verticalHeader();
+        const auto wholeLevelsShown = [&] {
+            int whole = 0;
+            for (int row = std::max(0, view->rowAt(0)); row < m->rowCount(); ++row)
+                if (view->rowViewportPosition(row) >= 0 &&
+                    view->rowViewportPosition(row) + view->rowHeight(row) <= view->viewport()->height())
+                    ++whole;
+            return whole;
+        };
+        for (int row = 59; row >= top; --row) {
+            QCOMPARE(m->rowCount(), row + 1);
+            const int at = header->sectionViewportPosition(row) + header->sectionSize(row) / 2;
+            QCOMPARE(view->rowAt(at), row);
+            const QString note = m->data(m->index(row, 5)).toString();
+            QTest::mouseClick(window, Qt::LeftButton, {}, header->viewport()->mapTo(&frame.frame, QPoint(header->width() / 2, at)));
+            QTest::keyClick(window, Qt::Key_Delete);
+            QCOMPARE(count("SLeTP"), row);
+            QVERIFY(!column(m, 5).contains(note));
+            QCOMPARE(ScreenDiffersFromDrawing(view), QString());
+            QVERIFY2(wholeLevelsShown() > 0, qPrintable(note));
+        }
+        // The last levels fill the view, with at most the room of the last one deleted below them.
+        QCOMPARE(m->rowCount(), top);
+        QVERIFY(wholeLevelsShown() >= view->viewport()->height() / view->rowHeight(0) - 2);
+        QVERIFY(!view->currentIndex().isValid());
+        const int value = view->verticalScrollBar()->value();
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(view->verticalScrollBar()->value(), value);
+        QVERIFY(view->currentIndex().isValid());
+        const int picked = view->rowViewportPosition(view->currentIndex().row());
+        QVERIFY2(picked >= 0 && picked < view->rowHeight(0), qPrintable(QString::number(picked)));
+        QCOMPARE(ScreenDiffersFromDrawing(view), QString());
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // A list whose levels all show keeps them at the top through a delete: no scroll bar comes, the
+    // last column's header stays whole, and a wheel notch down leaves the rows where they are.
+    void aListThatFitsGetsNoScrollBar() {
+        AlarmsFixture f;
+        addNumberedLevels(3);
+        FrameMainForm frame;
+        f_sletp* w = openLevelList(frame, 4);
+        QVERIFY(w);
+        QTableView* view = w->grdDataGrid;
+        QWindow* window = frame.frame.windowHandle();
+        QVERIFY(!view->verticalScrollBar()->isVisible());
+        ClickRowHeader(view, 1);
+        QTest::keyClick(window, Qt::Key_Delete);
+        QCOMPARE(w->model()->rowCount(), 2);
+        QCOMPARE(ScreenDiffersFromDrawing(view), QString());
+        QVERIFY(!view->verticalScrollBar()->isVisible());
+        QCOMPARE(CutColumns(view), QString());
+        TurnWheel(view, -1);
+        QCOMPARE(view->rowViewportPosition(0), 0);
+        QCOMPARE(ScreenDiffersFromDrawing(view), QString());
         VERIFY_DIALOGS_DONE(f.home);
     }
 

@@ -1506,6 +1506,133 @@ private Q_SLOTS:
         VERIFY_DIALOGS_DONE(f.home);
     }
 
+    // A row chosen from the keyboard is deleted by Del as one chosen by its header: every cell shown
+    // selected by Shift+End from its first cell, or by Shift+Space, which types nothing. A part of a
+    // row selected deletes nothing.
+    void aRowChosenFromTheKeyboardIsDeleted_data() {
+        QTest::addColumn<int>("keys"); // 0: Shift+End, 1: Shift+Space, 2: Shift+Right (a part)
+        QTest::newRow("Shift+End") << 0;
+        QTest::newRow("Shift+Space") << 1;
+        QTest::newRow("Shift+Right, a part of the row") << 2;
+    }
+    void aRowChosenFromTheKeyboardIsDeleted() {
+        QFETCH(int, keys);
+        ArchiveFixture f;
+        addSecurity(9, QStringLiteral("Vuoto"), QStringLiteral("TITOLO"), QStringLiteral("AAA Nuovi"));
+        addDays(9, 10);
+        EditorBesideCard e(9);
+        QVERIFY(e.opened(9));
+        QTest::keyClick(e.window(), Qt::Key_Home, Qt::ControlModifier);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(e.window(), Qt::Key_Down);
+        QCOMPARE(e.view->currentIndex().row(), 3);
+        const QString day = e.model->value(3, QStringLiteral("Data")).toString();
+        if (keys == 0)
+            QTest::keyClick(e.window(), Qt::Key_End, Qt::ShiftModifier);
+        else if (keys == 1)
+            QTest::keyClick(e.window(), Qt::Key_Space, Qt::ShiftModifier);
+        else
+            QTest::keyClick(e.window(), Qt::Key_Right, Qt::ShiftModifier);
+        QVERIFY(!e.view->indexWidget(e.view->currentIndex())); // nothing typed
+        QTest::keyClick(e.window(), Qt::Key_Delete);
+        QCOMPARE(quoteCount(9), keys == 2 ? 10 : 9);
+        QCOMPARE(quote(9, day.toLatin1().constData()).isEmpty(), keys != 2);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // What the grid draws is the rows it holds, each where it stands, whichever way the user moves the
+    // view after deleting days at one place: at the end of the list (room left below the last row), in
+    // the middle and at the top. After every delete and every move (wheel notches up and down, the
+    // scroll bar dragged, PageUp and PageDown, Ctrl+End, the window made smaller and larger again) the
+    // screen holds what a fresh drawing of the grid shows, a wheel notch moves the rows the way it was
+    // turned, and a row header clicked takes the day drawn beside it.
+    void theScreenShowsTheRowsAfterDeletesAndScrolls_data() {
+        QTest::addColumn<int>("where"); // 0: the third row shown at the end, 1: the top row shown in the middle, 2: the top
+        QTest::newRow("at the end") << 0;
+        QTest::newRow("in the middle") << 1;
+        QTest::newRow("at the top") << 2;
+    }
+    void theScreenShowsTheRowsAfterDeletesAndScrolls() {
+        QFETCH(int, where);
+        ArchiveFixture f;
+        addSecurity(9, QStringLiteral("Vuoto"), QStringLiteral("TITOLO"), QStringLiteral("AAA Nuovi"));
+        addDays(9, 2000);
+        EditorBesideCard e(9);
+        QVERIFY(e.opened(9));
+        QTableView* view = e.view;
+        QVERIFY(rowInView(view, e.model->newRecordRow()));
+        if (where == 1) {
+            for (int page = 0; page < 40; ++page)
+                QTest::keyClick(e.window(), Qt::Key_PageUp);
+        } else if (where == 2) {
+            QTest::keyClick(e.window(), Qt::Key_Home, Qt::ControlModifier);
+        }
+        QCOMPARE(ScreenDiffersFromDrawing(view), QString());
+        const QHeaderView* header = view->verticalHeader();
+        const QPoint point = header->viewport()->mapTo(
+            &e.frame.main.frame, QPoint(header->width() / 2, where == 0 ? header->sectionViewportPosition(view->rowAt(0) + 2) + 5
+                                                                        : header->sectionSize(0) / 2 + 1));
+        const auto dayAt = [&](const QPoint& at) {
+            const int row = view->rowAt(header->viewport()->mapFrom(&e.frame.main.frame, at).y());
+            return row < 0 ? QString() : e.model->value(row, QStringLiteral("Data")).toString();
+        };
+        // The day a click on the header at `at` selects is the day drawn there, and Del deletes it.
+        const auto deleteDayDrawnAt = [&](const QPoint& at) {
+            const QString day = dayAt(at);
+            if (day.isEmpty())
+                return false;
+            QTest::mouseClick(e.window(), Qt::LeftButton, {}, at);
+            QTest::keyClick(e.window(), Qt::Key_Delete);
+            return quote(9, day.toLatin1().constData()).isEmpty() && rowOfDay(e.model, day) < 0;
+        };
+        int count = 2000;
+        for (int i = 0; i < 5; ++i) {
+            QVERIFY(deleteDayDrawnAt(point));
+            QCOMPARE(quoteCount(9), --count);
+            QCOMPARE(ScreenDiffersFromDrawing(view), QString());
+        }
+        QScrollBar* bar = view->verticalScrollBar();
+        const auto check = [&](const char* move) {
+            const QString differs = ScreenDiffersFromDrawing(view);
+            return differs.isEmpty() ? QString() : QLatin1String(move) + QStringLiteral(": ") + differs;
+        };
+        // Down twice: the rows never come back towards the first ones; up, then down again.
+        for (const int notches : {-1, -1, 1, -1}) {
+            const int before = bar->value();
+            TurnWheel(view, notches);
+            QVERIFY2(notches < 0 ? bar->value() >= before : bar->value() < before || before == 0,
+                     qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(bar->value())));
+            QCOMPARE(check("wheel"), QString());
+        }
+        TurnWheel(view, 1);
+        QCOMPARE(check("wheel up"), QString());
+        QVERIFY(deleteDayDrawnAt(point));
+        QCOMPARE(check("a delete after the wheel"), QString());
+        DragScrollBar(view, -15);
+        QCOMPARE(check("the scroll bar dragged up"), QString());
+        DragScrollBar(view, 40);
+        QCOMPARE(check("the scroll bar dragged down"), QString());
+        for (const Qt::Key key : {Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_PageDown}) {
+            QTest::keyClick(e.window(), key);
+            QCOMPARE(check("PageUp or PageDown"), QString());
+        }
+        QVERIFY(deleteDayDrawnAt(point));
+        QCOMPARE(check("a delete after the pages"), QString());
+        QTest::keyClick(e.window(), Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(check("Ctrl+End"), QString());
+        QWidget* sub = e.editor->parentWidget();
+        const QSize size = sub->size();
+        sub->resize(size - QSize(0, 60));
+        QCOMPARE(check("the window made smaller"), QString());
+        sub->resize(size);
+        QCOMPARE(check("the window made larger"), QString());
+        QVERIFY(deleteDayDrawnAt(point));
+        QCOMPARE(check("a delete at the end"), QString());
+        QCOMPARE(quoteCount(9), count - 3);
+        QVERIFY(untrueChanges().isEmpty());
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
     // A day started on the row marked "*" and given up, by Escape on its row or by Del with its row
     // selected, leaves the cursor on the "Data:" cell of the row marked "*": a whole day typed at once
     // is stored, its date in "Data:". Three times over.

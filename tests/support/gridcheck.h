@@ -5,13 +5,20 @@
 #include "core/childwindow.h"
 #include "support/recordingmainform.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QWindow>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollBar>
 #include <QStringList>
 #include <QTableView>
+#include <algorithm>
+#include <cstdlib>
 
 // The frame's child windows go into a real multiple-document area of 1280 x 900 pixels.
 class FrameMainForm : public RecordingMainForm {
@@ -55,4 +62,50 @@ inline QString CutColumns(const QTableView* table, bool inView = true) {
             cut << name + QStringLiteral(": past the edge");
     }
     return cut.join(QStringLiteral("; "));
+}
+
+// What the screen holds of `table` against a fresh drawing of it (its headers, rows and scroll bars):
+// empty when they agree, else the band of rows where they differ. A scroll that moved the pixels one
+// way and the rows another leaves rows drawn over each other on the screen, which a fresh drawing
+// never shows. The paints pending are done first; nothing is repainted for the check.
+inline QString ScreenDiffersFromDrawing(QTableView* table) {
+    QWidget* top = table->window();
+    QWindow* window = top->windowHandle();
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    const qreal ratio = window->devicePixelRatio();
+    const QPoint at = table->mapTo(top, QPoint(0, 0));
+    QImage shown = window->screen()
+                       ->grabWindow(window->winId(), at.x(), at.y(), table->width(), table->height())
+                       .toImage()
+                       .convertToFormat(QImage::Format_RGB32);
+    QImage drawn = table->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (shown.size() != drawn.size())
+        return QStringLiteral("the screen's %1x%2 against the drawing's %3x%4 (ratio %5)")
+            .arg(shown.width()).arg(shown.height()).arg(drawn.width()).arg(drawn.height()).arg(ratio);
+    // The rounded corners of a selected cell blend a unit apart painted whole or clipped.
+    const auto samePixel = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) <= 8 && std::abs(qGreen(a) - qGreen(b)) <= 8 && std::abs(qBlue(a) - qBlue(b)) <= 8;
+    };
+    int first = -1, last = -1, left = shown.width(), right = -1;
+    for (int y = 0; y < shown.height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+        for (int x = 0; x < shown.width(); ++x)
+            if (!samePixel(a[x], b[x])) {
+                if (first < 0)
+                    first = y;
+                last = y;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    }
+    if (first < 0)
+        return {};
+    return QStringLiteral("pixels %1,%2 to %3,%4 of %5x%6 differ (rows %7 to %8 of the grid)")
+        .arg(left / ratio).arg(first / ratio).arg(right / ratio).arg(last / ratio).arg(table->width()).arg(table->height())
+        .arg(table->rowAt(int(first / ratio) - table->viewport()->y()))
+        .arg(table->rowAt(int(last / ratio) - table->viewport()->y()));
 }

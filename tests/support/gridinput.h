@@ -10,8 +10,12 @@
 
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTableView>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
 
@@ -105,4 +109,37 @@ inline bool TypedWithNoCell(QTableView* table, QStringView text) {
             return false;
     }
     return true;
+}
+
+// One or more notches of the mouse wheel over the middle of the grid's rows, delivered to the window
+// that holds the grid as the window system delivers them (positive: up, towards the first rows).
+inline void TurnWheel(QTableView* table, int notches) {
+    QWidget* top = table->window();
+    const QPoint over = table->viewport()->mapTo(top, table->viewport()->rect().center());
+    QWheelEvent event(over, top->mapToGlobal(over), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(top->windowHandle(), &event);
+}
+
+// The vertical scroll bar's handle dragged by `dy` pixels with the mouse, through the window.
+inline void DragScrollBar(QTableView* table, int dy) {
+    QScrollBar* bar = table->verticalScrollBar();
+    QWidget* top = table->window();
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    option.upsideDown = bar->invertedAppearance();
+    const QRect handle = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+    const QPoint from = bar->mapTo(top, handle.center());
+    QWindow* window = top->windowHandle();
+    QTest::mousePress(window, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(window, from + QPoint(0, dy * step / 4));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, from + QPoint(0, dy));
 }
