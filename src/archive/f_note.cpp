@@ -40,6 +40,8 @@ QPlainTextEdit* noteBox(QWidget* parent, const char* name) {
     auto* box = new QPlainTextEdit(parent);
     box->setObjectName(QLatin1String(name));
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Tab moves to the next field, as in every form, rather than typing a tab into the note.
+    box->setTabChangesFocus(true);
     box->setFont(ProgramFont(8.25)); // regular said outright, or the dialog's bold face is inherited
     return box;
 }

@@ -30,6 +30,13 @@ f_fondip::f_fondip(QWidget* parent)
     // The chooser's new member shows at once: every row again, in NP order.
     RegisterChooserReturn(kAddMember, this, [this] { requeryRecordSource(); });
     NameListedPortfolioInRefusals(model(), portfolio_);
+    // A member is told by its security's name as read, as the row shows it: a row number would point at
+    // another security once the list is read again.
+    model()->setRowName([m = model()](int row) {
+        const QString nome = m->readValue(row, m->columnOf(QStringLiteral("Nome"))).toString().simplified();
+        return nome.isEmpty() ? QStringLiteral("il titolo del portafoglio")
+                              : QStringLiteral("il titolo %1 del portafoglio").arg(nome);
+    });
     Form_Load();
 }
 

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QWindow>
 
 namespace {
 QList<QVariantList> notesOf(qint32 rn) {
@@ -95,6 +96,36 @@ private Q_SLOTS:
         QCOMPARE(w.t_noteb->toPlainText(), QString(1023, QLatin1Char('a')) + QLatin1Char('b'));
         w.cmdChiudi->click();
         QCOMPARE(notesOf(4)[0][1].toString().size(), 1024);
+    }
+
+    // Tab and Shift+Tab in a note move between the fields, as in every form, and type no tab: what is
+    // typed after Tab from the short-term note goes to the long-term word and note and is stored there.
+    void tabMovesBetweenFields() {
+        ArchiveFixture f;
+        addSecurity(4, QStringLiteral("Mib30"), QStringLiteral("INDICE"), QVariant());
+        MManager::CurrentSecurityRN = 4;
+        f_note w;
+        QVERIFY(ShowActive(w));
+        QWindow* window = w.windowHandle();
+        ClickThrough(w.t_noteb);
+        TypeInWindow(window, u"breve");
+        QTest::keyClick(window, Qt::Key_Tab);
+        QVERIFY(w.combo2->hasFocus());
+        TypeInWindow(window, u"Tenere");
+        QTest::keyClick(window, Qt::Key_Tab);
+        QVERIFY(w.t_notel->hasFocus());
+        TypeInWindow(window, u"lunga");
+        QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(w.combo2->hasFocus());
+        QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(w.t_noteb->hasFocus());
+        QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(w.combo1->hasFocus());
+        QCOMPARE(w.t_noteb->toPlainText(), QStringLiteral("breve"));
+        QCOMPARE(w.t_notel->toPlainText(), QStringLiteral("lunga"));
+        ClickThrough(w.cmdChiudi);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(notesOf(4), (QList<QVariantList>{{" ", "breve", "Tenere", "lunga"}}));
     }
 
     void unknownSecurityStoresNothing() {

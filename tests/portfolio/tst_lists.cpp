@@ -34,6 +34,17 @@ void addOperations() {
     addOperation(7, 2, 1, QStringLiteral("2020-02-01"), 1, 1, 1);
 }
 
+// Portfolio 1 holding ALFA, BETA and GAMMA in that order, each bought once (19, 20 and 21/10/2026).
+void addAlfaBetaGamma() {
+    addPortfolio(1, QStringLiteral("Uno"));
+    const char* names[] = {"ALFA", "BETA", "GAMMA"};
+    for (int i = 1; i <= 3; ++i) {
+        addShare(i, QLatin1String(names[i - 1]));
+        addOperation(i, 1, i, QStringLiteral("2026-10-%1").arg(18 + i), i * 100.0, i, 100);
+        addMember(1, i, i);
+    }
+}
+
 f_oper* openOperations(qint32 portfolio = 1) {
     MManager::ActivePortfolioRN = portfolio;
     ExecRegisteredWindow(QStringLiteral("f_oper"));
@@ -199,7 +210,8 @@ private Q_SLOTS:
     // own Del, or left out by a filter. Neither list has a row for a new record, so no cell is current:
     // letters that start a cell's text (the portfolio's manager "Banca", a position), Return, F2 and
     // Space change nothing stored. The Del of a purchase another copy deleted first names it by its
-    // security and its day.
+    // security and its day, that of a member by its security, not by a row number that the list read
+    // again gives to another.
     void aRowGoneLeavesNoCellToType_data() {
         QTest::addColumn<bool>("purchases"); // else the portfolio's securities
         QTest::addColumn<RowGoes>("how");
@@ -215,19 +227,17 @@ private Q_SLOTS:
             << true << RowGoes::DeletedElsewhereFirst
             << QStringLiteral("Data error event hit err:l'acquisto di BETA del 20/10/2026 non è più nell'archivio: "
                               "nulla è stato eliminato.");
+        QTest::newRow("securities, deleted by another copy, then here")
+            << false << RowGoes::DeletedElsewhereFirst
+            << QStringLiteral("Data error event hit err:il titolo BETA del portafoglio non è più nell'archivio: "
+                              "nulla è stato eliminato.");
     }
     void aRowGoneLeavesNoCellToType() {
         QFETCH(bool, purchases);
         QFETCH(RowGoes, how);
         QFETCH(QString, told);
         ListsFixture f;
-        addPortfolio(1, QStringLiteral("Uno"));
-        const char* names[] = {"ALFA", "BETA", "GAMMA"};
-        for (int i = 1; i <= 3; ++i) {
-            addShare(i, QLatin1String(names[i - 1]));
-            addOperation(i, 1, i, QStringLiteral("2026-10-%1").arg(18 + i), i * 100.0, i, 100);
-            addMember(1, i, i);
-        }
+        addAlfaBetaGamma();
         MManager::ActivePortfolioRN = 1;
         FrameMainForm frame;
         DataGridWindow* w = purchases ? static_cast<DataGridWindow*>(new f_oper) : static_cast<DataGridWindow*>(new f_fondip);
@@ -455,6 +465,34 @@ private Q_SLOTS:
         // The security and its purchases stay.
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Titoli")), 3);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Operazioni")), 3);
+    }
+
+    // A position typed on a member that another copy then takes out of the portfolio: leaving the row
+    // names the member by its security, and the rows read again, nothing of it stored.
+    void typedOnAMemberGoneNamesItsSecurity() {
+        ListsFixture f;
+        addAlfaBetaGamma();
+        MManager::ActivePortfolioRN = 1;
+        FrameMainForm frame;
+        auto* w = new f_fondip;
+        frame.addChildWindow(w);
+        frame.frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame.frame));
+        QWindow* window = frame.frame.windowHandle();
+        DataGridModel* m = w->model();
+        ClickCell(w->grdDataGrid, m->index(1, 0)); // BETA's position
+        RetypeCurrentCell(window, u"9");
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("DELETE FROM TitoliPortafoglio WHERE RNTitolo = 2")));
+        f.home.dialogs().expectMessage(QMessageBox::Ok);
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(f.home.dialogs().shown.last().text,
+                 QStringLiteral("Data error event hit err:il titolo BETA del portafoglio non è più nell'archivio: "
+                                "il valore digitato non è stato memorizzato."));
+        QTRY_COMPARE(shown(m, QStringLiteral("RNTitolo")), (QList<int>{1, 3}));
+        QVERIFY(w->grid->commitPending());
+        QCOMPARE(rows(QStringLiteral("SELECT RNTitolo, NP FROM TitoliPortafoglio ORDER BY RN")),
+                 (QList<QVariantList>{{1, 1}, {3, 3}}));
+        VERIFY_DIALOGS_DONE(f.home);
     }
 
     // A cell of the two lists typed through the window system: an emptied cell the row needs (the
