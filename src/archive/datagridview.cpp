@@ -870,8 +870,9 @@ void DataGridView::reopenCell(const OpenCell& cell) {
             row = other;
     if (row < 0) {
         // Its record deleted meanwhile (by another copy; one the filters leave out keeps its row): what
-        // was typed is told gone, as its write would tell it, once the reading has ended. The focus the cell had stays in the grid, for the
-        // day typed next, rather than passing to the window's next field as the cell goes.
+        // was typed is told gone, as its write would tell it, once the reading has ended. The focus the
+        // cell had stays in the grid, for the day typed next, rather than passing to the window's next
+        // field as the cell goes.
         if (cell.focused)
             grdDataGrid->setFocus(Qt::OtherFocusReason);
         if (!cell.goneText.isEmpty())
