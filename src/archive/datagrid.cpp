@@ -251,7 +251,8 @@ Result DataGridModel::run(const QList<FilterSql>& filters, const QString& sortFi
         fileRead_.rowsRead(readRowsMark_(rows));
 
     const Held had = held();
-    const QHash<int, int> typedTo = keepTyped ? placeTyped(rows) : QHash<int, int>();
+    const QHash<int, int> typedTo =
+        keepTyped ? placeTyped(rows, typedCell_ ? typedCell_() : QModelIndex()) : QHash<int, int>();
     const auto moved = [&typedTo](const auto& byRow) {
         std::remove_cvref_t<decltype(byRow)> to;
         for (auto it = byRow.constBegin(); it != byRow.constEnd(); ++it)
@@ -280,11 +281,18 @@ Result DataGridModel::run(const QList<FilterSql>& filters, const QString& sortFi
     return Result::success();
 }
 
-QHash<int, int> DataGridModel::placeTyped(QList<QVariantList>& rows) const {
+QHash<int, int> DataGridModel::placeTyped(QList<QVariantList>& rows, const QModelIndex& typing) const {
     QList<int> typed = editedRows();
     for (auto it = newRows_.constBegin(); it != newRows_.constEnd(); ++it)
         if (!typed.contains(it.key()))
             typed << it.key();
+    // A cell being typed is a value left in its row: a record the filters now leave out keeps its row,
+    // where its write stores the text or says why not. Only a record the file no longer holds goes.
+    const int typingRow = typing.isValid() && typing.row() < rows_.size() && !typed.contains(typing.row())
+                              ? typing.row()
+                              : -1;
+    if (typingRow >= 0)
+        typed << typingRow;
     std::sort(typed.begin(), typed.end());
     QHash<int, int> to;
     if (typed.isEmpty())
@@ -309,7 +317,7 @@ QHash<int, int> DataGridModel::placeTyped(QList<QVariantList>& rows) const {
             started << row;
         else if (at != read.constEnd() && sameRecord(row, *at))
             to.insert(row, *at);
-        else
+        else if (row != typingRow || recordStored(row, typing.column()))
             unlisted << row;
     }
     // A record the file no longer lists keeps its place, as read, until its user leaves it: the write
@@ -328,6 +336,22 @@ QHash<int, int> DataGridModel::placeTyped(QList<QVariantList>& rows) const {
         rows.append(rows_[row]);
     }
     return to;
+}
+
+bool DataGridModel::recordStored(int row, int column) const {
+    const GridColumn& g = columns_[column];
+    const int key = columnOf(g.keyField);
+    if (!g.editable() || key < 0)
+        return true;
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?%3")
+                       .arg(quoted(g.table), quoted(g.keyColumn.isEmpty() ? g.keyField : g.keyColumn),
+                            identityCondition())))
+        return true;
+    q.addBindValue(rows_[row][key]);
+    bindIdentity(q, row);
+    return !q.exec() || q.next() || q.lastError().isValid();
 }
 
 Result DataGridModel::select() {

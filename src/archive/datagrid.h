@@ -101,6 +101,10 @@ public:
     // file still lists it, by its key and the identity fields it was typed on (else where it stood, told
     // gone when its user leaves it), the records started below the others.
     Result requery();
+    // The cell being typed, its text not handed to the model yet (invalid for none). A reading again
+    // keeps its row as a row holding typed values while the file still holds the record the cell
+    // writes to, though the filters now leave it out: its text is then settled as one left in the row.
+    void setTypedCell(std::function<QModelIndex()> cell) { typedCell_ = std::move(cell); }
     // A cheap mark of the rows the query reads, compared by a look at another copy's commit.
     void setRowsMark(FileReading::RowsMark mark) { fileRead_.setRowsMark(std::move(mark)); }
     // The same mark taken from the rows a reading without filters reads (every row of the query, in
@@ -275,8 +279,12 @@ private:
         bool done = false; // refused for the row itself: not tried again
     };
     Result run(const QList<FilterSql>& filters, const QString& sortField, bool descending, bool keepTyped = false);
-    // Places the typed rows among `rows` read again (requery): each typed row's new number.
-    QHash<int, int> placeTyped(QList<QVariantList>& rows) const;
+    // Places the typed rows among `rows` read again (requery), with the row of the cell being typed
+    // (`typing`): each typed row's new number.
+    QHash<int, int> placeTyped(QList<QVariantList>& rows, const QModelIndex& typing) const;
+    // Whether the file still holds the record the row's cell in `column` writes to; a file that cannot
+    // tell is taken to.
+    bool recordStored(int row, int column) const;
     int keyColumn() const; // the column of the key rowKey gives, or -1
     QString displayText(const GridColumn& column, const QVariant& v) const;
     void startNewRow();
@@ -286,6 +294,7 @@ private:
     QSqlDatabase db_;
     FileReading fileRead_;
     ReadRowsMark readRowsMark_;
+    std::function<QModelIndex()> typedCell_;
     GridQuery query_;
     QList<GridColumn> columns_;
     QList<QVariantList> rows_;

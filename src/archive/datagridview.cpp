@@ -439,6 +439,12 @@ DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(pare
     // However the rows are laid out anew (a sort, a filter, a reading again, typed values given up), the
     // current cell stays where the user stood: the view's reset leaves none, and its next focus would
     // make the first record's first cell current, where the first key typed would change that record.
+    // A cell being typed as the rows are read again is a value left in its row: the reading keeps the
+    // row while the file holds its record, a filter leaving it out or not.
+    model_->setTypedCell([this] {
+        const OpenCell cell = takeOpenCell();
+        return cell.typed && cell.place.key.isValid() ? model_->index(cell.place.row, cell.column) : QModelIndex();
+    });
     connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         openAtReset_ = takeOpenCell();
         // Rows laid out anew (maybe another security's) keep no room below the last row.
@@ -924,9 +930,10 @@ void DataGridView::reopenCell(const OpenCell& cell) {
         if (isCellsRow(other))
             row = other;
     if (row < 0) {
-        // Its record deleted meanwhile (by another copy): what was typed is told gone, as its write
-        // would tell it, once the reading has ended. The focus the cell had stays in the grid, for the
-        // day typed next, rather than passing to the window's next field as the cell goes.
+        // Its record deleted meanwhile (by another copy; one the filters leave out keeps its row): what
+        // was typed is told gone, as its write would tell it, once the reading has ended. The focus the
+        // cell had stays in the grid, for the day typed next, rather than passing to the window's next
+        // field as the cell goes.
         if (cell.focused)
             grdDataGrid->setFocus(Qt::OtherFocusReason);
         if (!cell.goneText.isEmpty())

@@ -521,6 +521,83 @@ private Q_SLOTS:
         VERIFY_DIALOGS_DONE(f.home);
     }
 
+    // In the securities grid filtered to the shares, a name being typed on Gamma while another program
+    // is in front, and another copy's commit read again as the grid comes back in front. Gamma made an
+    // index (the filter now leaves it out) or moved to another basket, the name is settled as one left
+    // in the row: the cell is open again with it, and leaving the row stores it. Only Gamma deleted is
+    // told gone, and the focus stays in the grid.
+    void securitiesGridSettlesANameTypedAsAnotherCopyCommits_data() {
+        QTest::addColumn<QString>("commit");
+        QTest::addColumn<QVariantList>("stored"); // Gamma's name and kind at the end; none: told gone
+        QTest::newRow("made an index, left out by the filter")
+            << QStringLiteral("UPDATE Titoli SET Tipo = 'INDICE' WHERE RN = 150") << QVariantList{"Gamma Nuova", "INDICE"};
+        QTest::newRow("another basket, still listed")
+            << QStringLiteral("UPDATE Titoli SET Paniere = 'Altro' WHERE RN = 150") << QVariantList{"Gamma Nuova", "TITOLO"};
+        QTest::newRow("deleted") << QStringLiteral("DELETE FROM Titoli WHERE RN = 150") << QVariantList{};
+    }
+    void securitiesGridSettlesANameTypedAsAnotherCopyCommits() {
+        QFETCH(QString, commit);
+        QFETCH(QVariantList, stored);
+        ArchiveFixture f;
+        RegisterFilterStandIn();
+        addRows();
+        f_gridtit w;
+        QVERIFY(ShowActive(w));
+        QTableView* view = w.grid->grdDataGrid;
+        QWindow* window = w.windowHandle();
+        const DataGridModel* m = w.grid->model();
+        const auto rnOf = [m](int row) { return m->value(row, QStringLiteral("RN")).toInt(); };
+        FilterStandIn::answers = {{FilterCond("Tipo", "=", "TITOLO")}};
+        ClickButton(GridButton(view, "cmdFilter"));
+        QTRY_COMPARE(m->rowCount(), 3);
+        int row = 0;
+        while (row < m->rowCount() && rnOf(row) != 150)
+            ++row;
+        QVERIFY(row < m->rowCount());
+        const int nome = m->columnOf(QStringLiteral("Nome"));
+        ClickCell(view, m->index(row, nome));
+        QTRY_COMPARE(view->currentIndex(), m->index(row, nome));
+        TypeInWindow(window, u"Gamma Nuova");
+        QVERIFY(view->indexWidget(view->currentIndex()));
+
+        // Another program's window in front: no window of this one is active.
+        QWindow other;
+        other.setGeometry(0, 0, 200, 100);
+        other.show();
+        other.requestActivate();
+        QTRY_VERIFY(!QApplication::activeWindow());
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, commit));
+        const QSignalSpy read(m, &DataGridModel::queried);
+        if (stored.isEmpty())
+            f.home.dialogs().expectMessage(QMessageBox::Ok);
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTRY_COMPARE(read.size(), 1);
+        const QString gone =
+            QStringLiteral("Errore: il titolo Gamma non è più nell'archivio: il valore digitato non è stato memorizzato.");
+        if (stored.isEmpty()) {
+            QTRY_COMPARE(f.home.dialogs().shown.size(), 1);
+            QCOMPARE(f.home.dialogs().shown.last().text, gone);
+            QVERIFY(!view->currentIndex().isValid());
+            QTRY_VERIFY(view->hasFocus());
+            QVERIFY(rows(QStringLiteral("SELECT Nome FROM Titoli WHERE RN = 150")).isEmpty());
+        } else {
+            QVERIFY(view->currentIndex().isValid());
+            row = view->currentIndex().row();
+            QCOMPARE(rnOf(row), 150);
+            auto* cell = qobject_cast<QLineEdit*>(view->indexWidget(view->currentIndex()));
+            QVERIFY(cell);
+            QCOMPARE(cell->text(), QStringLiteral("Gamma Nuova"));
+            QTRY_VERIFY(cell->hasFocus());
+            QTest::keyClick(window, Qt::Key_Return);
+            QTest::keyClick(window, row > 0 ? Qt::Key_Up : Qt::Key_Down); // leaving the row writes it
+            QCOMPARE(rows(QStringLiteral("SELECT Nome, Tipo FROM Titoli WHERE RN = 150")), QList<QVariantList>{stored});
+            QVERIFY(f.home.dialogs().shown.isEmpty());
+        }
+        QVERIFY(!m->hasEdits());
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
     // In the securities grid, a comment typed on the row of a security another copy deleted is told,
     // as the row is left, by the security's name the row shows; the row goes.
     void securitiesGridNamesAGoneRowByItsSecurity() {
