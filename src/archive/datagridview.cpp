@@ -21,6 +21,11 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QStyle>
 #include <QMetaProperty>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -85,18 +90,37 @@ protected:
     // The same when the focus goes from the cell to a window that holds the grid: a click on the child
     // window's own title bar gives it the focus, and no key typed there would reach the cell. The cell
     // takes the focus back at once, its text whole.
+    // A menu taking the keys (a click on the menu bar, Alt) keeps the cell too, with its text and
+    // caret: closed without a choice, the menu bar gives the keys back to it. An entry chosen ends it
+    // as the focus comes back, which Qt does before it runs the entry: the command reads the value.
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::FocusOut || !watched->isWidgetType() ||
+        if (keptUnderMenu_ && watched != keptUnderMenu_ && menuInput(watched, event))
+            return true;
+        if ((event->type() != QEvent::FocusOut && event->type() != QEvent::FocusIn) || !watched->isWidgetType() ||
             static_cast<QWidget*>(watched)->parentWidget() != viewport())
             return QTableView::eventFilter(watched, event);
         auto* editor = static_cast<QWidget*>(watched);
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (event->type() == QEvent::FocusIn) {
+            if (keptUnderMenu_ == editor)
+                menuLetGo();
+            return QTableView::eventFilter(watched, event);
+        }
         if (reason == Qt::ActiveWindowFocusReason && !QApplication::activeWindow() &&
             editor->window()->focusWidget() == editor) {
             static_cast<QObject*>(editor)->event(event); // its own handling, without the delegate's
             return true;
         }
         QWidget* to = QApplication::focusWidget();
+        const bool toMenu = (reason == Qt::PopupFocusReason && qobject_cast<QMenu*>(QApplication::activePopupWidget())) ||
+                            (reason == Qt::MenuBarFocusReason && qobject_cast<QMenuBar*>(to));
+        if (toMenu) {
+            keptUnderMenu_ = editor;
+            entryChosen_ = false;
+            qApp->installEventFilter(this); // the menu's keys and clicks, to tell a choice
+            static_cast<QObject*>(editor)->event(event);
+            return true;
+        }
         if (to && to != this && to->isAncestorOf(this)) {
             static_cast<QObject*>(editor)->event(event);
             QMetaObject::invokeMethod(
@@ -111,6 +135,72 @@ protected:
         }
         return QTableView::eventFilter(watched, event);
     }
+
+private:
+    // Notes whether a key or click given to a menu over the kept cell chooses one of its entries, as
+    // QMenu decides it: a release on the entry under the mouse, Return or Enter on the one highlighted,
+    // the mnemonic of one entry alone. The editor's own menu (cut, paste) acts on the cell. True when
+    // the event is taken here: Escape in a menu of the menu bar opened by a click over the cell closes
+    // it as a click elsewhere does, where Qt would leave the menu bar holding the keys typed next.
+    bool menuInput(QObject* watched, QEvent* event) {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease)
+            return false;
+        if (qobject_cast<QMenuBar*>(watched)) {
+            entryChosen_ = false;
+            return false;
+        }
+        auto* menu = qobject_cast<QMenu*>(watched);
+        if (!menu || menu->parentWidget() == keptUnderMenu_ || keptUnderMenu_->isAncestorOf(menu->parentWidget()))
+            return false;
+        const auto entry = [](const QAction* action) {
+            return action && action->isEnabled() && !action->isSeparator() && !action->menu();
+        };
+        entryChosen_ = false;
+        if (type == QEvent::MouseButtonRelease) {
+            const QAction* at = menu->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+            entryChosen_ = at == menu->activeAction() && entry(at);
+            return false;
+        }
+        if (type != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape) {
+            const QList<QObject*> shownIn = menu->menuAction()->associatedObjects();
+            if (QApplication::focusWidget() != keptUnderMenu_ ||
+                std::none_of(shownIn.cbegin(), shownIn.cend(), [](QObject* in) { return qobject_cast<QMenuBar*>(in); }))
+                return false;
+            menu->hide();
+            return true;
+        }
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+            (key->key() == Qt::Key_Space && menu->style()->styleHint(QStyle::SH_Menu_SpaceActivatesItem, nullptr, menu))) {
+            entryChosen_ = entry(menu->activeAction());
+            return false;
+        }
+        if (key->text().size() != 1 || (key->modifiers() & ~(Qt::AltModifier | Qt::ShiftModifier)))
+            return false;
+        const int typed = key->text().at(0).toUpper().unicode();
+        const QAction* only = nullptr;
+        int matching = 0;
+        for (const QAction* action : menu->actions())
+            if (action->isVisible() && (QKeySequence::mnemonic(action->text())[0].toCombined() & 0xffff) == typed) {
+                only = action;
+                ++matching;
+            }
+        entryChosen_ = matching == 1 && entry(only);
+        return false;
+    }
+
+    // The kept cell has the keys again: a menu closed without a choice leaves it as it was.
+    void menuLetGo() {
+        keptUnderMenu_ = nullptr;
+        qApp->removeEventFilter(this);
+        if (std::exchange(entryChosen_, false))
+            finishEditing();
+    }
+
+protected:
 
     // Qt's search by typed text would make current the first cell whose text starts with the key,
     // and the next key would open it: a key never picks the record it changes.
@@ -352,6 +442,8 @@ public:
 
 private:
     QWidget* refusedEditor_ = nullptr; // the editor whose text the model just refused
+    QPointer<QWidget> keptUnderMenu_; // the cell kept open while a menu has the keys
+    bool entryChosen_ = false;        // the last key or click given to that menu chose an entry
     bool focusingWithoutCell_ = false;
     int keptTop_ = -1;    // where the rows are kept drawn (the scroll bar's value), or -1
     int naturalEnd_ = 0;  // the end of the scroll the rows alone allow

@@ -211,6 +211,9 @@ void walk(QMenu* menu, QStringList& out) {
 enum Back { Activated, FrameTitle, EditorTitle, Cell, ClosedFromBehind, ClosedFromAnotherWindow };
 #endif
 
+// What the user does with the frame's menus over a cell being typed.
+enum MenuStep { ClickTitoli, ClickFile, ClickStatusBar, ClickDifferenze, ClickUscita, Escape, Alt, AltT, Down, KeyD };
+
 class TestMainWindow : public QObject {
     Q_OBJECT
 
@@ -1409,6 +1412,195 @@ private Q_SLOTS:
         // The frame goes with a day being typed given up unasked.
     }
 #endif
+
+    // A menu of the frame opened over a close being typed in the quote editor and closed without a
+    // choice (Escape, a click elsewhere, Alt and Escape as many times as the menu bar needs) leaves
+    // the cell open with its text and caret: the keys typed next complete it. An entry chosen ends
+    // the cell first, so the command sees the close typed, and the keys after it move in the grid.
+    // On an X server under a window manager (xdotool), and offscreen through the frame's window.
+    void menuOverACellBeingTyped_data() {
+        QTest::addColumn<QList<int>>("steps");
+        QTest::addColumn<QString>("chosen"); // the entry the steps choose, if any
+        QTest::addColumn<double>("stored");
+        QTest::newRow("a click on Titoli, Escape") << QList<int>{ClickTitoli, Escape} << QString() << 22.5;
+        QTest::newRow("a click on Titoli, a click on the status bar")
+            << QList<int>{ClickTitoli, ClickStatusBar} << QString() << 22.5;
+        QTest::newRow("a click on Titoli, a click on Titoli again")
+            << QList<int>{ClickTitoli, ClickTitoli} << QString() << 22.5;
+        QTest::newRow("Alt, Escape") << QList<int>{Alt, Escape} << QString() << 22.5;
+        QTest::newRow("Alt, Down, Escape, Escape") << QList<int>{Alt, Down, Escape, Escape} << QString() << 22.5;
+        QTest::newRow("Alt+T, Escape, Escape") << QList<int>{AltT, Escape, Escape} << QString() << 22.5;
+        QTest::newRow("a click on Titoli, its entry Differenze clicked")
+            << QList<int>{ClickTitoli, ClickDifferenze} << QStringLiteral("m_diff") << 22.0;
+        QTest::newRow("Alt+T, D") << QList<int>{AltT, KeyD} << QStringLiteral("m_diff") << 22.0;
+        QTest::newRow("a click on File, its entry Uscita clicked")
+            << QList<int>{ClickFile, ClickUscita} << QStringLiteral("mnuFileExit") << 22.0;
+    }
+    void menuOverACellBeingTyped() {
+        QFETCH(QList<int>, steps);
+        QFETCH(QString, chosen);
+        QFETCH(double, stored);
+        const bool onX = QGuiApplication::platformName() == QLatin1String("xcb");
+        if (onX && QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            QSKIP("xdotool is not installed");
+        registerStandIns();
+        RegisterArchive();
+        // What the command chosen sees: the cell still open, and the close in the row.
+        bool openAtCommand = true;
+        QVariant closeAtCommand;
+        f_grid* editor = nullptr;
+        int row = -1;
+        WindowRegistry::registerCommand(QStringLiteral("m_diff"), [&] {
+            QTableView* grid = editor->grid->grdDataGrid;
+            openAtCommand = grid->indexWidget(grid->currentIndex()) != nullptr;
+            closeAtCommand = editor->grid->model()->value(row, QStringLiteral("Chiusura"));
+        });
+        const auto standInBack = qScopeGuard([] {
+            WindowRegistry::registerCommand(QStringLiteral("m_diff"), [] { seen.log << QStringLiteral("run:m_diff"); });
+        });
+        editor = showQuoteEditorOnAlfa();
+        QVERIFY(editor);
+        QWindow* window = main_->windowHandle();
+        QTableView* view = editor->grid->grdDataGrid;
+        DataGridModel* model = editor->grid->model();
+        const QString day = QStringLiteral("2026-10-29");
+        for (int r = 0; r < model->newRecordRow(); ++r)
+            if (model->value(r, QStringLiteral("Data")).toString() == day)
+                row = r;
+        QVERIFY(row >= 0);
+        view->setFocus();
+        view->setCurrentIndex(model->index(row, 3));
+        QTRY_VERIFY_WITH_TIMEOUT(view->hasFocus(), 30000);
+        TypeInWindow(window, u"22");
+        const QPointer<QLineEdit> cell = qobject_cast<QLineEdit*>(view->indexWidget(view->currentIndex()));
+        QVERIFY(cell);
+        const QString path = MManager::DataDatabasePath;
+        const auto storedClose = [&] {
+            const QList<QVariantList> read = ReadAsAnotherCopy(
+                path, QStringLiteral("SELECT Chiusura FROM Valori WHERE RNTitolo = 10 AND Data = '%1'").arg(day));
+            return read.isEmpty() ? -1.0 : read.first().value(0).toDouble();
+        };
+        const double before = storedClose();
+
+        QMenuBar* bar = main_->menuBar();
+        const auto menuTitle = [&](const char* name) {
+            const QAction* title = bar->findChild<QMenu*>(QLatin1String(name))->menuAction();
+            return bar->mapToGlobal(bar->actionGeometry(const_cast<QAction*>(title)).center());
+        };
+        const auto entry = [&](const char* name) {
+            QAction* action = main_->menuAction(QLatin1String(name));
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return menu ? menu->mapToGlobal(menu->actionGeometry(action).center()) : QPoint();
+        };
+        // A click through the window system, or offscreen on the window the platform would give it.
+        const auto click = [&](const QPoint& at) {
+            if (onX)
+                return QProcess::execute(QStringLiteral("xdotool"),
+                                         {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                          QStringLiteral("click"), QStringLiteral("1")}) == 0;
+            QWidget* to = QApplication::activePopupWidget();
+            if (!to || !to->geometry().contains(at))
+                to = main_;
+            QTest::mouseClick(to->windowHandle(), Qt::LeftButton, {}, to->mapFromGlobal(at));
+            return true;
+        };
+        const auto key = [&](const char* xName, Qt::Key qtKey, Qt::KeyboardModifiers modifiers = {}) {
+            if (onX)
+                return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QLatin1String(xName)}) == 0;
+            QWidget* popup = QApplication::activePopupWidget();
+            QTest::keyClick(popup ? popup->windowHandle() : window, qtKey, modifiers);
+            return true;
+        };
+        const auto popupShown = [] {
+            QWidget* popup = QApplication::activePopupWidget();
+            return popup && popup->isVisible() && QTest::qWaitForWindowExposed(popup);
+        };
+        // No menu shown, and the X server's keys back in the frame: keys typed before would go to the
+        // menu's window, as they would when the user types faster than the window manager.
+        const auto menuGone = [&] {
+            return !QApplication::activePopupWidget() && (!onX || QGuiApplication::focusWindow() == window);
+        };
+        QPointer<frmMain> frame = main_;
+        const auto run = [&] {
+            for (const int step : steps) {
+                switch (step) {
+                case ClickTitoli:
+                case ClickFile: {
+                    const bool open = QApplication::activePopupWidget();
+                    QVERIFY(click(menuTitle(step == ClickFile ? "mnuFile" : "mnuTitoli")));
+                    if (open)
+                        QTRY_VERIFY_WITH_TIMEOUT(menuGone(), 30000);
+                    else
+                        QTRY_VERIFY_WITH_TIMEOUT(popupShown(), 30000);
+                    break;
+                }
+                case ClickStatusBar: {
+                    const QWidget* panel = main_->statusBar()->findChild<QLabel*>(QStringLiteral("sbPanel1"));
+                    QVERIFY(click(panel->mapToGlobal(panel->rect().center())));
+                    QTRY_VERIFY_WITH_TIMEOUT(menuGone(), 30000);
+                    break;
+                }
+                case ClickDifferenze:
+                case ClickUscita:
+                    QVERIFY(click(entry(step == ClickUscita ? "mnuFileExit" : "m_diff")));
+                    break;
+                case Escape: {
+                    const bool open = QApplication::activePopupWidget();
+                    QVERIFY(key("Escape", Qt::Key_Escape));
+                    if (open)
+                        QTRY_VERIFY_WITH_TIMEOUT(menuGone(), 30000);
+                    break;
+                }
+                case Alt:
+                    QVERIFY(key("alt", Qt::Key_Alt));
+                    QTRY_VERIFY_WITH_TIMEOUT(bar->hasFocus(), 30000);
+                    break;
+                case AltT:
+                    QVERIFY(key("alt+t", Qt::Key_T, Qt::AltModifier));
+                    QTRY_VERIFY_WITH_TIMEOUT(popupShown(), 30000);
+                    break;
+                case Down:
+                    QVERIFY(key("Down", Qt::Key_Down));
+                    QTRY_VERIFY_WITH_TIMEOUT(popupShown(), 30000);
+                    break;
+                case KeyD:
+                    QVERIFY(key("d", Qt::Key_D));
+                    break;
+                }
+            }
+        };
+        if (chosen == QLatin1String("mnuFileExit")) {
+            QCOMPARE(runUntilTheProgramEnds(run), 0);
+            QVERIFY(!frame);
+            QCOMPARE(storedClose(), stored);
+            return;
+        }
+        run();
+        if (QTest::currentTestFailed())
+            return;
+        if (!chosen.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(closeAtCommand.isValid(), 30000);
+            QVERIFY(!openAtCommand);
+            QCOMPARE(closeAtCommand.toDouble(), 22.0);
+            // The keys after the command move in the grid: Down leaves the row, which stores the close.
+            QTRY_VERIFY_WITH_TIMEOUT(view->hasFocus(), 30000);
+            QVERIFY(key("Down", Qt::Key_Down));
+            QTRY_COMPARE_WITH_TIMEOUT(storedClose(), stored, 30000);
+            return;
+        }
+        // The same cell, open with its text and the caret after it, has the keys.
+        QTRY_VERIFY_WITH_TIMEOUT(cell && cell->hasFocus(), 30000);
+        QCOMPARE(cell->text(), QStringLiteral("22"));
+        QCOMPARE(cell->cursorPosition(), 2);
+        QCOMPARE(view->indexWidget(view->currentIndex()), cell.data());
+        QCOMPARE(storedClose(), before);
+        QVERIFY(key("comma", Qt::Key_Comma));
+        QVERIFY(key("5", Qt::Key_5));
+        QTRY_COMPARE_WITH_TIMEOUT(cell->text(), QStringLiteral("22,5"), 30000);
+        QVERIFY(key("Down", Qt::Key_Down));
+        QTRY_COMPARE_WITH_TIMEOUT(storedClose(), stored, 30000);
+        QVERIFY(home_->dialogs().shown.isEmpty());
+    }
 
     // Keys typed right after the one that opens a modal box, before the window manager has made the
     // box active, act on nothing behind it: the X server holds them all before the program reads the
