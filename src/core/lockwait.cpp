@@ -34,6 +34,8 @@ struct ConnectionWait {
     QElapsedTimer waited;
 };
 
+std::atomic<int> waitsBegun{0};
+
 std::mutex registryLock;
 std::map<sqlite3*, std::unique_ptr<ConnectionWait>>& registry() {
     static std::map<sqlite3*, std::unique_ptr<ConnectionWait>> connections;
@@ -152,6 +154,8 @@ int onBusy(void* arg, int count) {
             LockRefusalScope::noteRefusal();
         return 0;
     }
+    if (count == 0)
+        ++waitsBegun;
     if (windowThread)
         WindowWhileWaiting::turn();
     else
@@ -198,6 +202,10 @@ void RemoveLockWait(const QSqlDatabase& db) {
     const std::lock_guard<std::mutex> locked(registryLock);
     sqlite3_busy_handler(handle, nullptr, nullptr);
     registry().erase(handle);
+}
+
+int LockWaitsBegun() {
+    return waitsBegun.load();
 }
 
 LockRefusalScope::LockRefusalScope() : counted_(onWindowThread()), loopLevel_(::loopLevel()) {

@@ -21,6 +21,10 @@ int LockWaitTime(const QSqlDatabase& db);
 void SetLockWaitTime(const QSqlDatabase& db, int busyMs);
 // Before the connection closes.
 void RemoveLockWait(const QSqlDatabase& db);
+// How many waits for another copy's lock have begun so far, on every connection and thread: a
+// statement that found the file held and waited, however long; one refused at once is none. A test
+// tells one wait from two by it, whatever the clock of a busy machine says.
+int LockWaitsBegun();
 
 // A glance at the file that must not hold the window: while it is open, a statement of the connection
 // that finds the file held fails at once, and counts as no refusal of the step around it.

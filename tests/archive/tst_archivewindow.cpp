@@ -752,12 +752,11 @@ private Q_SLOTS:
             SetLockWaitTime(DataDatabase(), 2000);
             LockHolder other(MManager::DataDatabasePath, 6000, "BEGIN EXCLUSIVE");
             QVERIFY(other.tookTheLock());
-            QElapsedTimer took;
-            took.start();
+            const LockWaits waits;
             w.bringForward(w.editor);
             w.bringForward(g);
             QCoreApplication::processEvents();
-            QVERIFY2(took.elapsed() < 1000, qPrintable(QString::number(took.elapsed())));
+            QCOMPARE(waits.count(), 0);
             QCOMPARE(m->rowCount(), 3); // not known yet
         }
         w.bringForward(w.card);
@@ -1152,15 +1151,16 @@ private Q_SLOTS:
         frmTitoli* w = openArchive(frame);
         QVERIFY(w);
         SetLockWaitTime(DataDatabase(), busyMs);
-        QElapsedTimer took;
         {
             LockHolder other(MManager::DataDatabasePath, holdMs, "BEGIN EXCLUSIVE");
             QVERIFY(other.tookTheLock());
             f.home.dialogs().expectMessage(QMessageBox::Ok);
+            QElapsedTimer took;
             took.start();
+            const LockWaits waits;
             ClickThrough(w->griglia);
-            QVERIFY2(took.elapsed() >= busyMs - 100 && took.elapsed() < 2 * busyMs - 100,
-                     qPrintable(QString::number(took.elapsed())));
+            QVERIFY2(took.elapsed() >= busyMs - 100, qPrintable(QString::number(took.elapsed())));
+            QCOMPARE(waits.count(), 1);
         }
         QCOMPARE(f.home.dialogs().shown.size(), 1);
         QCOMPARE(f.home.dialogs().shown[0].text,

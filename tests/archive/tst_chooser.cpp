@@ -282,14 +282,13 @@ private Q_SLOTS:
             }
         });
         watch.start(20);
-        QElapsedTimer took;
         {
             LockHolder other(MManager::DataDatabasePath, 3000, "BEGIN EXCLUSIVE");
             QVERIFY(other.tookTheLock());
             f.home.dialogs().expectMessage(QMessageBox::Ok);
-            took.start();
+            const LockWaits waits;
             QCOMPARE(ShowSecurityChooser(), 0);
-            QVERIFY2(took.elapsed() < 1800, qPrintable(QString::number(took.elapsed())));
+            QCOMPARE(waits.count(), 1);
         }
         watch.stop();
         QCOMPARE(shown, 0);

@@ -31,13 +31,12 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&e.frame.frame));
         SetLockWaitTime(DataDatabase(), 500);
         f.home.dialogs().expectMessage(QMessageBox::Ok);
-        QElapsedTimer took;
         {
             LockHolder other(MManager::DataDatabasePath, 1400, "BEGIN EXCLUSIVE");
             QVERIFY(other.tookTheLock());
-            took.start();
+            const LockWaits waits;
             QVERIFY(e.typeClose(u"11", 1, false));
-            QVERIFY2(took.elapsed() < 900, qPrintable(QString::number(took.elapsed())));
+            QCOMPARE(waits.count(), 1);
         }
         QCOMPARE(f.home.dialogs().shown.size(), 1);
         QCOMPARE(f.home.dialogs().shown.last().text,
@@ -67,10 +66,9 @@ private Q_SLOTS:
             QVERIFY(other.tookTheLock());
             QVERIFY(e.typeCell(1, 3, u"110"));
             QCOMPARE(f.home.dialogs().shown.size(), 1);
-            QElapsedTimer took;
-            took.start();
+            const LockWaits waits;
             QTest::keyClick(e.window, Qt::Key_Up); // a later action: it tries, once
-            QVERIFY2(took.elapsed() < 900, qPrintable(QString::number(took.elapsed())));
+            QCOMPARE(waits.count(), 1);
             QCOMPARE(f.home.dialogs().shown.size(), 2);
             QVERIFY(f.home.dialogs().shown.last().text.endsWith(KeptForNowText()));
         }
@@ -133,10 +131,9 @@ private Q_SLOTS:
         {
             LockHolder other(MManager::DataDatabasePath, 4000, "BEGIN EXCLUSIVE");
             QVERIFY(other.tookTheLock());
-            QElapsedTimer took;
-            took.start();
+            const LockWaits waits;
             QTest::keyClick(e.window, Qt::Key_F4, Qt::ControlModifier); // the editor's window closed
-            QVERIFY2(took.elapsed() < 1000, qPrintable(QString::number(took.elapsed())));
+            QCOMPARE(waits.count(), 2); // the busy time once, then the short try again before the question
         }
         QCOMPARE(f.home.dialogs().shown.size(), 2);
         QVERIFY(f.home.dialogs().shown.last().text.contains(QStringLiteral("Chiudere la finestra li farebbe perdere")));
@@ -427,13 +424,12 @@ private Q_SLOTS:
         QVERIFY(keptClose(f, e, u"12", 2));
         SetLockWaitTime(DataDatabase(), 600);
         f.home.dialogs().expectMessage(QMessageBox::No);
-        QElapsedTimer took;
         {
             LockHolder other(MManager::DataDatabasePath, 4000);
             QVERIFY(other.tookTheLock());
-            took.start();
+            const LockWaits waits;
             e.clickHeader(3);
-            QVERIFY2(took.elapsed() < 1000, qPrintable(QString::number(took.elapsed())));
+            QCOMPARE(waits.count(), 2); // the busy time once, then the short try again before the question
         }
         QCOMPARE(f.home.dialogs().shown.size(), 3);
         QCOMPARE(f.home.dialogs().shown.last().text,

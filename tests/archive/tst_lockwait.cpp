@@ -168,16 +168,16 @@ private Q_SLOTS:
         FrameMainForm frame;
         SetLockWaitTime(DataDatabase(), 800);
         f.home.dialogs().expectMessage(QMessageBox::Ok);
-        QElapsedTimer took;
+        LockWaits waits;
         int result = 0;
         {
             LockHolder other(MManager::DataDatabasePath, 3000, "BEGIN EXCLUSIVE");
             QVERIFY(other.tookTheLock());
-            took.start();
+            waits.restart();
             result = ExecRegisteredWindow(QStringLiteral("f_grid"));
         }
         QCOMPARE(result, int(QDialog::Rejected));
-        QVERIFY2(took.elapsed() < 1500, qPrintable(QString::number(took.elapsed())));
+        QCOMPARE(waits.count(), 1);
         QCOMPARE(f.home.dialogs().shown.last().text,
                  QStringLiteral("Errore: un'altra copia del programma sta usando il DataBase: non è stato possibile "
                                 "leggere l'archivio dei titoli, e la finestra non è stata aperta. Riprovare al "
@@ -202,15 +202,17 @@ private Q_SLOTS:
         const LockRefusalScope step;
         {
             LockHolder other(MManager::DataDatabasePath, 2000, "BEGIN EXCLUSIVE");
+            LockWaits waits;
             QVERIFY(!countSecurities());
             QVERIFY(step.refused());
-            QElapsedTimer took;
-            took.start();
+            QCOMPARE(waits.count(), 1);
+            waits.restart();
             QVERIFY(!countSecurities());
-            QVERIFY2(took.elapsed() < 150, qPrintable(QString::number(took.elapsed())));
+            QCOMPARE(waits.count(), 0);
         }
         QEventLoop box;
         bool read = false;
+        const LockWaits waits;
         QTimer::singleShot(0, &box, [&] {
             LockHolder other(MManager::DataDatabasePath, 150, "BEGIN EXCLUSIVE");
             read = countSecurities();
@@ -218,6 +220,7 @@ private Q_SLOTS:
         });
         box.exec();
         QVERIFY(read);
+        QCOMPARE(waits.count(), 1);
     }
 
     // Given up when asked, the typed values go and the cell shows what the file holds.

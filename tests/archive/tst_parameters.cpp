@@ -414,14 +414,13 @@ private Q_SLOTS:
         ClickThrough(w.txtFields[0]);
         QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
         TypeInWindow(window, u"44");
-        QElapsedTimer took;
         {
             LockHolder other(MManager::DataDatabasePath, 3000, "BEGIN EXCLUSIVE");
             QVERIFY(other.tookTheLock());
             f.home.dialogs().expectMessage(QMessageBox::Ok);
-            took.start();
+            const LockWaits waits;
             ClickThrough(w.navigator->moveNext);
-            QVERIFY2(took.elapsed() < 1800, qPrintable(QString::number(took.elapsed())));
+            QCOMPARE(waits.count(), 1);
         }
         QCOMPARE(f.home.dialogs().shown.last().text, stored);
         QCOMPARE(w.navigator->text(), QStringLiteral("Record: 1 di 2"));
@@ -458,19 +457,18 @@ private Q_SLOTS:
         frmParametriTitoli w;
         QVERIFY(ShowActive(w));
         SetLockWaitTime(DataDatabase(), 500);
-        QElapsedTimer took;
         {
             LockHolder other(MManager::DataDatabasePath, 3000);
             QVERIFY(other.tookTheLock());
-            took.start();
+            LockWaits waits;
             ClickThrough(w.navigator->moveNext);
             QCOMPARE(w.navigator->text(), QStringLiteral("Record: 2 di 2"));
-            QVERIFY2(took.elapsed() < 400, qPrintable(QString::number(took.elapsed())));
-            took.start();
+            QCOMPARE(waits.count(), 0);
+            waits.restart();
             ClickThrough(w.cmdChiudi);
             QVERIFY(!w.isVisible());
             // One wait for the store and the parameters read again, which the window's own keep.
-            QVERIFY2(took.elapsed() < 1000, qPrintable(QString::number(took.elapsed())));
+            QCOMPARE(waits.count(), 1);
             QVERIFY(MManager::SecurityParams == opener);
         }
         QCOMPARE(rows(QStringLiteral("SELECT * FROM Titoli")), before);

@@ -13,7 +13,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QElapsedTimer>
 #include <QTest>
 
 #include <cmath>
@@ -241,15 +240,14 @@ private:
     QStringList lines_;
 };
 
-// Opens the data file while another copy holds it for writing: the milliseconds the open took, -1
-// when it failed.
-qint64 openWhileAnotherCopyHolds(const QString& path) {
+// Opens the data file while another copy holds it for writing: the waits for its lock the open took,
+// -1 when it failed.
+int openWhileAnotherCopyHolds(const QString& path) {
     LockHolder other(path, 5000);
     if (!other.tookTheLock())
         return -1;
-    QElapsedTimer took;
-    took.start();
-    return OpenDataDatabase(path).ok ? took.elapsed() : -1;
+    const LockWaits waits;
+    return OpenDataDatabase(path).ok ? waits.count() : -1;
 }
 } // namespace
 
@@ -364,8 +362,7 @@ private Q_SLOTS:
 
         // Once the other copy lets go, the file gets its checks at this copy's next use of it.
         dropChecks();
-        const qint64 took = openWhileAnotherCopyHolds(path);
-        QVERIFY2(took >= 0 && took < 1000, qPrintable(QString::number(took)));
+        QCOMPARE(openWhileAnotherCopyHolds(path), 0);
         QCOMPARE(triggers(), delivered);
         QVERIFY(refusesAQuoteOfNoSecurity());
         QCOMPARE(count(QStringLiteral("SLeTP"), QStringLiteral("RNTitolo = 999")), 0);
@@ -461,8 +458,7 @@ private Q_SLOTS:
         {
             LockHolder other(path, 5000);
             QVERIFY(other.tookTheLock());
-            QElapsedTimer took;
-            took.start();
+            const LockWaits waits;
             QVERIFY(OpenDataDatabase(path).ok);
             {
                 LockRefusalScope step;
@@ -473,7 +469,7 @@ private Q_SLOTS:
             QSqlQuery q(held);
             QVERIFY2(q.exec(QStringLiteral("SELECT MAX(ID) FROM SLeTP")) && q.next(), qPrintable(q.lastError().text()));
             topLevel = q.value(0).toInt();
-            QVERIFY2(took.elapsed() < 1000, qPrintable(QString::number(took.elapsed())));
+            QCOMPARE(waits.count(), 0);
         }
         // The other copy let go: the first records written after it get numbers never handed out.
         if (heldConnection) {

@@ -476,14 +476,13 @@ private Q_SLOTS:
         expected += QStringLiteral("\n\n") + AlarmTestsNotRunText();
         fx.home.dialogs().expectMessage(QMessageBox::Ok);
         SetLockWaitTime(DataDatabase(), 400);
-        QElapsedTimer took;
         {
             LockHolder other(MManager::DataDatabasePath, 10000);
             QVERIFY(other.tookTheLock());
-            took.start();
+            const LockWaits waits;
             w.importa->click();
+            QCOMPARE(waits.count(), 1); // one wait, not one a file
         }
-        QVERIFY2(took.elapsed() < 800, qPrintable(QString::number(took.elapsed()))); // one wait, not one a file
         QCOMPARE(fx.home.dialogs().shown.size(), 1);
         QCOMPARE(fx.home.dialogs().shown[0].text, expected);
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM Valori")), 0);

@@ -19,7 +19,6 @@
 #include "support/recordingmainform.h"
 
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -367,10 +366,9 @@ void TestLineChartWindow::aRefusedReadShowsNoChart() {
     SetLockWaitTime(DataDatabase(), 1000);
     {
         LockHolder other(MManager::DataDatabasePath, 3000, "BEGIN EXCLUSIVE");
-        QElapsedTimer waited;
-        waited.start();
+        const LockWaits waits;
         ExecRegisteredWindow(QLatin1String(Names::ChartOptions));
-        QVERIFY2(waited.elapsed() < 1900, qPrintable(QString::number(waited.elapsed())));
+        QCOMPARE(waits.count(), 1);
     }
     VERIFY_DIALOGS_DONE(f.home);
     const QString unread = name == QLatin1String("f_graph")
@@ -429,11 +427,10 @@ void TestLineChartWindow::aFailedReadOpensNoStudy() {
         atQuotes.emplace(DataDatabase(), MManager::DataDatabasePath, "Chiusura, Differenza FROM Valori", 3000);
     else
         sql(QStringLiteral("ALTER TABLE Valori RENAME TO ValoriAltrove"));
-    QElapsedTimer waited;
-    waited.start();
+    const LockWaits waits;
     QTest::keyClick(frame->windowHandle(), Qt::Key_F8);
     QTRY_COMPARE(home.dialogs().shown.size(), 1);
-    QVERIFY2(waited.elapsed() < 1900, qPrintable(QString::number(waited.elapsed())));
+    QCOMPARE(waits.count(), failure == QLatin1String("unreadable") ? 0 : 1);
     QVERIFY(!atQuotes || atQuotes->taken());
     const QString unread = QStringLiteral("le quotazioni della finestra \"Studio Grafico 1\"");
     if (failure == QLatin1String("unreadable"))

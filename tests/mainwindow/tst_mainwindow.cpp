@@ -1797,16 +1797,15 @@ private Q_SLOTS:
             QCloseEvent close;
             QCoreApplication::sendEvent(window, &close);
         };
-        QElapsedTimer took;
         {
             LockHolder other(path, 4000);
             QVERIFY(other.tookTheLock());
-            took.start();
+            const LockWaits waits;
             if (keep)
                 altF4();
             else
                 QCOMPARE(runUntilTheProgramEnds(altF4), 0);
-            QVERIFY2(took.elapsed() < 2 * busyMs - 100, qPrintable(QString::number(took.elapsed())));
+            QCOMPARE(waits.count(), 1);
         }
         QCOMPARE(home_->dialogs().shown.size(), 2);
         QVERIFY2(home_->dialogs().shown[0].text.contains(QStringLiteral("non è stato possibile memorizzare")),

@@ -403,14 +403,13 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(frame.get()));
         QWindow* window = frame->windowHandle();
         SetLockWaitTime(DataDatabase(), 1000);
-        QElapsedTimer took;
         {
             LockHolder other(MManager::DataDatabasePath, 3000, "BEGIN EXCLUSIVE");
             QVERIFY(other.tookTheLock());
             f.home.dialogs().expectMessage(QMessageBox::Ok);
-            took.start();
+            const LockWaits waits;
             QTest::keyClick(window, Qt::Key_F4);
-            QVERIFY2(took.elapsed() < 2000, qPrintable(QString::number(took.elapsed())));
+            QCOMPARE(waits.count(), 1);
         }
         QCOMPARE(f.home.dialogs().shown.size(), 1);
         QCOMPARE(f.home.dialogs().shown[0].text,

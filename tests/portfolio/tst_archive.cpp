@@ -273,13 +273,12 @@ private Q_SLOTS:
                    w->datPrimaryRS->text() == QLatin1String("Record: 1 di 2");
         };
         QVERIFY(onAlfa());
-        QElapsedTimer took;
         {
             LockHolder other(MManager::DataDatabasePath, 3000, "BEGIN EXCLUSIVE");
             f.home.dialogs().expectMessage(QMessageBox::Ok);
-            took.start();
+            const LockWaits waits;
             click(w->datPrimaryRS->moveNext);
-            QVERIFY2(took.elapsed() < 2000, qPrintable(QString::number(took.elapsed())));
+            QCOMPARE(waits.count(), 1);
         }
         QCOMPARE(f.home.dialogs().shown.last().text,
                  QStringLiteral("Errore: ") + MoveRefusedText(QStringLiteral("il record 2 di 2")));

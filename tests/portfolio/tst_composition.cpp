@@ -334,14 +334,13 @@ private Q_SLOTS:
         QVERIFY(button);
         const QPoint at = button->mapTo(&frame.frame, button->rect().center());
         SetLockWaitTime(DataDatabase(), 1000);
-        QElapsedTimer took;
         {
             LockHolder other(MManager::DataDatabasePath, 3000, "BEGIN EXCLUSIVE");
             f.home.dialogs().expectMessage(QMessageBox::Ok);
-            took.start();
+            const LockWaits waits;
             QTest::mouseMove(frame.frame.windowHandle(), at);
             QTest::mouseClick(frame.frame.windowHandle(), Qt::LeftButton, {}, at);
-            QVERIFY2(took.elapsed() < 2000, qPrintable(QString::number(took.elapsed())));
+            QCOMPARE(waits.count(), 1);
         }
         QCOMPARE(f.home.dialogs().shown.size(), 1);
         QCOMPARE(f.home.dialogs().shown[0].text,

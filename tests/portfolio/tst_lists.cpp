@@ -13,7 +13,6 @@
 #include "support/gridinput.h"
 #include "support/typing.h"
 
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLocale>
 #include <QPushButton>
@@ -362,13 +361,12 @@ private Q_SLOTS:
             f.home.dialogs().expectMessage(QMessageBox::Yes);
         f.home.dialogs().expectMessage(QMessageBox::Ok);
         SetLockWaitTime(DataDatabase(), 1000);
-        QElapsedTimer took;
         {
             LockHolder other(MManager::DataDatabasePath, 3000, "BEGIN IMMEDIATE");
-            took.start();
+            const LockWaits waits;
             QTest::mouseMove(window, at);
             QTest::mouseClick(window, Qt::LeftButton, {}, at);
-            QVERIFY2(took.elapsed() < 2000, qPrintable(QString::number(took.elapsed())));
+            QCOMPARE(waits.count(), 1);
         }
         QLocale::setDefault(before);
         QCOMPARE(ChooserStandIn::shown, 1);

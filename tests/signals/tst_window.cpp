@@ -32,7 +32,6 @@
 #include "support/recordingmainform.h"
 #include "support/testsupport.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLocale>
@@ -401,14 +400,13 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(frame.get()));
         SetLockWaitTime(DataDatabase(), 1000);
         const qint32 current = MManager::CurrentSecurityRN = 99;
-        QElapsedTimer took;
         {
             LockHolder other(MManager::DataDatabasePath, 3000, "BEGIN EXCLUSIVE");
             f.home.dialogs().expectMessage(QMessageBox::Ok);
-            took.start();
+            const LockWaits waits;
             QTest::keyClick(frame->windowHandle(), Qt::Key_F3);
             QTRY_COMPARE(f.home.dialogs().shown.size(), 1);
-            QVERIFY2(took.elapsed() < 2000, qPrintable(QString::number(took.elapsed())));
+            QCOMPARE(waits.count(), 1);
         }
         QCOMPARE(f.home.dialogs().shown[0].text,
                  QStringLiteral("Errore: ") +
@@ -439,13 +437,12 @@ private Q_SLOTS:
         const QPoint at = grid->viewport()->mapTo(w, grid->visualItemRect(grid->item(0, ColChart)).center());
         SetLockWaitTime(DataDatabase(), 1000);
         f.home.dialogs().expectMessage(QMessageBox::Ok);
-        QElapsedTimer took;
         {
             LockHolder other(MManager::DataDatabasePath, 4000, "BEGIN EXCLUSIVE");
-            took.start();
+            const LockWaits waits;
             QTest::mouseDClick(w->windowHandle(), Qt::LeftButton, {}, at);
             QTRY_COMPARE(f.home.dialogs().shown.size(), 1);
-            QVERIFY2(took.elapsed() < 1900, qPrintable(QString::number(took.elapsed())));
+            QCOMPARE(waits.count(), 1);
         }
         QCOMPARE(f.home.dialogs().shown[0].text,
                  QStringLiteral("Errore: ") + LoadRefusedText(QStringLiteral("il grafico di Alfa")));
@@ -489,10 +486,9 @@ private Q_SLOTS:
         QPushButton* aggiorna = w->button("aggiorna");
         const QPoint at = aggiorna->mapTo(w, aggiorna->rect().center());
         QTest::mouseMove(w->windowHandle(), at);
-        QElapsedTimer took;
-        took.start();
+        const LockWaits waits;
         QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, at);
-        QVERIFY2(took.elapsed() < 2000, qPrintable(QString::number(took.elapsed())));
+        QCOMPARE(waits.count(), 1);
         QVERIFY(other);
         other.reset();
         QCOMPARE(f.home.dialogs().shown.size(), 1);

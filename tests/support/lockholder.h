@@ -1,6 +1,9 @@
 #pragma once
 // Another copy of the program at work on a database file, as a second connection on a thread of
-// its own; and a watch on how long the window's event loop stands still meanwhile.
+// its own; a count of the waits for it; and a watch on how long the window's event loop stands
+// still meanwhile.
+
+#include "core/lockwait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -61,6 +64,18 @@ private:
     std::condition_variable changed_;
     bool locked_ = false, released_ = false, took_ = false;
     std::thread thread_;
+};
+
+// The waits for another copy's lock begun since its making or its last restart. A step's waits are
+// counted, not timed: on a busy machine the clock of one wait can pass that of two.
+class LockWaits {
+public:
+    LockWaits() : from_(LockWaitsBegun()) {}
+    int count() const { return LockWaitsBegun() - from_; }
+    void restart() { from_ = LockWaitsBegun(); }
+
+private:
+    int from_;
 };
 
 // Posts an event to the window's thread every 10 ms from a thread of its own and keeps the longest

@@ -71,10 +71,11 @@ private slots:
         ShowWatch shows(QLatin1String(Names::AdvancedChart));
         QElapsedTimer waited;
         waited.start();
+        const LockWaits waits;
         QTest::keyClick(frame->windowHandle(), Qt::Key_F5);
         QTRY_COMPARE(home.dialogs().shown.size(), 1);
-        const qint64 ms = waited.elapsed();
-        QVERIFY2(ms >= kBusyMs - 100 && ms < 2 * kBusyMs - 100, qPrintable(QString::number(ms)));
+        QVERIFY2(waited.elapsed() >= kBusyMs - 100, qPrintable(QString::number(waited.elapsed())));
+        QCOMPARE(waits.count(), 1);
         QVERIFY(heldBeforeTheKey || atQuotes->taken());
         QCOMPARE(home.dialogs().shown[0].text, QStringLiteral("Errore: ") + LoadRefusedText(chart));
         QCOMPARE(shows.count, 0);
@@ -153,10 +154,9 @@ private slots:
         home.dialogs().expectMessage(QMessageBox::Ok);
         {
             const std::unique_ptr<LockHolder> other(HoldFile(3000));
-            QElapsedTimer waited;
-            waited.start();
+            const LockWaits waits;
             QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, centreInWindow(w->cmbtskip[1]));
-            QVERIFY2(waited.elapsed() < 2 * kBusyMs - 100, qPrintable(QString::number(waited.elapsed())));
+            QCOMPARE(waits.count(), 1);
         }
         QCOMPARE(home.dialogs().shown.size(), 1);
         QCOMPARE(home.dialogs().shown[0].text, QStringLiteral("Errore: ") + MoveRefusedText(target));

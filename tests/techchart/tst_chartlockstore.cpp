@@ -128,29 +128,28 @@ private slots:
         answerBox();
         QTest::mouseClick(window, Qt::LeftButton, {}, centreInWindow(w->check7));
         QCOMPARE(home.dialogs().shown.size(), 1);
-        QElapsedTimer since;
-        since.start();
+        LockWaits waits;
         QTRY_VERIFY(w->isActiveWindow()); // the box gone, as a window manager gives it back
         QTest::qWait(100);
         comeBack();
-        QVERIFY2(since.elapsed() < kBusyMs - 100, qPrintable(QString::number(since.elapsed())));
+        QCOMPARE(waits.count(), 0);
         QCOMPARE(home.dialogs().shown.size(), 1);
 
         // Beta picked elsewhere: the activation tries to show it, and says it could not.
         MManager::CurrentSecurityRN = 2;
         answerBox();
-        since.restart();
+        waits.restart();
         comeBack();
         QTRY_COMPARE(home.dialogs().shown.size(), 2);
-        QVERIFY2(since.elapsed() >= kBusyMs - 100, qPrintable(QString::number(since.elapsed())));
+        QCOMPARE(waits.count(), 1);
         QCOMPARE(home.dialogs().shown[1].text,
                  QStringLiteral("Errore: ") + MoveRefusedText(QStringLiteral("il grafico del Titolo scelto")));
         QCOMPARE(MManager::CurrentSecurityRN, 1);
         QCOMPARE(w->DrawnSecurityRN, 1);
-        since.restart();
+        waits.restart();
         QTRY_VERIFY(w->isActiveWindow());
         QTest::qWait(100);
-        QVERIFY2(since.elapsed() < kBusyMs - 100, qPrintable(QString::number(since.elapsed())));
+        QCOMPARE(waits.count(), 0);
         QCOMPARE(home.dialogs().shown.size(), 2);
         other.reset();
 
