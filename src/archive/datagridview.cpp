@@ -196,8 +196,12 @@ private:
     void menuLetGo() {
         keptUnderMenu_ = nullptr;
         qApp->removeEventFilter(this);
-        if (std::exchange(entryChosen_, false))
-            finishEditing();
+        if (!std::exchange(entryChosen_, false) || finishEditing())
+            return;
+        // Refused, and told: the entry's command, which runs next, finds the cell refused without
+        // telling it a second time.
+        refusedForEntry_ = openEditor();
+        QMetaObject::invokeMethod(this, [this] { refusedForEntry_ = nullptr; }, Qt::QueuedConnection);
     }
 
 protected:
@@ -216,8 +220,13 @@ protected:
     // follow the value, move as Qt moves them.
     void updateGeometries() override {
         const QScopedValueRollback laying(layingOut_, true);
-        QTableView::updateGeometries();
         QScrollBar* bar = verticalScrollBar();
+        // A view at the end of its rows stays there as the window or the rows grow or shrink: the last
+        // row (the one marked "*") stays whole at the bottom.
+        const bool atEnd = keptTop_ < 0 && bar->maximum() > 0 && bar->value() == bar->maximum();
+        QTableView::updateGeometries();
+        if (atEnd)
+            bar->setValue(bar->maximum());
         bar->setSingleStep(verticalHeader()->defaultSectionSize());
         naturalEnd_ = bar->maximum();
         if (keptTop_ < 0)
@@ -433,6 +442,8 @@ public:
         QWidget* editor = openEditor();
         if (!editor)
             return true;
+        if (editor == refusedForEntry_)
+            return false;
         auto* grid = qobject_cast<DataGridModel*>(model());
         const int refusedBefore = grid ? grid->refusedValues() : 0;
         commitData(editor);
@@ -443,6 +454,7 @@ public:
 private:
     QWidget* refusedEditor_ = nullptr; // the editor whose text the model just refused
     QPointer<QWidget> keptUnderMenu_; // the cell kept open while a menu has the keys
+    QWidget* refusedForEntry_ = nullptr; // the cell a menu entry just chosen ended, refused
     bool entryChosen_ = false;        // the last key or click given to that menu chose an entry
     bool focusingWithoutCell_ = false;
     int keptTop_ = -1;    // where the rows are kept drawn (the scroll bar's value), or -1

@@ -272,6 +272,13 @@ bool anotherCopyRuns(const QStringList& statements) {
 class TestQuotes : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The tests that wait out real lock times run as a test program of their own beside the rest
+    // (tests/archive/CMakeLists.txt), so that neither run takes long.
+    void init() {
+        if (qEnvironmentVariable("VELANTIS_TESTS_RUN_APART").split(u',').contains(QLatin1String(QTest::currentTestFunction())))
+            QSKIP("run by a test program of its own");
+    }
+
     // Every caption and value whole in the frame, a volume in the millions included.
     void quotesShowEveryColumnWhole() {
         ArchiveFixture f;
