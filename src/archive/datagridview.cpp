@@ -96,6 +96,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (keptUnderMenu_ && watched != keptUnderMenu_ && menuInput(watched, event))
             return true;
+        // An entry chosen with the mouse closes its menu before its command runs, and the focus the cell
+        // kept may come back to it only later (the window system's activation on a busy machine): the
+        // cell ends as the menu goes. From the keyboard the menu bar gives the focus back at once.
+        if (keptUnderMenu_ && entryChosen_ && event->type() == QEvent::Hide && qobject_cast<QMenu*>(watched) &&
+            QApplication::focusWidget() == keptUnderMenu_) {
+            menuLetGo();
+            return false;
+        }
         if ((event->type() != QEvent::FocusOut && event->type() != QEvent::FocusIn) || !watched->isWidgetType() ||
             static_cast<QWidget*>(watched)->parentWidget() != viewport())
             return QTableView::eventFilter(watched, event);
