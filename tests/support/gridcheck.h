@@ -76,12 +76,17 @@ inline QString ScreenDiffersFromDrawing(QTableView* table) {
         QCoreApplication::processEvents();
     }
     const qreal ratio = window->devicePixelRatio();
-    const QPoint at = table->mapTo(top, QPoint(0, 0));
+    // The part of the table on the screen (a table wider than the frame, or a frame larger than the
+    // screen, is cut at the edge).
+    const QRect onScreen = window->screen()->geometry().translated(-top->mapToGlobal(QPoint(0, 0)));
+    const QRect shownPart =
+        QRect(table->mapTo(top, QPoint(0, 0)), table->size()).intersected(top->rect()).intersected(onScreen);
+    const QRect part(table->mapFrom(top, shownPart.topLeft()), shownPart.size());
     QImage shown = window->screen()
-                       ->grabWindow(window->winId(), at.x(), at.y(), table->width(), table->height())
+                       ->grabWindow(window->winId(), shownPart.x(), shownPart.y(), shownPart.width(), shownPart.height())
                        .toImage()
                        .convertToFormat(QImage::Format_RGB32);
-    QImage drawn = table->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QImage drawn = table->grab(part).toImage().convertToFormat(QImage::Format_RGB32);
     if (shown.size() != drawn.size())
         return QStringLiteral("the screen's %1x%2 against the drawing's %3x%4 (ratio %5)")
             .arg(shown.width()).arg(shown.height()).arg(drawn.width()).arg(drawn.height()).arg(ratio);
