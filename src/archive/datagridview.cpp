@@ -94,6 +94,13 @@ protected:
     // caret: closed without a choice, the menu bar gives the keys back to it. An entry chosen ends it
     // as the focus comes back, which Qt does before it runs the entry: the command reads the value.
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // The kept cell gone meanwhile (its window closed by the entry, its rows read again): the
+        // program's events are watched no longer.
+        if (watchingMenu_ && !keptUnderMenu_) {
+            watchingMenu_ = false;
+            entryChosen_ = false;
+            qApp->removeEventFilter(this);
+        }
         if (keptUnderMenu_ && watched != keptUnderMenu_ && menuInput(watched, event))
             return true;
         // An entry chosen with the mouse closes its menu before its command runs, and the focus the cell
@@ -126,6 +133,7 @@ protected:
             keptUnderMenu_ = editor;
             entryChosen_ = false;
             qApp->installEventFilter(this); // the menu's keys and clicks, to tell a choice
+            watchingMenu_ = true;
             static_cast<QObject*>(editor)->event(event);
             return true;
         }
@@ -203,6 +211,7 @@ private:
     // The kept cell has the keys again: a menu closed without a choice leaves it as it was.
     void menuLetGo() {
         keptUnderMenu_ = nullptr;
+        watchingMenu_ = false;
         qApp->removeEventFilter(this);
         if (!std::exchange(entryChosen_, false) || finishEditing())
             return;
@@ -462,6 +471,7 @@ public:
 private:
     QWidget* refusedEditor_ = nullptr; // the editor whose text the model just refused
     QPointer<QWidget> keptUnderMenu_; // the cell kept open while a menu has the keys
+    bool watchingMenu_ = false;       // the program's events pass here to tell a choice in that menu
     QWidget* refusedForEntry_ = nullptr; // the cell a menu entry just chosen ended, refused
     bool entryChosen_ = false;        // the last key or click given to that menu chose an entry
     bool focusingWithoutCell_ = false;
