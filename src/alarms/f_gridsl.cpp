@@ -121,6 +121,7 @@ f_gridsl::f_gridsl(QWidget* parent) : QDialog(parent) {
     m->setAfterEdit([this](int row, int column) { grdDataGrid_AfterColEdit(row, column); });
     grid = new DataGridView(m, this);
     grdDataGrid = grid->grdDataGrid;
+    grid->readAgainAtActivation(this); // another copy's changes of the levels, met as it comes forward
     grdDataGrid->setMinimumSize(7305 / 15, 3645 / 15);
 
     auto* frame = new QVBoxLayout;

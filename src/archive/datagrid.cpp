@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -260,6 +261,7 @@ Result DataGridModel::run(const QList<FilterSql>& filters, const QString& sortFi
                 to.insert(typedTo[it.key()], it.value());
         return to;
     };
+    const QScopedValueRollback again(readingAgain_, keepTyped);
     beginResetModel();
     rows_ = std::move(rows);
     edits_ = moved(edits_);
@@ -849,6 +851,17 @@ QVariant DataGridModel::rowKey(int row) const {
         return {};
     const int key = keyColumn();
     return key < 0 ? QVariant() : readValue(row, key);
+}
+
+QVariantList DataGridModel::rowRecord(int row) const {
+    const QVariant key = rowKey(row);
+    if (!key.isValid())
+        return {};
+    QVariantList record{key};
+    for (const QString& field : identity_)
+        if (const int column = columnOf(field); column >= 0)
+            record << readValue(row, column);
+    return record;
 }
 
 void DataGridModel::setDelete(QString table, QString keyColumn, QString keyField) {

@@ -187,6 +187,12 @@ public:
     // The stored record a row shows, by the key its deletion or its edits go by; none for a new row
     // or a grid that changes nothing.
     QVariant rowKey(int row) const;
+    // The stored record a row shows as the user knows it: its key with the identity fields as read; none
+    // for a row without a key. Equal in two readings exactly when they show the same record.
+    QVariantList rowRecord(int row) const;
+    // True while a reading again (requery) lays the rows out anew: the same records, as the file holds
+    // them now, which the view keeps where they were drawn.
+    bool readingAgain() const { return readingAgain_; }
     bool canDelete() const { return !deleteTable_.isEmpty(); }
     // Deletes the row's record in one transaction with what the after-delete hook does. A record the
     // file no longer holds as read (another copy deleted it, its number maybe given to another since) is
@@ -292,6 +298,7 @@ private:
     bool runHeldHooks(int row);
 
     QSqlDatabase db_;
+    bool readingAgain_ = false;
     FileReading fileRead_;
     ReadRowsMark readRowsMark_;
     std::function<QModelIndex()> typedCell_;

@@ -17,6 +17,8 @@
 #include <utility>
 
 #include <QApplication>
+#include <QCursor>
+#include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -77,6 +79,8 @@ protected:
             state() != EditingState)
             scrollTo(index);
         const bool editing = QTableView::edit(index, trigger, event);
+        if (editing)
+            afterDelete_ = QPersistentModelIndex();
         if (QWidget* editor = editing ? indexWidget(index) : nullptr)
             editor->installEventFilter(this); // after the delegate's, so before it
         return editing;
@@ -239,8 +243,13 @@ protected:
         const QScopedValueRollback laying(layingOut_, true);
         QScrollBar* bar = verticalScrollBar();
         // A view at the end of its rows stays there as the window or the rows grow or shrink: the last
-        // row (the one marked "*") stays whole at the bottom.
-        const bool atEnd = keptTop_ < 0 && bar->maximum() > 0 && bar->value() == bar->maximum();
+        // row (the one marked "*") stays whole at the bottom. The room kept below the rows is for a
+        // click at the same place; the view made higher or lower, the last row goes to the bottom, and
+        // a view that holds every row shows them all from the first.
+        const bool resized = std::exchange(viewportHeight_, viewport()->height()) != viewport()->height();
+        const bool atEnd = (keptTop_ < 0 || resized) && bar->maximum() > 0 && bar->value() == bar->maximum();
+        if (resized)
+            keptTop_ = -1;
         QTableView::updateGeometries();
         if (atEnd)
             bar->setValue(bar->maximum());
@@ -276,6 +285,20 @@ public:
     void keepTopRow() {
         keptTop_ = verticalScrollBar()->value();
     }
+    // Scrolls so that `row` starts `y` pixels below the top of the view, leaving room below the last
+    // row where the rows alone would not reach so far, as long as a whole record shows.
+    void showRowAt(int row, int y) {
+        keptTop_ = -1;
+        updateGeometries();
+        const int value = std::max(0, verticalHeader()->sectionPosition(row) - y);
+        if (value > naturalEnd_) {
+            keptTop_ = value;
+            updateGeometries();
+            if (keptTop_ >= 0)
+                return;
+        }
+        verticalScrollBar()->setValue(std::min(value, verticalScrollBar()->maximum()));
+    }
     // A cell brought into view from out of it ends the room kept below the rows.
     void releaseTopRow() {
         if (std::exchange(keptTop_, -1) >= 0)
@@ -298,10 +321,11 @@ protected:
             deleteRow();
             return;
         }
-        // Shift+Space selects the current row, as its header does; it types nothing.
+        // Shift+Space selects the current row, as its header does, the cursor staying in its column; it
+        // types nothing. Right after a delete it selects the record now standing where the deleted one was.
         if (event->key() == Qt::Key_Space && event->modifiers() == Qt::ShiftModifier && state() != EditingState) {
-            if (currentIndex().isValid())
-                selectWholeRow(currentIndex().row());
+            if (const QModelIndex at = afterDelete_.isValid() ? QModelIndex(afterDelete_) : currentIndex(); at.isValid())
+                selectWholeRow(at.row(), at.column());
             return;
         }
         if (event->key() == Qt::Key_Escape && state() != EditingState && abandonRow && currentIndex().isValid() &&
@@ -322,11 +346,20 @@ protected:
         const auto* grid = qobject_cast<const DataGridModel*>(model());
         if (state() == EditingState && !finishEditing())
             return currentIndex();
-        // An arrow key with no current cell picks the first cell of the top row shown whole, where the
-        // user looks; Qt would pick the first record's, scrolling to it.
-        if (!currentIndex().isValid() &&
-            (action == MoveUp || action == MoveDown || action == MoveLeft || action == MoveRight))
-            return firstCellShown();
+        // Right after a delete the keys move from where the deleted row stood, as from the record now
+        // there, though the cursor waits where a key typed starts a new record. With no current cell an
+        // arrow key picks the first cell of the top row shown whole, where the user looks, and the other
+        // keys move from it (a page down, to the end); Qt would start from the first record, out of view.
+        if (action != MoveNext && action != MovePrevious) {
+            QModelIndex from = afterDelete_;
+            if (!from.isValid() && !currentIndex().isValid()) {
+                from = firstCellShown();
+                if (action == MoveUp || action == MoveDown || action == MoveLeft || action == MoveRight)
+                    return from;
+            }
+            if (from.isValid())
+                return movedFrom(from, action, modifiers);
+        }
         if ((action == MoveNext || action == MovePrevious) && currentIndex().isValid())
             if (const QModelIndex typed = nextTypedCell(action == MoveNext); typed.isValid())
                 return typed;
@@ -336,6 +369,23 @@ protected:
             if (const QModelIndex first = firstTypedCell(to.row()); first.isValid())
                 return first;
         return to;
+    }
+
+    // Qt's own move, as from `from`: the cell stands in for the current one while Qt works it out, unseen.
+    QModelIndex movedFrom(const QModelIndex& from, CursorAction action, Qt::KeyboardModifiers modifiers) {
+        QItemSelectionModel* cells = selectionModel();
+        const QModelIndex current = cells->currentIndex();
+        const QSignalBlocker quiet(cells);
+        cells->setCurrentIndex(from, QItemSelectionModel::NoUpdate);
+        const QModelIndex to = QTableView::moveCursor(action, modifiers);
+        cells->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+        return to;
+    }
+
+    // Any move of the cursor after a delete ends its place: the keys start from the cursor again.
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+        afterDelete_ = QPersistentModelIndex();
+        QTableView::currentChanged(current, previous);
     }
 
     // Tab from a cell goes on to the next cell that takes typing, in the columns' order and on to the
@@ -430,11 +480,14 @@ public:
         });
     }
 
-    // Selects the row alone, the cursor on its first cell in view, as the view's own row selection puts it.
-    void selectWholeRow(int row) {
+    // Selects the row alone, the cursor in `column`, or (a row header clicked) on its first cell in view,
+    // as the view's own row selection puts it.
+    void selectWholeRow(int row, int column = -1) {
         if (row < 0 || row >= model()->rowCount())
             return;
-        const int column = std::max(0, horizontalHeader()->logicalIndexAt(0));
+        afterDelete_ = QPersistentModelIndex();
+        if (column < 0 || isColumnHidden(column))
+            column = std::max(0, horizontalHeader()->logicalIndexAt(0));
         const QModelIndex at = model()->index(row, column);
         selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
         selectionModel()->select(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -455,6 +508,17 @@ public:
 
     // Ends the edit in progress, its text handed to the model; false when the model refused it (and
     // said why): the cell keeps its value and stays open with what the user typed, selected.
+    // Where the row the cursor stood on was deleted (the record now there), for the keys that follow.
+    void placeAfterDelete(const QModelIndex& at) { afterDelete_ = at; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        afterDelete_ = QPersistentModelIndex(); // the keys start from what the click picks
+        QTableView::mousePressEvent(event);
+    }
+
+public:
+
     bool finishEditing() {
         QWidget* editor = openEditor();
         if (!editor)
@@ -475,6 +539,8 @@ private:
     QWidget* refusedForEntry_ = nullptr; // the cell a menu entry just chosen ended, refused
     bool entryChosen_ = false;        // the last key or click given to that menu chose an entry
     bool focusingWithoutCell_ = false;
+    QPersistentModelIndex afterDelete_; // where the deleted row stood, until the cursor moves
+    int viewportHeight_ = 0;
     int keptTop_ = -1;    // where the rows are kept drawn (the scroll bar's value), or -1
     int naturalEnd_ = 0;  // the end of the scroll the rows alone allow
     bool layingOut_ = false;
@@ -499,6 +565,7 @@ DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(pare
         ++quietMoves_;
         const int row = currentRow();
         currentRemoved_ = row >= first && row <= last;
+        removedAt_ = {first, grdDataGrid->currentIndex().column()};
         // The view's selection makes a neighbour current, and the view would scroll to it (the row
         // above the top one shown): the view stays where it stood.
         if (currentRemoved_ && grdDataGrid->hasAutoScroll()) {
@@ -522,8 +589,13 @@ DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(pare
     // would make a neighbour current, a record the user never chose, which the next key typed would
     // change. Connected after the view's own handling of the removal.
     connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] {
-        if (std::exchange(currentRemoved_, false))
+        if (std::exchange(currentRemoved_, false)) {
             showNewRecordCell();
+            // The keys that follow start where the row stood: Shift+Space there selects the record that
+            // followed it, an arrow moves from it.
+            if (removedAt_.first < model_->rowCount())
+                static_cast<GridTable*>(grdDataGrid)->placeAfterDelete(model_->index(removedAt_.first, removedAt_.second));
+        }
         if (std::exchange(autoScrollHeld_, false))
             grdDataGrid->setAutoScroll(true);
     });
@@ -532,7 +604,7 @@ DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(pare
     QHeaderView* rowHeader = grdDataGrid->verticalHeader();
     disconnect(rowHeader, SIGNAL(sectionPressed(int)), grdDataGrid, nullptr);
     disconnect(rowHeader, SIGNAL(sectionEntered(int)), grdDataGrid, nullptr);
-    connect(rowHeader, &QHeaderView::sectionPressed, table, &GridTable::selectWholeRow);
+    connect(rowHeader, &QHeaderView::sectionPressed, table, [table](int row) { table->selectWholeRow(row); });
     grdDataGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
     grdDataGrid->setTabKeyNavigation(true);
     grdDataGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -569,6 +641,14 @@ DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(pare
     });
     connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         openAtReset_ = takeOpenCell();
+        // The rows read again are the records the user sees: taken as drawn, to be put back there. What the
+        // look at the window's activation reads was not on the screen when the click that brought the
+        // window forward was pressed: what was drawn is kept for that press.
+        rowsAtReading_ = model_->readingAgain() ? drawing().rows : QList<DrawnRow>();
+        if (const quint64 look = ActivationLookUnderWay(this); look != 0 && look != drawnForLook_) {
+            drawnForLook_ = look;
+            drawnBeforeLook_ = drawing();
+        }
         // Rows laid out anew (maybe another security's) keep no room below the last row.
         static_cast<GridTable*>(grdDataGrid)->releaseTopRow();
         if (takePlace_)
@@ -577,11 +657,14 @@ DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(pare
             placeAtReset_ = currentPlace();
     });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        keepRowsDrawn(std::exchange(rowsAtReading_, {}));
         if (showPlace_)
             showPlace_();
         else
             showPlace(placeAtReset_);
         reopenCell(std::exchange(openAtReset_, {}));
+        if (drawnBeforeLook_)
+            holdPressOnChangedRows();
     });
     connect(model_, &DataGridModel::queried, this, &DataGridView::RefrCol);
     // A value typed or worked out (a change of 158.333 where 53.846 stood) is shown whole too.
@@ -837,6 +920,15 @@ void DataGridView::readAgainAfterAnotherCopy() {
     rereadRows(); // typed rows kept as typed
 }
 
+void DataGridView::readAgainAtActivation(QWidget* window) {
+    // A list's rows carry no counts of their own: any commit of another copy reads them again, which
+    // costs what one reading of the list costs; none costs one statement.
+    LookAtActivation(window, [this] {
+        if (model_->fileReading().changesElsewhere(DataDatabase()).any)
+            readAgainAfterAnotherCopy();
+    });
+}
+
 namespace {
 // What places each security of the rows in the archive's lists, by its number.
 QMap<qint32, QVariantList> listedSecurities(const DataGridModel& model) {
@@ -989,6 +1081,144 @@ void DataGridView::putCursor(const QModelIndex& at, ViewMove move) {
     grdDataGrid->setAutoScroll(false);
     grdDataGrid->setCurrentIndex(at);
     grdDataGrid->setAutoScroll(autoScroll);
+}
+
+QVariantList DataGridView::recordShown(int row) const {
+    // The row marked "*" and a started record are known by their place from the last.
+    if (row == model_->newRecordRow() || model_->isNewRow(row))
+        return {QStringLiteral("*"), model_->rowCount() - row};
+    return model_->rowRecord(row);
+}
+
+DataGridView::Drawing DataGridView::drawing() const {
+    Drawing drawn;
+    const QWidget* viewport = grdDataGrid->viewport();
+    if (!grdDataGrid->isVisible() || viewport->height() <= 0)
+        return drawn;
+    for (int row = std::max(0, grdDataGrid->rowAt(0)); row >= 0 && row < model_->rowCount(); ++row) {
+        const int top = grdDataGrid->rowViewportPosition(row);
+        if (top >= viewport->height())
+            break;
+        drawn.rows.append({recordShown(row), top, grdDataGrid->rowHeight(row)});
+    }
+    for (int column = 0; column < model_->columnCount(); ++column)
+        if (!grdDataGrid->isColumnHidden(column))
+            drawn.columns.append({column, grdDataGrid->columnViewportPosition(column), grdDataGrid->columnWidth(column)});
+    return drawn;
+}
+
+QVariantList DataGridView::drawnAt(const Drawing& drawn, QPoint at, bool onRowHeader) {
+    for (const DrawnRow& row : drawn.rows) {
+        if (at.y() < row.top || at.y() >= row.top + row.height)
+            continue;
+        int column = -1;
+        for (const DrawnColumn& c : drawn.columns)
+            if (!onRowHeader && at.x() >= c.left && at.x() < c.left + c.width)
+                column = c.column;
+        return {row.record, row.top, column};
+    }
+    return {};
+}
+
+void DataGridView::keepRowsDrawn(const QList<DrawnRow>& drawn) {
+    if (drawn.isEmpty())
+        return;
+    // The top record shown stays where it was drawn, whatever came or went above it; gone, the next one
+    // shown that is still there. The records are found by their keys in one pass over the rows.
+    const auto keyOf = [](const QVariantList& record) {
+        return record.isEmpty() ? QString() : record.first().toString() + QLatin1Char('|') + record.value(1).toString();
+    };
+    QHash<QString, int> wanted;
+    for (int i = int(drawn.size()) - 1; i >= 0; --i)
+        if (const QVariantList& record = drawn[i].record; !record.isEmpty())
+            wanted.insert(record.first() == QStringLiteral("*") ? keyOf(record) : keyOf({record.first()}), i);
+    int best = -1, bestRow = -1;
+    const int rows = model_->rowCount();
+    for (int row = 0; row < rows && best != 0; ++row) {
+        const bool marked = row == model_->newRecordRow() || model_->isNewRow(row);
+        const auto found = wanted.constFind(marked ? keyOf(recordShown(row)) : keyOf({model_->rowKey(row)}));
+        if (found == wanted.constEnd() || (best >= 0 && *found >= best) || recordShown(row) != drawn[*found].record)
+            continue;
+        best = *found;
+        bestRow = row;
+    }
+    if (bestRow >= 0)
+        static_cast<GridTable*>(grdDataGrid)->showRowAt(bestRow, drawn[best].top);
+}
+
+void DataGridView::holdPressOnChangedRows() {
+    if (drawing().rows == drawnBeforeLook_->rows) {
+        drawnBeforeLook_.reset(); // nothing moved under the pointer
+        return;
+    }
+    pointerAtLook_ = QCursor::pos();
+    if (!watchingPress_) {
+        watchingPress_ = true;
+        qApp->installEventFilter(this);
+    }
+}
+
+void DataGridView::endPressWatch() {
+    drawnBeforeLook_.reset();
+    holdingPress_ = false;
+    if (std::exchange(watchingPress_, false))
+        qApp->removeEventFilter(this);
+}
+
+bool DataGridView::eventFilter(QObject* watched, QEvent* event) {
+    if (!watchingPress_)
+        return QWidget::eventFilter(watched, event);
+    QWidget* cells = grdDataGrid->viewport();
+    QWidget* headers = grdDataGrid->verticalHeader()->viewport();
+    const bool onRows = watched == cells || watched == headers;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        if (!watched->isWidgetType())
+            return false; // the window's own, before the widget under the pointer has it
+        if (holdingPress_)
+            return onRows;
+        if (!onRows) {
+            endPressWatch();
+            return false;
+        }
+        // The press that brought the window forward acts on what was drawn where it was pressed: the
+        // rows changed there by the look's reading, it only brings the window forward, and the user
+        // sees the new rows before the next click.
+        const QPoint at = cells->mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+        const bool changed = drawnAt(*drawnBeforeLook_, at, watched == headers) != drawnAt(drawing(), at, watched == headers);
+        if (!changed) {
+            endPressWatch();
+            return false;
+        }
+        drawnBeforeLook_.reset();
+        holdingPress_ = true;
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        if (!holdingPress_ || !onRows)
+            return false;
+        endPressWatch();
+        return true;
+    case QEvent::MouseMove:
+        if (holdingPress_)
+            return onRows;
+        // The user moving the pointer has seen the rows as they are now.
+        if (static_cast<QMouseEvent*>(event)->globalPosition().toPoint() != pointerAtLook_)
+            endPressWatch();
+        return false;
+    case QEvent::KeyPress:
+    case QEvent::Wheel:
+        if (!holdingPress_)
+            endPressWatch();
+        return false;
+    case QEvent::WindowDeactivate:
+        if (watched == window())
+            endPressWatch();
+        return false;
+    default:
+        return false;
+    }
 }
 
 DataGridView::OpenCell DataGridView::takeOpenCell() const {

@@ -11,6 +11,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QHBoxLayout;
 class QPushButton;
@@ -62,6 +63,9 @@ public:
     // another copy changed in the securities listed, met by this grid's
     // reading or by its "&Rileggi", is sent to the other windows (AnnounceChangeFound).
     void readAgainAfterAnotherCopy();
+    // At each activation of `window` (the window that holds the grid), once another copy committed to
+    // the file since the rows were read: the rows again, as readAgainAfterAnotherCopy reads them.
+    void readAgainAtActivation(QWidget* window);
     // The cell made current when the table takes the focus by the keyboard with none, and whenever
     // the rows change under the cursor without the user moving it (its row deleted, its record gone
     // at a reading or left out by a filter, a started record given up): where a key typed at once
@@ -109,6 +113,9 @@ public:
     // Lays the columns out by the column table (widths, hidden columns), then the window's own layout.
     void RefrCol();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void report(const Result& r, Failure kind = Failure::Query);
     // A query refused by the file says what did not happen ("la griglia non è stata ordinata").
@@ -151,6 +158,41 @@ private:
     bool currentRemoved_ = false; // the row under the cursor is being taken out
     void showPlace(const Place& place);
     Place placeAtReset_;
+    // What the rows drawn show: each row in view by the record it shows, where it is drawn, and the
+    // columns in view.
+    struct DrawnRow {
+        QVariantList record;
+        int top = 0;
+        int height = 0;
+        bool operator==(const DrawnRow&) const = default;
+    };
+    struct DrawnColumn {
+        int column = -1;
+        int left = 0;
+        int width = 0;
+        bool operator==(const DrawnColumn&) const = default;
+    };
+    struct Drawing {
+        QList<DrawnRow> rows;
+        QList<DrawnColumn> columns;
+    };
+    QVariantList recordShown(int row) const;
+    Drawing drawing() const;
+    // The record and column drawn at a point of the cells (a row header: the record alone), or none.
+    static QVariantList drawnAt(const Drawing& drawn, QPoint at, bool onRowHeader);
+    // After a reading again: the top record shown back where it was drawn.
+    void keepRowsDrawn(const QList<DrawnRow>& drawn);
+    QList<DrawnRow> rowsAtReading_;
+    // The look at the window's activation changed the rows drawn: the press that brought the window
+    // forward, which comes after it, acts on what was drawn where it was pressed, or on nothing.
+    void holdPressOnChangedRows();
+    void endPressWatch();
+    std::optional<Drawing> drawnBeforeLook_;
+    quint64 drawnForLook_ = 0;
+    QPoint pointerAtLook_;
+    bool watchingPress_ = false;
+    bool holdingPress_ = false;
+    std::pair<int, int> removedAt_{-1, -1}; // the first row taken out, and the cursor's column
     // A cell being typed as the rows are laid out anew (a reading at the window's look, a notice of
     // another window's change): the view's reset would throw its editor and text away. Taken before,
     // opened again on its record after with the text as typed and the focus it had; its record gone,

@@ -30,6 +30,8 @@ DataGridWindow::DataGridWindow(DataGridWindowSetup setup, QWidget* parent)
     grdDataGrid = grid->grdDataGrid;
     // Its rows refer to securities: a deletion of securities takes some of them.
     grid->rereadAfterDeletions();
+    // Another copy's changes are met as the window is brought forward.
+    grid->readAgainAtActivation(this);
     grdDataGrid->setToolTip(setup.gridTip);
     grdDataGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
     // The arrows move between cells; Tab goes on to the buttons.

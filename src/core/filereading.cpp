@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QWidget>
 #include <sqlite3.h>
 
@@ -248,6 +249,9 @@ OtherCopysChanges FileReading::changesElsewhere(const QSqlDatabase& db) const {
 }
 
 namespace {
+QPointer<QWidget> lookingAt; // the window whose activation's look runs now
+quint64 looks = 0;            // the number of that look
+
 // Its own window activated, or the frame with this child in front; brought forward inside the frame.
 class ActivationLook : public QObject {
 public:
@@ -269,7 +273,12 @@ protected:
 
 private:
     void look() {
-        RunActivationWork(window_, [this] { look_(); });
+        RunActivationWork(window_, [this] {
+            const QPointer<QWidget> before = std::exchange(lookingAt, window_);
+            ++looks;
+            look_();
+            lookingAt = before;
+        });
     }
 
     QWidget* window_;
@@ -279,6 +288,10 @@ private:
 
 void LookAtActivation(QWidget* window, std::function<void()> look) {
     new ActivationLook(window, std::move(look));
+}
+
+quint64 ActivationLookUnderWay(const QWidget* widget) {
+    return lookingAt && widget && (lookingAt == widget || lookingAt->isAncestorOf(widget)) ? looks : 0;
 }
 
 void ReadAgainAtActivation(QWidget* window, const FileReading& reading, std::function<void()> readAgain) {

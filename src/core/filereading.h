@@ -82,6 +82,10 @@ private:
 // front as the frame is activated), once any work on the data file has ended (RunActivationWork):
 // `look` runs, which asks the window's readings what changed and reads what it needs.
 void LookAtActivation(QWidget* window, std::function<void()> look);
+// The look that the window holding `widget` runs at its activation, while it is under way (a number of
+// its own for each look), else 0: the rows it reads were not on the screen when the user pressed the
+// click that brought the window forward.
+quint64 ActivationLookUnderWay(const QWidget* widget);
 // The same for a window that lists securities: when another copy wrote them since the window's last
 // reading, `readAgain` runs.
 void ReadAgainAtActivation(QWidget* window, const FileReading& reading, std::function<void()> readAgain);

@@ -6,6 +6,7 @@
 #include "support/gridcheck.h"
 #include "support/gridinput.h"
 #include "support/typing.h"
+#include "support/windowclick.h"
 #include "support/lockholder.h"
 #include "archive/f_trasf.h"
 #include "archive/f_scegli2.h"
@@ -1544,6 +1545,188 @@ private Q_SLOTS:
         QTest::keyClick(e.window(), Qt::Key_Delete);
         QCOMPARE(quoteCount(9), keys == 2 ? 10 : 9);
         QCOMPARE(quote(9, day.toLatin1().constData()).isEmpty(), keys != 2);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // Another copy changes the editor's days while another window is in front (another of the program's
+    // windows, or another child of the frame); a click on a row header of the editor, behind, brings it
+    // forward. The days read at that activation keep the top day shown where it was drawn, room kept
+    // below the last row where the list got shorter; where the rows moved under the pointer, the click
+    // only brings the editor forward. Canc then deletes the day drawn where the click was pressed, or
+    // nothing; a second click takes the day drawn now. The screen holds a fresh drawing of the grid.
+    void aClickThatBringsTheEditorForwardTakesWhatWasDrawn_data() {
+        QTest::addColumn<int>("at");     // 0: the end, 1: the end with room kept below the rows, 2: the middle
+        QTest::addColumn<int>("change"); // 0: a day shown above the click deleted, 1: a day above the rows deleted, 2: one added there
+        QTest::addColumn<bool>("inFrame"); // the card in front in the frame, else another window
+        QTest::newRow("end, a day shown deleted") << 0 << 0 << false;
+        QTest::newRow("end, a day above deleted") << 0 << 1 << false;
+        QTest::newRow("end, a day added above") << 0 << 2 << false;
+        QTest::newRow("room kept, a day shown deleted") << 1 << 0 << false;
+        QTest::newRow("room kept, a day above deleted") << 1 << 1 << false;
+        QTest::newRow("middle, a day shown deleted") << 2 << 0 << false;
+        QTest::newRow("middle, a day above deleted") << 2 << 1 << false;
+        QTest::newRow("card in front, a day shown deleted") << 0 << 0 << true;
+        QTest::newRow("card in front, a day above deleted") << 2 << 1 << true;
+    }
+    void aClickThatBringsTheEditorForwardTakesWhatWasDrawn() {
+        QFETCH(int, at);
+        QFETCH(int, change);
+        QFETCH(bool, inFrame);
+        ArchiveFixture f;
+        addSecurity(9, QStringLiteral("Vuoto"), QStringLiteral("TITOLO"), QStringLiteral("AAA Nuovi"));
+        addDays(9, 2000);
+        EditorBesideCard e(9);
+        QVERIFY(e.opened(9));
+        QTableView* view = e.view;
+        QWidget* top = &e.frame.main.frame;
+        if (at == 2)
+            for (int page = 0; page < 40; ++page)
+                QTest::keyClick(e.window(), Qt::Key_PageUp);
+        const QHeaderView* header = view->verticalHeader();
+        // The header of the row drawn `shown` rows below the top one.
+        const auto headerOfShown = [&](int shown) {
+            const int row = view->rowAt(0) + shown;
+            return header->viewport()->mapTo(
+                top, QPoint(header->width() / 2, header->sectionViewportPosition(row) + header->sectionSize(row) / 2));
+        };
+        const auto dayAt = [&](const QPoint& point) {
+            const int row = view->rowAt(header->viewport()->mapFrom(top, point).y());
+            return row < 0 || row == e.model->newRecordRow() ? QString() : e.model->value(row, QStringLiteral("Data")).toString();
+        };
+        int count = 2000;
+        if (at == 1) {
+            const QPoint point = headerOfShown(view->rowAt(view->viewport()->height() - 1) - view->rowAt(0) - 3);
+            for (int i = 0; i < 2; ++i) {
+                const QString day = dayAt(point);
+                QTest::mouseClick(e.window(), Qt::LeftButton, {}, point);
+                QTest::keyClick(e.window(), Qt::Key_Delete);
+                QVERIFY(quote(9, day.toLatin1().constData()).isEmpty());
+                --count;
+            }
+            QVERIFY(view->verticalScrollBar()->value() > 0);
+        }
+        const QPoint point = headerOfShown(5);
+        const QString drawnThere = dayAt(point);
+        const QString topDay = e.model->value(view->rowAt(0), QStringLiteral("Data")).toString();
+        const int topAt = view->rowViewportPosition(view->rowAt(0));
+        QVERIFY(!drawnThere.isEmpty());
+        QCOMPARE(ScreenDiffersFromDrawing(view), QString());
+
+        WindowInFront other(top);
+        if (inFrame)
+            e.bringForward(e.card);
+        else
+            QVERIFY(other.bringForward());
+        const QString statement =
+            change == 0 ? QStringLiteral("DELETE FROM Valori WHERE RNTitolo = 9 AND Data = '%1'")
+                              .arg(e.model->value(view->rowAt(0) + 2, QStringLiteral("Data")).toString())
+            : change == 1 ? QStringLiteral("DELETE FROM Valori WHERE RNTitolo = 9 AND Data = '2001-01-01'")
+                          : QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Chiusura) VALUES (9, '2000-06-01', 10)");
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, statement));
+        count += change == 2 ? 1 : -1;
+        QVERIFY(ClickThroughWindowSystem(top, point));
+        QCOMPARE(quoteCount(9), count);
+        QCOMPARE(view->rowViewportPosition(rowOfDay(e.model, topDay)), topAt);
+        QCOMPARE(ScreenDiffersFromDrawing(view), QString());
+        QTest::keyClick(e.window(), Qt::Key_Delete);
+        if (change == 0) {
+            QCOMPARE(quoteCount(9), count); // the click only brought the editor forward
+            const QString now = dayAt(point);
+            QVERIFY(now > drawnThere);
+            QVERIFY(ClickThroughWindowSystem(top, point));
+            QTest::keyClick(e.window(), Qt::Key_Delete);
+            QVERIFY(quote(9, now.toLatin1().constData()).isEmpty());
+        } else {
+            QVERIFY(quote(9, drawnThere.toLatin1().constData()).isEmpty());
+        }
+        QCOMPARE(quoteCount(9), count - 1);
+        QCOMPARE(ScreenDiffersFromDrawing(view), QString());
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // Deleting from the keyboard, row after row: Shift+Space selects the row with the cursor in its column,
+    // and Shift+Space, Canc at one place deletes the days that stood there one after another, the view
+    // staying. Right after a delete an arrow moves from that place, and a key typed starts a new day: the
+    // day that followed the deleted one is untouched.
+    void daysDeletedFromTheKeyboardOneAfterAnother() {
+        ArchiveFixture f;
+        addSecurity(9, QStringLiteral("Vuoto"), QStringLiteral("TITOLO"), QStringLiteral("AAA Nuovi"));
+        addDays(9, 60);
+        EditorBesideCard e(9);
+        QVERIFY(e.opened(9));
+        QWindow* window = e.window();
+        QTest::keyClick(window, Qt::Key_Home, Qt::ControlModifier);
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(window, Qt::Key_Down);
+        for (int i = 0; i < 2; ++i)
+            QTest::keyClick(window, Qt::Key_Right);
+        const QModelIndex start = e.view->currentIndex();
+        QCOMPARE(start.row(), 5);
+        const int column = start.column();
+        QVERIFY(column > 1);
+        const int value = e.view->verticalScrollBar()->value();
+        const auto dayOf = [&](int row) { return e.model->value(row, QStringLiteral("Data")).toString(); };
+        const auto deleteRowAtPlace = [&] {
+            const QString day = dayOf(5);
+            QTest::keyClick(window, Qt::Key_Space, Qt::ShiftModifier);
+            if (e.view->currentIndex() != e.model->index(5, column) || e.view->indexWidget(e.view->currentIndex()))
+                return false;
+            QTest::keyClick(window, Qt::Key_Delete);
+            return quote(9, day.toLatin1().constData()).isEmpty() && e.view->verticalScrollBar()->value() == value;
+        };
+        for (int round = 0; round < 3; ++round)
+            QVERIFY2(deleteRowAtPlace(), qPrintable(QString::number(round)));
+        QCOMPARE(quoteCount(9), 57);
+        // Down from the place: the day after the one now there; Up: the day before the place.
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(e.view->currentIndex(), e.model->index(6, column));
+        QTest::keyClick(window, Qt::Key_Up);
+        QVERIFY(deleteRowAtPlace());
+        QTest::keyClick(window, Qt::Key_Up);
+        QCOMPARE(e.view->currentIndex(), e.model->index(4, column));
+        // A key typed right after a delete starts a new day; the day that followed is as stored.
+        QTest::keyClick(window, Qt::Key_Down);
+        QVERIFY(deleteRowAtPlace());
+        const QString after = dayOf(5);
+        const QVariantList stored = quote(9, after.toLatin1().constData());
+        TypeInWindow(window, u"7");
+        QCOMPARE(e.view->currentIndex().row(), e.model->newRecordRow());
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QCOMPARE(quote(9, after.toLatin1().constData()), stored);
+        QCOMPARE(dayOf(5), after);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // A view at the end keeps its row marked "*" whole at the bottom as the window's size changes, with
+    // room kept below the rows (a day started and given up with Escape) or not: the windows cascaded,
+    // the editor maximised and restored.
+    void theEndStaysInViewAsTheWindowChanges() {
+        ArchiveFixture f;
+        addSecurity(9, QStringLiteral("Vuoto"), QStringLiteral("TITOLO"), QStringLiteral("AAA Nuovi"));
+        addDays(9, 2000);
+        EditorBesideCard e(9);
+        QVERIFY(e.opened(9));
+        const auto markedRowAtBottom = [&] {
+            const int marked = e.model->newRecordRow();
+            const int bottom = e.view->rowViewportPosition(marked) + e.view->rowHeight(marked);
+            return rowInView(e.view, marked) && e.view->viewport()->height() - bottom < e.view->rowHeight(marked);
+        };
+        QVERIFY(markedRowAtBottom());
+        TypeInWindow(e.window(), u"01/01/2030");
+        QTest::keyClick(e.window(), Qt::Key_Tab);
+        QTest::keyClick(e.window(), Qt::Key_Escape);
+        QTest::keyClick(e.window(), Qt::Key_Escape);
+        QCOMPARE(e.model->pendingNewRow(), -1);
+        auto* sub = qobject_cast<QMdiSubWindow*>(e.editor->parentWidget());
+        e.frame.main.area->cascadeSubWindows();
+        QTRY_VERIFY(markedRowAtBottom());
+        QCOMPARE(ScreenDiffersFromDrawing(e.view), QString());
+        sub->showMaximized();
+        QTRY_VERIFY(markedRowAtBottom());
+        sub->showNormal();
+        QTRY_VERIFY(markedRowAtBottom());
+        QCOMPARE(ScreenDiffersFromDrawing(e.view), QString());
         VERIFY_DIALOGS_DONE(f.home);
     }
 

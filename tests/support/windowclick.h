@@ -1,0 +1,67 @@
+#pragma once
+// Clicks given as a person gives them to the program's windows. On an X server the click goes through
+// the server (xdotool), so that the window manager brings a window behind forward with the press, as
+// a desktop does: the window is activated, then the press reaches it. Offscreen the same order is
+// kept: the window activated, then the click.
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+namespace windowclick_detail {
+// Counts the button releases the window has handed on.
+class Releases : public QObject {
+public:
+    explicit Releases(QWindow* window) { window->installEventFilter(this); }
+    int seen = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease)
+            ++seen;
+        return false;
+    }
+};
+} // namespace windowclick_detail
+
+// A left click at `at` (in `top`'s coordinates) on the top-level window `top`, active or behind
+// another: true once `top` is active and has handed on the release.
+inline bool ClickThroughWindowSystem(QWidget* top, QPoint at) {
+    QWindow* window = top->windowHandle();
+    if (!window)
+        return false;
+    windowclick_detail::Releases releases(window);
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        const QPoint global = top->mapToGlobal(at);
+        if (QProcess::execute(QStringLiteral("xdotool"),
+                              {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
+                               QStringLiteral("click"), QStringLiteral("1")}) != 0)
+            return false;
+    } else {
+        if (QGuiApplication::focusWindow() != window) {
+            window->requestActivate();
+            if (!QTest::qWaitForWindowActive(window))
+                return false;
+        }
+        QTest::mouseClick(window, Qt::LeftButton, {}, at);
+    }
+    return QTest::qWaitFor([&] { return releases.seen > 0 && QGuiApplication::focusWindow() == window; }, 30000);
+}
+
+// Another window of the program, in front of the others once clicked, beside `beside` (to its right
+// on a screen wide enough, else over its right part): the window the user was working in.
+struct WindowInFront {
+    QWidget window;
+    explicit WindowInFront(const QWidget* beside) {
+        window.setWindowTitle(QStringLiteral("Altra finestra"));
+        window.resize(240, 200);
+        window.move(beside->frameGeometry().right() - 120, beside->y() + 40);
+        window.show();
+    }
+    bool bringForward() {
+        return QTest::qWaitForWindowExposed(&window) && ClickThroughWindowSystem(&window, window.rect().center());
+    }
+};
