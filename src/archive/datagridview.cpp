@@ -24,6 +24,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
@@ -583,6 +585,8 @@ DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(pare
     connect(grdDataGrid->verticalScrollBar(), &QScrollBar::sliderReleased, this,
             [table] { table->scrolled(table->verticalScrollBar()->value()); });
     table->startCell = [this] { return newRecordCell(); };
+    grdDataGrid->viewport()->installEventFilter(this);
+    grdDataGrid->verticalHeader()->viewport()->installEventFilter(this);
     grdDataGrid->setObjectName(QStringLiteral("grdDataGrid"));
     grdDataGrid->setModel(model_);
     // The row under the cursor taken out (deleted, found gone, a started record given up): the view
@@ -645,10 +649,16 @@ DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(pare
         // look at the window's activation reads was not on the screen when the click that brought the
         // window forward was pressed: what was drawn is kept for that press.
         rowsAtReading_ = model_->readingAgain() ? drawing().rows : QList<DrawnRow>();
+        // The window system may hand the press on before the activation (Qt asks for the activation as
+        // it gets a press in a window behind): that press acted on the rows as drawn, and is no more.
         if (const quint64 look = ActivationLookUnderWay(this); look != 0 && look != drawnForLook_) {
             drawnForLook_ = look;
-            drawnBeforeLook_ = drawing();
+            if (!std::exchange(pressedBehind_, false))
+                drawnBeforeLook_ = drawing();
         }
+        const int current = currentRow();
+        selectedAtReset_ = static_cast<GridTable*>(grdDataGrid)->onlyCurrentRowSelected() ? recordShown(current)
+                                                                                           : QVariantList();
         // Rows laid out anew (maybe another security's) keep no room below the last row.
         static_cast<GridTable*>(grdDataGrid)->releaseTopRow();
         if (takePlace_)
@@ -663,6 +673,10 @@ DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(pare
         else
             showPlace(placeAtReset_);
         reopenCell(std::exchange(openAtReset_, {}));
+        // A row selected for Canc (its header clicked) stays selected on its record.
+        if (const QVariantList selected = std::exchange(selectedAtReset_, {});
+            !selected.isEmpty() && currentRow() >= 0 && recordShown(currentRow()) == selected)
+            static_cast<GridTable*>(grdDataGrid)->selectWholeRow(currentRow(), grdDataGrid->currentIndex().column());
         if (drawnBeforeLook_)
             holdPressOnChangedRows();
     });
@@ -1083,6 +1097,14 @@ void DataGridView::putCursor(const QModelIndex& at, ViewMove move) {
     grdDataGrid->setAutoScroll(autoScroll);
 }
 
+QWidget* DataGridView::lookWindow() const {
+    // The child window of the frame, or the window of its own, that holds the grid.
+    QWidget* w = const_cast<DataGridView*>(this);
+    while (!w->isWindow() && !qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+        w = w->parentWidget();
+    return w;
+}
+
 QVariantList DataGridView::recordShown(int row) const {
     // The row marked "*" and a started record are known by their place from the last.
     if (row == model_->newRecordRow() || model_->isNewRow(row))
@@ -1166,11 +1188,27 @@ void DataGridView::endPressWatch() {
 }
 
 bool DataGridView::eventFilter(QObject* watched, QEvent* event) {
-    if (!watchingPress_)
-        return QWidget::eventFilter(watched, event);
     QWidget* cells = grdDataGrid->viewport();
     QWidget* headers = grdDataGrid->verticalHeader()->viewport();
     const bool onRows = watched == cells || watched == headers;
+    if (!watchingPress_) {
+        // The click after one held back is a first click, though Qt counts it the second of a double one.
+        if (onRows && event->type() == QEvent::MouseButtonDblClick && std::exchange(afterHeldClick_, false)) {
+            const auto* click = static_cast<QMouseEvent*>(event);
+            QMouseEvent press(QEvent::MouseButtonPress, click->position(), click->scenePosition(), click->globalPosition(),
+                              click->button(), click->buttons(), click->modifiers(), click->pointingDevice());
+            QCoreApplication::sendEvent(watched, &press);
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonPress)
+            afterHeldClick_ = false;
+        // A press on the rows of a window behind: it brings the window forward, its look to come.
+        if (onRows && event->type() == QEvent::MouseButtonPress) {
+            auto* frame = qobject_cast<QMdiSubWindow*>(lookWindow()->parentWidget());
+            pressedBehind_ = !window()->isActiveWindow() || (frame && frame->mdiArea() && frame->mdiArea()->activeSubWindow() != frame);
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
@@ -1178,14 +1216,17 @@ bool DataGridView::eventFilter(QObject* watched, QEvent* event) {
             return false; // the window's own, before the widget under the pointer has it
         if (holdingPress_)
             return onRows;
-        if (!onRows) {
+        // The press that brought the window forward was pressed where the pointer stood as the look ran
+        // (the window manager holds the pointer still until it hands the press on); one pressed elsewhere
+        // came after the user moved to the rows as they are now.
+        const QPoint global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        if (!onRows || (global - pointerAtLook_).manhattanLength() > QApplication::startDragDistance()) {
             endPressWatch();
             return false;
         }
-        // The press that brought the window forward acts on what was drawn where it was pressed: the
-        // rows changed there by the look's reading, it only brings the window forward, and the user
-        // sees the new rows before the next click.
-        const QPoint at = cells->mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+        // It acts on what was drawn where it was pressed: the rows changed there by the look's reading,
+        // it only brings the window forward, and the user sees the new rows before the next click.
+        const QPoint at = cells->mapFromGlobal(global);
         const bool changed = drawnAt(*drawnBeforeLook_, at, watched == headers) != drawnAt(drawing(), at, watched == headers);
         if (!changed) {
             endPressWatch();
@@ -1199,18 +1240,14 @@ bool DataGridView::eventFilter(QObject* watched, QEvent* event) {
         if (!holdingPress_ || !onRows)
             return false;
         endPressWatch();
+        afterHeldClick_ = true;
         return true;
     case QEvent::MouseMove:
-        if (holdingPress_)
-            return onRows;
-        // The user moving the pointer has seen the rows as they are now.
-        if (static_cast<QMouseEvent*>(event)->globalPosition().toPoint() != pointerAtLook_)
-            endPressWatch();
-        return false;
+        return holdingPress_ && onRows;
     case QEvent::KeyPress:
     case QEvent::Wheel:
         if (!holdingPress_)
-            endPressWatch();
+            endPressWatch(); // the user at work in the window has seen it
         return false;
     case QEvent::WindowDeactivate:
         if (watched == window())

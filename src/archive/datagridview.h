@@ -192,6 +192,10 @@ private:
     QPoint pointerAtLook_;
     bool watchingPress_ = false;
     bool holdingPress_ = false;
+    bool pressedBehind_ = false;
+    bool afterHeldClick_ = false; // the last click on the rows was held back // a press on the rows while their window was behind, its look not yet run
+    QVariantList selectedAtReset_; // the record of the row selected whole as the rows are laid out anew
+    QWidget* lookWindow() const;
     std::pair<int, int> removedAt_{-1, -1}; // the first row taken out, and the cursor's column
     // A cell being typed as the rows are laid out anew (a reading at the window's look, a notice of
     // another window's change): the view's reset would throw its editor and text away. Taken before,

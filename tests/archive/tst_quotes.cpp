@@ -35,6 +35,7 @@
 #include <QTreeWidget>
 #include <QWindow>
 #include <cmath>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -1605,21 +1606,21 @@ private Q_SLOTS:
             }
             QVERIFY(view->verticalScrollBar()->value() > 0);
         }
-        const QPoint point = headerOfShown(5);
+        const QPoint point = headerOfShown(3);
         const QString drawnThere = dayAt(point);
         const QString topDay = e.model->value(view->rowAt(0), QStringLiteral("Data")).toString();
         const int topAt = view->rowViewportPosition(view->rowAt(0));
         QVERIFY(!drawnThere.isEmpty());
         QCOMPARE(ScreenDiffersFromDrawing(view), QString());
 
-        WindowInFront other(top);
+        std::optional<WindowInFront> other;
         if (inFrame)
             e.bringForward(e.card);
         else
-            QVERIFY(other.bringForward());
+            QVERIFY(other.emplace(top).bringForward());
         const QString statement =
             change == 0 ? QStringLiteral("DELETE FROM Valori WHERE RNTitolo = 9 AND Data = '%1'")
-                              .arg(e.model->value(view->rowAt(0) + 2, QStringLiteral("Data")).toString())
+                              .arg(e.model->value(view->rowAt(0) + 1, QStringLiteral("Data")).toString())
             : change == 1 ? QStringLiteral("DELETE FROM Valori WHERE RNTitolo = 9 AND Data = '2001-01-01'")
                           : QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Chiusura) VALUES (9, '2000-06-01', 10)");
         QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, statement));
@@ -1713,18 +1714,26 @@ private Q_SLOTS:
             return rowInView(e.view, marked) && e.view->viewport()->height() - bottom < e.view->rowHeight(marked);
         };
         QVERIFY(markedRowAtBottom());
-        TypeInWindow(e.window(), u"01/01/2030");
-        QTest::keyClick(e.window(), Qt::Key_Tab);
-        QTest::keyClick(e.window(), Qt::Key_Escape);
-        QTest::keyClick(e.window(), Qt::Key_Escape);
-        QCOMPARE(e.model->pendingNewRow(), -1);
         auto* sub = qobject_cast<QMdiSubWindow*>(e.editor->parentWidget());
-        e.frame.main.area->cascadeSubWindows();
-        QTRY_VERIFY(markedRowAtBottom());
-        QCOMPARE(ScreenDiffersFromDrawing(e.view), QString());
+        // A day started and given up at the end leaves room below the rows.
+        const auto dayGivenUp = [&] {
+            TypeInWindow(e.window(), u"01/01/2030");
+            QTest::keyClick(e.window(), Qt::Key_Tab);
+            QTest::keyClick(e.window(), Qt::Key_Escape);
+            QTest::keyClick(e.window(), Qt::Key_Escape);
+            return e.model->pendingNewRow() < 0;
+        };
         sub->showMaximized();
         QTRY_VERIFY(markedRowAtBottom());
+        QVERIFY(dayGivenUp());
         sub->showNormal();
+        QTRY_VERIFY(markedRowAtBottom());
+        QCOMPARE(ScreenDiffersFromDrawing(e.view), QString());
+        QVERIFY(dayGivenUp());
+        e.frame.main.area->cascadeSubWindows();
+        QTRY_VERIFY(markedRowAtBottom());
+        QVERIFY(dayGivenUp());
+        sub->resize(sub->size() - QSize(0, 90));
         QTRY_VERIFY(markedRowAtBottom());
         QCOMPARE(ScreenDiffersFromDrawing(e.view), QString());
         VERIFY_DIALOGS_DONE(f.home);

@@ -4,9 +4,11 @@
 // a desktop does: the window is activated, then the press reaches it. Offscreen the same order is
 // kept: the window activated, then the click.
 
+#include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -41,6 +43,8 @@ inline bool ClickThroughWindowSystem(QWidget* top, QPoint at) {
                                QStringLiteral("click"), QStringLiteral("1")}) != 0)
             return false;
     } else {
+        // The pointer goes over the place first, as a person's does (xdotool's move).
+        QCursor::setPos(window->screen(), top->mapToGlobal(at));
         if (QGuiApplication::focusWindow() != window) {
             window->requestActivate();
             if (!QTest::qWaitForWindowActive(window))
