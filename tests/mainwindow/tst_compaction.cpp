@@ -289,7 +289,9 @@ private Q_SLOTS:
     // Another copy of the program commits while the compaction runs: every row it was told it
     // stored is there afterwards, in 20 compactions each, when its COMMIT waits for the compaction's
     // read of the file and lands as that read ends, and when it commits every 50 ms throughout
-    // (the copy's read then lasts 60 ms, so that a commit waits for it). A compaction overtaken
+    // (the copy's read then lasts 60 ms, so that a commit may wait for it). In the latter, each
+    // compaction waits between its copy and its copy back for a commit of the other copy, so that
+    // one lands inside every compaction however the machine is shared. A compaction overtaken
     // every time gives up, changing nothing.
     void compactionKeepsEveryCommitOfAnotherCopy_data() {
         QTest::addColumn<bool>("steady");
@@ -351,32 +353,51 @@ private Q_SLOTS:
             }
         } else {
             std::atomic<bool> stop{false};
-            std::thread other([&stop, &committed] {
+            std::atomic<int> landed{0}; // the other copy's commits so far
+            std::thread other([&stop, &committed, &landed] {
                 sqlite3* db = openOtherCopy();
                 for (int n = 0; !stop; ++n) {
                     const QByteArray insert =
                         "BEGIN IMMEDIATE; INSERT INTO Allarmi (RNTitolo, Valore) VALUES (1000, " + QByteArray::number(n) + ")";
                     if (sqlite3_exec(db, insert.constData(), nullptr, nullptr, nullptr) == SQLITE_OK &&
-                        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+                        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
                         committed << n;
-                    else
+                        ++landed;
+                    } else {
                         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+                    }
                     std::this_thread::sleep_for(50ms);
                 }
                 sqlite3_close(db);
             });
             QList<Result> results;
+            int roundsWithACommit = 0;
             for (int round = 0; round < kRounds; ++round) {
+                const int before = landed;
+                bool waited = false, seen = false;
                 compacting.atNextCopyWrite([] { std::this_thread::sleep_for(60ms); });
-                results << CompactDatabase(compacting.db());
+                results << CompactDatabase(compacting.db(), [&](int permille) {
+                    // The copy is made and its read has ended; the copy back has not begun.
+                    if (permille != 500 || waited)
+                        return;
+                    waited = true;
+                    QElapsedTimer t;
+                    t.start();
+                    while (landed == before && t.elapsed() < 10000) // only against a hang
+                        std::this_thread::sleep_for(1ms);
+                    seen = landed > before;
+                });
+                if (!seen)
+                    break;
+                ++roundsWithACommit;
             }
             compacting.atNextCopyWrite({});
             stop = true;
             other.join();
+            QCOMPARE(storedValues(1000), committed);
             for (const Result& r : results)
                 QVERIFY2(r.ok() || r.error() == kOvertaken, qPrintable(r.error()));
-            QVERIFY2(committed.size() >= kRounds, qPrintable(QString::number(committed.size())));
-            QCOMPARE(storedValues(1000), committed);
+            QCOMPARE(roundsWithACommit, kRounds);
         }
         QCOMPARE(count(QStringLiteral("Valori")), 10);
         QCOMPARE(integrity(), QStringLiteral("ok"));
