@@ -114,7 +114,7 @@ f_gridsl::f_gridsl(QWidget* parent) : QDialog(parent) {
     // refusal names the security, read now while it is still there.
     const std::optional<ArchiveSecurity> security = ReadArchiveSecurity(DataDatabase(), shown);
     const QString nome = security ? security->nome.simplified() : QString();
-    m->setOwnerName([nome](GoneOwner) {
+    m->setOwnerName([nome](GoneOwner, int) {
         return nome.isEmpty() ? QStringLiteral("il titolo") : QStringLiteral("il titolo %1").arg(nome);
     });
     CheckLevelCells(m, Tipo);

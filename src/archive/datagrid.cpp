@@ -451,7 +451,7 @@ QList<Result> DataGridModel::commitRows(const QList<int>& rows, bool settling) {
                 Result r = w->adding ? insertNewRow(w->row, w->values) : updateRow(w->row, w->changes, &w->gone);
                 if (const GoneOwner owner = GoneOwnerOf(r); owner != GoneOwner::None) {
                     // The security or portfolio went: nothing of the row can be stored, now or later.
-                    r = ownerGoneFailure(owner, w->changes);
+                    r = ownerGoneFailure(owner, w->row, w->changes);
                     w->gone = !w->adding;
                     w->done = true;
                     results[w->at] = r;
@@ -621,7 +621,7 @@ QString DataGridModel::notStoredText(const QHash<int, QVariant>& changes, const 
 }
 
 QString DataGridModel::goneText(int row, const QHash<int, QVariant>& changes) const {
-    return rowName(row) + QStringLiteral(" non è più nell'archivio: ") + notStoredText(changes) + QLatin1Char('.');
+    return QStringLiteral("%1 non è più %2: %3.").arg(rowName(row), rowsKeptIn_, notStoredText(changes));
 }
 
 Result DataGridModel::rowRefused(const Write& w, const Result& reason) const {
@@ -638,8 +638,8 @@ Result DataGridModel::rowRefused(const Write& w, const Result& reason) const {
                                      : notStoredText(w.changes, rowName(w.row))));
 }
 
-Result DataGridModel::ownerGoneFailure(GoneOwner owner, const QHash<int, QVariant>& changes) {
-    QString name = ownerName_ ? ownerName_(owner) : QString();
+Result DataGridModel::ownerGoneFailure(GoneOwner owner, int row, const QHash<int, QVariant>& changes) {
+    QString name = ownerName_ ? ownerName_(owner, row) : QString();
     if (name.isEmpty())
         name = owner == GoneOwner::Portfolio ? QStringLiteral("il portafoglio") : QStringLiteral("il titolo");
     if (owner == GoneOwner::Portfolio)
@@ -903,7 +903,7 @@ Result DataGridModel::deleteRecord(int row) {
         // deleted, and the grid is read again.
         if (q.numRowsAffected() == 0) {
             gone = true;
-            return Result::failure(rowName(row) + QStringLiteral(" non è più nell'archivio: nulla è stato eliminato."));
+            return Result::failure(QStringLiteral("%1 non è più %2: nulla è stato eliminato.").arg(rowName(row), rowsKeptIn_));
         }
         if (afterDelete_)
             if (const Result r = afterDelete_(row); !r)
@@ -920,7 +920,7 @@ Result DataGridModel::deleteRecord(int row) {
         QString reason = deleted.error();
         if (reason.endsWith(QLatin1Char('.')))
             reason.chop(1);
-        return Result::failure(reason + QStringLiteral(": ") + rowName(row) + QStringLiteral(" resta nell'archivio."));
+        return Result::failure(QStringLiteral("%1: %2 resta %3.").arg(reason, rowName(row), rowsKeptIn_));
     }
     if (!deleted)
         return deleted;

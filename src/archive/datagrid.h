@@ -144,9 +144,13 @@ public:
     // What a write says of a value typed on the row once its record is found gone from the file ("la
     // quotazione del 23/02/2026 non è più nell'archivio: il valore digitato non è stato memorizzato.").
     QString typedValueGoneText(int row, int column) const { return goneText(row, {{column, QVariant()}}); }
-    // How a refusal names the security or portfolio the grid's rows belong to ("ALFA"), when a write
+    // Where the grid's records are kept, as its messages say it: "nell'archivio" unless set. A row whose
+    // record went is told as no longer there ("il titolo BETA non è più nel portafoglio: ..."), one whose
+    // deletion was refused as still there.
+    void setRowsKeptIn(QString place) { rowsKeptIn_ = std::move(place); }
+    // How a refusal names the security or portfolio of the row being written ("ALFA"), when the write
     // finds it gone; by default "il titolo", "il portafoglio".
-    void setOwnerName(std::function<QString(GoneOwner)> name) { ownerName_ = std::move(name); }
+    void setOwnerName(std::function<QString(GoneOwner, int)> name) { ownerName_ = std::move(name); }
     // Takes out of the grid the rows a write found gone from the file; true when there were any, or
     // when a write found the security or portfolio of its rows gone, and the window should read the
     // file again.
@@ -331,7 +335,8 @@ private:
     QSet<int> gone_;       // rows the file no longer holds, still in rows_
     QString ownerGone_;    // a write found the rows' owner gone: what the user is told
     GoneOwner goneOwner_ = GoneOwner::None;
-    std::function<QString(GoneOwner)> ownerName_;
+    std::function<QString(GoneOwner, int)> ownerName_;
+    QString rowsKeptIn_ = QStringLiteral("nell'archivio");
     // The started records not stored yet, by row, with the window's defaults they started with.
     QHash<int, QVariantMap> newRows_;
     Result requiredGiven(const QVariantMap& values) const;
@@ -355,7 +360,7 @@ private:
     // values went.
     Result rowRefused(const Write& w, const Result& reason) const;
     // A write found the rows' security or portfolio gone: the refusal naming it, kept for the window.
-    Result ownerGoneFailure(GoneOwner owner, const QHash<int, QVariant>& changes);
+    Result ownerGoneFailure(GoneOwner owner, int row, const QHash<int, QVariant>& changes);
     // Takes a row out of the grid, the rows below moving up with their typed values.
     void removeShownRow(int row);
     // What a step began with, for what it tells at its end.

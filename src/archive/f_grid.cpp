@@ -216,7 +216,7 @@ f_grid::f_grid(QWidget* parent) : QWidget(parent) {
     grid->grdDataGrid->setTabKeyNavigation(false);
     grid->setLayoutHook([this] { RefrCol(); });
     grid->setRowsGoneHook([this](const QString& ownerGone) { rereadAfterRowsGone(ownerGone); });
-    model->setOwnerName([this](GoneOwner) { return fields[0]->text().trimmed(); });
+    model->setOwnerName([this](GoneOwner, int) { return fields[0]->text().trimmed(); });
     // A day the file holds already (another copy's, maybe not listed here): the security and the day.
     model->setNewRecordRefusal([this](const QVariantMap& values, const QString& reason) {
         if (reason != DayQuotedAlreadyText())

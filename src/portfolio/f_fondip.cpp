@@ -29,14 +29,16 @@ f_fondip::f_fondip(QWidget* parent)
     : DataGridWindow(setup(MManager::ActivePortfolioRN), parent), portfolio_(MManager::ActivePortfolioRN) {
     // The chooser's new member shows at once: every row again, in NP order.
     RegisterChooserReturn(kAddMember, this, [this] { requeryRecordSource(); });
-    NameListedPortfolioInRefusals(model(), portfolio_);
     // A member is told by its security's name as read, as the row shows it: a row number would point at
-    // another security once the list is read again.
-    model()->setRowName([m = model()](int row) {
+    // another security once the list is read again. So is its security, once deleted.
+    const auto security = [m = model()](int row) {
         const QString nome = m->readValue(row, m->columnOf(QStringLiteral("Nome"))).toString().simplified();
-        return nome.isEmpty() ? QStringLiteral("il titolo del portafoglio")
-                              : QStringLiteral("il titolo %1 del portafoglio").arg(nome);
-    });
+        return nome.isEmpty() ? QStringLiteral("il titolo") : QStringLiteral("il titolo %1").arg(nome);
+    };
+    NameListedPortfolioInRefusals(model(), portfolio_, security);
+    model()->setRowName(security);
+    // A member taken out of the portfolio leaves its security in the archive.
+    model()->setRowsKeptIn(QStringLiteral("nel portafoglio"));
     Form_Load();
 }
 

@@ -141,8 +141,11 @@ QList<GridColumn> OperationsListColumns() {
     return out;
 }
 
-void NameListedPortfolioInRefusals(DataGridModel* model, qint32 portfolioRN) {
-    model->setOwnerName([portfolioRN, named = ActivePortfolioNamed(portfolioRN)](GoneOwner owner) {
+void NameListedPortfolioInRefusals(DataGridModel* model, qint32 portfolioRN, std::function<QString(int)> securityOfRow) {
+    model->setOwnerName([portfolioRN, named = ActivePortfolioNamed(portfolioRN),
+                         securityOfRow = std::move(securityOfRow)](GoneOwner owner, int row) {
+        if (owner == GoneOwner::Security)
+            return securityOfRow ? securityOfRow(row) : QString();
         const QString now = ActivePortfolioNamed(portfolioRN);
         return owner != GoneOwner::Portfolio ? QString() : now.isEmpty() ? named : now;
     });

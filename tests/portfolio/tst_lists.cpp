@@ -6,9 +6,11 @@
 #include "portfolio/f_oper.h"
 #include "portfoliofixture.h"
 #include "archive/datagridview.h"
+#include "core/cascades.h"
 #include "core/lockwait.h"
 #include "support/filterstandin.h"
 #include "support/lockholder.h"
+#include "support/othercopy.h"
 #include "support/gridcheck.h"
 #include "support/gridinput.h"
 #include "support/typing.h"
@@ -228,7 +230,7 @@ private Q_SLOTS:
                               "nulla è stato eliminato.");
         QTest::newRow("securities, deleted by another copy, then here")
             << false << RowGoes::DeletedElsewhereFirst
-            << QStringLiteral("Data error event hit err:il titolo BETA del portafoglio non è più nell'archivio: "
+            << QStringLiteral("Data error event hit err:il titolo BETA non è più nel portafoglio: "
                               "nulla è stato eliminato.");
     }
     void aRowGoneLeavesNoCellToType() {
@@ -465,9 +467,23 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Operazioni")), 3);
     }
 
-    // A position typed on a member that another copy then takes out of the portfolio: leaving the row
-    // names the member by its security, and the rows read again, nothing of it stored.
+    // A position typed on a member that another copy then takes out of the portfolio, or whose
+    // security it deletes: leaving the row tells which went, naming the security by the name the list
+    // read, in one message as the list's other refused writes; the rows are read again, nothing of it
+    // stored.
+    void typedOnAMemberGoneNamesItsSecurity_data() {
+        QTest::addColumn<bool>("securityDeleted"); // else only taken out of the portfolio
+        QTest::addColumn<QString>("told");
+        QTest::newRow("taken out of the portfolio")
+            << false << QStringLiteral("Data error event hit err:il titolo BETA non è più nel portafoglio: "
+                                       "il valore digitato non è stato memorizzato.");
+        QTest::newRow("security deleted")
+            << true << QStringLiteral("Data error event hit err:il titolo BETA non è più nell'archivio: "
+                                      "il valore digitato non è stato memorizzato.");
+    }
     void typedOnAMemberGoneNamesItsSecurity() {
+        QFETCH(bool, securityDeleted);
+        QFETCH(QString, told);
         ListsFixture f;
         addAlfaBetaGamma();
         MManager::ActivePortfolioRN = 1;
@@ -479,17 +495,25 @@ private Q_SLOTS:
         QWindow* window = frame.frame.windowHandle();
         DataGridModel* m = w->model();
         ClickCell(w->grdDataGrid, m->index(1, 0)); // BETA's position
-        RetypeCurrentCell(window, u"9");
-        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("DELETE FROM TitoliPortafoglio WHERE RNTitolo = 2")));
+        RetypeCurrentCell(window, u"22");
+        bool done = false;
+        AsAnotherCopy(MManager::DataDatabasePath, [&](QSqlDatabase& db, bool open) {
+            done = open && (securityDeleted ? DeleteSecurityCascade(db, 2).ok()
+                                            : QSqlQuery(db).exec(QStringLiteral("DELETE FROM TitoliPortafoglio "
+                                                                                "WHERE RNTitolo = 2")));
+        });
+        QVERIFY(done);
         f.home.dialogs().expectMessage(QMessageBox::Ok);
+        const qsizetype messages = f.home.dialogs().shown.size();
         QTest::keyClick(window, Qt::Key_Down);
-        QCOMPARE(f.home.dialogs().shown.last().text,
-                 QStringLiteral("Data error event hit err:il titolo BETA del portafoglio non è più nell'archivio: "
-                                "il valore digitato non è stato memorizzato."));
         QTRY_COMPARE(shown(m, QStringLiteral("RNTitolo")), (QList<int>{1, 3}));
         QVERIFY(w->grid->commitPending());
+        QCOMPARE(f.home.dialogs().shown.size(), messages + 1);
+        QCOMPARE(f.home.dialogs().shown.last().text, told);
+        QCOMPARE(f.home.dialogs().shown.last().title, QStringLiteral("Velantis"));
         QCOMPARE(rows(QStringLiteral("SELECT RNTitolo, NP FROM TitoliPortafoglio ORDER BY RN")),
                  (QList<QVariantList>{{1, 1}, {3, 3}}));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Titoli WHERE RN = 2")), securityDeleted ? 0 : 1);
         VERIFY_DIALOGS_DONE(f.home);
     }
 
