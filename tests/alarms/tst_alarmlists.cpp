@@ -590,7 +590,8 @@ private Q_SLOTS:
     // The level under the cursor leaves the list without the user moving the cursor: deleted here,
     // deleted by another copy and met at "&Rileggi", or left out by a filter. The list has no row for a
     // new level, so no cell is current and a value typed at once changes no level; an arrow key then
-    // picks the first cell, and a value typed in the cell the user clicks changes its level.
+    // moves from where the deleted level stood (here the last: the level now there), or, with no such
+    // place, picks the first cell shown, and a value typed in the cell the user clicks changes its level.
     void aLevelGoneLeavesNoCellToType_data() {
         QTest::addColumn<RowGoes>("how");
         QTest::newRow("deleted here") << RowGoes::DeletedHere;
@@ -623,7 +624,7 @@ private Q_SLOTS:
         QCOMPARE(before.size(), how == RowGoes::FilteredOut ? 3 : 2);
         QVERIFY(TypedWithNoCell(view, u"5 ab"));
         QTest::keyClick(window, Qt::Key_Down);
-        QCOMPARE(view->currentIndex(), m->index(0, 0));
+        QCOMPARE(view->currentIndex(), m->index(how == RowGoes::DeletedHere ? 1 : 0, 0));
         QVERIFY(!m->hasEdits());
         QCOMPARE(stored(levels), before);
         ClickCell(view, m->index(1, 4));

@@ -62,11 +62,11 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("Data error event hit err:il portafoglio PF2 non è più nell'archivio: il valore "
                                           "digitato non è stato memorizzato.")}
             << false;
-        // Learnt first by Ctrl+N, the portfolio is active no more when the list refuses the position.
-        QTest::newRow("a position typed after Ctrl+N")
+        // Learnt first by Ctrl+N, the portfolio is active no more; the list, brought forward again as the
+        // question closes, reads its rows as the file holds them: none, so no position is typed on it.
+        QTest::newRow("the list brought forward after Ctrl+N")
             << "Ctrl+N, typed"
-            << QStringList{kGone, QStringLiteral("Data error event hit err:il portafoglio PF2 non è più nell'archivio: il "
-                                                 "valore digitato non è stato memorizzato.")}
+            << QStringList{kGone}
             << true;
         QTest::newRow("the list's Aggiungi Titolo")
             << "add" << QStringList{QStringLiteral("Errore: il portafoglio PF2 non è più nell'archivio: la lista è stata chiusa.")}
@@ -150,7 +150,9 @@ private Q_SLOTS:
             QTest::keyClick(window, Qt::Key_D, Qt::ControlModifier);
         else if (action == QLatin1String("Ctrl+A"))
             QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
-        if (typed) {
+        if (action == QLatin1String("Ctrl+N, typed")) {
+            QTRY_COMPARE(list->model()->rowCount(), 0);
+        } else if (typed) {
             list->grdDataGrid->setFocus();
             list->grdDataGrid->setCurrentIndex(list->model()->index(0, 0));
             RetypeCurrentCell(window, u"7");
