@@ -5,13 +5,16 @@
 // kept: the window activated, then the click.
 
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
+#include <QStyleHints>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 
 namespace windowclick_detail {
 // Counts the button releases the window has handed on.
@@ -35,6 +38,10 @@ inline bool ClickThroughWindowSystem(QWidget* top, QPoint at) {
     QWindow* window = top->windowHandle();
     if (!window)
         return false;
+    // Two clicks of these within the double-click time would make a double click of the second.
+    static QElapsedTimer lastClick;
+    if (lastClick.isValid())
+        QTest::qWait(std::max(0, QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50 - int(lastClick.elapsed())));
     windowclick_detail::Releases releases(window);
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         const QPoint global = top->mapToGlobal(at);
@@ -52,7 +59,9 @@ inline bool ClickThroughWindowSystem(QWidget* top, QPoint at) {
         }
         QTest::mouseClick(window, Qt::LeftButton, {}, at);
     }
-    return QTest::qWaitFor([&] { return releases.seen > 0 && QGuiApplication::focusWindow() == window; }, 30000);
+    const bool clicked = QTest::qWaitFor([&] { return releases.seen > 0 && QGuiApplication::focusWindow() == window; }, 30000);
+    lastClick.start();
+    return clicked;
 }
 
 // Another window of the program, in front of the others once clicked, beside `beside` (to its right
