@@ -62,8 +62,9 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("Data error event hit err:il portafoglio PF2 non è più nell'archivio: il valore "
                                           "digitato non è stato memorizzato.")}
             << false;
-        // Learnt first by Ctrl+N, the portfolio is active no more when the list refuses the position.
-        QTest::newRow("a position typed after Ctrl+N")
+        // Learnt by Ctrl+N while a position is typed, the portfolio is active no more when the list
+        // refuses the position.
+        QTest::newRow("a position typed, then Ctrl+N")
             << "Ctrl+N, typed"
             << QStringList{kGone, QStringLiteral("Data error event hit err:il portafoglio PF2 non è più nell'archivio: il "
                                                  "valore digitato non è stato memorizzato.")}
@@ -142,6 +143,11 @@ private Q_SLOTS:
         for (qsizetype i = 0; i < told.size(); ++i)
             f.home.dialogs().expectMessage(QMessageBox::Ok);
 
+        if (typed) { // a position typed in the first row, before any command
+            list->grdDataGrid->setFocus();
+            list->grdDataGrid->setCurrentIndex(list->model()->index(0, 0));
+            RetypeCurrentCell(window, u"7");
+        }
         if (action.startsWith(QLatin1String("Ctrl+N")))
             QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier);
         else if (action == QLatin1String("F3"))
@@ -151,10 +157,12 @@ private Q_SLOTS:
         else if (action == QLatin1String("Ctrl+A"))
             QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
         if (typed) {
-            list->grdDataGrid->setFocus();
-            list->grdDataGrid->setCurrentIndex(list->model()->index(0, 0));
-            RetypeCurrentCell(window, u"7");
-            QTest::keyClick(window, Qt::Key_Down);
+            // Leaving the row writes it. After Ctrl+N the list, read again as the frame came back, holds
+            // the typed row alone (the portfolio's members are gone): closing the list writes it.
+            if (action.startsWith(QLatin1String("Ctrl+N")))
+                QTest::keyClick(window, Qt::Key_F4, Qt::ControlModifier);
+            else
+                QTest::keyClick(window, Qt::Key_Down);
         } else if (action == QLatin1String("add")) {
             ClickThrough(list->newrec);
         } else if (action == QLatin1String("card")) {
