@@ -13,6 +13,7 @@
 #include "core/names.h"
 
 #include <QDialog>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTimer>
@@ -94,6 +95,35 @@ f_sletp* openLevelList(FrameMainForm& frame, int column) {
     w->grdDataGrid->setCurrentIndex(w->model()->index(0, column));
     return QTest::qWaitFor([w] { return w->grdDataGrid->hasFocus(); }) ? w : nullptr;
 }
+
+// ALFA's `levels` numbered levels in the list of every level, open in the frame and active, the
+// cursor on the first level's value.
+struct LevelListInFrame {
+    AlarmsFixture f;
+    FrameMainForm frame;
+    f_sletp* list = nullptr;
+    QTableView* view = nullptr;
+    DataGridModel* m = nullptr;
+    explicit LevelListInFrame(int levels) {
+        addNumberedLevels(levels);
+        list = openLevelList(frame, 4);
+        view = list ? list->grdDataGrid : nullptr;
+        m = list ? list->model() : nullptr;
+    }
+    QWindow* window() { return frame.frame.windowHandle(); }
+    QMdiSubWindow* sub() const { return qobject_cast<QMdiSubWindow*>(list->parentWidget()); }
+    // Ctrl+End, then the bottom row deleted by its header and Canc, `rows` times; true when the levels
+    // went, no cell is current and the view stayed off the top.
+    bool deleteAtTheEnd(int rows) {
+        QTest::keyClick(window(), Qt::Key_End, Qt::ControlModifier);
+        const int before = count("SLeTP");
+        for (int i = 0; i < rows; ++i) {
+            ClickRowHeader(view, m->rowCount() - 1);
+            QTest::keyClick(window(), Qt::Key_Delete);
+        }
+        return count("SLeTP") == before - rows && !view->currentIndex().isValid() && view->verticalScrollBar()->value() > 0;
+    }
+};
 } // namespace
 
 class TestAlarmLists : public QObject {
@@ -590,8 +620,8 @@ private Q_SLOTS:
     // The level under the cursor leaves the list without the user moving the cursor: deleted here,
     // deleted by another copy and met at "&Rileggi", or left out by a filter. The list has no row for a
     // new level, so no cell is current and a value typed at once changes no level; an arrow key then
-    // moves from where the deleted level stood (here the last: the level now there), or, with no such
-    // place, picks the first cell shown, and a value typed in the cell the user clicks changes its level.
+    // picks a cell (from the deleted level's place, or the first), and a value typed in the cell the
+    // user clicks changes its level.
     void aLevelGoneLeavesNoCellToType_data() {
         QTest::addColumn<RowGoes>("how");
         QTest::newRow("deleted here") << RowGoes::DeletedHere;
@@ -624,6 +654,8 @@ private Q_SLOTS:
         QCOMPARE(before.size(), how == RowGoes::FilteredOut ? 3 : 2);
         QVERIFY(TypedWithNoCell(view, u"5 ab"));
         QTest::keyClick(window, Qt::Key_Down);
+        // Right after a delete here Down moves from the deleted level's place, where the last level now
+        // stands, and goes no further; else it picks the first cell of the top row shown.
         QCOMPARE(view->currentIndex(), m->index(how == RowGoes::DeletedHere ? 1 : 0, 0));
         QVERIFY(!m->hasEdits());
         QCOMPARE(stored(levels), before);
@@ -708,6 +740,141 @@ private Q_SLOTS:
         QCOMPARE(view->rowViewportPosition(0), 0);
         QCOMPARE(ScreenDiffersFromDrawing(view), QString());
         VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // Another copy deletes or adds a level or an alarm while the other list is in front in the frame.
+    // The list brought forward (a click on its title bar, or made the active child window) shows the
+    // file's rows at once, without "&Rileggi", and the screen holds a fresh drawing of them.
+    void aListBroughtForwardShowsAnotherCopysChanges_data() {
+        QTest::addColumn<bool>("levels"); // the levels list, else the alarms list
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QStringList>("shown"); // the notes of the levels, the values of the alarms
+        QTest::addColumn<bool>("click");        // else made the active child window
+        QTest::newRow("levels, a level deleted, clicked")
+            << true << QStringLiteral("DELETE FROM SLeTP WHERE Note = 'n1'") << QStringList{"n2", "n0"} << true;
+        QTest::newRow("levels, a level added, made active")
+            << true
+            << QStringLiteral("INSERT INTO SLeTP (RNTitolo, Tipo, Valore, Note, Attivo, Scattato) VALUES (1, '<', 150, 'nuovo', -1, 0)")
+            << QStringList{"nuovo", "n2", "n1", "n0"} << false;
+        QTest::newRow("alarms, an alarm deleted, clicked")
+            << false << QStringLiteral("DELETE FROM Allarmi WHERE Valore = 101") << QStringList{"102", "100"} << true;
+        QTest::newRow("alarms, an alarm added, made active")
+            << false
+            << QStringLiteral("INSERT INTO Allarmi (Data, Ora, Tipo, RNTitolo, Valore, Note) VALUES ('2035-01-03', '08:00:00', 'SL', 1, 99, 'n')")
+            << QStringList{"99", "102", "101", "100"} << false;
+    }
+    void aListBroughtForwardShowsAnotherCopysChanges() {
+        QFETCH(bool, levels);
+        QFETCH(QString, statement);
+        QFETCH(QStringList, shown);
+        QFETCH(bool, click);
+        AlarmsFixture f;
+        addNumberedLevels(3);
+        for (int i = 0; i < 3; ++i)
+            addAlarm(1, QStringLiteral("10:0%1:00").arg(i), 100 + i);
+        FrameMainForm frame;
+        auto* levelList = new f_sletp;
+        auto* alarmList = new f_alist;
+        frame.addChildWindow(levelList);
+        frame.addChildWindow(alarmList);
+        DataGridWindow* list = levels ? static_cast<DataGridWindow*>(levelList) : alarmList;
+        DataGridModel* m = list->model();
+        const int c = m->columnOf(QLatin1String(levels ? "Note" : "Valore"));
+        QCOMPARE(column(m, c).size(), 3);
+        QVERIFY(frame.bringForwardFrom(levels ? static_cast<DataGridWindow*>(alarmList) : levelList, list,
+                                       [&] { return RunAsAnotherCopy(MManager::DataDatabasePath, statement); }, click));
+        QTRY_COMPARE(column(m, c), shown);
+        QCOMPARE(ScreenDiffersFromDrawing(list->grdDataGrid), QString());
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // Levels deleted from the keyboard, row after row, in the middle of a list of 40 reached with the
+    // keys: Shift+Space, Canc at one place deletes the levels that stood there one after another, the
+    // cursor staying in the column of the values and the view where it stood; right after a delete an
+    // arrow moves from that place.
+    void levelsDeletedFromTheKeyboardOneAfterAnother() {
+        LevelListInFrame l(40);
+        QVERIFY(l.list);
+        for (const Qt::Key key : {Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_Up, Qt::Key_Up, Qt::Key_Up})
+            QTest::keyClick(l.window(), key);
+        QVERIFY(l.view->verticalScrollBar()->value() > 0);
+        QCOMPARE(l.view->currentIndex().column(), 4);
+        QCOMPARE(RowsDeletedFromTheKeyboard(l.view, [] { return qint64(count("SLeTP")); }), QString());
+        QCOMPARE(ScreenDiffersFromDrawing(l.view), QString());
+        VERIFY_DIALOGS_DONE(l.f.home);
+    }
+
+    // With no current cell (the bottom row of a list at its end deleted by its header and Canc, room
+    // kept below the last level), a cursor key moves as from the first cell of the top row shown whole,
+    // never from the first level's: PageDown a page down from it, which at the end is the last level;
+    // End to the last column of that row; Ctrl+End to the last level's last column. The view stays.
+    void cursorKeysWithNoCellStartFromTheRowsShown_data() {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("lastRow");    // else the top row shown whole
+        QTest::addColumn<bool>("lastColumn"); // else the first one shown
+        QTest::newRow("PageDown") << Qt::Key_PageDown << Qt::KeyboardModifiers() << true << false;
+        QTest::newRow("End") << Qt::Key_End << Qt::KeyboardModifiers() << false << true;
+        QTest::newRow("Ctrl+End") << Qt::Key_End << Qt::KeyboardModifiers(Qt::ControlModifier) << true << true;
+    }
+    void cursorKeysWithNoCellStartFromTheRowsShown() {
+        QFETCH(Qt::Key, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, lastRow);
+        QFETCH(bool, lastColumn);
+        LevelListInFrame l(30);
+        QVERIFY(l.list);
+        QTableView* view = l.view;
+        QVERIFY(l.deleteAtTheEnd(1));
+        const int value = view->verticalScrollBar()->value();
+        int top = view->rowAt(0);
+        if (view->rowViewportPosition(top) < 0)
+            ++top;
+        QTest::keyClick(l.window(), key, modifiers);
+        // The columns shown are the first eight; the level's number is hidden.
+        QVERIFY(view->isColumnHidden(8));
+        QCOMPARE(view->currentIndex(), l.m->index(lastRow ? l.m->rowCount() - 1 : top, lastColumn ? 7 : 0));
+        QCOMPARE(view->verticalScrollBar()->value(), value);
+        QCOMPARE(ScreenDiffersFromDrawing(view), QString());
+        VERIFY_DIALOGS_DONE(l.f.home);
+    }
+
+    // The list maximised at its end, its bottom row deleted by its header and Canc, which keeps room
+    // below the last level, then restored: the last level shows whole at the bottom.
+    void theLastLevelStaysInViewAsTheListIsRestored() {
+        LevelListInFrame l(60);
+        QVERIFY(l.list);
+        l.sub()->showMaximized();
+        QVERIFY(l.deleteAtTheEnd(1));
+        QTableView* view = l.view;
+        // The room left below the last level, in pixels.
+        const auto roomBelow = [&] {
+            const int last = l.m->rowCount() - 1;
+            return view->viewport()->height() - view->rowViewportPosition(last) - view->rowHeight(last);
+        };
+        QVERIFY(roomBelow() >= view->rowHeight(0));
+        QCOMPARE(ScreenDiffersFromDrawing(view), QString());
+        l.sub()->showNormal();
+        QTRY_VERIFY(view->viewport()->height() < view->rowHeight(0) * 20);
+        QVERIFY2(roomBelow() >= 0 && roomBelow() < view->rowHeight(0), qPrintable(QString::number(roomBelow())));
+        QCOMPARE(ScreenDiffersFromDrawing(view), QString());
+        VERIFY_DIALOGS_DONE(l.f.home);
+    }
+
+    // Levels deleted at the end of a list of 16 by their headers and Canc, room kept below the last one,
+    // then the list maximised so that every level fits: they show from the first, with no scroll bar.
+    void everyLevelShowsOnceTheMaximisedListHoldsThemAll() {
+        LevelListInFrame l(16);
+        QVERIFY(l.list);
+        QVERIFY(l.deleteAtTheEnd(2));
+        l.sub()->showMaximized();
+        QTableView* view = l.view;
+        QTRY_VERIFY(view->viewport()->height() >= view->rowHeight(0) * 14);
+        QVERIFY(!view->verticalScrollBar()->isVisible());
+        QCOMPARE(view->verticalScrollBar()->value(), 0);
+        QCOMPARE(view->rowViewportPosition(0), 0);
+        QCOMPARE(ScreenDiffersFromDrawing(view), QString());
+        VERIFY_DIALOGS_DONE(l.f.home);
     }
 
     // The list of every level, typed through the window system: an emptied value or one single

@@ -7,6 +7,7 @@
 #include "archivefixture.h"
 #include "core/cascades.h"
 #include "core/quotechanges.h"
+#include "support/gridcheck.h"
 #include "support/gridinput.h"
 #include "support/othercopy.h"
 #include "support/typing.h"
@@ -16,6 +17,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTableView>
@@ -518,6 +520,95 @@ private Q_SLOTS:
         QVERIFY(w.grid->commitPending());
         QVERIFY(!m->hasEdits());
         QCOMPARE(securities(), before);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // The securities grid of 40 securities in the frame, scrolled with the mouse to its end or to its middle, no cell
+    // current: a cursor key moves as from the first cell of the top row shown whole, never from the first
+    // security's: PageUp a page up from it, PageDown a page down (past the end: the last security), End
+    // to the last column of that row, Ctrl+End to the last security's last column. The cell reached is in
+    // view, the view going no farther than to it.
+    void securitiesGridCursorKeysWithNoCellStartFromTheRowsShown_data() {
+        QTest::addColumn<bool>("atEnd"); // else in the middle
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        for (const bool atEnd : {true, false}) {
+            const char* where = atEnd ? "end" : "middle";
+            QTest::addRow("%s, PageUp", where) << atEnd << Qt::Key_PageUp << Qt::KeyboardModifiers();
+            QTest::addRow("%s, PageDown", where) << atEnd << Qt::Key_PageDown << Qt::KeyboardModifiers();
+            QTest::addRow("%s, End", where) << atEnd << Qt::Key_End << Qt::KeyboardModifiers();
+            QTest::addRow("%s, Ctrl+End", where) << atEnd << Qt::Key_End << Qt::KeyboardModifiers(Qt::ControlModifier);
+        }
+    }
+    void securitiesGridCursorKeysWithNoCellStartFromTheRowsShown() {
+        QFETCH(bool, atEnd);
+        QFETCH(Qt::Key, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        ArchiveFixture f;
+        for (int rn = 1; rn <= 40; ++rn)
+            addSecurity(rn, QStringLiteral("Titolo %1").arg(rn, 2, 10, QLatin1Char('0')), QStringLiteral("TITOLO"),
+                        QStringLiteral("Mib 30"));
+        FrameMainForm frame;
+        auto* w = new f_gridtit;
+        frame.addChildWindow(w);
+        // Its least height: a page of rows above the middle and below it.
+        w->parentWidget()->resize(w->parentWidget()->width(), w->minimumHeight() + 40);
+        frame.frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame.frame));
+        QTableView* view = w->grid->grdDataGrid;
+        const DataGridModel* m = w->grid->model();
+        QCOMPARE(m->rowCount(), 40);
+        view->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(view->hasFocus());
+        QVERIFY(!view->currentIndex().isValid());
+        QScrollBar* bar = view->verticalScrollBar();
+        if (atEnd)
+            DragScrollBar(view, bar->height());
+        else
+            for (int turn = 0; turn < 2; ++turn)
+                TurnWheel(view, -3);
+        const int value = bar->value();
+        QVERIFY(value > 0);
+        QCOMPARE(value == bar->maximum(), atEnd);
+        QVERIFY(!view->currentIndex().isValid());
+        int top = view->rowAt(0);
+        if (view->rowViewportPosition(top) < 0)
+            ++top;
+        const int height = view->viewport()->height();
+        // A page is the view's height: PageUp reaches the row that far above the bottom of the row it
+        // starts from, PageDown the row that far below its top.
+        const int pageUp = view->rowAt(view->rowViewportPosition(top) + view->rowHeight(top) - 1 - height);
+        const int pageDown = view->rowAt(view->rowViewportPosition(top) + height);
+        QVERIFY(atEnd ? pageUp > 0 && pageDown < 0 : pageUp > 0 && pageDown > 0);
+        const QHeaderView* columns = view->horizontalHeader();
+        int first = -1, last = -1;
+        for (int visual = 0; visual < columns->count(); ++visual)
+            if (const int c = columns->logicalIndex(visual); !view->isColumnHidden(c)) {
+                if (first < 0)
+                    first = c;
+                last = c;
+            }
+        QModelIndex expected;
+        if (key == Qt::Key_PageUp)
+            expected = m->index(pageUp, first);
+        else if (key == Qt::Key_PageDown)
+            expected = m->index(pageDown < 0 ? 39 : pageDown, first);
+        else
+            expected = m->index(modifiers.testFlag(Qt::ControlModifier) ? 39 : top, last);
+        const auto wholeInView = [&](int row) {
+            const int at = view->rowViewportPosition(row);
+            return at >= 0 && at + view->rowHeight(row) <= height;
+        };
+        const bool shownBefore = wholeInView(expected.row());
+        QTest::keyClick(frame.frame.windowHandle(), key, modifiers);
+        QCOMPARE(view->currentIndex(), expected);
+        QVERIFY(wholeInView(expected.row()));
+        // Shown whole already, the cell reached leaves the view where it stood.
+        if (shownBefore)
+            QCOMPARE(bar->value(), value);
+        else
+            QVERIFY(bar->value() > 0);
+        QCOMPARE(ScreenDiffersFromDrawing(view), QString());
         VERIFY_DIALOGS_DONE(f.home);
     }
 

@@ -62,11 +62,12 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("Data error event hit err:il portafoglio PF2 non è più nell'archivio: il valore "
                                           "digitato non è stato memorizzato.")}
             << false;
-        // Learnt first by Ctrl+N, the portfolio is active no more; the list, brought forward again as the
-        // question closes, reads its rows as the file holds them: none, so no position is typed on it.
-        QTest::newRow("the list brought forward after Ctrl+N")
+        // Learnt by Ctrl+N while a position is typed, the portfolio is active no more when the list
+        // refuses the position.
+        QTest::newRow("a position typed, then Ctrl+N")
             << "Ctrl+N, typed"
-            << QStringList{kGone}
+            << QStringList{kGone, QStringLiteral("Data error event hit err:il portafoglio PF2 non è più nell'archivio: il "
+                                                 "valore digitato non è stato memorizzato.")}
             << true;
         QTest::newRow("the list's Aggiungi Titolo")
             << "add" << QStringList{QStringLiteral("Errore: il portafoglio PF2 non è più nell'archivio: la lista è stata chiusa.")}
@@ -142,6 +143,11 @@ private Q_SLOTS:
         for (qsizetype i = 0; i < told.size(); ++i)
             f.home.dialogs().expectMessage(QMessageBox::Ok);
 
+        if (typed) { // a position typed in the first row, before any command
+            list->grdDataGrid->setFocus();
+            list->grdDataGrid->setCurrentIndex(list->model()->index(0, 0));
+            RetypeCurrentCell(window, u"7");
+        }
         if (action.startsWith(QLatin1String("Ctrl+N")))
             QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier);
         else if (action == QLatin1String("F3"))
@@ -150,13 +156,13 @@ private Q_SLOTS:
             QTest::keyClick(window, Qt::Key_D, Qt::ControlModifier);
         else if (action == QLatin1String("Ctrl+A"))
             QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
-        if (action == QLatin1String("Ctrl+N, typed")) {
-            QTRY_COMPARE(list->model()->rowCount(), 0);
-        } else if (typed) {
-            list->grdDataGrid->setFocus();
-            list->grdDataGrid->setCurrentIndex(list->model()->index(0, 0));
-            RetypeCurrentCell(window, u"7");
-            QTest::keyClick(window, Qt::Key_Down);
+        if (typed) {
+            // Leaving the row writes it. After Ctrl+N the list, read again as the frame came back, holds
+            // the typed row alone (the portfolio's members are gone): closing the list writes it.
+            if (action.startsWith(QLatin1String("Ctrl+N")))
+                QTest::keyClick(window, Qt::Key_F4, Qt::ControlModifier);
+            else
+                QTest::keyClick(window, Qt::Key_Down);
         } else if (action == QLatin1String("add")) {
             ClickThrough(list->newrec);
         } else if (action == QLatin1String("card")) {

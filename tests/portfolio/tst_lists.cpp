@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QWindow>
 
@@ -71,6 +72,13 @@ void edit(DataGridWindow* w, int row, int column, const QString& text, int leave
     w->grdDataGrid->setCurrentIndex(w->model()->index(row, column));
     QVERIFY(w->model()->setData(w->model()->index(row, column), text));
     w->grdDataGrid->setCurrentIndex(w->model()->index(leaveTo, column));
+}
+
+// The list open in the frame, which is active: clicks and keys go through the frame's window.
+bool openInFrame(FrameMainForm& frame, DataGridWindow* list) {
+    frame.addChildWindow(list);
+    frame.frame.activateWindow();
+    return QTest::qWaitForWindowActive(&frame.frame);
 }
 
 struct ListsFixture : PortfolioFixture {
@@ -242,9 +250,7 @@ private Q_SLOTS:
         MManager::ActivePortfolioRN = 1;
         FrameMainForm frame;
         DataGridWindow* w = purchases ? static_cast<DataGridWindow*>(new f_oper) : static_cast<DataGridWindow*>(new f_fondip);
-        frame.addChildWindow(w);
-        frame.frame.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&frame.frame));
+        QVERIFY(openInFrame(frame, w));
         QWindow* window = frame.frame.windowHandle();
         DataGridModel* m = w->model();
         const QString key = purchases ? QStringLiteral("Operazioni.RN") : QStringLiteral("RNTitolo");
@@ -275,6 +281,81 @@ private Q_SLOTS:
         QVERIFY(w->grid->commitPending());
         QVERIFY(!m->hasEdits());
         QCOMPARE(stored(), before);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // Another copy deletes or adds a purchase, or takes a security out of the portfolio or puts one in,
+    // while the other list is in front in the frame. The list brought forward (a click on its title bar,
+    // or made the active child window) shows the file's rows at once, without "&Rileggi", and the
+    // screen holds a fresh drawing of them.
+    void aListBroughtForwardShowsAnotherCopysChanges_data() {
+        QTest::addColumn<bool>("purchases"); // else the portfolio's securities
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QList<int>>("listed"); // the purchases, or the securities, listed
+        QTest::addColumn<bool>("click");       // else made the active child window
+        QTest::newRow("purchases, a purchase deleted, clicked")
+            << true << QStringLiteral("DELETE FROM Operazioni WHERE RN = 2") << QList<int>{1, 3} << true;
+        QTest::newRow("purchases, a purchase added, made active")
+            << true
+            << QStringLiteral("INSERT INTO Operazioni (RN, Data, RNPortafoglio, RNTitolo, Tipo, Descrizione, Importo, Quote, "
+                              "ValQuota, DtQuota, RNOperazione, DtAcquisto, TipoAcquisto) VALUES (4, '2026-10-22', 1, 4, 'A', "
+                              "'ACQUISTO QUOTE', 400, 4, 100, '2026-10-22', 0, '2026-10-22', 'NO LOAD')")
+            << QList<int>{1, 2, 3, 4} << false;
+        QTest::newRow("securities, a member taken out, clicked")
+            << false << QStringLiteral("DELETE FROM TitoliPortafoglio WHERE RNTitolo = 2") << QList<int>{1, 3} << true;
+        QTest::newRow("securities, a member put in, made active")
+            << false << QStringLiteral("INSERT INTO TitoliPortafoglio (RNPortafoglio, NP, RNTitolo) VALUES (1, 4, 4)")
+            << QList<int>{1, 2, 3, 4} << false;
+    }
+    void aListBroughtForwardShowsAnotherCopysChanges() {
+        QFETCH(bool, purchases);
+        QFETCH(QString, statement);
+        QFETCH(QList<int>, listed);
+        QFETCH(bool, click);
+        ListsFixture f;
+        addAlfaBetaGamma();
+        addShare(4, QStringLiteral("DELTA"));
+        MManager::ActivePortfolioRN = 1;
+        FrameMainForm frame;
+        auto* purchaseList = new f_oper;
+        auto* securityList = new f_fondip;
+        frame.addChildWindow(purchaseList);
+        frame.addChildWindow(securityList);
+        DataGridWindow* list = purchases ? static_cast<DataGridWindow*>(purchaseList) : securityList;
+        const QString key = purchases ? QStringLiteral("Operazioni.RN") : QStringLiteral("RNTitolo");
+        QCOMPARE(shown(list->model(), key), (QList<int>{1, 2, 3}));
+        QVERIFY(frame.bringForwardFrom(purchases ? static_cast<DataGridWindow*>(securityList) : purchaseList, list,
+                                       [&] { return RunAsAnotherCopy(MManager::DataDatabasePath, statement); }, click));
+        QTRY_COMPARE(shown(list->model(), key), listed);
+        QCOMPARE(ScreenDiffersFromDrawing(list->grdDataGrid), QString());
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // Purchases deleted from the keyboard, row after row, in the middle of a list of 40 reached with the
+    // keys: Shift+Space, Canc at one place deletes the purchases that stood there one after another, the
+    // cursor staying in the column of the amounts (not the portfolio's manager's, the first) and the view
+    // where it stood; right after a delete an arrow moves from that place.
+    void purchasesDeletedFromTheKeyboardOneAfterAnother() {
+        ListsFixture f;
+        addPortfolio(1, QStringLiteral("Uno"));
+        for (int i = 1; i <= 40; ++i) {
+            addShare(i, QStringLiteral("Titolo %1").arg(i));
+            addOperation(i, 1, i, QDate(2020, 1, 1).addDays(i).toString(Qt::ISODate), i * 100.0, i, 100);
+        }
+        MManager::ActivePortfolioRN = 1;
+        FrameMainForm frame;
+        auto* w = new f_oper;
+        QVERIFY(openInFrame(frame, w));
+        QWindow* window = frame.frame.windowHandle();
+        QTableView* view = w->grdDataGrid;
+        ClickCell(view, w->model()->index(0, 13));
+        for (const Qt::Key key : {Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_Up, Qt::Key_Up, Qt::Key_Up})
+            QTest::keyClick(window, key);
+        QVERIFY(view->verticalScrollBar()->value() > 0);
+        QCOMPARE(view->currentIndex().column(), 13);
+        QCOMPARE(RowsDeletedFromTheKeyboard(view, [] { return count(QStringLiteral("SELECT COUNT(*) FROM Operazioni")); }),
+                 QString());
+        QCOMPARE(ScreenDiffersFromDrawing(view), QString());
         VERIFY_DIALOGS_DONE(f.home);
     }
 
@@ -489,9 +570,7 @@ private Q_SLOTS:
         MManager::ActivePortfolioRN = 1;
         FrameMainForm frame;
         auto* w = new f_fondip;
-        frame.addChildWindow(w);
-        frame.frame.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&frame.frame));
+        QVERIFY(openInFrame(frame, w));
         QWindow* window = frame.frame.windowHandle();
         DataGridModel* m = w->model();
         ClickCell(w->grdDataGrid, m->index(1, 0)); // BETA's position
@@ -596,9 +675,7 @@ private Q_SLOTS:
         FrameMainForm frame;
         DataGridWindow* w = list == QLatin1String("f_oper") ? static_cast<DataGridWindow*>(new f_oper)
                                                              : static_cast<DataGridWindow*>(new f_fondip);
-        frame.addChildWindow(w);
-        frame.frame.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&frame.frame));
+        QVERIFY(openInFrame(frame, w));
         QWindow* window = frame.frame.windowHandle();
         DataGridModel* m = w->model();
         const QModelIndex at = m->index(0, column); // purchase 5, member 1

@@ -17,8 +17,10 @@
 #include <QScrollBar>
 #include <QStringList>
 #include <QTableView>
+#include <QTest>
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 // The frame's child windows go into a real multiple-document area of 1280 x 900 pixels.
 class FrameMainForm : public RecordingMainForm {
@@ -37,6 +39,31 @@ public:
         PressTitleBarWherePointed(sub); // as the program's frame
         CloseWithCtrlF4(sub);
         sub->show();
+    }
+    // The child window brought forward by a click on its title bar, through the frame's window; true
+    // once it is the active one.
+    bool clickTitleBar(QWidget* child) {
+        QWidget* sub = child->parentWidget();
+        QTest::mouseClick(frame.windowHandle(), Qt::LeftButton, {}, sub->mapTo(&frame, QPoint(sub->width() / 2, 8)));
+        return QTest::qWaitFor([&] { return area->activeSubWindow() == sub; });
+    }
+    // With `other` in front of the active frame, `meanwhile` runs (another copy's change, say); then
+    // `child` is brought forward, by a click on its title bar or made the active child window. The two
+    // stand one above the other, each title bar in sight. False when `meanwhile` failed or `child` did
+    // not come forward.
+    bool bringForwardFrom(QWidget* other, QWidget* child, const std::function<bool()>& meanwhile, bool click) {
+        child->parentWidget()->move(0, 0);
+        other->parentWidget()->move(0, child->parentWidget()->height());
+        frame.activateWindow();
+        if (!QTest::qWaitForWindowActive(&frame))
+            return false;
+        area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(other->parentWidget()));
+        if (area->activeSubWindow() != other->parentWidget() || !meanwhile())
+            return false;
+        if (click)
+            return clickTitleBar(child);
+        area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(child->parentWidget()));
+        return area->activeSubWindow() == child->parentWidget();
     }
 };
 

@@ -18,6 +18,7 @@
 #include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
+#include <functional>
 
 inline void ClickCell(QTableView* table, const QModelIndex& cell) {
     QWidget* top = table->window();
@@ -142,4 +143,65 @@ inline void DragScrollBar(QTableView* table, int dy) {
     for (int step = 1; step <= 4; ++step)
         QTest::mouseMove(window, from + QPoint(0, dy * step / 4));
     QTest::mouseRelease(window, Qt::LeftButton, {}, from + QPoint(0, dy));
+}
+
+// Deletes from the keyboard, through the window, at the place of the current cell (a row below the top
+// one shown, with rows after it): Shift+Space, Canc three times, which deletes the records that stood
+// there one after another; Down right after a delete, to the row after the record now there; Up, then
+// Shift+Space, Canc and Up, to the row before the place. Each Shift+Space selects the row at the place
+// alone, the cursor staying in its column; each Canc takes that record out of the grid and of the file
+// (`stored`: the records the file holds) and the record that followed moves up into its place; the view
+// stays where it stood. Empty when all went so, else the first step that went otherwise.
+inline QString RowsDeletedFromTheKeyboard(QTableView* table, const std::function<qint64()>& stored) {
+    QWindow* window = table->window()->windowHandle();
+    const QAbstractItemModel* m = table->model();
+    const QModelIndex start = table->currentIndex();
+    if (!start.isValid() || table->rowViewportPosition(start.row()) < table->rowHeight(start.row()) ||
+        start.row() + 6 > m->rowCount())
+        return QStringLiteral("the cursor is not on a row below the top one shown with rows after it");
+    const int place = start.row(), column = start.column();
+    const int value = table->verticalScrollBar()->value();
+    const auto texts = [m](int row) {
+        QStringList shown;
+        for (int c = 0; c < m->columnCount(); ++c)
+            shown << m->index(row, c).data().toString();
+        return shown;
+    };
+    const auto cursorAt = [&](int row) {
+        const QModelIndex at = table->currentIndex();
+        return at == m->index(row, column) ? QString()
+                                           : QStringLiteral("the cursor on row %1, column %2, not on row %3, column %4")
+                                                 .arg(at.row()).arg(at.column()).arg(row).arg(column);
+    };
+    const auto deleteAtPlace = [&]() -> QString {
+        const qint64 before = stored();
+        const QStringList next = texts(place + 1);
+        QTest::keyClick(window, Qt::Key_Space, Qt::ShiftModifier);
+        if (const QString wrong = cursorAt(place); !wrong.isEmpty())
+            return QStringLiteral("Shift+Space: ") + wrong;
+        const QModelIndexList selected = table->selectionModel()->selectedRows();
+        if (selected.size() != 1 || selected.first().row() != place)
+            return QStringLiteral("Shift+Space: the row at the place is not selected alone");
+        QTest::keyClick(window, Qt::Key_Delete);
+        if (stored() != before - 1)
+            return QStringLiteral("Canc: %1 records stored, not %2").arg(stored()).arg(before - 1);
+        if (texts(place) != next)
+            return QStringLiteral("Canc: the record that followed is not in the place");
+        if (table->verticalScrollBar()->value() != value)
+            return QStringLiteral("Canc: the view moved from %1 to %2").arg(value).arg(table->verticalScrollBar()->value());
+        return {};
+    };
+    for (int round = 1; round <= 3; ++round)
+        if (const QString wrong = deleteAtPlace(); !wrong.isEmpty())
+            return QStringLiteral("delete %1, ").arg(round) + wrong;
+    QTest::keyClick(window, Qt::Key_Down);
+    if (const QString wrong = cursorAt(place + 1); !wrong.isEmpty())
+        return QStringLiteral("Down after the delete: ") + wrong;
+    QTest::keyClick(window, Qt::Key_Up);
+    if (const QString wrong = deleteAtPlace(); !wrong.isEmpty())
+        return QStringLiteral("delete 4, ") + wrong;
+    QTest::keyClick(window, Qt::Key_Up);
+    if (const QString wrong = cursorAt(place - 1); !wrong.isEmpty())
+        return QStringLiteral("Up after the delete: ") + wrong;
+    return {};
 }
