@@ -140,6 +140,73 @@ Result recomputePass(sqlite3* h, qint64 total, const std::function<void(int)>& p
 } // namespace
 
 namespace {
+// The wait of a worker's connection for another holder of the file's lock, as its busy time makes
+// it: from the engine's first call of the busy handler until the engine runs on, the window says
+// so. A state, not a clock: the worker may wake late between its tries. The engine is heard running
+// on from a statement's return (a row, its end, its failure) and from its progress handler inside a
+// long statement; a step that is no statement (the copy back) tells it (lockWaitOver).
+class LockWaitWatch {
+public:
+    explicit LockWaitWatch(int timeoutMs) : timeoutMs_(timeoutMs) {}
+    void install(sqlite3* h) {
+        sqlite3_busy_handler(h, &LockWaitWatch::onBusy, this);
+        sqlite3_trace_v2(h, SQLITE_TRACE_ROW | SQLITE_TRACE_PROFILE, &LockWaitWatch::onReturn, this);
+        hearProgress(h);
+    }
+    // The connection's progress handler is the watch's (again).
+    void hearProgress(sqlite3* h) {
+        sqlite3_progress_handler(h, kProgressOps, &LockWaitWatch::onProgress, this);
+    }
+    bool waiting() const { return waiting_; }
+    void over() { waiting_ = false; }
+
+private:
+    static constexpr int kTryMs = 10;
+    static constexpr int kProgressOps = 1000;
+    static int onBusy(void* self, int tries) {
+        auto* watch = static_cast<LockWaitWatch*>(self);
+        if (tries == 0)
+            watch->since_.start();
+        if (watch->since_.elapsed() >= watch->timeoutMs_) {
+            watch->waiting_ = false;
+            return 0;
+        }
+        watch->waiting_ = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kTryMs));
+        return 1;
+    }
+    static int onReturn(unsigned, void* self, void*, void*) {
+        static_cast<LockWaitWatch*>(self)->over();
+        return 0;
+    }
+    static int onProgress(void* self) {
+        static_cast<LockWaitWatch*>(self)->over();
+        return 0;
+    }
+
+    const int timeoutMs_;
+    QElapsedTimer since_;
+    std::atomic<bool> waiting_{false};
+};
+
+// The watch of the connection the current thread works on, if any.
+thread_local LockWaitWatch* threadLockWait = nullptr;
+
+// The engine ran on, after a step that is no statement or inside a statement whose progress handler
+// is another's: a wait for the lock before it is over.
+void lockWaitOver() {
+    if (threadLockWait)
+        threadLockWait->over();
+}
+
+// After a part with a progress handler of its own: the watch's again, or none.
+void endOwnProgressHandler(sqlite3* h) {
+    if (threadLockWait)
+        threadLockWait->hearProgress(h);
+    else
+        sqlite3_progress_handler(h, 0, nullptr, nullptr);
+}
+
 // Pages the copy back writes between two reports.
 constexpr int kCopyBackStep = 256;
 // Times the compaction starts again when another copy of the program commits between its steps.
@@ -214,6 +281,7 @@ CompactionStep compactOnce(sqlite3* h, const PartialFile& copy, const std::funct
         sqlite3_progress_handler(
             h, 1000,
             [](void* p) {
+                lockWaitOver();
                 auto* w = static_cast<Watch*>(p);
                 if (w->since.elapsed() >= 20) {
                     w->since.start();
@@ -238,7 +306,7 @@ CompactionStep compactOnce(sqlite3* h, const PartialFile& copy, const std::funct
             // read lands before that read and would be counted as copied, then overwritten.
             copied = dataVersion(h);
         }
-        sqlite3_progress_handler(h, 0, nullptr, nullptr);
+        endOwnProgressHandler(h);
         if (!made)
             return {made};
     }
@@ -257,9 +325,16 @@ CompactionStep compactOnce(sqlite3* h, const PartialFile& copy, const std::funct
         sqlite3_close(source);
         return {compactionFailure(h, SQLITE_ERROR)};
     }
+    // A step may wait for the file's lock (the first for the write lock, the last, which commits,
+    // for readers to let go); its return ends that wait.
+    const auto step = [back](int pages) {
+        const int stepped = sqlite3_backup_step(back, pages);
+        lockWaitOver();
+        return stepped;
+    };
     // A first step of no pages takes the lock; under it, a file changed since the copy was made
     // would lose that change if copied over, so nothing is written and the caller starts again.
-    int rc = sqlite3_backup_step(back, 0);
+    int rc = step(0);
     const bool overtaken = rc == SQLITE_OK && dataVersion(h) != copied;
     while (rc == SQLITE_OK && !overtaken) {
         const int total = qMax(1, sqlite3_backup_pagecount(back));
@@ -267,7 +342,7 @@ CompactionStep compactOnce(sqlite3* h, const PartialFile& copy, const std::funct
         // The last step also commits, writing and syncing what the others held: how long that
         // takes is unknown, so it is told as a busy bar.
         report(remaining <= kCopyBackStep ? -1 : 500 + int(499LL * (total - remaining) / total));
-        rc = sqlite3_backup_step(back, kCopyBackStep);
+        rc = step(kCopyBackStep);
     }
     const int finished = sqlite3_backup_finish(back);
     sqlite3_close(source);
@@ -332,44 +407,6 @@ Result RunOffThread(const std::function<Result()>& work, const std::function<voi
     return done.get();
 }
 
-namespace {
-// The engine's wait for another holder of the file's lock, as its busy time makes it, telling the
-// waiting thread when it waits: the window says so meanwhile.
-class LockWaitWatch {
-public:
-    explicit LockWaitWatch(int timeoutMs) : timeoutNs_(qint64(timeoutMs) * 1'000'000) {}
-    void install(sqlite3* h) { sqlite3_busy_handler(h, &LockWaitWatch::onBusy, this); }
-    // True while the engine keeps trying for a lock; a lock taken is seen within a few tries' time.
-    bool waiting() const { return lastTryNs_ != 0 && now() - lastTryNs_ < kRecentNs; }
-
-private:
-    static constexpr int kTryMs = 10;
-    static constexpr qint64 kRecentNs = 4 * kTryMs * 1'000'000LL;
-    static qint64 now() {
-        return std::chrono::duration_cast<std::chrono::nanoseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
-            .count();
-    }
-    static int onBusy(void* self, int tries) {
-        auto* watch = static_cast<LockWaitWatch*>(self);
-        const qint64 at = now();
-        if (tries == 0)
-            watch->since_ = at;
-        if (at - watch->since_ >= watch->timeoutNs_) {
-            watch->lastTryNs_ = 0;
-            return 0;
-        }
-        watch->lastTryNs_ = at;
-        std::this_thread::sleep_for(std::chrono::milliseconds(kTryMs));
-        return 1;
-    }
-
-    const qint64 timeoutNs_;
-    qint64 since_ = 0;
-    std::atomic<qint64> lastTryNs_{0};
-};
-} // namespace
-
 Result RunOnOwnConnection(const QString& path, const std::function<Result(QSqlDatabase)>& work,
                           const std::function<void(bool waitingForLock)>& wait, int busyTimeoutMs) {
     // A Qt connection belongs to the thread that made it: this one is made, used and dropped on
@@ -390,7 +427,9 @@ Result RunOnOwnConnection(const QString& path, const std::function<Result(QSqlDa
                     r = Result::failure(StatementErrorText(db.lastError()));
                 } else {
                     lockWait.install(SqliteHandle(db));
+                    threadLockWait = &lockWait;
                     r = work(db);
+                    threadLockWait = nullptr;
                 }
                 db.close();
             }

@@ -32,7 +32,8 @@ Result RunOffThread(const std::function<Result()>& work, const std::function<voi
 // worker: for a step that is one long statement (VACUUM, the emptying of a large table). The
 // caller's own connection must be idle meanwhile, or the engine makes the work wait for it (at
 // most `busyTimeoutMs`) and then fail. `wait` hears whether the worker is waiting for another
-// holder of the file's lock at that moment.
+// holder of the file's lock: from the engine's first try for the lock until the step that waited
+// returns, however late the worker wakes between its tries.
 Result RunOnOwnConnection(const QString& path, const std::function<Result(QSqlDatabase)>& work,
                           const std::function<void(bool waitingForLock)>& wait, int busyTimeoutMs);
 

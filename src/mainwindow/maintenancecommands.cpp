@@ -71,18 +71,24 @@ void setProgressPermille(int permille) {
 // How far a step on a worker has come, as it tells the window from its thread: tenths of a
 // percent, or below 0 where it cannot tell. A step that has told nothing for a while cannot tell
 // either (it waits for the disk or for another holder of the file, or runs one long statement):
-// the bar is busy then, rather than standing still at the last value.
+// the bar is busy then, rather than standing still at the last value. A value told since the
+// window last looked is shown once first, however late it looks: the bar tells how far the step
+// came before it fell silent.
 class StepProgress {
 public:
     explicit StepProgress(int permille = -1) { tell(permille); }
     void tell(int permille) {
         permille_ = permille;
         toldAt_ = now();
+        ++tells_;
     }
     // On the window's thread; true when the bar shows something else than before.
     bool show() {
+        const int tells = tells_;
         const int permille = permille_;
-        const int shown = permille < 0 || now() - toldAt_ > kSilentNs ? -1 : permille;
+        const bool unseen = tells != seenTells_;
+        seenTells_ = tells;
+        const int shown = permille < 0 || (!unseen && now() - toldAt_ > kSilentNs) ? -1 : permille;
         if (shown == shown_)
             return false;
         shown_ = shown;
@@ -102,6 +108,8 @@ private:
     }
     std::atomic<int> permille_;
     std::atomic<qint64> toldAt_;
+    std::atomic<int> tells_{0};
+    int seenTells_ = 0;
     int shown_ = -2;
 };
 

@@ -404,23 +404,29 @@ private Q_SLOTS:
     }
 
     // Another copy holds the write lock when the compaction has made its copy: the copy back waits
-    // for it. The status says that the compaction waits for the data file; the bar showed how far
-    // the copy had come, then turns busy while the wait cannot tell how long it lasts, rather than
-    // standing at that value; then the compaction ends and the status is as before.
+    // for it. The bar showed how far the copy had come, then turns busy while the wait cannot tell
+    // how long it lasts, rather than standing at that value; from the wait's start until the other
+    // copy lets go the status says that the compaction waits for the data file, however late the
+    // worker wakes between its tries; then the compaction ends and the status is as before. The
+    // other copy lets go once the window has shown the wait for a number of its turns.
     void compactionWaitSaysSoAndShowsTheBusyBar() {
         leaveFreePages();
         main_->show();
         QVERIFY(QTest::qWaitForWindowExposed(main_));
         auto* bar = main_->findChild<QProgressBar*>(QStringLiteral("pbar1"));
-        std::atomic<bool> held{false};
+        std::atomic<bool> held{false}, release{false};
         std::promise<void> locked;
-        std::thread other([&held, &locked, path = QFile::encodeName(MManager::DataDatabasePath)] {
+        const QByteArray path = QFile::encodeName(MManager::DataDatabasePath);
+        std::thread other([&held, &release, &locked, &path] {
             sqlite3* db = nullptr;
             sqlite3_open(path.constData(), &db);
             sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
             held = true;
             locked.set_value();
-            std::this_thread::sleep_for(std::chrono::seconds(1));
+            QElapsedTimer t;
+            t.start();
+            while (!release && t.elapsed() < 60000) // only against a hang
+                std::this_thread::sleep_for(1ms);
             held = false;
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
             sqlite3_close(db);
@@ -430,28 +436,47 @@ private Q_SLOTS:
         // the lock.
         struct Seen {
             bool busy;
-            int value;
+            int value, maximum;
             QString status;
         };
         QList<Seen> whileHeld;
+        constexpr int kTurnsShowingTheWait = 10;
+        int turnsShowingTheWait = 0;
         QTimer look;
         look.setInterval(0);
         connect(&look, &QTimer::timeout, this, [&] {
-            if (MManager::Busy && held)
-                whileHeld << Seen{bar->maximum() == 0, bar->value(), main_->statusText()};
+            if (!MManager::Busy || !held)
+                return;
+            whileHeld << Seen{bar->maximum() == 0, bar->value(), bar->maximum(), main_->statusText()};
+            const Seen& now = whileHeld.last();
+            if (turnsShowingTheWait > 0 || (now.busy && now.status == WaitingForLockText()))
+                release = ++turnsShowingTheWait > kTurnsShowingTheWait;
         });
         const QString idle = main_->statusText();
         look.start();
         run("m_copress");
         look.stop();
+        release = true;
         other.join();
         VERIFY_DIALOGS_DONE(*home_);
         QCOMPARE(freePages(), 0);
-        QVERIFY(!whileHeld.isEmpty());
-        QVERIFY(std::any_of(whileHeld.begin(), whileHeld.end(),
-                            [&bar](const Seen& s) { return !s.busy && s.value >= bar->maximum() / 2; }));
+        QVERIFY2(turnsShowingTheWait > kTurnsShowingTheWait,
+                 qPrintable(QStringLiteral("the wait shown at %1 turns").arg(turnsShowingTheWait)));
+        // The bar showed the copy made, at half its length.
+        QVERIFY(std::any_of(whileHeld.cbegin(), whileHeld.cend(),
+                            [](const Seen& s) { return !s.busy && s.value * 2 >= s.maximum; }));
+        // Once shown, the wait is shown at every turn until the other copy lets go.
+        const auto waitShown = std::find_if(whileHeld.cbegin(), whileHeld.cend(),
+                                            [](const Seen& s) { return s.status == WaitingForLockText(); });
+        QStringList notWaiting;
+        for (auto s = waitShown; s != whileHeld.cend(); ++s)
+            if (s->status != WaitingForLockText())
+                notWaiting << QStringLiteral("turn %1 of %2: %3")
+                                  .arg(s - whileHeld.cbegin())
+                                  .arg(whileHeld.size())
+                                  .arg(s->status);
+        QVERIFY2(notWaiting.isEmpty(), qPrintable(notWaiting.join(QLatin1String("; "))));
         QVERIFY2(whileHeld.last().busy, qPrintable(QStringLiteral("the bar stood at %1").arg(whileHeld.last().value)));
-        QCOMPARE(whileHeld.last().status, WaitingForLockText());
         QCOMPARE(main_->statusText(), idle);
     }
 };
