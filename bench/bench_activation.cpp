@@ -6,8 +6,9 @@
 // through the platform window and is timed with the events it left pending. A round times the four
 // once with nothing changed, then once for each kind of change another connection commits to the data
 // file just before each (outside the timing): a new security, a quote of a security no window shows,
-// the comment of the security the card shows, a day after the newest of the editor's security, and
-// the close of one of its days in the middle of the grid corrected in place (a new value each time).
+// the comment of the security the card shows, a day after the newest of the editor's security, the
+// close of one of its days in the middle of the grid corrected in place (a new value each time), a day
+// the editor shows deleted, and a day added before its first (the editor stands at its end).
 // After each kind's pass every window sees the file once more untimed, so that the next pass meets
 // nothing left over. After each changed activation the window is checked for what the file holds (the
 // security count, the comment, the day added, the corrected close), which says whether it learnt the
@@ -57,10 +58,11 @@ int main(int argc, char* argv[]) {
     }
     frame.placeSideBySide();
 
-    enum Change { NewSecurity, Quote, Comment, DayAdded, CloseCorrected, Changes };
+    enum Change { NewSecurity, Quote, Comment, DayAdded, CloseCorrected, DayShownDeleted, DayAddedAbove, Changes };
     const std::array<const char*, Changes> changeNames = {
         "its new security", "its quote of another security", "its comment of the card's security",
-        "its day added to the editor's security", "its close corrected in place"};
+        "its day added to the editor's security", "its close corrected in place",
+        "its day shown in the editor deleted", "its day added before the editor's first"};
     int stored = securities + 1;
     int otherQuotes = 0, comments = 0, corrections = 0;
     // The editor's newest day, and the day whose close is corrected, each time to a close no day held
@@ -68,6 +70,10 @@ int main(int argc, char* argv[]) {
     QDate newest = QDate::fromString(quoteRows->value(quotes - 1, QStringLiteral("Data")).toString(), Qt::ISODate);
     const QString middle = quoteRows->value(quotes / 2, QStringLiteral("Data")).toString();
     const auto correctedClose = [&corrections] { return 100.0 + corrections; };
+    // The day shown in the editor that another copy deleted last, and the first of the days it added
+    // before the editor's first.
+    QString shownDeleted;
+    QDate addedAbove(1990, 1, 1);
     const auto anotherCopy = [&](Change change) {
         QString sql;
         if (change == NewSecurity)
@@ -90,6 +96,16 @@ int main(int argc, char* argv[]) {
                                  "VALUES (%1, '%2', 50, 49, 51, 50, 100000)")
                       .arg(quoted)
                       .arg(newest.toString(Qt::ISODate));
+        } else if (change == DayShownDeleted) {
+            const QTableView* view = editor->grid->grdDataGrid;
+            shownDeleted = quoteRows->value(view->rowAt(view->viewport()->height() / 2), QStringLiteral("Data")).toString();
+            sql = QStringLiteral("DELETE FROM Valori WHERE RNTitolo = %1 AND Data = '%2'").arg(quoted).arg(shownDeleted);
+        } else if (change == DayAddedAbove) {
+            addedAbove = addedAbove.addDays(-1);
+            sql = QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Apertura, Minimo, Massimo, Chiusura, Volume) "
+                                 "VALUES (%1, '%2', 50, 49, 51, 50, 100000)")
+                      .arg(quoted)
+                      .arg(addedAbove.toString(Qt::ISODate));
         } else {
             ++corrections;
             sql = QStringLiteral("UPDATE Valori SET Chiusura = %1 WHERE RNTitolo = %2 AND Data = '%3'")
@@ -122,6 +138,10 @@ int main(int argc, char* argv[]) {
             return listsAll(editor->navigator);
         if (c == DayAdded)
             return editorRowOf(newest.toString(Qt::ISODate)) >= 0;
+        if (c == DayShownDeleted)
+            return editorRowOf(shownDeleted) < 0;
+        if (c == DayAddedAbove)
+            return quoteRows->value(0, QStringLiteral("Data")).toString() == addedAbove.toString(Qt::ISODate);
         if (c == CloseCorrected) {
             const int row = editorRowOf(middle);
             return row >= 0 && quoteRows->value(row, QStringLiteral("Chiusura")).toDouble() == correctedClose();

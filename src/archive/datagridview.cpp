@@ -29,7 +29,10 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QStyle>
+#include <QStyleHints>
 #include <QMetaProperty>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -39,6 +42,18 @@
 
 namespace {
 constexpr int kLongestTextColumn = 420; // pixels
+
+// The style of the row headers: the grip that changes a row's height is the divider line and the pixel
+// either side of it.
+class DividerGripStyle : public QProxyStyle {
+public:
+    explicit DividerGripStyle(QObject* owner) : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {
+        setParent(owner);
+    }
+    int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr, const QWidget* widget = nullptr) const override {
+        return metric == PM_HeaderGripMargin ? 2 : QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
 
 // The table, able to end an edit in progress (the editor has the focus while it is open).
 class GridTable : public QTableView {
@@ -587,6 +602,7 @@ DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(pare
     table->startCell = [this] { return newRecordCell(); };
     grdDataGrid->viewport()->installEventFilter(this);
     grdDataGrid->verticalHeader()->viewport()->installEventFilter(this);
+    grdDataGrid->installEventFilter(this); // its keys
     grdDataGrid->setObjectName(QStringLiteral("grdDataGrid"));
     grdDataGrid->setModel(model_);
     // The row under the cursor taken out (deleted, found gone, a started record given up): the view
@@ -596,9 +612,13 @@ DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(pare
         if (std::exchange(currentRemoved_, false)) {
             showNewRecordCell();
             // The keys that follow start where the row stood: Shift+Space there selects the record that
-            // followed it, an arrow moves from it.
-            if (removedAt_.first < model_->rowCount())
-                static_cast<GridTable*>(grdDataGrid)->placeAfterDelete(model_->index(removedAt_.first, removedAt_.second));
+            // followed it, an arrow moves from it. The last record gone, they start from the one now last,
+            // so that Shift+Space, Canc deletes the records from the end one after another.
+            int place = removedAt_.first;
+            if (place >= model_->rowCount() || place == model_->newRecordRow())
+                --place;
+            if (place >= 0 && place < model_->rowCount() && place != model_->newRecordRow())
+                static_cast<GridTable*>(grdDataGrid)->placeAfterDelete(model_->index(place, removedAt_.second));
         }
         if (std::exchange(autoScrollHeld_, false))
             grdDataGrid->setAutoScroll(true);
@@ -606,6 +626,9 @@ DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(pare
     // A row header selects its row alone, Shift or Ctrl held or the mouse dragged over other headers:
     // Del deletes the row shown selected, never one of several.
     QHeaderView* rowHeader = grdDataGrid->verticalHeader();
+    // A row's height changes by a drag on the line between two headers; the style's margin would take
+    // the top and bottom quarters of every header for it, where a click then selects nothing.
+    rowHeader->setStyle(new DividerGripStyle(rowHeader));
     disconnect(rowHeader, SIGNAL(sectionPressed(int)), grdDataGrid, nullptr);
     disconnect(rowHeader, SIGNAL(sectionEntered(int)), grdDataGrid, nullptr);
     connect(rowHeader, &QHeaderView::sectionPressed, table, [table](int row) { table->selectWholeRow(row); });
@@ -648,14 +671,11 @@ DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(pare
         // The rows read again are the records the user sees: taken as drawn, to be put back there. What the
         // look at the window's activation reads was not on the screen when the click that brought the
         // window forward was pressed: what was drawn is kept for that press.
-        rowsAtReading_ = model_->readingAgain() ? drawing().rows : QList<DrawnRow>();
-        // The window system may hand the press on before the activation (Qt asks for the activation as
-        // it gets a press in a window behind): that press acted on the rows as drawn, and is no more.
-        if (const quint64 look = ActivationLookUnderWay(this); look != 0 && look != drawnForLook_) {
-            drawnForLook_ = look;
-            if (!std::exchange(pressedBehind_, false))
-                drawnBeforeLook_ = drawing();
-        }
+        const bool reading = model_->readingAgain();
+        const Drawing drawn = reading ? drawing() : Drawing();
+        rowsAtReading_ = drawn.rows;
+        if (const quint64 look = ActivationLookUnderWay(this); look != 0 && (!broughtForward_ || broughtForward_->look != look))
+            broughtForward_ = BroughtForward{look, reading ? drawn : drawing(), {}};
         const int current = currentRow();
         selectedAtReset_ = static_cast<GridTable*>(grdDataGrid)->onlyCurrentRowSelected() ? recordShown(current)
                                                                                            : QVariantList();
@@ -677,8 +697,9 @@ DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(pare
         if (const QVariantList selected = std::exchange(selectedAtReset_, {});
             !selected.isEmpty() && currentRow() >= 0 && recordShown(currentRow()) == selected)
             static_cast<GridTable*>(grdDataGrid)->selectWholeRow(currentRow(), grdDataGrid->currentIndex().column());
-        if (drawnBeforeLook_)
-            holdPressOnChangedRows();
+        // Nothing moved where it was drawn: a press there acts on what the user saw, as any press does.
+        if (broughtForward_ && broughtForward_->before.rows == drawing().rows)
+            broughtForward_.reset();
     });
     connect(model_, &DataGridModel::queried, this, &DataGridView::RefrCol);
     // A value typed or worked out (a change of 158.333 where 53.846 stood) is shown whole too.
@@ -1097,14 +1118,6 @@ void DataGridView::putCursor(const QModelIndex& at, ViewMove move) {
     grdDataGrid->setAutoScroll(autoScroll);
 }
 
-QWidget* DataGridView::lookWindow() const {
-    // The child window of the frame, or the window of its own, that holds the grid.
-    QWidget* w = const_cast<DataGridView*>(this);
-    while (!w->isWindow() && !qobject_cast<QMdiSubWindow*>(w->parentWidget()))
-        w = w->parentWidget();
-    return w;
-}
-
 QVariantList DataGridView::recordShown(int row) const {
     // The row marked "*" and a started record are known by their place from the last.
     if (row == model_->newRecordRow() || model_->isNewRow(row))
@@ -1121,7 +1134,7 @@ DataGridView::Drawing DataGridView::drawing() const {
         const int top = grdDataGrid->rowViewportPosition(row);
         if (top >= viewport->height())
             break;
-        drawn.rows.append({recordShown(row), top, grdDataGrid->rowHeight(row)});
+        drawn.rows.append({recordShown(row), top, grdDataGrid->rowHeight(row), row});
     }
     for (int column = 0; column < model_->columnCount(); ++column)
         if (!grdDataGrid->isColumnHidden(column))
@@ -1129,133 +1142,156 @@ DataGridView::Drawing DataGridView::drawing() const {
     return drawn;
 }
 
-QVariantList DataGridView::drawnAt(const Drawing& drawn, QPoint at, bool onRowHeader) {
-    for (const DrawnRow& row : drawn.rows) {
-        if (at.y() < row.top || at.y() >= row.top + row.height)
-            continue;
-        int column = -1;
-        for (const DrawnColumn& c : drawn.columns)
-            if (!onRowHeader && at.x() >= c.left && at.x() < c.left + c.width)
-                column = c.column;
-        return {row.record, row.top, column};
+const DataGridView::DrawnRow* DataGridView::rowDrawnAt(const Drawing& drawn, int y) {
+    for (const DrawnRow& row : drawn.rows)
+        if (y >= row.top && y < row.top + row.height)
+            return &row;
+    return nullptr;
+}
+
+int DataGridView::columnDrawnAt(const Drawing& drawn, int x) {
+    for (const DrawnColumn& c : drawn.columns)
+        if (x >= c.left && x < c.left + c.width)
+            return c.column;
+    return -1;
+}
+
+int DataGridView::rowOfRecord(const QVariantList& record, int near) const {
+    const int rows = model_->rowCount();
+    if (record.isEmpty() || rows == 0)
+        return -1;
+    if (record.first() == QStringLiteral("*")) {
+        const int row = rows - record.value(1).toInt();
+        return row >= 0 && row < rows && recordShown(row) == record ? row : -1;
     }
-    return {};
+    // A reading moves a record by what came or went before it: looked for outward from where it stood,
+    // it is found in a few steps wherever the list stands, at its end too.
+    const QVariant& key = record.first();
+    near = std::clamp(near, 0, rows - 1);
+    for (int step = 0; near - step >= 0 || near + step < rows; ++step)
+        for (const int row : {near - step, near + step}) {
+            if (row < 0 || row >= rows || (step == 0 && row != near))
+                continue;
+            if (model_->rowKey(row) == key && model_->rowRecord(row) == record)
+                return row;
+        }
+    return -1;
 }
 
 void DataGridView::keepRowsDrawn(const QList<DrawnRow>& drawn) {
-    if (drawn.isEmpty())
-        return;
     // The top record shown stays where it was drawn, whatever came or went above it; gone, the next one
-    // shown that is still there. The records are found by their keys in one pass over the rows.
-    const auto keyOf = [](const QVariantList& record) {
-        return record.isEmpty() ? QString() : record.first().toString() + QLatin1Char('|') + record.value(1).toString();
-    };
-    QHash<QString, int> wanted;
-    for (int i = int(drawn.size()) - 1; i >= 0; --i)
-        if (const QVariantList& record = drawn[i].record; !record.isEmpty())
-            wanted.insert(record.first() == QStringLiteral("*") ? keyOf(record) : keyOf({record.first()}), i);
-    int best = -1, bestRow = -1;
-    const int rows = model_->rowCount();
-    for (int row = 0; row < rows && best != 0; ++row) {
-        const bool marked = row == model_->newRecordRow() || model_->isNewRow(row);
-        const auto found = wanted.constFind(marked ? keyOf(recordShown(row)) : keyOf({model_->rowKey(row)}));
-        if (found == wanted.constEnd() || (best >= 0 && *found >= best) || recordShown(row) != drawn[*found].record)
-            continue;
-        best = *found;
-        bestRow = row;
-    }
-    if (bestRow >= 0)
-        static_cast<GridTable*>(grdDataGrid)->showRowAt(bestRow, drawn[best].top);
+    // shown that is still there.
+    for (const DrawnRow& was : drawn)
+        if (const int row = rowOfRecord(was.record, was.row); row >= 0) {
+            static_cast<GridTable*>(grdDataGrid)->showRowAt(row, was.top);
+            return;
+        }
 }
 
-void DataGridView::holdPressOnChangedRows() {
-    if (drawing().rows == drawnBeforeLook_->rows) {
-        drawnBeforeLook_.reset(); // nothing moved under the pointer
-        return;
+bool DataGridView::pressBroughtForward(QObject* watched, QMouseEvent* press) {
+    // Only the press that comes with the activation, before the user could see the rows read at it; a
+    // later press acts on the rows as drawn now. Nothing of this activation is left for the next press.
+    const std::optional<BroughtForward> brought = std::exchange(broughtForward_, std::nullopt);
+    if (!brought || brought->look != LastActivationLook(this) ||
+        (brought->shown.isValid() && brought->shown.elapsed() > kSeeingTimeMs))
+        return false;
+    auto* table = static_cast<GridTable*>(grdDataGrid);
+    const bool onHeader = watched == grdDataGrid->verticalHeader()->viewport();
+    const QPoint at = grdDataGrid->viewport()->mapFromGlobal(press->globalPosition().toPoint());
+    const Drawing now = drawing();
+    const DrawnRow* then = rowDrawnAt(brought->before, at.y());
+    const DrawnRow* there = rowDrawnAt(now, at.y());
+    const int column = onHeader ? -1 : columnDrawnAt(brought->before, at.x());
+    if (!then && !there)
+        return false; // nothing was drawn there, nor is
+    if (then && there && then->record == there->record && then->top == there->top &&
+        column == columnDrawnAt(now, at.x()))
+        return false; // the record drawn there is where it was
+    const int row = then ? rowOfRecord(then->record, then->row) : -1;
+    const int top = row >= 0 ? grdDataGrid->rowViewportPosition(row) : 0;
+    const int height = row >= 0 ? grdDataGrid->rowHeight(row) : 0;
+    const int bottom = std::min(grdDataGrid->viewport()->height(), top + height);
+    if (row >= 0 && bottom > std::max(0, top) && (onHeader || column >= 0)) {
+        // Handed to the record where it is drawn now, with the moves and the release that follow it.
+        const int y = (std::max(0, top) + bottom) / 2;
+        movedClick_ = MovedClick{press->button(), y - at.y(), false};
+        sendShifted(watched, press, press->type());
+        return true;
     }
-    pointerAtLook_ = QCursor::pos();
-    if (!watchingPress_) {
-        watchingPress_ = true;
-        qApp->installEventFilter(this);
-    }
+    // Out of view, the record is picked where it stands, the view staying; gone, the press picks
+    // nothing: no cell is current and no row selected, so that neither a key typed nor Canc changes a
+    // record the user did not point at. The click's release and the next press, which Qt would count
+    // the second of a double click, are the window's own again.
+    movedClick_ = MovedClick{press->button(), 0, true};
+    takenPressAt_ = press->timestamp();
+    const bool autoScroll = grdDataGrid->hasAutoScroll();
+    grdDataGrid->setAutoScroll(false);
+    if (row >= 0 && onHeader)
+        table->selectWholeRow(row);
+    else if (row >= 0 && column >= 0)
+        grdDataGrid->selectionModel()->setCurrentIndex(model_->index(row, column), QItemSelectionModel::ClearAndSelect);
+    else
+        grdDataGrid->selectionModel()->clear(); // the row left is written, as by any click away from it
+    grdDataGrid->setAutoScroll(autoScroll);
+    return true;
 }
 
-void DataGridView::endPressWatch() {
-    drawnBeforeLook_.reset();
-    holdingPress_ = false;
-    if (std::exchange(watchingPress_, false))
-        qApp->removeEventFilter(this);
+void DataGridView::sendShifted(QObject* to, QMouseEvent* event, QEvent::Type type) {
+    const QPointF shift(0, movedClick_ ? movedClick_->dy : 0);
+    QMouseEvent moved(type, event->position() + shift, event->scenePosition() + shift, event->globalPosition() + shift,
+                      event->button(), event->buttons(), event->modifiers(), event->pointingDevice());
+    moved.setTimestamp(event->timestamp());
+    const QScopedValueRollback forwarding(forwarding_, true);
+    QCoreApplication::sendEvent(to, &moved);
 }
 
 bool DataGridView::eventFilter(QObject* watched, QEvent* event) {
-    QWidget* cells = grdDataGrid->viewport();
-    QWidget* headers = grdDataGrid->verticalHeader()->viewport();
-    const bool onRows = watched == cells || watched == headers;
-    if (!watchingPress_) {
-        // The click after one held back is a first click, though Qt counts it the second of a double one.
-        if (onRows && event->type() == QEvent::MouseButtonDblClick && std::exchange(afterHeldClick_, false)) {
-            const auto* click = static_cast<QMouseEvent*>(event);
-            QMouseEvent press(QEvent::MouseButtonPress, click->position(), click->scenePosition(), click->globalPosition(),
-                              click->button(), click->buttons(), click->modifiers(), click->pointingDevice());
-            QCoreApplication::sendEvent(watched, &press);
-            return true;
-        }
-        if (event->type() == QEvent::MouseButtonPress)
-            afterHeldClick_ = false;
-        // A press on the rows of a window behind: it brings the window forward, its look to come.
-        if (onRows && event->type() == QEvent::MouseButtonPress) {
-            auto* frame = qobject_cast<QMdiSubWindow*>(lookWindow()->parentWidget());
-            pressedBehind_ = !window()->isActiveWindow() || (frame && frame->mdiArea() && frame->mdiArea()->activeSubWindow() != frame);
-        }
-        return QWidget::eventFilter(watched, event);
-    }
+    const bool onRows = watched == grdDataGrid->viewport() || watched == grdDataGrid->verticalHeader()->viewport();
     switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick: {
-        if (!watched->isWidgetType())
-            return false; // the window's own, before the widget under the pointer has it
-        if (holdingPress_)
-            return onRows;
-        // The press that brought the window forward was pressed where the pointer stood as the look ran
-        // (the window manager holds the pointer still until it hands the press on); one pressed elsewhere
-        // came after the user moved to the rows as they are now.
-        const QPoint global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
-        if (!onRows || (global - pointerAtLook_).manhattanLength() > QApplication::startDragDistance()) {
-            endPressWatch();
-            return false;
-        }
-        // It acts on what was drawn where it was pressed: the rows changed there by the look's reading,
-        // it only brings the window forward, and the user sees the new rows before the next click.
-        const QPoint at = cells->mapFromGlobal(global);
-        const bool changed = drawnAt(*drawnBeforeLook_, at, watched == headers) != drawnAt(drawing(), at, watched == headers);
-        if (!changed) {
-            endPressWatch();
-            return false;
-        }
-        drawnBeforeLook_.reset();
-        holdingPress_ = true;
-        return true;
-    }
-    case QEvent::MouseButtonRelease:
-        if (!holdingPress_ || !onRows)
-            return false;
-        endPressWatch();
-        afterHeldClick_ = true;
-        return true;
-    case QEvent::MouseMove:
-        return holdingPress_ && onRows;
+    case QEvent::Paint:
+        // The rows read at the activation are on the screen from their first drawing.
+        if (broughtForward_ && !broughtForward_->shown.isValid() && watched == grdDataGrid->viewport())
+            broughtForward_->shown.start();
+        break;
     case QEvent::KeyPress:
     case QEvent::Wheel:
-        if (!holdingPress_)
-            endPressWatch(); // the user at work in the window has seen it
-        return false;
     case QEvent::WindowDeactivate:
-        if (watched == window())
-            endPressWatch();
-        return false;
-    default:
-        return false;
+        broughtForward_.reset(); // the user at work on the rows as they are drawn now, or gone elsewhere
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease: {
+        if (!onRows || forwarding_)
+            break;
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease) {
+            if (!movedClick_)
+                break;
+            const MovedClick click = *movedClick_;
+            if (!click.taken)
+                sendShifted(watched, mouse, event->type());
+            if (event->type() == QEvent::MouseButtonRelease && mouse->button() == click.button)
+                movedClick_.reset();
+            return true;
+        }
+        movedClick_.reset();
+        // The press after one that picked nothing is a first click, though Qt counts it the second of a
+        // double one: the row header it falls on selects its row.
+        if (const std::optional<quint64> taken = std::exchange(takenPressAt_, std::nullopt);
+            taken && event->type() == QEvent::MouseButtonDblClick &&
+            mouse->timestamp() - *taken <= quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval())) {
+            sendShifted(watched, mouse, QEvent::MouseButtonPress);
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonPress && pressBroughtForward(watched, mouse))
+            return true;
+        break;
     }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 DataGridView::OpenCell DataGridView::takeOpenCell() const {

@@ -9,11 +9,14 @@
 #include "archive/datagrid.h"
 #include "core/dialogbuttons.h"
 
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
 class QHBoxLayout;
+class QMouseEvent;
 class QPushButton;
 class QTableView;
 
@@ -164,7 +167,10 @@ private:
         QVariantList record;
         int top = 0;
         int height = 0;
-        bool operator==(const DrawnRow&) const = default;
+        int row = -1; // where it stood among the rows, to find it again after a reading
+        bool operator==(const DrawnRow& other) const {
+            return record == other.record && top == other.top && height == other.height;
+        }
     };
     struct DrawnColumn {
         int column = -1;
@@ -178,24 +184,38 @@ private:
     };
     QVariantList recordShown(int row) const;
     Drawing drawing() const;
-    // The record and column drawn at a point of the cells (a row header: the record alone), or none.
-    static QVariantList drawnAt(const Drawing& drawn, QPoint at, bool onRowHeader);
+    static const DrawnRow* rowDrawnAt(const Drawing& drawn, int y);
+    static int columnDrawnAt(const Drawing& drawn, int x);
+    // The row that shows `record` now, looked for from `near`; -1 when none does.
+    int rowOfRecord(const QVariantList& record, int near) const;
     // After a reading again: the top record shown back where it was drawn.
     void keepRowsDrawn(const QList<DrawnRow>& drawn);
     QList<DrawnRow> rowsAtReading_;
     // The look at the window's activation changed the rows drawn: the press that brought the window
-    // forward, which comes after it, acts on what was drawn where it was pressed, or on nothing.
-    void holdPressOnChangedRows();
-    void endPressWatch();
-    std::optional<Drawing> drawnBeforeLook_;
-    quint64 drawnForLook_ = 0;
-    QPoint pointerAtLook_;
-    bool watchingPress_ = false;
-    bool holdingPress_ = false;
-    bool pressedBehind_ = false;
-    bool afterHeldClick_ = false; // the last click on the rows was held back // a press on the rows while their window was behind, its look not yet run
+    // forward comes with the activation, and acts on the record drawn where it was pressed, at its
+    // place now, or on nothing where that record is gone. A press the user gives once the rows read
+    // have been on the screen for a moment acts on them as drawn.
+    static constexpr int kSeeingTimeMs = 400;
+    struct BroughtForward {
+        quint64 look = 0;  // the activation's look
+        Drawing before;    // as drawn before its reading
+        QElapsedTimer shown; // since the rows read were first drawn
+    };
+    std::optional<BroughtForward> broughtForward_;
+    // True when the press was that press, handled here.
+    bool pressBroughtForward(QObject* watched, QMouseEvent* press);
+    // A click handed to the place where its record is drawn now (its moves and release follow it, `dy`
+    // lower), or taken (its record gone or out of view).
+    struct MovedClick {
+        Qt::MouseButton button = Qt::NoButton;
+        int dy = 0;
+        bool taken = false;
+    };
+    std::optional<MovedClick> movedClick_;
+    std::optional<quint64> takenPressAt_; // the time of a press taken, for the next one Qt makes a double click
+    bool forwarding_ = false;
+    void sendShifted(QObject* to, QMouseEvent* event, QEvent::Type type);
     QVariantList selectedAtReset_; // the record of the row selected whole as the rows are laid out anew
-    QWidget* lookWindow() const;
     std::pair<int, int> removedAt_{-1, -1}; // the first row taken out, and the cursor's column
     // A cell being typed as the rows are laid out anew (a reading at the window's look, a notice of
     // another window's change): the view's reset would throw its editor and text away. Taken before,

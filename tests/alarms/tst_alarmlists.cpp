@@ -9,6 +9,7 @@
 #include "support/gridinput.h"
 #include "support/othercopy.h"
 #include "support/typing.h"
+#include "support/windowclick.h"
 
 #include "core/names.h"
 
@@ -670,7 +671,8 @@ private Q_SLOTS:
     // The list of every level at its end, the rows shown deleted from the bottom up, each by its header
     // and Del: after every delete the screen holds what a fresh drawing of the grid shows and a whole
     // level shows, never a blank grid while levels remain; once every row shown is gone the last levels
-    // fill the view. Down, with no current cell, then picks the top row shown, the view staying.
+    // fill the view. Down, with no current cell right after the last delete, moves from the level now
+    // last, which stays current, the view staying.
     void levelsShownDeletedFromTheBottomUp() {
         AlarmsFixture f;
         addNumberedLevels(60);
@@ -712,9 +714,7 @@ private Q_SLOTS:
         const int value = view->verticalScrollBar()->value();
         QTest::keyClick(window, Qt::Key_Down);
         QCOMPARE(view->verticalScrollBar()->value(), value);
-        QVERIFY(view->currentIndex().isValid());
-        const int picked = view->rowViewportPosition(view->currentIndex().row());
-        QVERIFY2(picked >= 0 && picked < view->rowHeight(0), qPrintable(QString::number(picked)));
+        QCOMPARE(view->currentIndex(), m->index(top - 1, 0));
         QCOMPARE(ScreenDiffersFromDrawing(view), QString());
         VERIFY_DIALOGS_DONE(f.home);
     }
@@ -788,26 +788,167 @@ private Q_SLOTS:
         VERIFY_DIALOGS_DONE(f.home);
     }
 
+    // Another copy deletes a level while another window is in front, a level's value current or a row
+    // selected in the list of every level; a click on a value, or on a row header, of the list behind
+    // brings it forward. The click acts on the level drawn where it was pressed, at its place now: a
+    // value typed is stored as that level's, Canc deletes it. That level gone, the click picks nothing,
+    // and neither a value typed nor Canc changes a level. Brought forward without a click, a click 1.5 s
+    // later acts on the level drawn there now.
+    void aClickThatBringsTheListForwardActsOnTheLevelPointedAt_data() {
+        QTest::addColumn<int>("deleted"); // the level deleted, by the row it is drawn on below the top one
+        QTest::addColumn<bool>("onCell"); // a value clicked and typed, else a row header and Canc
+        QTest::addColumn<bool>("byKeys");
+        QTest::newRow("a level above deleted, a value typed") << 1 << true << false;
+        QTest::newRow("a level above deleted, Canc") << 1 << false << false;
+        QTest::newRow("the level clicked deleted, a value typed") << 3 << true << false;
+        QTest::newRow("the level clicked deleted, Canc") << 3 << false << false;
+        QTest::newRow("brought forward by the keys, a value typed") << 1 << true << true;
+        QTest::newRow("brought forward by the keys, Canc") << 1 << false << true;
+    }
+    void aClickThatBringsTheListForwardActsOnTheLevelPointedAt() {
+        QFETCH(int, deleted);
+        QFETCH(bool, onCell);
+        QFETCH(bool, byKeys);
+        LevelListInFrame l(40);
+        QVERIFY(l.list);
+        QWidget* top = &l.frame.frame;
+        QTableView* view = l.view;
+        DataGridModel* m = l.m;
+        const QHeaderView* header = view->verticalHeader();
+        for (int page = 0; page < 2; ++page)
+            QTest::keyClick(l.window(), Qt::Key_PageDown);
+        QVERIFY(view->rowAt(0) > 0);
+        const int value = m->columnOf(QStringLiteral("Valore")), note = m->columnOf(QStringLiteral("Note"));
+        const auto pointOfShown = [&](int shown) {
+            const int row = view->rowAt(0) + shown;
+            const int y = view->rowViewportPosition(row) + view->rowHeight(row) / 2;
+            return onCell ? view->viewport()->mapTo(top, QPoint(view->columnViewportPosition(value) + view->columnWidth(value) / 2, y))
+                          : header->viewport()->mapTo(top, QPoint(header->width() / 2, y));
+        };
+        const auto noteAt = [&](const QPoint& point) {
+            const int row = view->rowAt(header->viewport()->mapFrom(top, point).y());
+            return row < 0 ? QString() : m->data(m->index(row, note)).toString();
+        };
+        const auto levels = [] {
+            return ReadAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("SELECT Note, Valore FROM SLeTP ORDER BY ID"));
+        };
+        const QPoint before = pointOfShown(6);
+        const QString noteBefore = noteAt(before);
+        QVERIFY(ClickThroughWindowSystem(top, before));
+        QCOMPARE(m->data(m->index(view->currentIndex().row(), note)).toString(), noteBefore);
+        const QPoint point = pointOfShown(3);
+        const QString there = noteAt(point);
+        const QString gone = noteAt(pointOfShown(deleted));
+        WindowInFront other(top);
+        QVERIFY(other.bringForward());
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("DELETE FROM SLeTP WHERE Note = '%1'").arg(gone)));
+        if (byKeys) {
+            QVERIFY(PointerRestsAt(top, point)); // where the user will click
+            QVERIFY(BringForwardWithoutClick(top));
+            QTRY_COMPARE(m->rowCount(), 39);
+            QTest::qWait(1500); // the user looks at the levels now shown
+        }
+        QVERIFY(ClickThroughWindowSystem(top, point));
+        QCOMPARE(m->rowCount(), 39);
+        QCOMPARE(ScreenDiffersFromDrawing(view), QString());
+        const QString pointed = byKeys ? noteAt(point) : deleted == 3 ? QString() : there;
+        QVERIFY(pointed != noteBefore);
+        const QList<QVariantList> stored = levels();
+        if (onCell) {
+            TypeInWindow(l.window(), u"13,4");
+            QTest::keyClick(l.window(), Qt::Key_Return);
+            QTest::keyClick(l.window(), Qt::Key_Down);
+        }
+        QTest::keyClick(l.window(), Qt::Key_Delete);
+        QList<QVariantList> expected;
+        for (const QVariantList& level : stored)
+            if (level.value(0).toString() != pointed || onCell)
+                expected << (level.value(0).toString() == pointed ? QVariantList{pointed, double(13.4f)} : level);
+        QCOMPARE(levels(), expected);
+        QCOMPARE(ScreenDiffersFromDrawing(view), QString());
+        // Row headers clicked one after another select their rows, whatever the click before did.
+        for (const int shown : {2, 5, 1}) {
+            const int row = view->rowAt(0) + shown;
+            const QPoint at(header->width() / 2, view->rowViewportPosition(row) + view->rowHeight(row) / 2);
+            QVERIFY(ClickThroughWindowSystem(top, header->viewport()->mapTo(top, at)));
+            const QModelIndexList selected = view->selectionModel()->selectedRows();
+            QVERIFY2(selected.size() == 1 && selected.first().row() == row, qPrintable(QString::number(shown)));
+        }
+        VERIFY_DIALOGS_DONE(l.f.home);
+    }
+
+    // A row header selects its row wherever on it the click falls, near its top and bottom edges too;
+    // only a drag on the line between two headers changes a row's height. Maximised or not.
+    void aRowHeaderSelectsItsRowWhereverClicked_data() {
+        QTest::addColumn<bool>("maximised");
+        QTest::newRow("normal") << false;
+        QTest::newRow("maximised") << true;
+    }
+    void aRowHeaderSelectsItsRowWhereverClicked() {
+        QFETCH(bool, maximised);
+        LevelListInFrame l(40);
+        QVERIFY(l.list);
+        if (maximised)
+            l.sub()->showMaximized();
+        QTableView* view = l.view;
+        const QHeaderView* header = view->verticalHeader();
+        QWidget* top = &l.frame.frame;
+        QTRY_VERIFY(view->rowAt(0) == 0 && view->rowViewportPosition(6) > 0);
+        const int height = view->rowHeight(3);
+        QVERIFY(height > 12);
+        for (const int row : {3, 4, 5, 6})
+            for (const int offset : {2, 3, height / 2, height - 4, height - 3}) {
+                const QPoint at = header->viewport()->mapTo(top, QPoint(header->width() / 2, view->rowViewportPosition(row) + offset));
+                QTest::mouseClick(l.window(), Qt::LeftButton, {}, at);
+                const QModelIndexList selected = view->selectionModel()->selectedRows();
+                QVERIFY2(selected.size() == 1 && selected.first().row() == row,
+                         qPrintable(QStringLiteral("row %1, %2 px below its top").arg(row).arg(offset)));
+            }
+        // A drag down from the line below a row makes that row higher.
+        const QPoint line = header->viewport()->mapTo(top, QPoint(header->width() / 2, view->rowViewportPosition(5) + height));
+        QTest::mousePress(l.window(), Qt::LeftButton, {}, line);
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(l.window(), line + QPoint(0, 3 * step));
+        QTest::mouseRelease(l.window(), Qt::LeftButton, {}, line + QPoint(0, 12));
+        QCOMPARE(view->rowHeight(5), height + 12);
+        VERIFY_DIALOGS_DONE(l.f.home);
+    }
+
     // Levels deleted from the keyboard, row after row, in the middle of a list of 40 reached with the
     // keys: Shift+Space, Canc at one place deletes the levels that stood there one after another, the
     // cursor staying in the column of the values and the view where it stood; right after a delete an
     // arrow moves from that place.
+    // At the end (Ctrl+End, the cursor in the fifth column on the last level) they go from the end one
+    // after another, and Up then moves to the level before the last, in that column.
+    void levelsDeletedFromTheKeyboardOneAfterAnother_data() {
+        QTest::addColumn<bool>("atTheEnd");
+        QTest::newRow("middle") << false;
+        QTest::newRow("end") << true;
+    }
     void levelsDeletedFromTheKeyboardOneAfterAnother() {
-        LevelListInFrame l(40);
+        QFETCH(bool, atTheEnd);
+        LevelListInFrame l(atTheEnd ? 30 : 40);
         QVERIFY(l.list);
-        for (const Qt::Key key : {Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_Up, Qt::Key_Up, Qt::Key_Up})
-            QTest::keyClick(l.window(), key);
+        if (atTheEnd) {
+            QTest::keyClick(l.window(), Qt::Key_End, Qt::ControlModifier);
+            while (l.view->currentIndex().column() > 4)
+                QTest::keyClick(l.window(), Qt::Key_Left);
+        } else {
+            for (const Qt::Key key : {Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_Up, Qt::Key_Up, Qt::Key_Up})
+                QTest::keyClick(l.window(), key);
+        }
         QVERIFY(l.view->verticalScrollBar()->value() > 0);
         QCOMPARE(l.view->currentIndex().column(), 4);
-        QCOMPARE(RowsDeletedFromTheKeyboard(l.view, [] { return qint64(count("SLeTP")); }), QString());
+        QCOMPARE(RowsDeletedFromTheKeyboard(l.view, [] { return qint64(count("SLeTP")); }, atTheEnd), QString());
         QCOMPARE(ScreenDiffersFromDrawing(l.view), QString());
         VERIFY_DIALOGS_DONE(l.f.home);
     }
 
     // With no current cell (the bottom row of a list at its end deleted by its header and Canc, room
-    // kept below the last level), a cursor key moves as from the first cell of the top row shown whole,
-    // never from the first level's: PageDown a page down from it, which at the end is the last level;
-    // End to the last column of that row; Ctrl+End to the last level's last column. The view stays.
+    // kept below the last level, then a click in that room), a cursor key moves as from the first cell of
+    // the top row shown whole, never from the first level's: PageDown a page down from it, which at the
+    // end is the last level; End to the last column of that row; Ctrl+End to the last level's last
+    // column. The view stays.
     void cursorKeysWithNoCellStartFromTheRowsShown_data() {
         QTest::addColumn<Qt::Key>("key");
         QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
@@ -826,6 +967,11 @@ private Q_SLOTS:
         QVERIFY(l.list);
         QTableView* view = l.view;
         QVERIFY(l.deleteAtTheEnd(1));
+        const int last = l.m->rowCount() - 1;
+        const QPoint room(view->viewport()->width() / 2, view->rowViewportPosition(last) + view->rowHeight(last) * 3 / 2);
+        QVERIFY(room.y() < view->viewport()->height());
+        QTest::mouseClick(l.window(), Qt::LeftButton, {}, view->viewport()->mapTo(&l.frame.frame, room));
+        QVERIFY(!view->currentIndex().isValid());
         const int value = view->verticalScrollBar()->value();
         int top = view->rowAt(0);
         if (view->rowViewportPosition(top) < 0)

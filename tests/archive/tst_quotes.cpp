@@ -273,6 +273,136 @@ bool anotherCopyRuns(const QStringList& statements) {
 
 class TestQuotes : public QObject {
     Q_OBJECT
+private:
+    // The steps of the tests of a click after another copy changed the days, below: `byKeys`, the editor
+    // brought forward without a click, then clicked 1.5 s later.
+    void clickAfterAnotherCopysChange(int at, int change, bool inFrame, bool onCell, bool byKeys) {
+        ArchiveFixture f;
+        addSecurity(9, QStringLiteral("Vuoto"), QStringLiteral("TITOLO"), QStringLiteral("AAA Nuovi"));
+        addDays(9, 2000);
+        EditorBesideCard e(9);
+        QVERIFY(e.opened(9));
+        QTableView* view = e.view;
+        QWidget* top = &e.frame.main.frame;
+        const int close = e.model->columnOf(QStringLiteral("Chiusura"));
+        if (at == 2)
+            for (int page = 0; page < 40; ++page)
+                QTest::keyClick(e.window(), Qt::Key_PageUp);
+        const QHeaderView* header = view->verticalHeader();
+        // The row header, or the close, of the row drawn `shown` rows below the top one.
+        const auto headerOfShown = [&](int shown) {
+            const int row = view->rowAt(0) + shown;
+            return header->viewport()->mapTo(
+                top, QPoint(header->width() / 2, header->sectionViewportPosition(row) + header->sectionSize(row) / 2));
+        };
+        const auto pointOfShown = [&](int shown) {
+            const int row = view->rowAt(0) + shown;
+            const QPoint cell(view->columnViewportPosition(close) + view->columnWidth(close) / 2,
+                              view->rowViewportPosition(row) + view->rowHeight(row) / 2);
+            return onCell ? view->viewport()->mapTo(top, cell) : headerOfShown(shown);
+        };
+        const auto dayAt = [&](const QPoint& point) {
+            const int row = view->rowAt(header->viewport()->mapFrom(top, point).y());
+            return row < 0 || row == e.model->newRecordRow() ? QString() : e.model->value(row, QStringLiteral("Data")).toString();
+        };
+        int count = 2000;
+        if (at == 1) {
+            const QPoint point = headerOfShown(view->rowAt(view->viewport()->height() - 1) - view->rowAt(0) - 3);
+            for (int i = 0; i < 2; ++i) {
+                const QString day = dayAt(point);
+                QTest::mouseClick(e.window(), Qt::LeftButton, {}, point);
+                QTest::keyClick(e.window(), Qt::Key_Delete);
+                QVERIFY(quote(9, day.toLatin1().constData()).isEmpty());
+                --count;
+            }
+            QVERIFY(view->verticalScrollBar()->value() > 0);
+        }
+        // A row selected by its header, or a close made current, before the user turned to another window.
+        const QPoint before = pointOfShown(6);
+        const QString dayBefore = dayAt(before);
+        QVERIFY(ClickThroughWindowSystem(top, before));
+        QCOMPARE(e.model->value(view->currentIndex().row(), QStringLiteral("Data")).toString(), dayBefore);
+        const QVariantList storedBefore = quote(9, dayBefore.toLatin1().constData());
+        const QPoint point = pointOfShown(3);
+        const QString drawnThere = dayAt(point);
+        const QString topDay = e.model->value(view->rowAt(0), QStringLiteral("Data")).toString();
+        const int topAt = view->rowViewportPosition(view->rowAt(0));
+        QVERIFY(!drawnThere.isEmpty());
+        QCOMPARE(ScreenDiffersFromDrawing(view), QString());
+
+        std::optional<WindowInFront> other;
+        if (inFrame)
+            e.bringForward(e.card);
+        else
+            QVERIFY(other.emplace(top).bringForward());
+        const QString statement =
+            change == 0 ? QStringLiteral("DELETE FROM Valori WHERE RNTitolo = 9 AND Data = '%1'")
+                              .arg(e.model->value(view->rowAt(0) + 1, QStringLiteral("Data")).toString())
+            : change == 1 ? QStringLiteral("DELETE FROM Valori WHERE RNTitolo = 9 AND Data = '2001-01-01'")
+            : change == 2 ? QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Chiusura) VALUES (9, '2000-06-01', 10)")
+                          : QStringLiteral("DELETE FROM Valori WHERE RNTitolo = 9 AND Data = '%1'").arg(drawnThere);
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, statement));
+        count += change == 2 ? 1 : -1;
+        if (byKeys) {
+            QVERIFY(PointerRestsAt(top, point)); // where the user will click
+            if (inFrame)
+                e.bringForward(e.editor);
+            else
+                QVERIFY(BringForwardWithoutClick(top));
+            QTRY_COMPARE(quoteCount(9), count);
+            QTRY_COMPARE(view->rowViewportPosition(rowOfDay(e.model, topDay)), topAt);
+            QTest::qWait(1500); // the user looks at the days now shown
+        }
+        QVERIFY(ClickThroughWindowSystem(top, point));
+        QCOMPARE(view->rowViewportPosition(rowOfDay(e.model, topDay)), topAt);
+        QCOMPARE(ScreenDiffersFromDrawing(view), QString());
+        // The day the click acts on: the one drawn there as it was pressed.
+        const QString pointed = byKeys ? dayAt(point) : change == 3 ? QString() : drawnThere;
+        if (byKeys)
+            QVERIFY(pointed != drawnThere);
+        const auto typeAndDelete = [&] {
+            if (onCell) {
+                TypeInWindow(e.window(), u"2,37");
+                QTest::keyClick(e.window(), Qt::Key_Return);
+                QTest::keyClick(e.window(), Qt::Key_Down);
+            }
+            QTest::keyClick(e.window(), Qt::Key_Delete);
+        };
+        if (pointed.isEmpty()) {
+            QVERIFY(!view->currentIndex().isValid());
+            QVERIFY(view->selectionModel()->selection().isEmpty());
+            const QStringList stored = storedQuotes(9);
+            typeAndDelete();
+            QCOMPARE(storedQuotes(9), stored);
+            // A second click takes the day drawn now.
+            const QString now = dayAt(point);
+            QVERIFY(ClickThroughWindowSystem(top, point));
+            QCOMPARE(e.model->value(view->currentIndex().row(), QStringLiteral("Data")).toString(), now);
+            if (!onCell) {
+                QTest::keyClick(e.window(), Qt::Key_Delete);
+                QVERIFY(quote(9, now.toLatin1().constData()).isEmpty());
+                --count;
+            }
+        } else {
+            QCOMPARE(e.model->value(view->currentIndex().row(), QStringLiteral("Data")).toString(), pointed);
+            QCOMPARE(view->currentIndex().column(), onCell ? close : view->currentIndex().column());
+            const QModelIndexList selected = view->selectionModel()->selectedRows();
+            QCOMPARE(selected.size(), onCell ? 0 : 1);
+            typeAndDelete();
+            if (onCell) {
+                QVERIFY(qAbs(quote(9, pointed.toLatin1().constData()).value(3).toDouble() - 2.37) < 1e-5);
+            } else {
+                QVERIFY(quote(9, pointed.toLatin1().constData()).isEmpty());
+                --count;
+            }
+        }
+        QCOMPARE(quoteCount(9), count);
+        if (pointed != dayBefore)
+            QCOMPARE(quote(9, dayBefore.toLatin1().constData()), storedBefore);
+        QCOMPARE(ScreenDiffersFromDrawing(view), QString());
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
 private Q_SLOTS:
     // The tests that wait out real lock times run as a test program of their own beside the rest
     // (tests/archive/CMakeLists.txt), so that neither run takes long.
@@ -1550,99 +1680,52 @@ private Q_SLOTS:
     }
 
     // Another copy changes the editor's days while another window is in front (another of the program's
-    // windows, or another child of the frame); a click on a row header of the editor, behind, brings it
-    // forward. The days read at that activation keep the top day shown where it was drawn, room kept
-    // below the last row where the list got shorter; where the rows moved under the pointer, the click
-    // only brings the editor forward. Canc then deletes the day drawn where the click was pressed, or
-    // nothing; a second click takes the day drawn now. The screen holds a fresh drawing of the grid.
+    // windows, or another child of the frame), a row selected or a cell current in the editor; a click on
+    // a row header or on a close of the editor, behind, brings it forward. The days read at that
+    // activation keep the top day shown where it was drawn, room kept below the last row where the list
+    // got shorter, and the click acts on the day drawn where it was pressed, at its place now: Canc
+    // deletes that day, a value typed is stored as its close. That day gone, the click picks nothing:
+    // no cell is current, no row selected, nothing typed is stored and Canc deletes nothing; a second
+    // click takes the day drawn now. The screen holds a fresh drawing of the grid.
     void aClickThatBringsTheEditorForwardTakesWhatWasDrawn_data() {
         QTest::addColumn<int>("at");     // 0: the end, 1: the end with room kept below the rows, 2: the middle
-        QTest::addColumn<int>("change"); // 0: a day shown above the click deleted, 1: a day above the rows deleted, 2: one added there
+        QTest::addColumn<int>("change"); // 0: a day shown above the click deleted, 1: a day above the rows
+                                         // deleted, 2: one added there, 3: the day clicked deleted
         QTest::addColumn<bool>("inFrame"); // the card in front in the frame, else another window
-        QTest::newRow("end, a day shown deleted") << 0 << 0 << false;
-        QTest::newRow("end, a day above deleted") << 0 << 1 << false;
-        QTest::newRow("end, a day added above") << 0 << 2 << false;
-        QTest::newRow("room kept, a day shown deleted") << 1 << 0 << false;
-        QTest::newRow("room kept, a day above deleted") << 1 << 1 << false;
-        QTest::newRow("middle, a day shown deleted") << 2 << 0 << false;
-        QTest::newRow("middle, a day above deleted") << 2 << 1 << false;
-        QTest::newRow("card in front, a day shown deleted") << 0 << 0 << true;
-        QTest::newRow("card in front, a day above deleted") << 2 << 1 << true;
+        QTest::addColumn<bool>("onCell");  // a close clicked and typed, else a row header and Canc
+        QTest::newRow("end, a day shown deleted") << 0 << 0 << false << false;
+        QTest::newRow("end, a day above deleted") << 0 << 1 << false << false;
+        QTest::newRow("end, a day added above") << 0 << 2 << false << false;
+        QTest::newRow("end, the day clicked deleted") << 0 << 3 << false << false;
+        QTest::newRow("room kept, a day shown deleted") << 1 << 0 << false << false;
+        QTest::newRow("room kept, a day above deleted") << 1 << 1 << false << false;
+        QTest::newRow("middle, a day shown deleted, a close typed") << 2 << 0 << false << true;
+        QTest::newRow("middle, the day clicked deleted, a close typed") << 2 << 3 << false << true;
+        QTest::newRow("card in front, a day shown deleted") << 0 << 0 << true << false;
+        QTest::newRow("card in front, the day clicked deleted, a close typed") << 2 << 3 << true << true;
     }
     void aClickThatBringsTheEditorForwardTakesWhatWasDrawn() {
         QFETCH(int, at);
         QFETCH(int, change);
         QFETCH(bool, inFrame);
-        ArchiveFixture f;
-        addSecurity(9, QStringLiteral("Vuoto"), QStringLiteral("TITOLO"), QStringLiteral("AAA Nuovi"));
-        addDays(9, 2000);
-        EditorBesideCard e(9);
-        QVERIFY(e.opened(9));
-        QTableView* view = e.view;
-        QWidget* top = &e.frame.main.frame;
-        if (at == 2)
-            for (int page = 0; page < 40; ++page)
-                QTest::keyClick(e.window(), Qt::Key_PageUp);
-        const QHeaderView* header = view->verticalHeader();
-        // The header of the row drawn `shown` rows below the top one.
-        const auto headerOfShown = [&](int shown) {
-            const int row = view->rowAt(0) + shown;
-            return header->viewport()->mapTo(
-                top, QPoint(header->width() / 2, header->sectionViewportPosition(row) + header->sectionSize(row) / 2));
-        };
-        const auto dayAt = [&](const QPoint& point) {
-            const int row = view->rowAt(header->viewport()->mapFrom(top, point).y());
-            return row < 0 || row == e.model->newRecordRow() ? QString() : e.model->value(row, QStringLiteral("Data")).toString();
-        };
-        int count = 2000;
-        if (at == 1) {
-            const QPoint point = headerOfShown(view->rowAt(view->viewport()->height() - 1) - view->rowAt(0) - 3);
-            for (int i = 0; i < 2; ++i) {
-                const QString day = dayAt(point);
-                QTest::mouseClick(e.window(), Qt::LeftButton, {}, point);
-                QTest::keyClick(e.window(), Qt::Key_Delete);
-                QVERIFY(quote(9, day.toLatin1().constData()).isEmpty());
-                --count;
-            }
-            QVERIFY(view->verticalScrollBar()->value() > 0);
-        }
-        const QPoint point = headerOfShown(3);
-        const QString drawnThere = dayAt(point);
-        const QString topDay = e.model->value(view->rowAt(0), QStringLiteral("Data")).toString();
-        const int topAt = view->rowViewportPosition(view->rowAt(0));
-        QVERIFY(!drawnThere.isEmpty());
-        QCOMPARE(ScreenDiffersFromDrawing(view), QString());
+        QFETCH(bool, onCell);
+        clickAfterAnotherCopysChange(at, change, inFrame, onCell, false);
+    }
 
-        std::optional<WindowInFront> other;
-        if (inFrame)
-            e.bringForward(e.card);
-        else
-            QVERIFY(other.emplace(top).bringForward());
-        const QString statement =
-            change == 0 ? QStringLiteral("DELETE FROM Valori WHERE RNTitolo = 9 AND Data = '%1'")
-                              .arg(e.model->value(view->rowAt(0) + 1, QStringLiteral("Data")).toString())
-            : change == 1 ? QStringLiteral("DELETE FROM Valori WHERE RNTitolo = 9 AND Data = '2001-01-01'")
-                          : QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Chiusura) VALUES (9, '2000-06-01', 10)");
-        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, statement));
-        count += change == 2 ? 1 : -1;
-        QVERIFY(ClickThroughWindowSystem(top, point));
-        QCOMPARE(quoteCount(9), count);
-        QCOMPARE(view->rowViewportPosition(rowOfDay(e.model, topDay)), topAt);
-        QCOMPARE(ScreenDiffersFromDrawing(view), QString());
-        QTest::keyClick(e.window(), Qt::Key_Delete);
-        if (change == 0) {
-            QCOMPARE(quoteCount(9), count); // the click only brought the editor forward
-            const QString now = dayAt(point);
-            QVERIFY(now > drawnThere);
-            QVERIFY(ClickThroughWindowSystem(top, point));
-            QTest::keyClick(e.window(), Qt::Key_Delete);
-            QVERIFY(quote(9, now.toLatin1().constData()).isEmpty());
-        } else {
-            QVERIFY(quote(9, drawnThere.toLatin1().constData()).isEmpty());
-        }
-        QCOMPARE(quoteCount(9), count - 1);
-        QCOMPARE(ScreenDiffersFromDrawing(view), QString());
-        VERIFY_DIALOGS_DONE(f.home);
+    // The same change, the editor brought forward without a click (the keys, a task bar; made the active
+    // child window in the frame): a click given once its new days have been on the screen for a moment
+    // acts on the day drawn there now, as any click does.
+    void aClickAfterTheEditorCameForwardByTheKeysTakesWhatIsDrawn_data() {
+        QTest::addColumn<bool>("inFrame");
+        QTest::addColumn<bool>("onCell");
+        QTest::newRow("another window in front, a row header") << false << false;
+        QTest::newRow("another window in front, a close typed") << false << true;
+        QTest::newRow("card in front, a close typed") << true << true;
+    }
+    void aClickAfterTheEditorCameForwardByTheKeysTakesWhatIsDrawn() {
+        QFETCH(bool, inFrame);
+        QFETCH(bool, onCell);
+        clickAfterAnotherCopysChange(2, 0, inFrame, onCell, true);
     }
 
     // Deleting from the keyboard, row after row: Shift+Space selects the row with the cursor in its column,
@@ -1696,6 +1779,28 @@ private Q_SLOTS:
         QTest::keyClick(window, Qt::Key_Escape);
         QCOMPARE(quote(9, after.toLatin1().constData()), stored);
         QCOMPARE(dayOf(5), after);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // At the end of the days (Ctrl+End, Up to the last day, the cursor in the close's column) Shift+Space,
+    // Canc deletes the days from the end one after another, never the row marked "*"; Up then moves to
+    // the day before the last, in that column.
+    void daysDeletedFromTheKeyboardAtTheEnd() {
+        ArchiveFixture f;
+        addSecurity(9, QStringLiteral("Vuoto"), QStringLiteral("TITOLO"), QStringLiteral("AAA Nuovi"));
+        addDays(9, 60);
+        EditorBesideCard e(9);
+        QVERIFY(e.opened(9));
+        QWindow* window = e.window();
+        const int close = e.model->columnOf(QStringLiteral("Chiusura"));
+        QVERIFY(close > 1);
+        QTest::keyClick(window, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(window, Qt::Key_Up);
+        while (e.view->currentIndex().column() > close)
+            QTest::keyClick(window, Qt::Key_Left);
+        QCOMPARE(e.view->currentIndex(), e.model->index(59, close));
+        QCOMPARE(RowsDeletedFromTheKeyboard(e.view, [] { return qint64(quoteCount(9)); }, true), QString());
+        QCOMPARE(quoteCount(9), 57);
         VERIFY_DIALOGS_DONE(f.home);
     }
 

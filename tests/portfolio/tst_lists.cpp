@@ -335,7 +335,15 @@ private Q_SLOTS:
     // keys: Shift+Space, Canc at one place deletes the purchases that stood there one after another, the
     // cursor staying in the column of the amounts (not the portfolio's manager's, the first) and the view
     // where it stood; right after a delete an arrow moves from that place.
+    // At the end (Ctrl+End, then the column of the amounts) they go from the end one after another, and
+    // Up then moves to the purchase before the last, in that column.
+    void purchasesDeletedFromTheKeyboardOneAfterAnother_data() {
+        QTest::addColumn<bool>("atTheEnd");
+        QTest::newRow("middle") << false;
+        QTest::newRow("end") << true;
+    }
     void purchasesDeletedFromTheKeyboardOneAfterAnother() {
+        QFETCH(bool, atTheEnd);
         ListsFixture f;
         addPortfolio(1, QStringLiteral("Uno"));
         for (int i = 1; i <= 40; ++i) {
@@ -349,11 +357,17 @@ private Q_SLOTS:
         QWindow* window = frame.frame.windowHandle();
         QTableView* view = w->grdDataGrid;
         ClickCell(view, w->model()->index(0, 13));
-        for (const Qt::Key key : {Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_Up, Qt::Key_Up, Qt::Key_Up})
-            QTest::keyClick(window, key);
+        if (atTheEnd) {
+            QTest::keyClick(window, Qt::Key_End, Qt::ControlModifier);
+            ClickCell(view, w->model()->index(w->model()->rowCount() - 1, 13));
+        } else {
+            for (const Qt::Key key : {Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_Up, Qt::Key_Up, Qt::Key_Up})
+                QTest::keyClick(window, key);
+        }
         QVERIFY(view->verticalScrollBar()->value() > 0);
         QCOMPARE(view->currentIndex().column(), 13);
-        QCOMPARE(RowsDeletedFromTheKeyboard(view, [] { return count(QStringLiteral("SELECT COUNT(*) FROM Operazioni")); }),
+        QCOMPARE(RowsDeletedFromTheKeyboard(view, [] { return count(QStringLiteral("SELECT COUNT(*) FROM Operazioni")); },
+                                            atTheEnd),
                  QString());
         QCOMPARE(ScreenDiffersFromDrawing(view), QString());
         VERIFY_DIALOGS_DONE(f.home);

@@ -152,15 +152,26 @@ inline void DragScrollBar(QTableView* table, int dy) {
 // alone, the cursor staying in its column; each Canc takes that record out of the grid and of the file
 // (`stored`: the records the file holds) and the record that followed moves up into its place; the view
 // stays where it stood. Empty when all went so, else the first step that went otherwise.
-inline QString RowsDeletedFromTheKeyboard(QTableView* table, const std::function<qint64()>& stored) {
+// At the end of the list (the cursor on the last record, `atTheEnd`) the keys carry on from the record
+// that is now last: Shift+Space, Canc deletes the records from the end one after another, then Up moves
+// to the record before the last one and Down back to it, in the same column, the view staying.
+inline QString RowsDeletedFromTheKeyboard(QTableView* table, const std::function<qint64()>& stored, bool atTheEnd = false) {
     QWindow* window = table->window()->windowHandle();
     const QAbstractItemModel* m = table->model();
     const QModelIndex start = table->currentIndex();
-    if (!start.isValid() || table->rowViewportPosition(start.row()) < table->rowHeight(start.row()) ||
-        start.row() + 6 > m->rowCount())
-        return QStringLiteral("the cursor is not on a row below the top one shown with rows after it");
-    const int place = start.row(), column = start.column();
-    const int value = table->verticalScrollBar()->value();
+    // The last record: the row marked "*", where there is one, is none.
+    const auto lastRecord = [m] {
+        const int last = m->rowCount() - 1;
+        return last >= 0 && m->headerData(last, Qt::Vertical).toString() == QLatin1String("*") ? last - 1 : last;
+    };
+    if (atTheEnd ? (!start.isValid() || start.row() != lastRecord() || start.row() < 6)
+                 : (!start.isValid() || table->rowViewportPosition(start.row()) < table->rowHeight(start.row()) ||
+                    start.row() + 6 > m->rowCount()))
+        return atTheEnd ? QStringLiteral("the cursor is not on the last record")
+                        : QStringLiteral("the cursor is not on a row below the top one shown with rows after it");
+    int place = start.row();
+    const int column = start.column();
+    const int value = table->verticalScrollBar()->value(), across = table->horizontalScrollBar()->value();
     const auto texts = [m](int row) {
         QStringList shown;
         for (int c = 0; c < m->columnCount(); ++c)
@@ -175,7 +186,7 @@ inline QString RowsDeletedFromTheKeyboard(QTableView* table, const std::function
     };
     const auto deleteAtPlace = [&]() -> QString {
         const qint64 before = stored();
-        const QStringList next = texts(place + 1);
+        const QStringList next = texts(atTheEnd ? place - 1 : place + 1);
         QTest::keyClick(window, Qt::Key_Space, Qt::ShiftModifier);
         if (const QString wrong = cursorAt(place); !wrong.isEmpty())
             return QStringLiteral("Shift+Space: ") + wrong;
@@ -185,8 +196,13 @@ inline QString RowsDeletedFromTheKeyboard(QTableView* table, const std::function
         QTest::keyClick(window, Qt::Key_Delete);
         if (stored() != before - 1)
             return QStringLiteral("Canc: %1 records stored, not %2").arg(stored()).arg(before - 1);
+        if (atTheEnd && lastRecord() != place - 1)
+            return QStringLiteral("Canc: the last record is on row %1, not %2").arg(lastRecord()).arg(place - 1);
+        if (atTheEnd)
+            --place;
         if (texts(place) != next)
-            return QStringLiteral("Canc: the record that followed is not in the place");
+            return atTheEnd ? QStringLiteral("Canc: the record before is not the last one")
+                            : QStringLiteral("Canc: the record that followed is not in the place");
         if (table->verticalScrollBar()->value() != value)
             return QStringLiteral("Canc: the view moved from %1 to %2").arg(value).arg(table->verticalScrollBar()->value());
         return {};
@@ -194,6 +210,17 @@ inline QString RowsDeletedFromTheKeyboard(QTableView* table, const std::function
     for (int round = 1; round <= 3; ++round)
         if (const QString wrong = deleteAtPlace(); !wrong.isEmpty())
             return QStringLiteral("delete %1, ").arg(round) + wrong;
+    if (atTheEnd) {
+        QTest::keyClick(window, Qt::Key_Up);
+        if (const QString wrong = cursorAt(place - 1); !wrong.isEmpty())
+            return QStringLiteral("Up after the delete: ") + wrong;
+        QTest::keyClick(window, Qt::Key_Down);
+        if (const QString wrong = cursorAt(place); !wrong.isEmpty())
+            return QStringLiteral("Down: ") + wrong;
+        if (table->horizontalScrollBar()->value() != across)
+            return QStringLiteral("the view moved across from %1 to %2").arg(across).arg(table->horizontalScrollBar()->value());
+        return {};
+    }
     QTest::keyClick(window, Qt::Key_Down);
     if (const QString wrong = cursorAt(place + 1); !wrong.isEmpty())
         return QStringLiteral("Down after the delete: ") + wrong;

@@ -64,6 +64,33 @@ inline bool ClickThroughWindowSystem(QWidget* top, QPoint at) {
     return clicked;
 }
 
+// The pointer moved to `at` (in `top`'s coordinates), through the X server where there is one, and left
+// there.
+inline bool PointerRestsAt(QWidget* top, QPoint at) {
+    const QPoint global = top->mapToGlobal(at);
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(global.x()),
+                                                            QString::number(global.y())}) == 0 &&
+               QTest::qWaitFor([&] { return QCursor::pos() == global; }, 30000);
+    QCursor::setPos(top->windowHandle()->screen(), global);
+    return true;
+}
+
+// `top` brought forward without a click, as the keys (Alt+Tab) or a task bar do: on an X server through
+// the window manager (xdotool), offscreen by the platform. True once it is active.
+inline bool BringForwardWithoutClick(QWidget* top) {
+    QWindow* window = top->windowHandle();
+    if (!window)
+        return false;
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        if (QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(window->winId())}) != 0)
+            return false;
+    } else {
+        window->requestActivate();
+    }
+    return QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window; }, 30000);
+}
+
 // Another window of the program, in front of the others once clicked, beside `beside` (to its right
 // on a screen wide enough, else over its right part): the window the user was working in.
 struct WindowInFront {
