@@ -1692,24 +1692,33 @@ private Q_SLOTS:
         QTest::addColumn<int>("change"); // 0: a day shown above the click deleted, 1: a day above the rows
                                          // deleted, 2: one added there, 3: the day clicked deleted
         QTest::addColumn<bool>("inFrame"); // the card in front in the frame, else another window
-        QTest::addColumn<bool>("onCell");  // a close clicked and typed, else a row header and Canc
-        QTest::newRow("end, a day shown deleted") << 0 << 0 << false << false;
-        QTest::newRow("end, a day above deleted") << 0 << 1 << false << false;
-        QTest::newRow("end, a day added above") << 0 << 2 << false << false;
-        QTest::newRow("end, the day clicked deleted") << 0 << 3 << false << false;
-        QTest::newRow("room kept, a day shown deleted") << 1 << 0 << false << false;
-        QTest::newRow("room kept, a day above deleted") << 1 << 1 << false << false;
-        QTest::newRow("middle, a day shown deleted, a close typed") << 2 << 0 << false << true;
-        QTest::newRow("middle, the day clicked deleted, a close typed") << 2 << 3 << false << true;
-        QTest::newRow("card in front, a day shown deleted") << 0 << 0 << true << false;
-        QTest::newRow("card in front, the day clicked deleted, a close typed") << 2 << 3 << true << true;
+        QTest::newRow("end, a day shown deleted") << 0 << 0 << false;
+        QTest::newRow("end, a day above deleted") << 0 << 1 << false;
+        QTest::newRow("end, a day added above") << 0 << 2 << false;
+        QTest::newRow("end, the day clicked deleted") << 0 << 3 << false;
+        QTest::newRow("room kept, a day shown deleted") << 1 << 0 << false;
+        QTest::newRow("room kept, a day above deleted") << 1 << 1 << false;
+        QTest::newRow("card in front, a day shown deleted") << 0 << 0 << true;
     }
     void aClickThatBringsTheEditorForwardTakesWhatWasDrawn() {
         QFETCH(int, at);
         QFETCH(int, change);
         QFETCH(bool, inFrame);
-        QFETCH(bool, onCell);
-        clickAfterAnotherCopysChange(at, change, inFrame, onCell, false);
+        clickAfterAnotherCopysChange(at, change, inFrame, false, false);
+    }
+
+    // The same with a close clicked, and a value typed at once.
+    void aClickThatBringsTheEditorForwardTypesOnTheDayDrawn_data() {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<bool>("inFrame");
+        QTest::newRow("a day shown deleted") << 0 << false;
+        QTest::newRow("the day clicked deleted") << 3 << false;
+        QTest::newRow("card in front, the day clicked deleted") << 3 << true;
+    }
+    void aClickThatBringsTheEditorForwardTypesOnTheDayDrawn() {
+        QFETCH(int, change);
+        QFETCH(bool, inFrame);
+        clickAfterAnotherCopysChange(2, change, inFrame, true, false);
     }
 
     // The same change, the editor brought forward without a click (the keys, a task bar; made the active
