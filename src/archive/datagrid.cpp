@@ -581,10 +581,7 @@ Result DataGridModel::updateRow(int row, const QHash<int, QVariant>& values, boo
         // Another copy deleted the record since it was read: nothing of the row is written. Gone
         // with its security or portfolio, it is told as that, once, with where the window goes.
         if (q.numRowsAffected() == 0) {
-            QVariantMap stored;
-            for (int c = 0; c < columns_.size(); ++c)
-                stored.insert(columns_[c].field, rows_[row][c]);
-            if (const Result owners = OwnersStored(db_, t.table, stored); GoneOwnerOf(owners) != GoneOwner::None)
+            if (const Result owners = ownersStored(row, t.table); GoneOwnerOf(owners) != GoneOwner::None)
                 return owners;
             if (gone)
                 *gone = true;
@@ -624,6 +621,29 @@ QString DataGridModel::goneText(int row, const QHash<int, QVariant>& changes) co
     return QStringLiteral("%1 non è più %2: %3.").arg(rowName(row), rowsKeptIn_, notStoredText(changes));
 }
 
+QString DataGridModel::typedValueGoneText(int row, int column) const {
+    const QHash<int, QVariant> typed{{column, QVariant()}};
+    // A member whose security was deleted is not merely out of its portfolio: told as its write
+    // would tell it.
+    if (const GoneOwner owner = GoneOwnerOf(ownersStored(row, columns_[column].table)); owner != GoneOwner::None)
+        return RecordGoneText(ownerNameOf(owner, row), notStoredText(typed));
+    return goneText(row, typed);
+}
+
+Result DataGridModel::ownersStored(int row, const QString& table) const {
+    QVariantMap stored;
+    for (int c = 0; c < columns_.size(); ++c)
+        stored.insert(columns_[c].field, rows_[row][c]);
+    return OwnersStored(db_, table, stored);
+}
+
+QString DataGridModel::ownerNameOf(GoneOwner owner, int row) const {
+    const QString name = ownerName_ ? ownerName_(owner, row) : QString();
+    if (!name.isEmpty())
+        return name;
+    return owner == GoneOwner::Portfolio ? QStringLiteral("il portafoglio") : QStringLiteral("il titolo");
+}
+
 Result DataGridModel::rowRefused(const Write& w, const Result& reason) const {
     if (reason.error().isEmpty())
         return reason; // told already
@@ -639,9 +659,7 @@ Result DataGridModel::rowRefused(const Write& w, const Result& reason) const {
 }
 
 Result DataGridModel::ownerGoneFailure(GoneOwner owner, int row, const QHash<int, QVariant>& changes) {
-    QString name = ownerName_ ? ownerName_(owner, row) : QString();
-    if (name.isEmpty())
-        name = owner == GoneOwner::Portfolio ? QStringLiteral("il portafoglio") : QStringLiteral("il titolo");
+    const QString name = ownerNameOf(owner, row);
     if (owner == GoneOwner::Portfolio)
         ForgetGoneActivePortfolio(); // it may be the active one
     ownerGone_ = RecordGoneText(name, notStoredText(changes));

@@ -142,8 +142,9 @@ public:
     void setRowName(std::function<QString(int)> name) { rowName_ = std::move(name); }
     QString rowName(int row) const;
     // What a write says of a value typed on the row once its record is found gone from the file ("la
-    // quotazione del 23/02/2026 non è più nell'archivio: il valore digitato non è stato memorizzato.").
-    QString typedValueGoneText(int row, int column) const { return goneText(row, {{column, QVariant()}}); }
+    // quotazione del 23/02/2026 non è più nell'archivio: il valore digitato non è stato memorizzato."):
+    // asked of the file as it is now, a record gone with its security or portfolio names that instead.
+    QString typedValueGoneText(int row, int column) const;
     // Where the grid's records are kept, as its messages say it: "nell'archivio" unless set. A row whose
     // record went is told as no longer there ("il titolo BETA non è più nel portafoglio: ..."), one whose
     // deletion was refused as still there.
@@ -361,6 +362,11 @@ private:
     Result rowRefused(const Write& w, const Result& reason) const;
     // A write found the rows' security or portfolio gone: the refusal naming it, kept for the window.
     Result ownerGoneFailure(GoneOwner owner, int row, const QHash<int, QVariant>& changes);
+    // Whether the file still holds the security and portfolio the row's record in `table` belongs to
+    // (OwnersStored, by the values read).
+    Result ownersStored(int row, const QString& table) const;
+    // How a refusal names the row's security or portfolio gone ("il titolo ALFA").
+    QString ownerNameOf(GoneOwner owner, int row) const;
     // Takes a row out of the grid, the rows below moving up with their typed values.
     void removeShownRow(int row);
     // What a step began with, for what it tells at its end.

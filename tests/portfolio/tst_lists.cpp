@@ -14,7 +14,9 @@
 #include "support/gridcheck.h"
 #include "support/gridinput.h"
 #include "support/typing.h"
+#include "support/windowclick.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLocale>
 #include <QPushButton>
@@ -81,12 +83,21 @@ bool openInFrame(FrameMainForm& frame, DataGridWindow* list) {
     return QTest::qWaitForWindowActive(&frame.frame);
 }
 
+// How the list meets a member whose position was typed, once another copy took it away.
+enum class MemberMet {
+    RowLeft,              // the value ended with Enter, the row left with Down, the list in front
+    EndedThenForwardDown, // the value ended with Enter, the list brought forward, Down
+    OpenThenForwardDown,  // the text open in its cell, the list brought forward, Down
+    OpenThenCellClicked,  // the text open in its cell, the cell clicked with the list behind
+};
+
 struct ListsFixture : PortfolioFixture {
     ListsFixture() {
         RegisterFilterStandIn();
     }
 };
 } // namespace
+Q_DECLARE_METATYPE(MemberMet)
 
 class TestPortfolioLists : public QObject {
     Q_OBJECT
@@ -563,21 +574,34 @@ private Q_SLOTS:
     }
 
     // A position typed on a member that another copy then takes out of the portfolio, or whose
-    // security it deletes: leaving the row tells which went, naming the security by the name the list
-    // read, in one message as the list's other refused writes; the rows are read again, nothing of it
-    // stored.
+    // security it deletes, with the list in front or behind another program's window: leaving the row,
+    // or bringing the list forward (which reads its rows again) and then pressing Down or clicking the
+    // cell, tells which went, naming the security by the name the list read, in one message as the
+    // list's other refused writes; the rows are read again, nothing of it stored. A text still open in
+    // its cell as the list comes forward is told so as well as one ended with Enter.
     void typedOnAMemberGoneNamesItsSecurity_data() {
         QTest::addColumn<bool>("securityDeleted"); // else only taken out of the portfolio
+        QTest::addColumn<MemberMet>("met");
         QTest::addColumn<QString>("told");
-        QTest::newRow("taken out of the portfolio")
-            << false << QStringLiteral("Data error event hit err:il titolo BETA non è più nel portafoglio: "
-                                       "il valore digitato non è stato memorizzato.");
-        QTest::newRow("security deleted")
-            << true << QStringLiteral("Data error event hit err:il titolo BETA non è più nell'archivio: "
-                                      "il valore digitato non è stato memorizzato.");
+        const QList<std::pair<MemberMet, const char*>> ways{
+            {MemberMet::RowLeft, "row left"},
+            {MemberMet::EndedThenForwardDown, "ended, brought forward, Down"},
+            {MemberMet::OpenThenForwardDown, "open, brought forward, Down"},
+            {MemberMet::OpenThenCellClicked, "open, its cell clicked from behind"}};
+        for (const auto& [met, name] : ways) {
+            QTest::addRow("taken out of the portfolio, %s", name)
+                << false << met
+                << QStringLiteral("Data error event hit err:il titolo BETA non è più nel portafoglio: "
+                                  "il valore digitato non è stato memorizzato.");
+            QTest::addRow("security deleted, %s", name)
+                << true << met
+                << QStringLiteral("Data error event hit err:il titolo BETA non è più nell'archivio: "
+                                  "il valore digitato non è stato memorizzato.");
+        }
     }
     void typedOnAMemberGoneNamesItsSecurity() {
         QFETCH(bool, securityDeleted);
+        QFETCH(MemberMet, met);
         QFETCH(QString, told);
         ListsFixture f;
         addAlfaBetaGamma();
@@ -587,8 +611,27 @@ private Q_SLOTS:
         QVERIFY(openInFrame(frame, w));
         QWindow* window = frame.frame.windowHandle();
         DataGridModel* m = w->model();
-        ClickCell(w->grdDataGrid, m->index(1, 0)); // BETA's position
-        RetypeCurrentCell(window, u"22");
+        const QModelIndex position = m->index(1, 0); // BETA's
+        ClickCell(w->grdDataGrid, position);
+        const bool cellOpen = met == MemberMet::OpenThenForwardDown || met == MemberMet::OpenThenCellClicked;
+        if (cellOpen) { // the editor stays open with the text typed
+            QTest::keyClick(window, Qt::Key_F2);
+            QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(window, Qt::Key_Backspace);
+            TypeInWindow(window, u"22");
+            QVERIFY(w->grdDataGrid->indexWidget(position));
+        } else {
+            RetypeCurrentCell(window, u"22");
+        }
+        // Another program's window in front (the other copy's): no window of this one is active.
+        QWindow other;
+        if (met != MemberMet::RowLeft) {
+            other.setGeometry(0, 0, 200, 100);
+            other.show();
+            other.requestActivate();
+            QTRY_VERIFY(!QApplication::activeWindow());
+            QCOMPARE(w->grdDataGrid->indexWidget(position) != nullptr, cellOpen);
+        }
         bool done = false;
         AsAnotherCopy(MManager::DataDatabasePath, [&](QSqlDatabase& db, bool open) {
             done = open && (securityDeleted ? DeleteSecurityCascade(db, 2).ok()
@@ -598,10 +641,20 @@ private Q_SLOTS:
         QVERIFY(done);
         f.home.dialogs().expectMessage(QMessageBox::Ok);
         const qsizetype messages = f.home.dialogs().shown.size();
-        QTest::keyClick(window, Qt::Key_Down);
+        if (met == MemberMet::OpenThenCellClicked) {
+            const QPoint at = w->grdDataGrid->viewport()->mapTo(&frame.frame,
+                                                                w->grdDataGrid->visualRect(position).center());
+            QVERIFY(ClickThroughWindowSystem(&frame.frame, at));
+        } else {
+            if (met != MemberMet::RowLeft) {
+                window->requestActivate();
+                QVERIFY(QTest::qWaitForWindowActive(window));
+            }
+            QTest::keyClick(window, Qt::Key_Down);
+        }
         QTRY_COMPARE(shown(m, QStringLiteral("RNTitolo")), (QList<int>{1, 3}));
         QVERIFY(w->grid->commitPending());
-        QCOMPARE(f.home.dialogs().shown.size(), messages + 1);
+        QTRY_COMPARE(f.home.dialogs().shown.size(), messages + 1);
         QCOMPARE(f.home.dialogs().shown.last().text, told);
         QCOMPARE(f.home.dialogs().shown.last().title, QStringLiteral("Velantis"));
         QCOMPARE(rows(QStringLiteral("SELECT RNTitolo, NP FROM TitoliPortafoglio ORDER BY RN")),
