@@ -918,9 +918,12 @@ Result DataGridModel::deleteRecord(int row) {
         if (!q.exec())
             return engineFailure(q.lastError());
         // Another copy deleted it first (its number maybe given to another record since): nothing is
-        // deleted, and the grid is read again.
+        // deleted, and the grid is read again. Gone with its security or portfolio, it is told as that,
+        // as a write of it would be.
         if (q.numRowsAffected() == 0) {
             gone = true;
+            if (const GoneOwner owner = GoneOwnerOf(ownersStored(row, deleteTable_)); owner != GoneOwner::None)
+                return Result::failure(RecordGoneText(ownerNameOf(owner, row), QStringLiteral("nulla è stato eliminato")));
             return Result::failure(QStringLiteral("%1 non è più %2: nulla è stato eliminato.").arg(rowName(row), rowsKeptIn_));
         }
         if (afterDelete_)

@@ -251,6 +251,11 @@ private Q_SLOTS:
             << false << RowGoes::DeletedElsewhereFirst
             << QStringLiteral("Data error event hit err:il titolo BETA non è più nel portafoglio: "
                               "nulla è stato eliminato.");
+        // Its security deleted with it: no longer in the archive.
+        QTest::newRow("securities, its security deleted by another copy, then here")
+            << false << RowGoes::DeletedElsewhereFirst
+            << QStringLiteral("Data error event hit err:il titolo BETA non è più nell'archivio: "
+                              "nulla è stato eliminato.");
     }
     void aRowGoneLeavesNoCellToType() {
         QFETCH(bool, purchases);
@@ -270,6 +275,12 @@ private Q_SLOTS:
         QCOMPARE(w->grdDataGrid->currentIndex().row(), 1);
         if (!told.isEmpty())
             f.home.dialogs().expectMessage(QMessageBox::Ok);
+        if (!purchases && told.contains(QLatin1String("nell'archivio"))) {
+            bool deleted = false;
+            AsAnotherCopy(MManager::DataDatabasePath,
+                          [&](QSqlDatabase& db, bool open) { deleted = open && DeleteSecurityCascade(db, 2).ok(); });
+            QVERIFY(deleted);
+        }
         QVERIFY(TakeCurrentRowAway(w->grdDataGrid, how,
                                    purchases ? QStringLiteral("DELETE FROM Operazioni WHERE RN = 2")
                                              : QStringLiteral("DELETE FROM TitoliPortafoglio WHERE RNTitolo = 2"),
