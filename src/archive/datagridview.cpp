@@ -674,8 +674,10 @@ DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(pare
         const bool reading = model_->readingAgain();
         const Drawing drawn = reading ? drawing() : Drawing();
         rowsAtReading_ = drawn.rows;
-        if (const quint64 look = ActivationLookUnderWay(this); look != 0 && (!broughtForward_ || broughtForward_->look != look))
+        if (const quint64 look = ActivationLookUnderWay(this); look != 0 && (!broughtForward_ || broughtForward_->look != look)) {
             broughtForward_ = BroughtForward{look, reading ? drawn : drawing(), {}};
+            followDeactivation();
+        }
         const int current = currentRow();
         selectedAtReset_ = static_cast<GridTable*>(grdDataGrid)->onlyCurrentRowSelected() ? recordShown(current)
                                                                                            : QVariantList();
@@ -1192,8 +1194,7 @@ bool DataGridView::pressBroughtForward(QObject* watched, QMouseEvent* press) {
     // Only the press that comes with the activation, before the user could see the rows read at it; a
     // later press acts on the rows as drawn now. Nothing of this activation is left for the next press.
     const std::optional<BroughtForward> brought = std::exchange(broughtForward_, std::nullopt);
-    if (!brought || brought->look != LastActivationLook(this) ||
-        (brought->shown.isValid() && brought->shown.elapsed() > kSeeingTimeMs))
+    if (!brought || (brought->shown.isValid() && brought->shown.elapsed() > kSeeingTimeMs))
         return false;
     auto* table = static_cast<GridTable*>(grdDataGrid);
     const bool onHeader = watched == grdDataGrid->verticalHeader()->viewport();
@@ -1234,6 +1235,23 @@ bool DataGridView::pressBroughtForward(QObject* watched, QMouseEvent* press) {
         grdDataGrid->selectionModel()->clear(); // the row left is written, as by any click away from it
     grdDataGrid->setAutoScroll(autoScroll);
     return true;
+}
+
+void DataGridView::followDeactivation() {
+    // A window of its own is told its deactivation (WindowDeactivate, in the filter); a child of the
+    // frame only changes its state as another child comes forward.
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    for (QWidget* w = parentWidget(); w && !sub && !w->isWindow(); w = w->parentWidget())
+        sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    if (!sub || sub == followedSub_)
+        return;
+    if (followedSub_)
+        disconnect(followedSub_, nullptr, this, nullptr);
+    followedSub_ = sub;
+    connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates, Qt::WindowStates now) {
+        if (!(now & Qt::WindowActive))
+            broughtForward_.reset();
+    });
 }
 
 void DataGridView::sendShifted(QObject* to, QMouseEvent* event, QEvent::Type type) {

@@ -11,11 +11,13 @@
 
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
 class QHBoxLayout;
+class QMdiSubWindow;
 class QMouseEvent;
 class QPushButton;
 class QTableView;
@@ -202,6 +204,9 @@ private:
         QElapsedTimer shown; // since the rows read were first drawn
     };
     std::optional<BroughtForward> broughtForward_;
+    // What the activation kept goes as the window is deactivated, a child of the frame included.
+    void followDeactivation();
+    QPointer<QMdiSubWindow> followedSub_;
     // True when the press was that press, handled here.
     bool pressBroughtForward(QObject* watched, QMouseEvent* press);
     // A click handed to the place where its record is drawn now (its moves and release follow it, `dy`

@@ -250,7 +250,6 @@ OtherCopysChanges FileReading::changesElsewhere(const QSqlDatabase& db) const {
 
 namespace {
 QPointer<QWidget> lookingAt; // the window whose activation's look runs now
-constexpr const char* kLastLook = "lastActivationLook"; // the number of a window's last look
 quint64 looks = 0;            // the number of that look
 
 // Its own window activated, or the frame with this child in front; brought forward inside the frame.
@@ -277,7 +276,6 @@ private:
         RunActivationWork(window_, [this] {
             const QPointer<QWidget> before = std::exchange(lookingAt, window_);
             ++looks;
-            window_->setProperty(kLastLook, looks);
             look_();
             lookingAt = before;
         });
@@ -294,13 +292,6 @@ void LookAtActivation(QWidget* window, std::function<void()> look) {
 
 quint64 ActivationLookUnderWay(const QWidget* widget) {
     return lookingAt && widget && (lookingAt == widget || lookingAt->isAncestorOf(widget)) ? looks : 0;
-}
-
-quint64 LastActivationLook(const QWidget* widget) {
-    for (const QWidget* w = widget; w; w = w->parentWidget())
-        if (const QVariant look = w->property(kLastLook); look.isValid())
-            return look.toULongLong();
-    return 0;
 }
 
 void ReadAgainAtActivation(QWidget* window, const FileReading& reading, std::function<void()> readAgain) {

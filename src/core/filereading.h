@@ -86,8 +86,6 @@ void LookAtActivation(QWidget* window, std::function<void()> look);
 // its own for each look), else 0: the rows it reads were not on the screen when the user pressed the
 // click that brought the window forward.
 quint64 ActivationLookUnderWay(const QWidget* widget);
-// The number of the last look that the window holding `widget` ran at its activation, else 0.
-quint64 LastActivationLook(const QWidget* widget);
 // The same for a window that lists securities: when another copy wrote them since the window's last
 // reading, `readAgain` runs.
 void ReadAgainAtActivation(QWidget* window, const FileReading& reading, std::function<void()> readAgain);
