@@ -7,6 +7,7 @@
 #include "core/leveloperator.h"
 #include "core/lockwait.h"
 #include "core/numbertext.h"
+#include "core/quotechanges.h"
 #include "core/seams.h"
 #include "core/statement.h"
 #include "techchart/draw/graphicentities.h"
@@ -74,9 +75,9 @@ QSqlQuery preparedOverQuotes(const char* statement) {
     return prepared(QString::fromLatin1(statement).arg(FiniteQuoteCondition()));
 }
 
-// A fired level's or line's flag (`flag` run with `flagValues`) and its `Allarmi` row, stored
-// together or not at all: a flag without its row would lose the alarm, a row without its flag
-// would log it again at the next test.
+// A fired level's or line's flag (`flag` run with `flagValues`, a row of `flagTable`) and its
+// `Allarmi` row, stored together or not at all: a flag without its row would lose the alarm, a row
+// without its flag would log it again at the next test.
 struct FiredAlarm {
     QDate day;
     QString tipo;
@@ -91,7 +92,8 @@ struct StoredAlarm {
     // levels and lines): the file refused the log row, and there is nothing left to fire or store.
     bool securityGone = false;
 };
-StoredAlarm storeFired(QSqlQuery& flag, const QVariantList& flagValues, const FiredAlarm& a) {
+StoredAlarm storeFired(QSqlQuery& flag, const QVariantList& flagValues, const QString& flagTable,
+                       const FiredAlarm& a) {
     Transaction t(DataDatabase());
     if (!t.begun())
         return {t.begun(), t.lockRefused()};
@@ -107,6 +109,9 @@ StoredAlarm storeFired(QSqlQuery& flag, const QVariantList& flagValues, const Fi
         return {std::move(r), false, gone};
     }
     Result committed = t.commit();
+    // The open lists of levels and alarms show the alarm stored, once the test has ended.
+    if (committed)
+        AnnounceRowsChanged({flagTable, QStringLiteral("Allarmi")});
     return {std::move(committed), t.lockRefused()};
 }
 
@@ -238,7 +243,7 @@ void TestStopLossTakeProfit() {
                              QLatin1String("  scattato sul Titolo:  ") + nome + QLatin1String("  al Valore:  ") +
                              AlarmValueText(c) + QLatin1String(" !!!");
         const StoredAlarm stored =
-            storeFired(fire, {level.id},
+            storeFired(fire, {level.id}, QStringLiteral("SLeTP"),
                        {Seams::clock().today(), QLatin1String(stopLoss ? "Stop Loss" : "Take Profit"),
                         level.security, c, level.note});
         if (stored.securityGone)
@@ -444,7 +449,7 @@ bool runTrendlineTest(const QDate& today, Quotes& quotes) {
                                      : "Allarme Perforazione Trendline al Ribasso scattato sul Titolo:  ") +
                 line.nome + QLatin1String("  al Valore:  ") + AlarmValueText(cN) + QLatin1String(" !!!");
             const StoredAlarm stored = storeFired(
-                mark, {TrendlineText::Broken(upward, q->newestDay), e.RN},
+                mark, {TrendlineText::Broken(upward, q->newestDay), e.RN}, QStringLiteral("ElementiGrafici"),
                 {today, QLatin1String(upward ? "Cross-Up" : "Cross-Down"), e.RNTitolo, cN,
                  QLatin1String(upward ? "Perforazione Trendline al Rialzo" : "Perforazione Trendline al Ribasso")});
             if (stored.securityGone)

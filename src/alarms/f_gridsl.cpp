@@ -10,6 +10,7 @@
 #include "core/mmanager.h"
 #include "core/openflag.h"
 #include "core/pictures.h"
+#include "core/quotechanges.h"
 #include "core/screenfit.h"
 #include "core/windowregistry.h"
 
@@ -122,6 +123,10 @@ f_gridsl::f_gridsl(QWidget* parent) : QDialog(parent) {
     grid = new DataGridView(m, this);
     grdDataGrid = grid->grdDataGrid;
     grid->readAgainAtActivation(this); // another copy's changes of the levels, met as it comes forward
+    // This copy's, as they happen (an alarm test run meanwhile); its own reach the list of every level.
+    FollowRowChanges(this, {QStringLiteral("SLeTP")}, [this] { grid->readAgainAfterAnotherCopy(); });
+    connect(m, &DataGridModel::stored, this,
+            [this](const QStringList& tables) { AnnounceRowsChanged(tables, this); });
     grdDataGrid->setMinimumSize(7305 / 15, 3645 / 15);
 
     auto* frame = new QVBoxLayout;

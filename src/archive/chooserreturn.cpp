@@ -123,8 +123,12 @@ Outcome purchase(const QString& nome) {
     if (units.kind == NumberAnswer::Cancelled)
         return Outcome::Done;
     p.units = units.value; // an empty answer buys 0 units
-    return reportFailure(RecordPurchase(DataDatabase(), p), PurchaseName(nome, p.date, p.units), nome,
-                         portfolio);
+    const Result recorded = RecordPurchase(DataDatabase(), p);
+    // Bought from the main window's entry, the open list of purchases shows it; a list that asked for
+    // it (handing over its portfolio) reads it itself.
+    if (recorded && MManager::ChooserListedPortfolioRN == 0)
+        AnnounceRowsChanged({QStringLiteral("Operazioni")});
+    return reportFailure(recorded, PurchaseName(nome, p.date, p.units), nome, portfolio);
 }
 
 // A refused level is told, naming it; a cancel stores nothing and is no refusal.

@@ -506,6 +506,7 @@ QList<Result> DataGridModel::commitRows(const QList<int>& rows, bool settling) {
     committed_.clear();
 
     QList<int> dropped; // refused new records, taken out once every row is settled
+    QStringList changedTables;
     for (Write& w : writes) {
         Result& r = results[w.at];
         if (!w.done && !all)
@@ -532,6 +533,20 @@ QList<Result> DataGridModel::commitRows(const QList<int>& rows, bool settling) {
         }
         if (w.gone)
             gone_.insert(row);
+        if (r) {
+            const auto changed = [&changedTables](const QString& table) {
+                if (!table.isEmpty() && !changedTables.contains(table))
+                    changedTables << table;
+            };
+            // A new record is one INSERT into its table, the values typed in it among its columns.
+            if (w.adding)
+                changed(insertTable_);
+            else
+                for (auto it = w.changes.constBegin(); it != w.changes.constEnd(); ++it)
+                    changed(columns_[it.key()].table);
+            for (auto it = w.more.constBegin(); it != w.more.constEnd(); ++it)
+                changed(columns_[it.key()].table);
+        }
         Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
     }
     // The marked row below stays where it is: the rows under a refused record move up to it.
@@ -539,6 +554,8 @@ QList<Result> DataGridModel::commitRows(const QList<int>& rows, bool settling) {
     for (const int row : std::as_const(dropped))
         removeShownRow(row);
     tellIfSettled(had);
+    if (!changedTables.isEmpty())
+        Q_EMIT stored(changedTables);
     return results;
 }
 
@@ -946,6 +963,7 @@ Result DataGridModel::deleteRecord(int row) {
     if (!deleted)
         return deleted;
     removeShownRow(row);
+    Q_EMIT stored({deleteTable_});
     return Result::success();
 }
 

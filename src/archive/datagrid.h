@@ -276,6 +276,9 @@ Q_SIGNALS:
     // Started records that waited were stored, or dropped (abandoned, refused, given up, read over).
     // Emitted once the write or the step that did it is done.
     void startedRecordsLeft();
+    // A write or a deletion of the grid's own was committed: the tables its statements changed (what
+    // an after-write or after-delete hook writes is the hook's to tell). Emitted once it is done.
+    void stored(const QStringList& tables);
 
 private:
     // One row of a write (commitRows).

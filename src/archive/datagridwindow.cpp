@@ -2,11 +2,13 @@
 #include "core/windowregistry.h"
 #include "archive/datagridview.h"
 #include "archive/dialogstyle.h"
+#include "core/chooser.h"
 #include "core/database.h"
 #include "core/helpers.h"
 #include "core/mmanager.h"
 #include "core/openflag.h"
 #include "core/productinfo.h"
+#include "core/quotechanges.h"
 #include "core/seams.h"
 
 #include <QCloseEvent>
@@ -32,6 +34,22 @@ DataGridWindow::DataGridWindow(DataGridWindowSetup setup, QWidget* parent)
     grid->rereadAfterDeletions();
     // Another copy's changes are met as the window is brought forward.
     grid->readAgainAtActivation(this);
+    // This copy's are read as they happen, typed rows kept as typed; a deletion of securities is read
+    // as above.
+    FollowRowChanges(this, setup.rowTables, [this] { grid->readAgainAfterAnotherCopy(); });
+    FollowSecurityChanges(this, [this](bool deleted) {
+        if (!deleted)
+            grid->readAgainAfterAnotherCopy();
+    });
+    // What the list wrote, the other windows learn: a security's field is a change of the archive's
+    // securities, whose names the chooser's tree lists.
+    connect(model, &DataGridModel::stored, this, [this](const QStringList& tables) {
+        AnnounceRowsChanged(tables, this);
+        if (tables.contains(QLatin1String("Titoli"))) {
+            ChooserTreeOutdated();
+            AnnounceSecuritiesChanged(this);
+        }
+    });
     grdDataGrid->setToolTip(setup.gridTip);
     grdDataGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
     // The arrows move between cells; Tab goes on to the buttons.

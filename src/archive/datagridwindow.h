@@ -6,6 +6,10 @@
 // member's hooks: its own layout after the table's, an action before a row is deleted, the new-record
 // action. The grid itself is DataGridView over DataGridModel; this frame only puts a window round it.
 //
+// What this copy changes elsewhere (the alarm tests, the menu's commands, another list, the archive's
+// securities) is read again as it happens, as another copy's changes are as the window comes forward;
+// the list's own writes are told to the other windows.
+//
 // A query that fails shows "Errore:" + number + " " + description; a write the database or a column
 // refuses shows the member's data-error prefix + text. Both are OK boxes without an icon, titled with
 // the application's name; the rows shown stay.
@@ -32,6 +36,9 @@ struct DataGridWindowSetup {
     QString deleteTable;
     QString deleteKeyColumn;
     QString deleteKeyField;
+    // The tables whose rows the list shows as its records: this copy's change of any of them
+    // (AnnounceRowsChanged) reads the rows again.
+    QStringList rowTables;
     QString newRecordCaption; // empty: no new-record button
     QString newRecordTip;
     QString dataErrorPrefix = QStringLiteral("Data error event hit err:");

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -179,6 +180,26 @@ void FollowSecurityChanges(QObject* window, std::function<void(bool deleted)> wo
                              pending->queued = false;
                              const DeletionFollowScope following;
                              work(std::exchange(pending->deleted, false));
+                         });
+                     });
+}
+
+void AnnounceRowsChanged(const QStringList& tables, QObject* from) {
+    emit QuoteChanges::instance().rowsChanged(tables, from);
+}
+
+void FollowRowChanges(QObject* window, const QStringList& tables, std::function<void()> work) {
+    auto queued = std::make_shared<bool>(false);
+    QObject::connect(&QuoteChanges::instance(), &QuoteChanges::rowsChanged, window,
+                     [window, tables, queued, work = std::move(work)](const QStringList& changed, QObject* from) {
+                         if (from == window ||
+                             std::none_of(changed.cbegin(), changed.cend(),
+                                          [&tables](const QString& t) { return tables.contains(t); }) ||
+                             std::exchange(*queued, true))
+                             return;
+                         PostWhenDataFree(window, [queued, work] {
+                             *queued = false;
+                             work();
                          });
                      });
 }

@@ -1,8 +1,10 @@
 #pragma once
 // Commands that change stored quotes say so here; a window that shows quotes listens and reads
-// them again, so it never shows prices that are no longer stored.
+// them again, so it never shows prices that are no longer stored. The same for the archive's
+// securities and for the rows of the other tables the lists show.
 
 #include <QObject>
+#include <QStringList>
 #include <functional>
 
 class QuoteChanges : public QObject {
@@ -21,6 +23,9 @@ signals:
     // field of its card written (`deleted` false), or some deleted (true, after securitiesDeleted).
     // `from`: the window that made the change and shows it already, or none.
     void securitiesChanged(bool deleted, QObject* from);
+    // Rows of these tables were written, added or deleted by this copy. `from`: the window that made
+    // the change and shows it already, or none.
+    void rowsChanged(const QStringList& tables, QObject* from);
 };
 
 void AnnounceQuotesChanged(qint32 rnTitolo = 0);
@@ -49,8 +54,8 @@ public:
 // Nothing runs once `window` is destroyed, nor for a deletion `window` found itself (AnnounceChangeFound).
 void FollowSecurityDeletions(QObject* window, std::function<void()> work);
 // Sent by this copy's commands and windows that make a security, rename it or move it to another basket
-// or kind (the card, the imports and downloads), and by every write of the securities grid; `from` is the
-// window that made it, which shows it already.
+// or kind (the card, the imports and downloads), by every write of the securities grid and by a list
+// window's write of a security's field; `from` is the window that made it, which shows it already.
 void AnnounceSecuritiesChanged(QObject* from = nullptr);
 // A window of this copy (`finder`) found that another copy changed the archive's securities since it
 // read them: one made, renamed or moved to another basket or kind (`deleted` false), or one deleted
@@ -73,3 +78,11 @@ void TellSecurityGone(QObject* finder, const QString& window, const QString& tex
 // excepted, as FollowSecurityDeletions runs (a deletion's follow work, once the work has ended, several
 // notices one run). `deleted`: a deletion was among the changes since its last run.
 void FollowSecurityChanges(QObject* window, std::function<void(bool deleted)> work);
+// Sent by this copy's work that writes, adds or deletes rows of `tables` other than the quotes and the
+// securities, which have notices of their own: the alarm tests, the menu's deletions of the levels and
+// alarms, a purchase from the main window's entry, every write of a list window. `from` is the window
+// that made it, which shows it already.
+void AnnounceRowsChanged(const QStringList& tables, QObject* from = nullptr);
+// `work` runs for `window` after this copy changed rows of any of `tables`, its own changes made
+// through `from` excepted: from the event loop once the work has ended, several notices one run.
+void FollowRowChanges(QObject* window, const QStringList& tables, std::function<void()> work);

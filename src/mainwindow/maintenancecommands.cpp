@@ -465,14 +465,22 @@ void m_diff() {
         AnnounceQuotesChanged();
 }
 
+// Every row of `table` deleted, the open lists of it emptied, or the failure told.
+void deleteAllRows(const char* table) {
+    const Result done = DeleteAllRowsOf(DataDatabase(), table);
+    showFailure(done);
+    if (done)
+        AnnounceRowsChanged({QLatin1String(table)});
+}
+
 void m_cancsltp() {
     if (ConfirmDefaultNo(QStringLiteral("Vuoi cancellare tutti gli Stop Loss e Take Profit impostati ?")))
-        showFailure(DeleteAllRowsOf(DataDatabase(), "SLeTP"));
+        deleteAllRows("SLeTP");
 }
 
 void m_cancal() {
     if (ConfirmDefaultNo(QStringLiteral("Vuoi cancellare tutti gli Allarmi scattati ?")))
-        showFailure(DeleteAllRowsOf(DataDatabase(), "Allarmi"));
+        deleteAllRows("Allarmi");
 }
 } // namespace
 

@@ -21,6 +21,7 @@ DataGridWindowSetup setup(qint32 portfolio) {
     s.query = OperationsListQuery(portfolio);
     s.columns = OperationsListColumns();
     s.deleteTable = QStringLiteral("Operazioni");
+    s.rowTables = {QStringLiteral("Operazioni")};
     s.deleteKeyColumn = QStringLiteral("RN");
     s.deleteKeyField = QStringLiteral("Operazioni.RN");
     s.gridTip = QStringLiteral("Griglia di tutte le Operazioni di Acquisto del Portafoglio");

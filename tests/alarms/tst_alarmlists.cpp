@@ -3,6 +3,7 @@
 
 #include "alarms/alarmlists.h"
 #include "alarms/f_gridsl.h"
+#include "alarms/registeralarms.h"
 #include "alarmsfixture.h"
 #include "archive/datagridview.h"
 #include "support/gridcheck.h"
@@ -13,7 +14,9 @@
 
 #include "core/names.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -447,6 +450,91 @@ private Q_SLOTS:
         QCOMPARE(f.home.dialogs().shown.last().text,
                  QStringLiteral("Errore: il titolo ALFA non è più nell'archivio: i valori digitati non sono stati memorizzati."));
         QTRY_COMPARE(column(list->model(), list->model()->columnOf(QStringLiteral("Note"))), QStringList{QStringLiteral("b")});
+    }
+
+    // The alarm tests run from the menu while both lists are open in the frame. The levels list, in
+    // front with a note being typed, shows the levels fired, the note still open as typed; the alarms
+    // list, brought forward, shows the alarms logged. Neither needs "&Rileggi".
+    void theAlarmTestsShowInTheOpenLists_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QStringList>("fired"); // the levels' "Scattato", highest level first
+        QTest::addColumn<int>("alarms");
+        QTest::newRow("stop loss and take profit") << "m_testsl" << QStringList{"0", "1", "1"} << 2;
+        QTest::newRow("trendline") << "m_test" << QStringList{"0", "0", "0"} << 1;
+    }
+    void theAlarmTestsShowInTheOpenLists() {
+        QFETCH(QString, command);
+        QFETCH(QStringList, fired);
+        QFETCH(int, alarms);
+        AlarmsFixture f;
+        RegisterAlarms();
+        SetAlarmSink([&f](const QString& text, const QString& caption, qint16 kind) {
+            f.raised.append({text, caption, kind});
+        });
+        // ALFA closes at 9 every day, at 11 today: over 10.5, under 12, and across its flat line at 10.
+        const QDate today = f.home.clock().today();
+        addSecurity(1, QStringLiteral("ALFA"));
+        for (QDate d = today.addDays(-20); d <= today; d = d.addDays(1))
+            addQuote(1, d, d == today ? 11 : 9);
+        addTrendline(1, today.addDays(-20), 10, today.addDays(-15), 10);
+        addLevel(1, ">", 20, QStringLiteral("alto"));
+        addLevel(1, "<", 12, QStringLiteral("sl"));
+        addLevel(1, ">", 10.5, QStringLiteral("tp"));
+        FrameMainForm frame;
+        MManager::MainForm = &frame;
+        const auto noFrame = qScopeGuard([] { MManager::MainForm = nullptr; });
+        auto* alarmList = new f_alist;
+        frame.addChildWindow(alarmList);
+        f_sletp* levels = openLevelList(frame, 5);
+        QVERIFY(levels);
+        DataGridModel* m = levels->model();
+        const int scattato = m->columnOf(QStringLiteral("Scattato"));
+        QCOMPARE(column(m, scattato), (QStringList{"0", "0", "0"}));
+        QCOMPARE(alarmList->model()->rowCount(), 0);
+        // The highest level's note, being typed as the test runs.
+        QWindow* window = frame.frame.windowHandle();
+        QTest::keyClick(window, Qt::Key_F2);
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        TypeInWindow(window, u"nuova");
+
+        if (command == QLatin1String("m_test"))
+            f.home.dialogs().expectMessage(QMessageBox::Yes); // today's values only
+        WindowRegistry::runCommand(command);
+        QCOMPARE(f.raised.size(), alarms);
+        QTRY_COMPARE(column(m, scattato), fired);
+        auto* typing = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(typing);
+        QCOMPARE(typing->text(), QStringLiteral("nuova"));
+        QTest::keyClick(window, Qt::Key_Return);
+        QTest::keyClick(window, Qt::Key_Down); // the row left is written
+        QCOMPARE(rows(QStringLiteral("SELECT Note FROM SLeTP WHERE Valore = 20")),
+                 (QList<QVariantList>{{QStringLiteral("nuova")}}));
+        QCOMPARE(ScreenDiffersFromDrawing(levels->grdDataGrid), QString());
+
+        QVERIFY(frame.clickTitleBar(alarmList));
+        QTRY_COMPARE(alarmList->model()->rowCount(), alarms);
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // A level typed in the security's grid shows in the list of every level, open in the frame, once
+    // the grid closes.
+    void aLevelTypedInTheSecurityGridShowsInTheList() {
+        AlarmsFixture f;
+        addSecurity(1, QStringLiteral("ALFA"));
+        addLevel(1, QStringLiteral(">"), 10.0, QStringLiteral("a"));
+        FrameMainForm frame;
+        f_sletp* list = openLevelList(frame, 0);
+        QVERIFY(list);
+        MManager::CurrentSecurityRN = 1;
+        f_gridsl d;
+        QVERIFY(ShowActive(d));
+        QVERIFY(typeNewLevel(d, u"25"));
+        const QPushButton* chiudi = d.cmdChiudi;
+        QTest::mouseClick(d.windowHandle(), Qt::LeftButton, {}, chiudi->mapTo(&d, chiudi->rect().center()));
+        QTRY_VERIFY(!d.isVisible());
+        QTRY_COMPARE(column(list->model(), list->model()->columnOf(QStringLiteral("Note"))),
+                     (QStringList{QStringLiteral("Perforazione al Ribasso del Supporto"), QStringLiteral("a")}));
+        VERIFY_DIALOGS_DONE(f.home);
     }
 
     void deletesAndEmptying() {

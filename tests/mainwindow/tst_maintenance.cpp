@@ -1,7 +1,9 @@
 // The database maintenance commands but the compaction: refusals, questions, exactly which rows
 // go, the recompute of the daily changes and how often it tells its progress, and the failures.
 
+#include "alarms/registeralarms.h"
 #include "archive/datagridview.h"
+#include "archive/datagridwindow.h"
 #include "archive/f_grid.h"
 #include "archive/f_scegli2.h"
 #include "archive/recordnavigator.h"
@@ -158,6 +160,32 @@ private Q_SLOTS:
         QCOMPARE(MManager::ChooserLoaded, !deleting);
         QVERIFY(DataDatabase().isOpen() && ConfigDatabase().isOpen());
         QCOMPARE(MManager::Busy, false);
+    }
+
+    // "Cancella tutti gli ..." of the levels or of the alarms chosen with the list of those rows open in
+    // the frame, in front: the list empties without "&Rileggi".
+    void theOpenListEmptiesWithItsRows_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("opens"); // the list's entry
+        QTest::addColumn<QString>("list");
+        QTest::newRow("levels") << "m_cancsltp" << "m_sletp" << "f_sletp";
+        QTest::newRow("alarms") << "m_cancal" << "m_allarmi" << "f_alist";
+    }
+    void theOpenListEmptiesWithItsRows() {
+        QFETCH(QString, entry);
+        QFETCH(QString, opens);
+        QFETCH(QString, list);
+        RegisterAlarms();
+        main_->show();
+        QVERIFY(QTest::qWaitForWindowActive(main_));
+        main_->Click(opens);
+        auto* shown = qobject_cast<DataGridWindow*>(OpenRegisteredWindow(list));
+        QVERIFY(shown);
+        QCOMPARE(shown->model()->rowCount(), 5);
+        home_->dialogs().expectMessage(QMessageBox::Yes);
+        main_->Click(entry);
+        VERIFY_DIALOGS_DONE(*home_);
+        QTRY_COMPARE(shown->model()->rowCount(), 0);
     }
 
     // The emptying leaves no portfolio active: the status bar says so, and Ctrl+D asks for a portfolio

@@ -96,6 +96,23 @@ struct ListsFixture : PortfolioFixture {
         RegisterFilterStandIn();
     }
 };
+
+// ALFA, BETA and GAMMA in portfolio 1, active, and DELTA outside it; both of its lists open in the frame.
+struct BothListsInFrame {
+    ListsFixture f;
+    FrameMainForm frame;
+    f_oper* purchaseList = nullptr;
+    f_fondip* securityList = nullptr;
+    BothListsInFrame() {
+        addAlfaBetaGamma();
+        addShare(4, QStringLiteral("DELTA"));
+        MManager::ActivePortfolioRN = 1;
+        purchaseList = new f_oper;
+        securityList = new f_fondip;
+        frame.addChildWindow(purchaseList);
+        frame.addChildWindow(securityList);
+    }
+};
 } // namespace
 Q_DECLARE_METATYPE(MemberMet)
 
@@ -334,15 +351,10 @@ private Q_SLOTS:
         QFETCH(QString, statement);
         QFETCH(QList<int>, listed);
         QFETCH(bool, click);
-        ListsFixture f;
-        addAlfaBetaGamma();
-        addShare(4, QStringLiteral("DELTA"));
-        MManager::ActivePortfolioRN = 1;
-        FrameMainForm frame;
-        auto* purchaseList = new f_oper;
-        auto* securityList = new f_fondip;
-        frame.addChildWindow(purchaseList);
-        frame.addChildWindow(securityList);
+        BothListsInFrame l;
+        FrameMainForm& frame = l.frame;
+        f_oper* purchaseList = l.purchaseList;
+        f_fondip* securityList = l.securityList;
         DataGridWindow* list = purchases ? static_cast<DataGridWindow*>(purchaseList) : securityList;
         const QString key = purchases ? QStringLiteral("Operazioni.RN") : QStringLiteral("RNTitolo");
         QCOMPARE(shown(list->model(), key), (QList<int>{1, 2, 3}));
@@ -350,6 +362,41 @@ private Q_SLOTS:
                                        [&] { return RunAsAnotherCopy(MManager::DataDatabasePath, statement); }, click));
         QTRY_COMPARE(shown(list->model(), key), listed);
         QCOMPARE(ScreenDiffersFromDrawing(list->grdDataGrid), QString());
+        VERIFY_DIALOGS_DONE(l.f.home);
+    }
+
+    // This copy's changes made elsewhere, both lists open in the frame: a purchase from the main window's
+    // entry shows in the purchases list, a security renamed in the purchases list shows in the
+    // securities list behind it, each without "&Rileggi".
+    void thisCopysChangesElsewhereShowInTheOpenLists() {
+        BothListsInFrame l;
+        ListsFixture& f = l.f;
+        FrameMainForm& frame = l.frame;
+        f_oper* purchaseList = l.purchaseList;
+        f_fondip* securityList = l.securityList;
+        frame.frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame.frame));
+        const QString key = QStringLiteral("Operazioni.RN");
+        QCOMPARE(shown(purchaseList->model(), key), (QList<int>{1, 2, 3}));
+
+        // "&Nuova Operazione di Acquisto Quote di un Titolo ...": 4 units of DELTA.
+        ChooserStandIn::pick = 4;
+        DatePickerStandIn::answer = QDate(2026, 10, 25);
+        f.home.dialogs().expectInput(QStringLiteral("4"));
+        MManager::ChooserCallerCode = 22;
+        ShowSecurityChooser(&frame.frame);
+        QTRY_COMPARE(shown(purchaseList->model(), key), (QList<int>{1, 2, 3, 4}));
+
+        QVERIFY(frame.clickTitleBar(purchaseList));
+        purchaseList->grdDataGrid->setFocus();
+        purchaseList->grdDataGrid->setCurrentIndex(purchaseList->model()->index(0, 6));
+        QVERIFY(QTest::qWaitFor([&] { return purchaseList->grdDataGrid->hasFocus(); }));
+        QWindow* window = frame.frame.windowHandle();
+        RetypeCurrentCell(window, u"ALFA SPA");
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(rows(QStringLiteral("SELECT Nome FROM Titoli WHERE RN = 1")), (QList<QVariantList>{{"ALFA SPA"}}));
+        const DataGridModel* m = securityList->model();
+        QTRY_COMPARE(cell(m, 0, m->columnOf(QStringLiteral("Nome"))), QStringLiteral("ALFA SPA"));
         VERIFY_DIALOGS_DONE(f.home);
     }
 
