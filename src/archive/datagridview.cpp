@@ -28,10 +28,13 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyle>
+#include <QStyleOption>
 #include <QStyleHints>
 #include <QMetaProperty>
 #include <QPushButton>
@@ -1237,6 +1240,27 @@ bool DataGridView::pressBroughtForward(QObject* watched, QMouseEvent* press) {
     return true;
 }
 
+bool DataGridView::paintRoomBelowHeaders(const QPaintEvent* paint) const {
+    // Asked to paint only the room below the last row, the header would paint every row's header from
+    // the first, all clipped away: at the end of a long list, more than the rows cost to read.
+    QHeaderView* header = grdDataGrid->verticalHeader();
+    if (header->count() == 0)
+        return false;
+    const int last = header->logicalIndex(header->count() - 1);
+    const int below = header->sectionViewportPosition(last) + header->sectionSize(last);
+    if (paint->rect().top() < below)
+        return false;
+    QWidget* viewport = header->viewport();
+    QPainter painter(viewport);
+    painter.setClipRegion(paint->region());
+    QStyleOption option;
+    option.initFrom(header);
+    option.state &= ~QStyle::State_Horizontal;
+    option.rect = QRect(0, below, viewport->width(), viewport->height() - below);
+    header->style()->drawControl(QStyle::CE_HeaderEmptyArea, &option, &painter, header);
+    return true;
+}
+
 void DataGridView::followDeactivation() {
     // A window of its own is told its deactivation (WindowDeactivate, in the filter); a child of the
     // frame only changes its state as another child comes forward.
@@ -1270,6 +1294,8 @@ bool DataGridView::eventFilter(QObject* watched, QEvent* event) {
         // The rows read at the activation are on the screen from their first drawing.
         if (broughtForward_ && !broughtForward_->shown.isValid() && watched == grdDataGrid->viewport())
             broughtForward_->shown.start();
+        if (watched == grdDataGrid->verticalHeader()->viewport() && paintRoomBelowHeaders(static_cast<QPaintEvent*>(event)))
+            return true;
         break;
     case QEvent::KeyPress:
     case QEvent::Wheel:

@@ -19,6 +19,7 @@
 class QHBoxLayout;
 class QMdiSubWindow;
 class QMouseEvent;
+class QPaintEvent;
 class QPushButton;
 class QTableView;
 
@@ -220,6 +221,9 @@ private:
     std::optional<quint64> takenPressAt_; // the time of a press taken, for the next one Qt makes a double click
     bool forwarding_ = false;
     void sendShifted(QObject* to, QMouseEvent* event, QEvent::Type type);
+    // The room below the last row header painted as the header paints it; false when the paint asked
+    // for reaches a header.
+    bool paintRoomBelowHeaders(const QPaintEvent* paint) const;
     QVariantList selectedAtReset_; // the record of the row selected whole as the rows are laid out anew
     std::pair<int, int> removedAt_{-1, -1}; // the first row taken out, and the cursor's column
     // A cell being typed as the rows are laid out anew (a reading at the window's look, a notice of
