@@ -881,22 +881,37 @@ private Q_SLOTS:
     // brings it forward. The click acts on the level drawn where it was pressed, at its place now: a
     // value typed is stored as that level's, Canc deletes it. That level gone, the click picks nothing,
     // and neither a value typed nor Canc changes a level. Brought forward without a click, a click 1.5 s
-    // later acts on the level drawn there now.
+    // later acts on the level drawn there now (the test after it).
     void aClickThatBringsTheListForwardActsOnTheLevelPointedAt_data() {
         QTest::addColumn<int>("deleted"); // the level deleted, by the row it is drawn on below the top one
         QTest::addColumn<bool>("onCell"); // a value clicked and typed, else a row header and Canc
-        QTest::addColumn<bool>("byKeys");
-        QTest::newRow("a level above deleted, a value typed") << 1 << true << false;
-        QTest::newRow("a level above deleted, Canc") << 1 << false << false;
-        QTest::newRow("the level clicked deleted, a value typed") << 3 << true << false;
-        QTest::newRow("the level clicked deleted, Canc") << 3 << false << false;
-        QTest::newRow("brought forward by the keys, a value typed") << 1 << true << true;
-        QTest::newRow("brought forward by the keys, Canc") << 1 << false << true;
+        QTest::newRow("a level above deleted, a value typed") << 1 << true;
+        QTest::newRow("a level above deleted, Canc") << 1 << false;
+        QTest::newRow("the level clicked deleted, a value typed") << 3 << true;
+        QTest::newRow("the level clicked deleted, Canc") << 3 << false;
     }
     void aClickThatBringsTheListForwardActsOnTheLevelPointedAt() {
         QFETCH(int, deleted);
         QFETCH(bool, onCell);
-        QFETCH(bool, byKeys);
+        clickAfterAnotherCopysDelete(deleted, onCell, false);
+    }
+
+    // The same delete, the list brought forward without a click: a click 1.5 s later acts on the level
+    // drawn there now.
+    void aClickAfterTheListCameForwardByTheKeysActsOnTheLevelDrawn_data() {
+        QTest::addColumn<bool>("onCell");
+        QTest::newRow("a value typed") << true;
+        QTest::newRow("Canc") << false;
+    }
+    void aClickAfterTheListCameForwardByTheKeysActsOnTheLevelDrawn() {
+        QFETCH(bool, onCell);
+        clickAfterAnotherCopysDelete(1, onCell, true);
+    }
+
+private:
+    // The steps of the two tests above: `deleted`, the level another copy deletes by the row it is drawn
+    // on below the top one; `byKeys`, the list brought forward without a click, then clicked 1.5 s later.
+    void clickAfterAnotherCopysDelete(int deleted, bool onCell, bool byKeys) {
         LevelListInFrame l(40);
         QVERIFY(l.list);
         QWidget* top = &l.frame.frame;
@@ -964,6 +979,8 @@ private Q_SLOTS:
         }
         VERIFY_DIALOGS_DONE(l.f.home);
     }
+
+private Q_SLOTS:
 
     // A row header selects its row wherever on it the click falls, near its top and bottom edges too;
     // only a drag on the line between two headers changes a row's height. Maximised or not.
