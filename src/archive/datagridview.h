@@ -64,10 +64,11 @@ public:
     // this grid wrote itself are in its rows already. It writes none of its typed rows for them: those
     // stay as typed, the rest read again.
     void rereadAfterSecurityChanges();
-    // For that grid, after another copy changed the securities since the rows were read (met at the
-    // window's activation): the rows again as "&Rileggi" reads them, typed rows kept as typed. What
-    // another copy changed in the securities listed, met by this grid's
-    // reading or by its "&Rileggi", is sent to the other windows (AnnounceChangeFound).
+    // After another copy changed the rows since they were read (met at the window's activation), or a
+    // window of this copy wrote them elsewhere (a notice): the rows again as "&Rileggi" reads them,
+    // typed rows kept as typed and the records drawn in place. What another copy changed in the
+    // securities a grid of securities lists, met by its reading or by its "&Rileggi", is sent to the
+    // other windows (AnnounceChangeFound).
     void readAgainAfterAnotherCopy();
     // At each activation of `window` (the window that holds the grid), once another copy committed to
     // the file since the rows were read: the rows again, as readAgainAfterAnotherCopy reads them.
