@@ -631,7 +631,7 @@ DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(pare
     QHeaderView* rowHeader = grdDataGrid->verticalHeader();
     // A row's height changes by a drag on the line between two headers; the style's margin would take
     // the top and bottom quarters of every header for it, where a click then selects nothing.
-    rowHeader->setStyle(new DividerGripStyle(rowHeader));
+    rowHeader->setStyle(new DividerGripStyle(this)); // outlives the header, which uses it as it goes
     disconnect(rowHeader, SIGNAL(sectionPressed(int)), grdDataGrid, nullptr);
     disconnect(rowHeader, SIGNAL(sectionEntered(int)), grdDataGrid, nullptr);
     connect(rowHeader, &QHeaderView::sectionPressed, table, [table](int row) { table->selectWholeRow(row); });
