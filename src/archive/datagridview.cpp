@@ -41,6 +41,7 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -569,6 +570,9 @@ private:
 
 DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(parent), model_(model) {
     model_->setParent(this);
+    tellTimer_ = new QTimer(this);
+    tellTimer_->setSingleShot(true);
+    connect(tellTimer_, &QTimer::timeout, this, &DataGridView::tellHeld);
     auto* table = new GridTable(this);
     table->deleteRow = [this] { deleteCurrent(); };
     // Only a new record that cannot be stored as typed: one that can is stored as the window leaves
@@ -702,9 +706,6 @@ DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(pare
         if (const QVariantList selected = std::exchange(selectedAtReset_, {});
             !selected.isEmpty() && currentRow() >= 0 && recordShown(currentRow()) == selected)
             static_cast<GridTable*>(grdDataGrid)->selectWholeRow(currentRow(), grdDataGrid->currentIndex().column());
-        // Nothing moved where it was drawn: a press there acts on what the user saw, as any press does.
-        if (broughtForward_ && broughtForward_->before.rows == drawing().rows)
-            broughtForward_.reset();
     });
     connect(model_, &DataGridModel::queried, this, &DataGridView::RefrCol);
     // A value typed or worked out (a change of 158.333 where 53.846 stood) is shown whole too.
@@ -1154,11 +1155,11 @@ const DataGridView::DrawnRow* DataGridView::rowDrawnAt(const Drawing& drawn, int
     return nullptr;
 }
 
-int DataGridView::columnDrawnAt(const Drawing& drawn, int x) {
+const DataGridView::DrawnColumn* DataGridView::columnDrawnAt(const Drawing& drawn, int x) {
     for (const DrawnColumn& c : drawn.columns)
         if (x >= c.left && x < c.left + c.width)
-            return c.column;
-    return -1;
+            return &c;
+    return nullptr;
 }
 
 int DataGridView::rowOfRecord(const QVariantList& record, int near) const {
@@ -1201,33 +1202,44 @@ bool DataGridView::pressBroughtForward(QObject* watched, QMouseEvent* press) {
         return false;
     auto* table = static_cast<GridTable*>(grdDataGrid);
     const bool onHeader = watched == grdDataGrid->verticalHeader()->viewport();
-    const QPoint at = grdDataGrid->viewport()->mapFromGlobal(press->globalPosition().toPoint());
+    const QWidget* viewport = grdDataGrid->viewport();
+    const QPoint at = viewport->mapFromGlobal(press->globalPosition().toPoint());
     const Drawing now = drawing();
     const DrawnRow* then = rowDrawnAt(brought->before, at.y());
     const DrawnRow* there = rowDrawnAt(now, at.y());
-    const int column = onHeader ? -1 : columnDrawnAt(brought->before, at.x());
+    const DrawnColumn* field = onHeader ? nullptr : columnDrawnAt(brought->before, at.x());
+    const int column = field ? field->column : -1;
     if (!then && !there)
         return false; // nothing was drawn there, nor is
+    const DrawnColumn* fieldNow = onHeader ? nullptr : columnDrawnAt(now, at.x());
     if (then && there && then->record == there->record && then->top == there->top &&
-        column == columnDrawnAt(now, at.x()))
-        return false; // the record drawn there is where it was
+        column == (fieldNow ? fieldNow->column : -1))
+        return false; // the cell drawn there is where it was
+    // The record, and the field, where they are drawn now: a column the reading widened moved the fields
+    // to its right, as rows read above moved the rows.
     const int row = then ? rowOfRecord(then->record, then->row) : -1;
     const int top = row >= 0 ? grdDataGrid->rowViewportPosition(row) : 0;
-    const int height = row >= 0 ? grdDataGrid->rowHeight(row) : 0;
-    const int bottom = std::min(grdDataGrid->viewport()->height(), top + height);
-    if (row >= 0 && bottom > std::max(0, top) && (onHeader || column >= 0)) {
-        // Handed to the record where it is drawn now, with the moves and the release that follow it.
+    const int bottom = std::min(viewport->height(), top + (row >= 0 ? grdDataGrid->rowHeight(row) : 0));
+    int x = at.x();
+    bool fieldInView = onHeader;
+    if (field) {
+        const int left = grdDataGrid->columnViewportPosition(column);
+        const int right = std::min(viewport->width(), left + grdDataGrid->columnWidth(column));
+        fieldInView = right > std::max(0, left);
+        x = std::clamp(left + (at.x() - field->left), std::max(0, left), right - 1);
+    }
+    if (row >= 0 && bottom > std::max(0, top) && fieldInView) {
+        // Handed to the cell where it is drawn now, with the moves, release and further clicks that follow.
         const int y = (std::max(0, top) + bottom) / 2;
-        movedClick_ = MovedClick{press->button(), y - at.y(), false};
+        gesture_ = Gesture{QPoint(onHeader ? 0 : x - at.x(), y - at.y()), false, true, press->timestamp()};
         sendShifted(watched, press, press->type());
         return true;
     }
     // Out of view, the record is picked where it stands, the view staying; gone, the press picks
     // nothing: no cell is current and no row selected, so that neither a key typed nor Canc changes a
-    // record the user did not point at. The click's release and the next press, which Qt would count
-    // the second of a double click, are the window's own again.
-    movedClick_ = MovedClick{press->button(), 0, true};
-    takenPressAt_ = press->timestamp();
+    // record the user did not point at. The rest of the click, a double click's second press among it,
+    // is taken with it.
+    gesture_ = Gesture{QPoint(), true, true, press->timestamp()};
     const bool autoScroll = grdDataGrid->hasAutoScroll();
     grdDataGrid->setAutoScroll(false);
     if (row >= 0 && onHeader)
@@ -1238,6 +1250,38 @@ bool DataGridView::pressBroughtForward(QObject* watched, QMouseEvent* press) {
         grdDataGrid->selectionModel()->clear(); // the row left is written, as by any click away from it
     grdDataGrid->setAutoScroll(autoScroll);
     return true;
+}
+
+void DataGridView::tell(const QString& text) {
+    heldTells_ << text;
+    tellHeld();
+}
+
+void DataGridView::tellHeld() {
+    if (heldTells_.isEmpty() || pressedOnRows_)
+        return; // a click under way tells them as it ends
+    // The press that came with the activation may still be on its way: it is handled first, so that the
+    // cell it picks is current when the message is closed. Without one, the message waits no longer
+    // than the rows read take to be seen.
+    if (broughtForward_) {
+        const qint64 left = broughtForward_->shown.isValid() ? kSeeingTimeMs + 1 - broughtForward_->shown.elapsed()
+                                                             : qint64(kSeeingTimeMs);
+        if (left > 0) {
+            tellTimer_->start(int(left));
+            return;
+        }
+    }
+    tellTimer_->stop();
+    // Once the reading, or the click, that held it has ended.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (pressedOnRows_)
+                return;
+            for (const QString& text : std::exchange(heldTells_, {}))
+                report(Result::failure(text), Failure::Write);
+        },
+        Qt::QueuedConnection);
 }
 
 bool DataGridView::paintRoomBelowHeaders(const QPaintEvent* paint) const {
@@ -1279,7 +1323,7 @@ void DataGridView::followDeactivation() {
 }
 
 void DataGridView::sendShifted(QObject* to, QMouseEvent* event, QEvent::Type type) {
-    const QPointF shift(0, movedClick_ ? movedClick_->dy : 0);
+    const QPointF shift(gesture_ ? gesture_->shift : QPoint());
     QMouseEvent moved(type, event->position() + shift, event->scenePosition() + shift, event->globalPosition() + shift,
                       event->button(), event->buttons(), event->modifiers(), event->pointingDevice());
     moved.setTimestamp(event->timestamp());
@@ -1298,9 +1342,20 @@ bool DataGridView::eventFilter(QObject* watched, QEvent* event) {
             return true;
         break;
     case QEvent::KeyPress:
+        broughtForward_.reset(); // the user at work on the rows as they are drawn now
+        // A key given while a message of the reading waited for the press: the message first, the key
+        // taken, since what it would have done was decided without it.
+        if (watched == grdDataGrid && !heldTells_.isEmpty()) {
+            tellTimer_->stop();
+            for (const QString& text : std::exchange(heldTells_, {}))
+                report(Result::failure(text), Failure::Write);
+            return true;
+        }
+        break;
     case QEvent::Wheel:
     case QEvent::WindowDeactivate:
         broughtForward_.reset(); // the user at work on the rows as they are drawn now, or gone elsewhere
+        tellHeld();
         break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
@@ -1309,23 +1364,32 @@ bool DataGridView::eventFilter(QObject* watched, QEvent* event) {
         if (!onRows || forwarding_)
             break;
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease) {
-            if (!movedClick_)
-                break;
-            const MovedClick click = *movedClick_;
-            if (!click.taken)
-                sendShifted(watched, mouse, event->type());
-            if (event->type() == QEvent::MouseButtonRelease && mouse->button() == click.button)
-                movedClick_.reset();
-            return true;
+        const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+        const bool release = event->type() == QEvent::MouseButtonRelease;
+        if (press)
+            pressedOnRows_ = true;
+        else if (release && mouse->buttons() == Qt::NoButton)
+            pressedOnRows_ = false;
+        // A message of the reading held for this click is told once the click is handled.
+        if (release && !pressedOnRows_ && !heldTells_.isEmpty())
+            QMetaObject::invokeMethod(this, [this] { tellHeld(); }, Qt::QueuedConnection);
+        if (gesture_ && press) {
+            // A press within the double-click time of the gesture's last one goes on with it, wherever it
+            // falls: the second press of a double click opens the cell its first one picked, or nothing.
+            if (mouse->timestamp() - gesture_->lastPress <= quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval())) {
+                gesture_->lastPress = mouse->timestamp();
+                gesture_->down = true;
+                if (!gesture_->taken)
+                    sendShifted(watched, mouse, event->type());
+                return true;
+            }
+            gesture_.reset(); // a new click, on what is drawn now
         }
-        movedClick_.reset();
-        // The press after one that picked nothing is a first click, though Qt counts it the second of a
-        // double one: the row header it falls on selects its row.
-        if (const std::optional<quint64> taken = std::exchange(takenPressAt_, std::nullopt);
-            taken && event->type() == QEvent::MouseButtonDblClick &&
-            mouse->timestamp() - *taken <= quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval())) {
-            sendShifted(watched, mouse, QEvent::MouseButtonPress);
+        if (gesture_ && gesture_->down && !press) {
+            if (!gesture_->taken)
+                sendShifted(watched, mouse, event->type());
+            if (release && mouse->buttons() == Qt::NoButton)
+                gesture_->down = false;
             return true;
         }
         if (event->type() == QEvent::MouseButtonPress && pressBroughtForward(watched, mouse))
@@ -1406,9 +1470,7 @@ void DataGridView::reopenCell(const OpenCell& cell) {
         if (cell.focused)
             grdDataGrid->setFocus(Qt::OtherFocusReason);
         if (!cell.goneText.isEmpty())
-            QMetaObject::invokeMethod(
-                this, [this, text = cell.goneText] { report(Result::failure(text), Failure::Write); },
-                Qt::QueuedConnection);
+            tell(cell.goneText);
         return;
     }
     const QModelIndex at = model_->index(row, cell.column);

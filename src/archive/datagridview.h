@@ -22,6 +22,7 @@ class QMouseEvent;
 class QPaintEvent;
 class QPushButton;
 class QTableView;
+class QTimer;
 
 // Opens `window` (once, when it is first shown) wide enough for every column of `table`, within the
 // frame; the height stays the window's own.
@@ -189,7 +190,7 @@ private:
     QVariantList recordShown(int row) const;
     Drawing drawing() const;
     static const DrawnRow* rowDrawnAt(const Drawing& drawn, int y);
-    static int columnDrawnAt(const Drawing& drawn, int x);
+    static const DrawnColumn* columnDrawnAt(const Drawing& drawn, int x);
     // The row that shows `record` now, looked for from `near`; -1 when none does.
     int rowOfRecord(const QVariantList& record, int near) const;
     // After a reading again: the top record shown back where it was drawn.
@@ -211,17 +212,25 @@ private:
     QPointer<QMdiSubWindow> followedSub_;
     // True when the press was that press, handled here.
     bool pressBroughtForward(QObject* watched, QMouseEvent* press);
-    // A click handed to the place where its record is drawn now (its moves and release follow it, `dy`
-    // lower), or taken (its record gone or out of view).
-    struct MovedClick {
-        Qt::MouseButton button = Qt::NoButton;
-        int dy = 0;
+    // The gesture that press begins: its release, the presses and releases that follow it within the
+    // double-click time (a double or triple click) and a drag go where it went, `shift` from where they
+    // fall, or are taken with it (its record gone or out of view).
+    struct Gesture {
+        QPoint shift;
         bool taken = false;
+        bool down = false;       // a button held
+        quint64 lastPress = 0;   // the time of its last press
     };
-    std::optional<MovedClick> movedClick_;
-    std::optional<quint64> takenPressAt_; // the time of a press taken, for the next one Qt makes a double click
+    std::optional<Gesture> gesture_;
+    bool pressedOnRows_ = false; // a button pressed on the cells or row headers, not yet released
     bool forwarding_ = false;
     void sendShifted(QObject* to, QMouseEvent* event, QEvent::Type type);
+    // What a reading at the activation has to tell (a typed value whose record went) waits for the press
+    // that came with the activation, so that the cell clicked is current when the message is closed.
+    QStringList heldTells_;
+    QTimer* tellTimer_ = nullptr;
+    void tell(const QString& text);
+    void tellHeld();
     // The room below the last row header painted as the header paints it; false when the paint asked
     // for reaches a header.
     bool paintRoomBelowHeaders(const QPaintEvent* paint) const;

@@ -276,7 +276,9 @@ class TestQuotes : public QObject {
 private:
     // The steps of the tests of a click after another copy changed the days, below: `byKeys`, the editor
     // brought forward without a click, then clicked 1.5 s later.
-    void clickAfterAnotherCopysChange(int at, int change, bool inFrame, bool onCell, bool byKeys) {
+    // `change` 4: the close of a day shown grows to 1234567, widening its column, and the high is clicked.
+    // `clicks` 2 or 3: a double or triple click.
+    void clickAfterAnotherCopysChange(int at, int change, bool inFrame, bool onCell, bool byKeys, int clicks = 1) {
         ArchiveFixture f;
         addSecurity(9, QStringLiteral("Vuoto"), QStringLiteral("TITOLO"), QStringLiteral("AAA Nuovi"));
         addDays(9, 2000);
@@ -285,6 +287,8 @@ private:
         QTableView* view = e.view;
         QWidget* top = &e.frame.main.frame;
         const int close = e.model->columnOf(QStringLiteral("Chiusura"));
+        const int typed = change == 4 ? e.model->columnOf(QStringLiteral("Massimo")) : close;
+        const int closeWidth = view->columnWidth(close);
         if (at == 2)
             for (int page = 0; page < 40; ++page)
                 QTest::keyClick(e.window(), Qt::Key_PageUp);
@@ -297,7 +301,7 @@ private:
         };
         const auto pointOfShown = [&](int shown) {
             const int row = view->rowAt(0) + shown;
-            const QPoint cell(view->columnViewportPosition(close) + view->columnWidth(close) / 2,
+            const QPoint cell(view->columnViewportPosition(typed) + (change == 4 ? 10 : view->columnWidth(typed) / 2),
                               view->rowViewportPosition(row) + view->rowHeight(row) / 2);
             return onCell ? view->viewport()->mapTo(top, cell) : headerOfShown(shown);
         };
@@ -340,9 +344,11 @@ private:
                               .arg(e.model->value(view->rowAt(0) + 1, QStringLiteral("Data")).toString())
             : change == 1 ? QStringLiteral("DELETE FROM Valori WHERE RNTitolo = 9 AND Data = '2001-01-01'")
             : change == 2 ? QStringLiteral("INSERT INTO Valori (RNTitolo, Data, Chiusura) VALUES (9, '2000-06-01', 10)")
+            : change == 4 ? QStringLiteral("UPDATE Valori SET Chiusura = 1234567 WHERE RNTitolo = 9 AND Data = '%1'")
+                              .arg(e.model->value(view->rowAt(0) + 1, QStringLiteral("Data")).toString())
                           : QStringLiteral("DELETE FROM Valori WHERE RNTitolo = 9 AND Data = '%1'").arg(drawnThere);
         QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, statement));
-        count += change == 2 ? 1 : -1;
+        count += change == 2 ? 1 : change == 4 ? 0 : -1;
         if (byKeys) {
             QVERIFY(PointerRestsAt(top, point)); // where the user will click
             if (inFrame)
@@ -353,9 +359,13 @@ private:
             QTRY_COMPARE(view->rowViewportPosition(rowOfDay(e.model, topDay)), topAt);
             QTest::qWait(1500); // the user looks at the days now shown
         }
-        QVERIFY(ClickThroughWindowSystem(top, point));
+        QVERIFY(ClickThroughWindowSystem(top, point, clicks));
         QCOMPARE(view->rowViewportPosition(rowOfDay(e.model, topDay)), topAt);
+        if (change == 4)
+            QVERIFY(view->columnWidth(close) > closeWidth);
         QCOMPARE(ScreenDiffersFromDrawing(view), QString());
+        // A double click opens the cell it picked, or none.
+        const auto cellOpen = [&] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr; };
         // The day the click acts on: the one drawn there as it was pressed.
         const QString pointed = byKeys ? dayAt(point) : change == 3 ? QString() : drawnThere;
         if (byKeys)
@@ -369,6 +379,7 @@ private:
             QTest::keyClick(e.window(), Qt::Key_Delete);
         };
         if (pointed.isEmpty()) {
+            QVERIFY(!cellOpen());
             QVERIFY(!view->currentIndex().isValid());
             QVERIFY(view->selectionModel()->selection().isEmpty());
             const QStringList stored = storedQuotes(9);
@@ -385,12 +396,15 @@ private:
             }
         } else {
             QCOMPARE(e.model->value(view->currentIndex().row(), QStringLiteral("Data")).toString(), pointed);
-            QCOMPARE(view->currentIndex().column(), onCell ? close : view->currentIndex().column());
+            QCOMPARE(view->currentIndex().column(), onCell ? typed : view->currentIndex().column());
+            // A triple click's last press, given where the record was drawn, ends the cell it opened
+            // (Qt gives the focus to the table first); the value typed opens it again.
+            QCOMPARE(cellOpen(), onCell && clicks == 2);
             const QModelIndexList selected = view->selectionModel()->selectedRows();
             QCOMPARE(selected.size(), onCell ? 0 : 1);
             typeAndDelete();
             if (onCell) {
-                QVERIFY(qAbs(quote(9, pointed.toLatin1().constData()).value(3).toDouble() - 2.37) < 1e-5);
+                QVERIFY(qAbs(quote(9, pointed.toLatin1().constData()).value(change == 4 ? 2 : 3).toDouble() - 2.37) < 1e-5);
             } else {
                 QVERIFY(quote(9, pointed.toLatin1().constData()).isEmpty());
                 --count;
@@ -1719,6 +1733,101 @@ private Q_SLOTS:
         QFETCH(int, change);
         QFETCH(bool, inFrame);
         clickAfterAnotherCopysChange(2, change, inFrame, true, false);
+    }
+
+    // A double or triple click that brings the editor forward is one gesture with its first press: every
+    // press opens, or selects, the day drawn where the first one was pressed, at its place now, and the
+    // value typed goes to that day; that day gone, no cell opens and no row is selected, and neither the
+    // value typed nor Canc changes a day.
+    void aDoubleClickThatBringsTheEditorForwardOpensTheDayDrawn_data() {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<bool>("onCell");
+        QTest::addColumn<int>("clicks");
+        QTest::newRow("a day shown deleted, a close") << 0 << true << 2;
+        QTest::newRow("the day clicked deleted, a close") << 3 << true << 2;
+        QTest::newRow("the day clicked deleted, a row header") << 3 << false << 2;
+        QTest::newRow("a day shown deleted, a triple click on a close") << 0 << true << 3;
+    }
+    void aDoubleClickThatBringsTheEditorForwardOpensTheDayDrawn() {
+        QFETCH(int, change);
+        QFETCH(bool, onCell);
+        QFETCH(int, clicks);
+        clickAfterAnotherCopysChange(2, change, false, onCell, false, clicks);
+    }
+
+    // Another copy's close of 1234567 widens its column as the editor reads it at the activation: the
+    // click 10 pixels inside the high drawn before acts on that high, at its place now, once or twice.
+    void aClickThatBringsTheEditorForwardTypesInTheFieldDrawn_data() {
+        QTest::addColumn<int>("clicks");
+        QTest::newRow("a click") << 1;
+        QTest::newRow("a double click") << 2;
+    }
+    void aClickThatBringsTheEditorForwardTypesInTheFieldDrawn() {
+        QFETCH(int, clicks);
+        clickAfterAnotherCopysChange(2, 4, false, true, false, clicks);
+    }
+
+    // A close typed and left open, another program in front; another copy deletes that day, and a click
+    // on the close of a day above, drawn where it was, comes with the editor's activation. The reading tells the
+    // value typed gone once the click is handled: the close clicked is current as the message shows, and
+    // the value typed once it is closed is stored on that day.
+    void aMessageOfTheActivationWaitsForItsClick() {
+        ArchiveFixture f;
+        addSecurity(9, QStringLiteral("Vuoto"), QStringLiteral("TITOLO"), QStringLiteral("AAA Nuovi"));
+        addDays(9, 60);
+        EditorBesideCard e(9);
+        QVERIFY(e.opened(9));
+        QTableView* view = e.view;
+        QWidget* top = &e.frame.main.frame;
+        QTest::keyClick(e.window(), Qt::Key_PageUp);
+        const int close = e.model->columnOf(QStringLiteral("Chiusura"));
+        const auto closeOfShown = [&](int shown) {
+            const int row = view->rowAt(0) + shown;
+            return view->viewport()->mapTo(top, QPoint(view->columnViewportPosition(close) + view->columnWidth(close) / 2,
+                                                       view->rowViewportPosition(row) + view->rowHeight(row) / 2));
+        };
+        const auto dayOfShown = [&](int shown) { return e.model->value(view->rowAt(0) + shown, QStringLiteral("Data")).toString(); };
+        const QString typedDay = dayOfShown(5), clickedDay = dayOfShown(2);
+        QVERIFY(ClickThroughWindowSystem(top, closeOfShown(5)));
+        TypeInWindow(e.window(), u"4,2");
+        QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+        // Another program's window in front: no window of this one is active, and the cell stays open.
+        QWindow other;
+        other.setGeometry(top->frameGeometry().right() - 100, top->y() + 40, 200, 100);
+        other.show();
+        other.requestActivate();
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeWindow(), 30000);
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath,
+                                 QStringLiteral("DELETE FROM Valori WHERE RNTitolo = 9 AND Data = '%1'").arg(typedDay)));
+        f.home.dialogs().showProgramDialogs();
+        QString currentAtMessage;
+        WhenModalShows(
+            [&](QWidget* box) {
+                const QModelIndex at = view->currentIndex();
+                currentAtMessage = at.isValid() ? e.model->value(at.row(), QStringLiteral("Data")).toString() +
+                                                      QLatin1Char('/') + QString::number(at.column())
+                                                : QStringLiteral("none");
+                QVERIFY(QTest::qWaitForWindowExposed(box, 30000));
+                QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+            },
+            30000);
+        // Brought forward, and clicked at once: the click that comes with the activation.
+        WaitOutDoubleClickTime();
+        QVERIFY(BringForwardWithoutClick(top));
+        QVERIFY(ClickThroughWindowSystem(top, closeOfShown(2)));
+        QTRY_COMPARE_WITH_TIMEOUT(f.home.dialogs().shown.size(), 1, 30000);
+        QCOMPARE(f.home.dialogs().shown[0].text,
+                 QStringLiteral("Errore: la quotazione del %1 non è più nell'archivio: il valore digitato non è stato memorizzato.")
+                     .arg(QDate::fromString(typedDay, Qt::ISODate).toString(QStringLiteral("dd/MM/yyyy"))));
+        QCOMPARE(currentAtMessage, clickedDay + QLatin1Char('/') + QString::number(close));
+        QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::focusWindow() == e.window(), 30000);
+        QCOMPARE(view->currentIndex(), e.model->index(rowOfDay(e.model, clickedDay), close));
+        TypeInWindow(e.window(), u"4,21");
+        QTest::keyClick(e.window(), Qt::Key_Return);
+        QTest::keyClick(e.window(), Qt::Key_Down);
+        QVERIFY(qAbs(quote(9, clickedDay.toLatin1().constData()).value(3).toDouble() - 4.21) < 1e-5);
+        QCOMPARE(quoteCount(9), 59);
+        QCOMPARE(f.home.dialogs().shown.size(), 1);
     }
 
     // The same change, the editor brought forward without a click (the keys, a task bar; made the active

@@ -32,22 +32,37 @@ protected:
 };
 } // namespace windowclick_detail
 
+namespace windowclick_detail {
+inline QElapsedTimer& lastClick() {
+    static QElapsedTimer last;
+    return last;
+}
+} // namespace windowclick_detail
+
+// Waits until a click now would not make a double click with the last one given here, as a person's
+// next click would not.
+inline void WaitOutDoubleClickTime() {
+    const QElapsedTimer& last = windowclick_detail::lastClick();
+    if (last.isValid())
+        QTest::qWait(std::max(0, QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50 - int(last.elapsed())));
+}
+
 // A left click at `at` (in `top`'s coordinates) on the top-level window `top`, active or behind
-// another: true once `top` is active and has handed on the release.
-inline bool ClickThroughWindowSystem(QWidget* top, QPoint at) {
+// another: true once `top` is active and has handed on the release. `clicks` 2 is a double click, 3 a
+// triple one, each press within the double-click time of the one before.
+inline bool ClickThroughWindowSystem(QWidget* top, QPoint at, int clicks = 1) {
     QWindow* window = top->windowHandle();
     if (!window)
         return false;
     // Two clicks of these within the double-click time would make a double click of the second.
-    static QElapsedTimer lastClick;
-    if (lastClick.isValid())
-        QTest::qWait(std::max(0, QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50 - int(lastClick.elapsed())));
+    WaitOutDoubleClickTime();
     windowclick_detail::Releases releases(window);
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         const QPoint global = top->mapToGlobal(at);
         if (QProcess::execute(QStringLiteral("xdotool"),
                               {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
-                               QStringLiteral("click"), QStringLiteral("1")}) != 0)
+                               QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(clicks),
+                               QStringLiteral("--delay"), QStringLiteral("120"), QStringLiteral("1")}) != 0)
             return false;
     } else {
         // The pointer goes over the place first, as a person's does (xdotool's move).
@@ -57,10 +72,17 @@ inline bool ClickThroughWindowSystem(QWidget* top, QPoint at) {
             if (!QTest::qWaitForWindowActive(window))
                 return false;
         }
-        QTest::mouseClick(window, Qt::LeftButton, {}, at);
+        for (int click = 0; click < clicks; ++click) {
+            QTest::mousePress(window, Qt::LeftButton, {}, at);
+            QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+            // QTest puts a double-click time after each release: the next press comes a moment later.
+            if (click + 1 < clicks)
+                QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
+        }
     }
-    const bool clicked = QTest::qWaitFor([&] { return releases.seen > 0 && QGuiApplication::focusWindow() == window; }, 30000);
-    lastClick.start();
+    const bool clicked =
+        QTest::qWaitFor([&] { return releases.seen >= clicks && QGuiApplication::focusWindow() == window; }, 30000);
+    windowclick_detail::lastClick().start();
     return clicked;
 }
 
