@@ -47,8 +47,8 @@
 namespace {
 constexpr int kLongestTextColumn = 420; // pixels
 
-// The style of the row headers: the grip that changes a row's height is the divider line and the pixel
-// either side of it.
+// The style of the row headers: the grip that changes a row's height is a header's last pixel (the line
+// drawn between two) and the first two of the next; a click there still selects a row (RowHeaderClicks).
 class DividerGripStyle : public QProxyStyle {
 public:
     explicit DividerGripStyle(QObject* owner) : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {
@@ -367,10 +367,14 @@ protected:
         const auto* grid = qobject_cast<const DataGridModel*>(model());
         if (state() == EditingState && !finishEditing())
             return currentIndex();
-        // Right after a delete the keys move from where the deleted row stood, as from the record now
-        // there, though the cursor waits where a key typed starts a new record. With no current cell an
-        // arrow key picks the first cell of the top row shown whole, where the user looks, and the other
-        // keys move from it (a page down, to the end); Qt would start from the first record, out of view.
+        // Right after a delete the keys move from the gap the deleted row left, though the cursor waits
+        // where a key typed starts a new record: Up to the record right above it, Down to the one right
+        // below it (the row marked "*" below the last), in the same column; the other keys as from the
+        // record that followed, or at the end the one now last. With no current cell an arrow key picks
+        // the first cell of the top row shown whole, where the user looks, and the other keys move from
+        // it (a page down, to the end); Qt would start from the first record, out of view.
+        if (afterDelete_.isValid() && (action == MoveUp || action == MoveDown) && (action == MoveUp) == gapBelow_)
+            return afterDelete_;
         if (action != MoveNext && action != MovePrevious) {
             QModelIndex from = afterDelete_;
             if (!from.isValid() && !currentIndex().isValid()) {
@@ -529,8 +533,12 @@ public:
 
     // Ends the edit in progress, its text handed to the model; false when the model refused it (and
     // said why): the cell keeps its value and stays open with what the user typed, selected.
-    // Where the row the cursor stood on was deleted (the record now there), for the keys that follow.
-    void placeAfterDelete(const QModelIndex& at) { afterDelete_ = at; }
+    // Where the row the cursor stood on was deleted, for the keys that follow: the record that followed
+    // it, or, the last record deleted, the one now last, the gap below it.
+    void placeAfterDelete(const QModelIndex& at, bool gapBelow) {
+        afterDelete_ = at;
+        gapBelow_ = gapBelow;
+    }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override {
@@ -560,11 +568,103 @@ private:
     QWidget* refusedForEntry_ = nullptr; // the cell a menu entry just chosen ended, refused
     bool entryChosen_ = false;        // the last key or click given to that menu chose an entry
     bool focusingWithoutCell_ = false;
-    QPersistentModelIndex afterDelete_; // where the deleted row stood, until the cursor moves
+    QPersistentModelIndex afterDelete_; // beside where the deleted row stood, until the cursor moves
+    bool gapBelow_ = false;             // the deleted row stood below afterDelete_, not above it
     int viewportHeight_ = 0;
     int keptTop_ = -1;    // where the rows are kept drawn (the scroll bar's value), or -1
     int naturalEnd_ = 0;  // the end of the scroll the rows alone allow
     bool layingOut_ = false;
+};
+
+// A click on a row header selects its row wherever it falls, on the grip that changes a row's height
+// too (the line between two headers and the pixels beside it, where the header would start a resize
+// and select nothing): a press there is held until the mouse moves past the drag distance, which hands
+// it to the header for the resize, or is let go, which selects the row holding the pixel pressed, alone
+// whatever key is held. The second press of a double click there is a click too, not the header's fit
+// of the row to its contents.
+class RowHeaderClicks : public QObject {
+public:
+    RowHeaderClicks(GridTable* table) : QObject(table), table_(table) {
+        table->verticalHeader()->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseMove &&
+            type != QEvent::MouseButtonRelease)
+            return false;
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+            held_.reset();
+            if (mouse->button() != Qt::LeftButton || !onGrip(mouse->position().toPoint().y()))
+                return false;
+            held_ = Held{mouse->position(), mouse->scenePosition(), mouse->globalPosition(), mouse->modifiers(),
+                         mouse->timestamp()};
+            return true;
+        }
+        if (!held_)
+            return false;
+        if (type == QEvent::MouseButtonRelease) {
+            if (mouse->button() != Qt::LeftButton)
+                return true;
+            const int row = table_->verticalHeader()->logicalIndexAt(held_->at.toPoint().y());
+            held_.reset();
+            if (row >= 0)
+                table_->selectWholeRow(row);
+            return true;
+        }
+        if (!(mouse->buttons() & Qt::LeftButton)) { // the release went elsewhere
+            held_.reset();
+            return false;
+        }
+        if ((mouse->position() - held_->at).manhattanLength() < QApplication::startDragDistance())
+            return true;
+        // A drag: the header takes the press where it was given, and the moves from there resize the row.
+        const Held press = *held_;
+        held_.reset();
+        QMouseEvent handed(QEvent::MouseButtonPress, press.at, press.scene, press.global, Qt::LeftButton, Qt::LeftButton,
+                           press.modifiers, mouse->pointingDevice());
+        handed.setTimestamp(press.timestamp);
+        headerEvent(&handed);
+        return false;
+    }
+
+private:
+    // Whether the header would take a press at `y` for a resize, as it finds its grip.
+    bool onGrip(int y) const {
+        const QHeaderView* header = table_->verticalHeader();
+        const int row = header->logicalIndexAt(y);
+        if (row < 0)
+            return false;
+        const int top = header->sectionViewportPosition(row);
+        const int grip = header->style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, header);
+        int resized = -1;
+        if (y < top + grip)
+            for (int visual = header->visualIndex(row) - 1; visual >= 0 && resized < 0; --visual)
+                if (!header->isSectionHidden(header->logicalIndex(visual)))
+                    resized = header->logicalIndex(visual);
+        if (y > top + header->sectionSize(row) - grip)
+            resized = row;
+        return resized >= 0 && header->sectionResizeMode(resized) == QHeaderView::Interactive;
+    }
+    // The event handled by the header as its viewport's, past the viewport's filters, which saw the
+    // press it stands for already.
+    void headerEvent(QEvent* event) {
+        struct Header : QHeaderView {
+            using QHeaderView::viewportEvent;
+        };
+        QHeaderView* header = table_->verticalHeader();
+        (header->*&Header::viewportEvent)(event);
+    }
+
+    struct Held {
+        QPointF at, scene, global;
+        Qt::KeyboardModifiers modifiers;
+        quint64 timestamp = 0;
+    };
+    GridTable* table_;
+    std::optional<Held> held_; // a press on the grip, neither a click nor a drag yet
 };
 } // namespace
 
@@ -607,6 +707,8 @@ DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(pare
     connect(grdDataGrid->verticalScrollBar(), &QScrollBar::sliderReleased, this,
             [table] { table->scrolled(table->verticalScrollBar()->value()); });
     table->startCell = [this] { return newRecordCell(); };
+    // Before the view's own filter, which sees a press first and may hand it on moved.
+    new RowHeaderClicks(table);
     grdDataGrid->viewport()->installEventFilter(this);
     grdDataGrid->verticalHeader()->viewport()->installEventFilter(this);
     grdDataGrid->installEventFilter(this); // its keys
@@ -619,13 +721,15 @@ DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(pare
         if (std::exchange(currentRemoved_, false)) {
             showNewRecordCell();
             // The keys that follow start where the row stood: Shift+Space there selects the record that
-            // followed it, an arrow moves from it. The last record gone, they start from the one now last,
-            // so that Shift+Space, Canc deletes the records from the end one after another.
+            // followed it, Up and Down move to the records either side of the gap. The last record gone,
+            // Shift+Space selects the one now last, so that Shift+Space, Canc deletes the records from the
+            // end one after another.
             int place = removedAt_.first;
-            if (place >= model_->rowCount() || place == model_->newRecordRow())
+            const bool last = place >= model_->rowCount() || place == model_->newRecordRow();
+            if (last)
                 --place;
             if (place >= 0 && place < model_->rowCount() && place != model_->newRecordRow())
-                static_cast<GridTable*>(grdDataGrid)->placeAfterDelete(model_->index(place, removedAt_.second));
+                static_cast<GridTable*>(grdDataGrid)->placeAfterDelete(model_->index(place, removedAt_.second), last);
         }
         if (std::exchange(autoScrollHeld_, false))
             grdDataGrid->setAutoScroll(true);

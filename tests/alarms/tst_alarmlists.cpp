@@ -16,11 +16,13 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTimer>
+#include <QStyleHints>
 #include <QTableView>
 #include <QWindow>
 #include <QTest>
@@ -982,40 +984,78 @@ private:
 
 private Q_SLOTS:
 
-    // A row header selects its row wherever on it the click falls, near its top and bottom edges too;
-    // only a drag on the line between two headers changes a row's height. Maximised or not.
+    // A row header selects its row wherever on it the click falls, a cell current before: every pixel
+    // row of a header, its top pixels and the line below it, and those of the headers either side, each
+    // click then Canc deleting the level clicked; on an X server the clicks go through the server. A
+    // double click on the line is a click too, the row's height kept. Only a drag on the line between two
+    // headers changes a row's height. Maximised or not.
     void aRowHeaderSelectsItsRowWhereverClicked_data() {
         QTest::addColumn<bool>("maximised");
-        QTest::newRow("normal") << false;
-        QTest::newRow("maximised") << true;
+        QTest::addColumn<int>("row");
+        QTest::newRow("normal") << false << 3;
+        QTest::newRow("maximised") << true << 6;
     }
     void aRowHeaderSelectsItsRowWhereverClicked() {
         QFETCH(bool, maximised);
-        LevelListInFrame l(40);
+        QFETCH(int, row);
+        // Clicks on neighbouring pixels a short time apart, never a double click: the double-click time
+        // short, so that the clicks through the X server need not wait long between them (offscreen the
+        // test's clicks are never taken for a double click).
+        QStyleHints* hints = QGuiApplication::styleHints();
+        const int interval = hints->mouseDoubleClickInterval();
+        hints->setMouseDoubleClickInterval(100);
+        const auto restore = qScopeGuard([&] { hints->setMouseDoubleClickInterval(interval); });
+        LevelListInFrame l(60);
         QVERIFY(l.list);
         if (maximised)
             l.sub()->showMaximized();
         QTableView* view = l.view;
         const QHeaderView* header = view->verticalHeader();
         QWidget* top = &l.frame.frame;
-        QTRY_VERIFY(view->rowAt(0) == 0 && view->rowViewportPosition(6) > 0);
-        const int height = view->rowHeight(3);
+        QVERIFY(QTest::qWaitForWindowActive(l.window()));
+        QTRY_VERIFY(view->rowAt(0) == 0 && view->rowViewportPosition(row + 3) > 0);
+        const int height = view->rowHeight(row);
         QVERIFY(height > 12);
-        for (const int row : {3, 4, 5, 6})
-            for (const int offset : {2, 3, height / 2, height - 4, height - 3}) {
-                const QPoint at = header->viewport()->mapTo(top, QPoint(header->width() / 2, view->rowViewportPosition(row) + offset));
-                QTest::mouseClick(l.window(), Qt::LeftButton, {}, at);
-                const QModelIndexList selected = view->selectionModel()->selectedRows();
-                QVERIFY2(selected.size() == 1 && selected.first().row() == row,
-                         qPrintable(QStringLiteral("row %1, %2 px below its top").arg(row).arg(offset)));
-            }
+        const int rowTop = view->rowViewportPosition(row);
+        const auto texts = [&](int r) {
+            QStringList shown;
+            for (int c = 0; c < l.m->columnCount(); ++c)
+                shown << l.m->index(r, c).data().toString();
+            return shown;
+        };
+        const auto headerPoint = [&](int y) { return header->viewport()->mapTo(top, QPoint(header->width() / 2, y)); };
+        ClickCell(view, l.m->index(1, 2));
+        QCOMPARE(view->currentIndex(), l.m->index(1, 2));
+        // From the header above's last two pixels (the line above the row's header) to the first two of
+        // the header below.
+        for (int y = rowTop - 2; y < rowTop + height + 2; ++y) {
+            const int clicked = y < rowTop ? row - 1 : y >= rowTop + height ? row + 1 : row;
+            const QString where = QStringLiteral("%1 px below the top of row %2's header").arg(y - rowTop).arg(row);
+            if (QGuiApplication::platformName() == QLatin1String("xcb"))
+                QVERIFY2(ClickThroughWindowSystem(top, headerPoint(y)), qPrintable(where));
+            else
+                QTest::mouseClick(l.window(), Qt::LeftButton, {}, headerPoint(y));
+            const QModelIndexList selected = view->selectionModel()->selectedRows();
+            QVERIFY2(selected.size() == 1 && selected.first().row() == clicked && view->currentIndex().row() == clicked,
+                     qPrintable(where + QStringLiteral(": row %1 not selected alone").arg(clicked)));
+            const int before = count("SLeTP");
+            const QStringList next = texts(clicked + 1);
+            QTest::keyClick(l.window(), Qt::Key_Delete);
+            QVERIFY2(count("SLeTP") == before - 1 && texts(clicked) == next,
+                     qPrintable(where + QStringLiteral(": Canc did not delete row %1").arg(clicked)));
+        }
+        // A double click on the line below the row's header selects the row, its height as it was.
+        const QPoint line = headerPoint(rowTop + height - 1);
+        QTest::mouseDClick(l.window(), Qt::LeftButton, {}, line);
+        const QModelIndexList selected = view->selectionModel()->selectedRows();
+        QVERIFY(selected.size() == 1 && selected.first().row() == row);
+        QCOMPARE(view->rowHeight(row), height);
         // A drag down from the line below a row makes that row higher.
-        const QPoint line = header->viewport()->mapTo(top, QPoint(header->width() / 2, view->rowViewportPosition(5) + height));
         QTest::mousePress(l.window(), Qt::LeftButton, {}, line);
         for (int step = 1; step <= 4; ++step)
             QTest::mouseMove(l.window(), line + QPoint(0, 3 * step));
         QTest::mouseRelease(l.window(), Qt::LeftButton, {}, line + QPoint(0, 12));
-        QCOMPARE(view->rowHeight(5), height + 12);
+        QCOMPARE(view->rowHeight(row), height + 12);
         VERIFY_DIALOGS_DONE(l.f.home);
     }
 

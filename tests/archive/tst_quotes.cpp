@@ -1848,8 +1848,9 @@ private Q_SLOTS:
 
     // Deleting from the keyboard, row after row: Shift+Space selects the row with the cursor in its column,
     // and Shift+Space, Canc at one place deletes the days that stood there one after another, the view
-    // staying. Right after a delete an arrow moves from that place, and a key typed starts a new day: the
-    // day that followed the deleted one is untouched.
+    // staying. Right after a delete Down moves to the day that followed, a value typed there is its own,
+    // and Up to the day before the gap; a key typed starts a new day: the day that followed the deleted
+    // one is untouched.
     void daysDeletedFromTheKeyboardOneAfterAnother() {
         ArchiveFixture f;
         addSecurity(9, QStringLiteral("Vuoto"), QStringLiteral("TITOLO"), QStringLiteral("AAA Nuovi"));
@@ -1860,12 +1861,11 @@ private Q_SLOTS:
         QTest::keyClick(window, Qt::Key_Home, Qt::ControlModifier);
         for (int i = 0; i < 5; ++i)
             QTest::keyClick(window, Qt::Key_Down);
-        for (int i = 0; i < 2; ++i)
-            QTest::keyClick(window, Qt::Key_Right);
-        const QModelIndex start = e.view->currentIndex();
-        QCOMPARE(start.row(), 5);
-        const int column = start.column();
+        const int column = e.model->columnOf(QStringLiteral("Chiusura"));
         QVERIFY(column > 1);
+        while (e.view->currentIndex().column() < column)
+            QTest::keyClick(window, Qt::Key_Right);
+        QCOMPARE(e.view->currentIndex(), e.model->index(5, column));
         const int value = e.view->verticalScrollBar()->value();
         const auto dayOf = [&](int row) { return e.model->value(row, QStringLiteral("Data")).toString(); };
         const auto deleteRowAtPlace = [&] {
@@ -1879,10 +1879,18 @@ private Q_SLOTS:
         for (int round = 0; round < 3; ++round)
             QVERIFY2(deleteRowAtPlace(), qPrintable(QString::number(round)));
         QCOMPARE(quoteCount(9), 57);
-        // Down from the place: the day after the one now there; Up: the day before the place.
+        // Down from the gap: the day that followed, now at the place, which takes the value typed; Up: the
+        // day before the gap.
+        const QString followed = dayOf(5), below = dayOf(6);
+        const QVariantList belowStored = quote(9, below.toLatin1().constData());
         QTest::keyClick(window, Qt::Key_Down);
-        QCOMPARE(e.view->currentIndex(), e.model->index(6, column));
+        QCOMPARE(e.view->currentIndex(), e.model->index(5, column));
+        TypeInWindow(window, u"7,5");
+        QTest::keyClick(window, Qt::Key_Return);
         QTest::keyClick(window, Qt::Key_Up);
+        QCOMPARE(quote(9, followed.toLatin1().constData()).value(3).toDouble(), 7.5);
+        QCOMPARE(quote(9, below.toLatin1().constData()).mid(0, 5), belowStored.mid(0, 5)); // its change follows
+        QTest::keyClick(window, Qt::Key_Down);
         QVERIFY(deleteRowAtPlace());
         QTest::keyClick(window, Qt::Key_Up);
         QCOMPARE(e.view->currentIndex(), e.model->index(4, column));
@@ -1901,8 +1909,8 @@ private Q_SLOTS:
     }
 
     // At the end of the days (Ctrl+End, Up to the last day, the cursor in the close's column) Shift+Space,
-    // Canc deletes the days from the end one after another, never the row marked "*"; Up then moves to
-    // the day before the last, in that column.
+    // Canc deletes the days from the end one after another, never the row marked "*"; Up right after a
+    // delete moves to the day now last, in that column, and Down to the row marked "*".
     void daysDeletedFromTheKeyboardAtTheEnd() {
         ArchiveFixture f;
         addSecurity(9, QStringLiteral("Vuoto"), QStringLiteral("TITOLO"), QStringLiteral("AAA Nuovi"));
@@ -1918,7 +1926,7 @@ private Q_SLOTS:
             QTest::keyClick(window, Qt::Key_Left);
         QCOMPARE(e.view->currentIndex(), e.model->index(59, close));
         QCOMPARE(RowsDeletedFromTheKeyboard(e.view, [] { return qint64(quoteCount(9)); }, true), QString());
-        QCOMPARE(quoteCount(9), 57);
+        QCOMPARE(quoteCount(9), 56);
         VERIFY_DIALOGS_DONE(f.home);
     }
 

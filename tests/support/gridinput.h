@@ -147,23 +147,26 @@ inline void DragScrollBar(QTableView* table, int dy) {
 
 // Deletes from the keyboard, through the window, at the place of the current cell (a row below the top
 // one shown, with rows after it): Shift+Space, Canc three times, which deletes the records that stood
-// there one after another; Down right after a delete, to the row after the record now there; Up, then
-// Shift+Space, Canc and Up, to the row before the place. Each Shift+Space selects the row at the place
-// alone, the cursor staying in its column; each Canc takes that record out of the grid and of the file
+// there one after another; right after the last delete Down, to the record that followed it, now at
+// the place, and Shift+Space, Canc deletes that one; right after that Up, to the record right above
+// the gap, and Shift+Space, Canc deletes that one too. Each Shift+Space selects the cursor's row alone,
+// the cursor staying in its column; each Canc takes that record out of the grid and of the file
 // (`stored`: the records the file holds) and the record that followed moves up into its place; the view
 // stays where it stood. Empty when all went so, else the first step that went otherwise.
-// At the end of the list (the cursor on the last record, `atTheEnd`) the keys carry on from the record
-// that is now last: Shift+Space, Canc deletes the records from the end one after another, then Up moves
-// to the record before the last one and Down back to it, in the same column, the view staying.
+// At the end of the list (the cursor on the last record, `atTheEnd`) Shift+Space, Canc deletes the
+// records from the end one after another, three times; right after that Up moves to the record now last,
+// right above the gap, and Shift+Space, Canc deletes it; right after that Down moves to the row marked
+// "*" below the last record, or where there is none stays on the record now last, in the same column.
 inline QString RowsDeletedFromTheKeyboard(QTableView* table, const std::function<qint64()>& stored, bool atTheEnd = false) {
     QWindow* window = table->window()->windowHandle();
     const QAbstractItemModel* m = table->model();
     const QModelIndex start = table->currentIndex();
     // The last record: the row marked "*", where there is one, is none.
-    const auto lastRecord = [m] {
+    const auto marked = [m] {
         const int last = m->rowCount() - 1;
-        return last >= 0 && m->headerData(last, Qt::Vertical).toString() == QLatin1String("*") ? last - 1 : last;
+        return last >= 0 && m->headerData(last, Qt::Vertical).toString() == QLatin1String("*");
     };
+    const auto lastRecord = [m, marked] { return m->rowCount() - (marked() ? 2 : 1); };
     if (atTheEnd ? (!start.isValid() || start.row() != lastRecord() || start.row() < 6)
                  : (!start.isValid() || table->rowViewportPosition(start.row()) < table->rowHeight(start.row()) ||
                     start.row() + 6 > m->rowCount()))
@@ -184,51 +187,59 @@ inline QString RowsDeletedFromTheKeyboard(QTableView* table, const std::function
                                            : QStringLiteral("the cursor on row %1, column %2, not on row %3, column %4")
                                                  .arg(at.row()).arg(at.column()).arg(row).arg(column);
     };
-    const auto deleteAtPlace = [&]() -> QString {
+    // Shift+Space, Canc with the cursor on `row`: the record there goes, the one below it moving up (at
+    // the end, the one above it now last).
+    const auto deleteAt = [&](int row) -> QString {
         const qint64 before = stored();
-        const QStringList next = texts(atTheEnd ? place - 1 : place + 1);
+        const QStringList next = texts(atTheEnd ? row - 1 : row + 1);
         QTest::keyClick(window, Qt::Key_Space, Qt::ShiftModifier);
-        if (const QString wrong = cursorAt(place); !wrong.isEmpty())
+        if (const QString wrong = cursorAt(row); !wrong.isEmpty())
             return QStringLiteral("Shift+Space: ") + wrong;
         const QModelIndexList selected = table->selectionModel()->selectedRows();
-        if (selected.size() != 1 || selected.first().row() != place)
-            return QStringLiteral("Shift+Space: the row at the place is not selected alone");
+        if (selected.size() != 1 || selected.first().row() != row)
+            return QStringLiteral("Shift+Space: row %1 is not selected alone").arg(row);
         QTest::keyClick(window, Qt::Key_Delete);
         if (stored() != before - 1)
             return QStringLiteral("Canc: %1 records stored, not %2").arg(stored()).arg(before - 1);
-        if (atTheEnd && lastRecord() != place - 1)
-            return QStringLiteral("Canc: the last record is on row %1, not %2").arg(lastRecord()).arg(place - 1);
-        if (atTheEnd)
-            --place;
-        if (texts(place) != next)
+        if (atTheEnd && lastRecord() != row - 1)
+            return QStringLiteral("Canc: the last record is on row %1, not %2").arg(lastRecord()).arg(row - 1);
+        if (texts(atTheEnd ? row - 1 : row) != next)
             return atTheEnd ? QStringLiteral("Canc: the record before is not the last one")
                             : QStringLiteral("Canc: the record that followed is not in the place");
         if (table->verticalScrollBar()->value() != value)
             return QStringLiteral("Canc: the view moved from %1 to %2").arg(value).arg(table->verticalScrollBar()->value());
         return {};
     };
-    for (int round = 1; round <= 3; ++round)
-        if (const QString wrong = deleteAtPlace(); !wrong.isEmpty())
+    for (int round = 1; round <= 3; ++round) {
+        if (const QString wrong = deleteAt(place); !wrong.isEmpty())
             return QStringLiteral("delete %1, ").arg(round) + wrong;
-    if (atTheEnd) {
-        QTest::keyClick(window, Qt::Key_Up);
-        if (const QString wrong = cursorAt(place - 1); !wrong.isEmpty())
-            return QStringLiteral("Up after the delete: ") + wrong;
-        QTest::keyClick(window, Qt::Key_Down);
-        if (const QString wrong = cursorAt(place); !wrong.isEmpty())
-            return QStringLiteral("Down: ") + wrong;
-        if (table->horizontalScrollBar()->value() != across)
-            return QStringLiteral("the view moved across from %1 to %2").arg(across).arg(table->horizontalScrollBar()->value());
-        return {};
+        if (atTheEnd)
+            --place;
     }
-    QTest::keyClick(window, Qt::Key_Down);
-    if (const QString wrong = cursorAt(place + 1); !wrong.isEmpty())
-        return QStringLiteral("Down after the delete: ") + wrong;
-    QTest::keyClick(window, Qt::Key_Up);
-    if (const QString wrong = deleteAtPlace(); !wrong.isEmpty())
-        return QStringLiteral("delete 4, ") + wrong;
-    QTest::keyClick(window, Qt::Key_Up);
-    if (const QString wrong = cursorAt(place - 1); !wrong.isEmpty())
-        return QStringLiteral("Up after the delete: ") + wrong;
+    // The record right beside the gap the delete left, then deleted in its turn.
+    const auto keyThenDelete = [&](Qt::Key key, int row, int round) -> QString {
+        const QString name = key == Qt::Key_Up ? QStringLiteral("Up") : QStringLiteral("Down");
+        QTest::keyClick(window, key);
+        if (const QString wrong = cursorAt(row); !wrong.isEmpty())
+            return name + QStringLiteral(" after delete %1: ").arg(round - 1) + wrong;
+        if (const QString wrong = deleteAt(row); !wrong.isEmpty())
+            return QStringLiteral("delete %1 after %2, ").arg(round).arg(name) + wrong;
+        return {};
+    };
+    if (atTheEnd) {
+        if (const QString wrong = keyThenDelete(Qt::Key_Up, place, 4); !wrong.isEmpty())
+            return wrong;
+        --place;
+        QTest::keyClick(window, Qt::Key_Down);
+        if (const QString wrong = cursorAt(marked() ? place + 1 : place); !wrong.isEmpty())
+            return QStringLiteral("Down after delete 4: ") + wrong;
+    } else {
+        if (const QString wrong = keyThenDelete(Qt::Key_Down, place, 4); !wrong.isEmpty())
+            return wrong;
+        if (const QString wrong = keyThenDelete(Qt::Key_Up, place - 1, 5); !wrong.isEmpty())
+            return wrong;
+    }
+    if (table->horizontalScrollBar()->value() != across)
+        return QStringLiteral("the view moved across from %1 to %2").arg(across).arg(table->horizontalScrollBar()->value());
     return {};
 }
