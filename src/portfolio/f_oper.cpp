@@ -21,7 +21,8 @@ DataGridWindowSetup setup(qint32 portfolio) {
     s.query = OperationsListQuery(portfolio);
     s.columns = OperationsListColumns();
     s.deleteTable = QStringLiteral("Operazioni");
-    s.rowTables = {QStringLiteral("Operazioni")};
+    // Each row shows its portfolio's manager, name, type and analysis too.
+    s.rowTables = {QStringLiteral("Operazioni"), QStringLiteral("Portafogli")};
     s.deleteKeyColumn = QStringLiteral("RN");
     s.deleteKeyField = QStringLiteral("Operazioni.RN");
     s.gridTip = QStringLiteral("Griglia di tutte le Operazioni di Acquisto del Portafoglio");

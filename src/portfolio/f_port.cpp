@@ -18,6 +18,7 @@
 #include "core/lockwait.h"
 #include "core/mmanager.h"
 #include "core/pictures.h"
+#include "core/quotechanges.h"
 #include "core/statement.h"
 #include "core/windowregistry.h"
 
@@ -310,6 +311,8 @@ bool f_port::afterStore(const StoredPortfolio& stored, const Typed& t) {
     // What is on screen is what the record holds now, even if it cannot be read back.
     shown_ = typed();
     cursor_.showStored(stored.rn);
+    // The purchases list shows the portfolio's manager, name, type and analysis.
+    AnnounceRowsChanged({QStringLiteral("Portafogli")}, this);
     return true;
 }
 
@@ -327,13 +330,17 @@ void f_port::cmdDelete_Click() {
     if (!ConfirmDefaultNo(QStringLiteral("Il Portafoglio corrente sta per essere eliminato, Continuare ?")))
         return;
     const QString named = portfolioNamed(txtFields[0]->text());
-    cursor_.removeCurrent([&named](qint32 rn) {
+    cursor_.removeCurrent([this, &named](qint32 rn) {
         if (const Result r = DeletePortfolioCascade(DataDatabase(), rn); !r) {
             ShowError(r.error() + QStringLiteral(": %1 non è stato eliminato").arg(named));
             return false;
         }
         closeListOf<f_fondip>(PortfolioNames::SecuritiesList, rn);
         closeListOf<f_oper>(PortfolioNames::OperationsList, rn);
+        // A list the close left open (values typed there kept) shows the rows gone.
+        AnnounceRowsChanged({QStringLiteral("Portafogli"), QStringLiteral("TitoliPortafoglio"),
+                             QStringLiteral("Operazioni")},
+                            this);
         // Its number may be given to the next new portfolio: nothing may go on naming it.
         if (rn == MManager::ActivePortfolioRN)
             LeaveActivePortfolio();

@@ -4,6 +4,8 @@
 
 #include "portfolio/f_fondip.h"
 #include "portfolio/f_oper.h"
+#include "portfolio/f_port.h"
+#include "portfolio/percentbox.h"
 #include "portfoliofixture.h"
 #include "archive/datagridview.h"
 #include "core/cascades.h"
@@ -19,7 +21,10 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLocale>
+#include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTableView>
 #include <QWindow>
@@ -397,6 +402,57 @@ private Q_SLOTS:
         QCOMPARE(rows(QStringLiteral("SELECT Nome FROM Titoli WHERE RN = 1")), (QList<QVariantList>{{"ALFA SPA"}}));
         const DataGridModel* m = securityList->model();
         QTRY_COMPARE(cell(m, 0, m->columnOf(QStringLiteral("Nome"))), QStringLiteral("ALFA SPA"));
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // The portfolio archive of this copy beside both lists of its portfolio, in the frame: a new manager
+    // and percentages stored with "&Aggiorna" show in the purchases list at once, with the analysis the
+    // percentages give, the archive staying in front.
+    void theArchivesWritesShowInTheOpenLists() {
+        ListsFixture f;
+        FrameMainForm frame;
+        MManager::MainForm = &frame;
+        const auto noFrame = qScopeGuard([] { MManager::MainForm = nullptr; });
+        addAlfaBetaGamma();
+        QPointer<f_oper> purchases = openOperations(1);
+        QPointer<f_fondip> members = openSecurities(1);
+        ExecRegisteredWindow(QStringLiteral("f_port"));
+        auto* archive = qobject_cast<f_port*>(OpenRegisteredWindow(QStringLiteral("f_port")));
+        QVERIFY(purchases && members && archive);
+        frame.frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame.frame));
+        QWindow* window = frame.frame.windowHandle();
+        const auto click = [&](QWidget* at) {
+            const QPoint point = at->mapTo(&frame.frame, at->rect().center());
+            QTest::mouseMove(window, point);
+            QTest::mouseClick(window, Qt::LeftButton, {}, point);
+        };
+        const DataGridModel* m = purchases->model();
+        const auto shownOf = [m](const char* field) {
+            QStringList out;
+            for (int r = 0; r < m->rowCount(); ++r)
+                out << m->data(m->index(r, m->columnOf(QLatin1String(field)))).toString();
+            return out;
+        };
+        QCOMPARE(shownOf("GestorePortafoglio"), QStringList(3, QStringLiteral("Banca")));
+        QCOMPARE(shownOf("Analisi"), QStringList(3, QString()));
+
+        QVERIFY(frame.clickTitleBar(archive));
+        for (auto [box, typed] : {std::pair<QLineEdit*, const char16_t*>{archive->txtFields[1], u"BancaX"},
+                                  {archive->mask[0], u"100"}}) {
+            click(box);
+            QTRY_VERIFY(box->hasFocus());
+            QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+            TypeInWindow(window, typed);
+        }
+        click(archive->cmdUpdate);
+        const QList<QVariantList> stored = rows(QStringLiteral("SELECT Gestore, Analisi FROM Portafogli WHERE RN = 1"));
+        QCOMPARE(stored.value(0).value(0).toString(), QStringLiteral("BancaX"));
+        const QString analysis = stored.value(0).value(1).toString();
+        QVERIFY(!analysis.isEmpty());
+        QTRY_COMPARE(shownOf("GestorePortafoglio"), QStringList(3, QStringLiteral("BancaX")));
+        QCOMPARE(shownOf("Analisi"), QStringList(3, analysis));
+        QCOMPARE(frame.area->activeSubWindow(), archive->parentWidget());
         VERIFY_DIALOGS_DONE(f.home);
     }
 
