@@ -1361,8 +1361,13 @@ void DataGridView::tell(const QString& text) {
     tellHeld();
 }
 
+bool DataGridView::clickUnderWay() const {
+    // A release taken by a window that opened meanwhile never reaches the rows: the buttons tell.
+    return pressedOnRows_ && QGuiApplication::mouseButtons() != Qt::NoButton;
+}
+
 void DataGridView::tellHeld() {
-    if (heldTells_.isEmpty() || pressedOnRows_)
+    if (heldTells_.isEmpty() || clickUnderWay())
         return; // a click under way tells them as it ends
     // The press that came with the activation may still be on its way: it is handled first, so that the
     // cell it picks is current when the message is closed. Without one, the message waits no longer
@@ -1380,7 +1385,7 @@ void DataGridView::tellHeld() {
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (pressedOnRows_)
+            if (clickUnderWay())
                 return;
             for (const QString& text : std::exchange(heldTells_, {}))
                 report(Result::failure(text), Failure::Write);
@@ -1489,6 +1494,8 @@ bool DataGridView::eventFilter(QObject* watched, QEvent* event) {
             }
             gesture_.reset(); // a new click, on what is drawn now
         }
+        if (gesture_ && gesture_->down && mouse->buttons() == Qt::NoButton && !release)
+            gesture_->down = false; // its release went to a window that opened meanwhile
         if (gesture_ && gesture_->down && !press) {
             if (!gesture_->taken)
                 sendShifted(watched, mouse, event->type());

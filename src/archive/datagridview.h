@@ -231,6 +231,7 @@ private:
     QTimer* tellTimer_ = nullptr;
     void tell(const QString& text);
     void tellHeld();
+    bool clickUnderWay() const;
     // The room below the last row header painted as the header paints it; false when the paint asked
     // for reaches a header.
     bool paintRoomBelowHeaders(const QPaintEvent* paint) const;
