@@ -252,7 +252,18 @@ namespace {
 QPointer<QWidget> lookingAt; // the window whose activation's look runs now
 quint64 looks = 0;            // the number of that look
 
-// Its own window activated, or the frame with this child in front; brought forward inside the frame.
+// Whether the child window in `sub` is in sight in its frame: shown, not minimised, and not under a
+// maximised child in front. One only overlapped by others still shows a part of its rows.
+bool inSight(const QMdiSubWindow* sub) {
+    const QMdiArea* area = sub->mdiArea();
+    if (!area || !sub->isVisible() || sub->isMinimized())
+        return false;
+    const QMdiSubWindow* front = area->currentSubWindow();
+    return !front || front == sub || !front->isMaximized();
+}
+
+// Its own window activated, or the frame with this child in sight (every child the user sees may show
+// rows another copy changed meanwhile); brought forward inside the frame, this child alone.
 class ActivationLook : public QObject {
 public:
     ActivationLook(QWidget* window, std::function<void()> lookAt)
@@ -264,8 +275,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == window_ && event->type() == QEvent::WindowActivate) {
-            auto* frame = qobject_cast<QMdiSubWindow*>(window_->parentWidget());
-            if (window_->isWindow() || (frame && frame->mdiArea() && frame->mdiArea()->activeSubWindow() == frame))
+            const auto* sub = qobject_cast<QMdiSubWindow*>(window_->parentWidget());
+            if (window_->isWindow() || (sub && (inSight(sub) || (sub->mdiArea() && sub->mdiArea()->activeSubWindow() == sub))))
                 look();
         }
         return false;

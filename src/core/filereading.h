@@ -79,7 +79,7 @@ private:
 };
 
 // At each activation of `window` (a window of its own; a child of the frame brought forward, or in
-// front as the frame is activated), once any work on the data file has ended (RunActivationWork):
+// sight as the frame is activated), once any work on the data file has ended (RunActivationWork):
 // `look` runs, which asks the window's readings what changed and reads what it needs.
 void LookAtActivation(QWidget* window, std::function<void()> look);
 // The look that the window holding `widget` runs at its activation, while it is under way (a number of

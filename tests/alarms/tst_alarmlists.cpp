@@ -135,6 +135,13 @@ struct LevelListInFrame {
 class TestAlarmLists : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The tests named in VELANTIS_TESTS_RUN_APART run as test programs of their own beside the rest
+    // (tests/alarms/CMakeLists.txt), so that none of the runs takes long.
+    void init() {
+        if (qEnvironmentVariable("VELANTIS_TESTS_RUN_APART").split(u',').contains(QLatin1String(QTest::currentTestFunction())))
+            QSKIP("run by a test program of its own");
+    }
+
     // Both lists open in the frame with every column's caption and values whole ("Ora" included).
     void listsOpenWithEveryColumnWhole() {
         AlarmsFixture f;
@@ -909,6 +916,85 @@ private Q_SLOTS:
         QFETCH(bool, onCell);
         clickAfterAnotherCopysDelete(1, onCell, true);
     }
+
+    // The levels list and the alarms list tiled in the frame, the levels list the child in front, a
+    // row selected in the alarms list, another window of the program in front of the frame. Another
+    // copy logs two alarms (listed first) and deletes a level. The frame brought forward by a click on
+    // the levels list's title bar, or without a click: the alarms list, in sight though not in front,
+    // shows the file's alarms too. Brought forward by a click on a row header of the alarms list: the
+    // click selects the alarm drawn where it was pressed, at its place now, and Canc deletes it; the
+    // levels list, no longer in front, shows the level gone. Either way the screen holds a fresh
+    // drawing of both lists.
+    void everyListInSightReadsAsTheFrameComesForward_data() {
+        QTest::addColumn<int>("how");
+        QTest::newRow("the levels list's title bar clicked") << int(ByTitleBar);
+        QTest::newRow("without a click") << int(WithoutClick);
+        QTest::newRow("an alarm's row header clicked") << int(ByAlarmRowHeader);
+    }
+    void everyListInSightReadsAsTheFrameComesForward() {
+        QFETCH(int, how);
+        AlarmsFixture f;
+        addNumberedLevels(3);
+        for (int i = 0; i < 8; ++i)
+            addAlarm(1, QStringLiteral("10:0%1:00").arg(i), 100 + i);
+        FrameMainForm frame;
+        auto* alarmList = new f_alist;
+        frame.addChildWindow(alarmList);
+        f_sletp* levels = openLevelList(frame, 4);
+        QVERIFY(levels);
+        frame.area->tileSubWindows();
+        QWidget* top = &frame.frame;
+        QTableView* alarmView = alarmList->grdDataGrid;
+        DataGridModel* alarms = alarmList->model();
+        const int valore = alarms->columnOf(QStringLiteral("Valore"));
+        const int note = levels->model()->columnOf(QStringLiteral("Note"));
+        const QHeaderView* header = alarmView->verticalHeader();
+        const auto alarmHeaderAt = [&](int row) {
+            return header->viewport()->mapTo(top, QPoint(header->width() / 2, alarmView->rowViewportPosition(row) + alarmView->rowHeight(row) / 2));
+        };
+        const auto selectedAlarm = [&] {
+            const QModelIndexList selected = alarmView->selectionModel()->selectedRows();
+            return selected.size() == 1 ? alarms->data(alarms->index(selected.first().row(), valore)).toString() : QString();
+        };
+        QTRY_VERIFY(alarmView->rowViewportPosition(5) + alarmView->rowHeight(5) <= alarmView->viewport()->height());
+        QVERIFY(ClickThroughWindowSystem(top, alarmHeaderAt(5)));
+        QCOMPARE(selectedAlarm(), QStringLiteral("102"));
+        QWidget* levelsSub = levels->parentWidget();
+        QVERIFY(ClickThroughWindowSystem(top, levelsSub->mapTo(top, QPoint(levelsSub->width() / 2, 8))));
+        QTRY_VERIFY(frame.area->activeSubWindow() == levelsSub);
+        const QPoint pressed = alarmHeaderAt(3); // the alarm of 104
+
+        WindowInFront other(top);
+        QVERIFY(other.bringForward());
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath,
+                                 QStringLiteral("INSERT INTO Allarmi (Data, Ora, Tipo, RNTitolo, Valore, Note) VALUES "
+                                                "('2035-01-03', '08:00:00', 'SL', 1, 200, 'n'), ('2035-01-03', '09:00:00', 'SL', 1, 201, 'n')")));
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("DELETE FROM SLeTP WHERE Note = 'n1'")));
+        QStringList shown{"201", "200", "107", "106", "105", "104", "103", "102", "101", "100"};
+        if (how == ByTitleBar)
+            QVERIFY(ClickThroughWindowSystem(top, levelsSub->mapTo(top, QPoint(levelsSub->width() / 2, 8))));
+        else if (how == WithoutClick)
+            QVERIFY(BringForwardWithoutClick(top));
+        else {
+            QVERIFY(ClickThroughWindowSystem(top, pressed));
+            QCOMPARE(alarms->rowCount(), 10);
+            QCOMPARE(selectedAlarm(), QStringLiteral("104"));
+            QTest::keyClick(frame.frame.windowHandle(), Qt::Key_Delete);
+            QCOMPARE(ReadAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("SELECT COUNT(*) FROM Allarmi WHERE Valore = 104"))
+                         .value(0).value(0).toInt(),
+                     0);
+            shown.removeOne(QStringLiteral("104"));
+        }
+        QCOMPARE(frame.area->activeSubWindow(), how == ByAlarmRowHeader ? alarmList->parentWidget() : levelsSub);
+        QTRY_COMPARE(column(alarms, valore), shown);
+        QTRY_COMPARE(column(levels->model(), note), (QStringList{"n2", "n0"}));
+        QCOMPARE(ScreenDiffersFromDrawing(alarmView), QString());
+        QCOMPARE(ScreenDiffersFromDrawing(levels->grdDataGrid), QString());
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+private:
+    enum BroughtForwardBy { ByTitleBar, WithoutClick, ByAlarmRowHeader };
 
 private:
     // The steps of the two tests above: `deleted`, the level another copy deletes by the row it is drawn
