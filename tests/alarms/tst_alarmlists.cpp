@@ -905,6 +905,24 @@ private Q_SLOTS:
         clickAfterAnotherCopysDelete(deleted, onCell, false);
     }
 
+    // The same with a double or triple click: every press of it acts on the level drawn where the first
+    // one was pressed, at its place now, the value typed stored there; that level gone, no cell opens,
+    // no row is selected, and neither the value typed nor Canc changes a level.
+    void aDoubleClickThatBringsTheListForwardActsOnTheLevelPointedAt_data() {
+        QTest::addColumn<int>("deleted");
+        QTest::addColumn<bool>("onCell");
+        QTest::addColumn<int>("clicks");
+        QTest::newRow("a level above deleted, a value double-clicked") << 1 << true << 2;
+        QTest::newRow("the level clicked deleted, its header double-clicked") << 3 << false << 2;
+        QTest::newRow("a level above deleted, a value triple-clicked") << 1 << true << 3;
+    }
+    void aDoubleClickThatBringsTheListForwardActsOnTheLevelPointedAt() {
+        QFETCH(int, deleted);
+        QFETCH(bool, onCell);
+        QFETCH(int, clicks);
+        clickAfterAnotherCopysDelete(deleted, onCell, false, clicks);
+    }
+
     // The same delete, the list brought forward without a click: a click 1.5 s later acts on the level
     // drawn there now.
     void aClickAfterTheListCameForwardByTheKeysActsOnTheLevelDrawn_data() {
@@ -999,7 +1017,7 @@ private:
 private:
     // The steps of the two tests above: `deleted`, the level another copy deletes by the row it is drawn
     // on below the top one; `byKeys`, the list brought forward without a click, then clicked 1.5 s later.
-    void clickAfterAnotherCopysDelete(int deleted, bool onCell, bool byKeys) {
+    void clickAfterAnotherCopysDelete(int deleted, bool onCell, bool byKeys, int clicks = 1) {
         LevelListInFrame l(40);
         QVERIFY(l.list);
         QWidget* top = &l.frame.frame;
@@ -1039,10 +1057,17 @@ private:
             QTRY_COMPARE(m->rowCount(), 39);
             QTest::qWait(1500); // the user looks at the levels now shown
         }
-        QVERIFY(ClickThroughWindowSystem(top, point));
+        QVERIFY(ClickThroughWindowSystem(top, point, clicks));
         QCOMPARE(m->rowCount(), 39);
         QCOMPARE(ScreenDiffersFromDrawing(view), QString());
         const QString pointed = byKeys ? noteAt(point) : deleted == 3 ? QString() : there;
+        // A double click opens the value it picked, or nothing (a triple click's last press, where the
+        // level is drawn now, ends the cell; the value typed opens it again).
+        QCOMPARE(qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr, onCell && clicks == 2 && !pointed.isEmpty());
+        if (pointed.isEmpty())
+            QVERIFY(!view->currentIndex().isValid() && view->selectionModel()->selection().isEmpty());
+        else
+            QCOMPARE(m->data(m->index(view->currentIndex().row(), note)).toString(), pointed);
         QVERIFY(pointed != noteBefore);
         const QList<QVariantList> stored = levels();
         if (onCell) {
