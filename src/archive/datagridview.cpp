@@ -1361,6 +1361,16 @@ void DataGridView::tell(const QString& text) {
     tellHeld();
 }
 
+bool DataGridView::pressingRows() const {
+    if (QGuiApplication::mouseButtons() == Qt::NoButton)
+        return false;
+    const QPoint at = QCursor::pos();
+    for (const QWidget* rows : {grdDataGrid->viewport(), grdDataGrid->verticalHeader()->viewport()})
+        if (rows->isVisible() && rows->rect().contains(rows->mapFromGlobal(at)))
+            return true;
+    return false;
+}
+
 bool DataGridView::clickUnderWay() const {
     // A release taken by a window that opened meanwhile never reaches the rows: the buttons tell.
     return pressedOnRows_ && QGuiApplication::mouseButtons() != Qt::NoButton;
@@ -1425,9 +1435,14 @@ void DataGridView::followDeactivation() {
     if (followedSub_)
         disconnect(followedSub_, nullptr, this, nullptr);
     followedSub_ = sub;
-    connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates, Qt::WindowStates now) {
-        if (!(now & Qt::WindowActive))
+    // A child that read as the frame came forward, but was not the one clicked, is brought forward later
+    // by its title bar or the keys: the user sees its rows as they are drawn now.
+    connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
+        const bool activated = (now & Qt::WindowActive) && !(before & Qt::WindowActive);
+        if (!(now & Qt::WindowActive) || (activated && !pressingRows())) {
             broughtForward_.reset();
+            tellHeld();
+        }
     });
 }
 

@@ -232,6 +232,7 @@ private:
     void tell(const QString& text);
     void tellHeld();
     bool clickUnderWay() const;
+    bool pressingRows() const; // a button held with the pointer on the cells or row headers
     // The room below the last row header painted as the header paints it; false when the paint asked
     // for reaches a header.
     bool paintRoomBelowHeaders(const QPaintEvent* paint) const;
