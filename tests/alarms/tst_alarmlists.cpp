@@ -941,13 +941,15 @@ private Q_SLOTS:
     // the levels list's title bar, or without a click: the alarms list, in sight though not in front,
     // shows the file's alarms too. Brought forward by a click on a row header of the alarms list: the
     // click selects the alarm drawn where it was pressed, at its place now, and Canc deletes it; the
-    // levels list, no longer in front, shows the level gone. Either way the screen holds a fresh
-    // drawing of both lists.
+    // levels list, no longer in front, shows the level gone. The alarms list covered by the levels list
+    // as the frame comes forward, then brought forward by the keys and clicked at once: the click acts on
+    // the alarm drawn there now. Either way the screen holds a fresh drawing of both lists.
     void everyListInSightReadsAsTheFrameComesForward_data() {
         QTest::addColumn<int>("how");
         QTest::newRow("the levels list's title bar clicked") << int(ByTitleBar);
         QTest::newRow("without a click") << int(WithoutClick);
         QTest::newRow("an alarm's row header clicked") << int(ByAlarmRowHeader);
+        QTest::newRow("the alarms list covered, brought forward by the keys") << int(CoveredByTheKeys);
     }
     void everyListInSightReadsAsTheFrameComesForward() {
         QFETCH(int, how);
@@ -981,6 +983,11 @@ private Q_SLOTS:
         QVERIFY(ClickThroughWindowSystem(top, levelsSub->mapTo(top, QPoint(levelsSub->width() / 2, 8))));
         QTRY_VERIFY(frame.area->activeSubWindow() == levelsSub);
         const QPoint pressed = alarmHeaderAt(3); // the alarm of 104
+        QWidget* alarmSub = alarmList->parentWidget();
+        if (how == CoveredByTheKeys) {
+            levelsSub->setGeometry(levelsSub->geometry().united(alarmSub->geometry()));
+            QTRY_VERIFY(alarmView->visibleRegion().isEmpty());
+        }
 
         WindowInFront other(top);
         QVERIFY(other.bringForward());
@@ -989,11 +996,21 @@ private Q_SLOTS:
                                                 "('2035-01-03', '08:00:00', 'SL', 1, 200, 'n'), ('2035-01-03', '09:00:00', 'SL', 1, 201, 'n')")));
         QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("DELETE FROM SLeTP WHERE Note = 'n1'")));
         QStringList shown{"201", "200", "107", "106", "105", "104", "103", "102", "101", "100"};
-        if (how == ByTitleBar)
+        if (how == ByTitleBar || how == CoveredByTheKeys)
             QVERIFY(ClickThroughWindowSystem(top, levelsSub->mapTo(top, QPoint(levelsSub->width() / 2, 8))));
         else if (how == WithoutClick)
             QVERIFY(BringForwardWithoutClick(top));
-        else {
+        if (how == CoveredByTheKeys) {
+            // The alarms read as the frame came forward, unseen; the list shown, a click at once is on what
+            // it shows.
+            QTRY_COMPARE(column(alarms, valore), shown);
+            frame.area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(alarmSub));
+            QTRY_VERIFY(!alarmView->visibleRegion().isEmpty());
+            QTest::mouseClick(frame.frame.windowHandle(), Qt::LeftButton, {}, pressed);
+            QCOMPARE(selectedAlarm(), QStringLiteral("106"));
+            QTest::keyClick(frame.frame.windowHandle(), Qt::Key_Delete);
+            shown.removeOne(QStringLiteral("106"));
+        } else if (how == ByAlarmRowHeader) {
             QVERIFY(ClickThroughWindowSystem(top, pressed));
             QCOMPARE(alarms->rowCount(), 10);
             QCOMPARE(selectedAlarm(), QStringLiteral("104"));
@@ -1003,16 +1020,17 @@ private Q_SLOTS:
                      0);
             shown.removeOne(QStringLiteral("104"));
         }
-        QCOMPARE(frame.area->activeSubWindow(), how == ByAlarmRowHeader ? alarmList->parentWidget() : levelsSub);
+        QCOMPARE(frame.area->activeSubWindow(), how >= ByAlarmRowHeader ? alarmSub : levelsSub);
         QTRY_COMPARE(column(alarms, valore), shown);
         QTRY_COMPARE(column(levels->model(), note), (QStringList{"n2", "n0"}));
         QCOMPARE(ScreenDiffersFromDrawing(alarmView), QString());
-        QCOMPARE(ScreenDiffersFromDrawing(levels->grdDataGrid), QString());
+        if (how != CoveredByTheKeys) // the alarms list in front of it now
+            QCOMPARE(ScreenDiffersFromDrawing(levels->grdDataGrid), QString());
         VERIFY_DIALOGS_DONE(f.home);
     }
 
 private:
-    enum BroughtForwardBy { ByTitleBar, WithoutClick, ByAlarmRowHeader };
+    enum BroughtForwardBy { ByTitleBar, WithoutClick, ByAlarmRowHeader, CoveredByTheKeys };
 
 private:
     // The steps of the two tests above: `deleted`, the level another copy deletes by the row it is drawn
