@@ -1547,8 +1547,11 @@ DataGridView::OpenCell DataGridView::takeOpenCell() const {
     const QMetaProperty typed = editor->metaObject()->userProperty();
     cell.value = typed.isValid() ? typed.read(editor) : QVariant();
     // A cell opened and left as it was holds nothing typed: the rows read again show the file's value.
-    cell.typed = cell.value.isValid() && cell.value.toString() != model_->data(at, Qt::EditRole).toString();
-    if (const auto* line = qobject_cast<const QLineEdit*>(editor)) {
+    // One typed over with the value it held was typed all the same: its record gone, it is told.
+    const auto* line = qobject_cast<const QLineEdit*>(editor);
+    cell.typed = cell.value.isValid() && (cell.value.toString() != model_->data(at, Qt::EditRole).toString() ||
+                                          (line && line->isModified()));
+    if (line) {
         cell.cursor = line->cursorPosition();
         cell.selectionStart = line->selectionStart();
         cell.selectionLength = line->selectedText().size();

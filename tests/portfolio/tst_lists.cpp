@@ -777,6 +777,78 @@ private Q_SLOTS:
         VERIFY_DIALOGS_DONE(f.home);
     }
 
+    // A position typed on BETA and left open, another program in front; another copy deletes BETA's
+    // security, and a click that comes with the list's activation falls on BETA's position, or on
+    // GAMMA's, drawn below it. What was typed is told as not stored, also when it is the position BETA
+    // held; the message waits for the click, so that as it shows the position clicked is current, or
+    // none where BETA's was clicked; a value typed once it is closed goes there, or nowhere.
+    void aValueTypedOnAGoneMemberIsToldAfterTheClick_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("clicked"); // the row clicked, as drawn before: 1 BETA, 2 GAMMA
+        QTest::newRow("the position BETA held, its cell clicked") << QStringLiteral("2") << 1;
+        QTest::newRow("another position, its cell clicked") << QStringLiteral("22") << 1;
+        QTest::newRow("the position BETA held, GAMMA's clicked") << QStringLiteral("2") << 2;
+        QTest::newRow("another position, GAMMA's clicked") << QStringLiteral("22") << 2;
+    }
+    void aValueTypedOnAGoneMemberIsToldAfterTheClick() {
+        QFETCH(QString, typed);
+        QFETCH(int, clicked);
+        ListsFixture f;
+        addAlfaBetaGamma();
+        MManager::ActivePortfolioRN = 1;
+        FrameMainForm frame;
+        auto* w = new f_fondip;
+        QVERIFY(openInFrame(frame, w));
+        QWidget* top = &frame.frame;
+        QWindow* window = top->windowHandle();
+        QTableView* view = w->grdDataGrid;
+        DataGridModel* m = w->model();
+        const QPoint point = view->viewport()->mapTo(top, view->visualRect(m->index(clicked, 0)).center());
+        QVERIFY(ClickThroughWindowSystem(top, view->viewport()->mapTo(top, view->visualRect(m->index(1, 0)).center())));
+        QTest::keyClick(window, Qt::Key_F2);
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        TypeInWindow(window, typed);
+        QVERIFY(view->indexWidget(m->index(1, 0)));
+        // Another program's window in front (the other copy's): no window of this one is active.
+        QWindow other;
+        other.setGeometry(top->frameGeometry().right() - 100, top->y() + 40, 200, 100);
+        other.show();
+        other.requestActivate();
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeWindow(), 30000);
+        bool done = false;
+        AsAnotherCopy(MManager::DataDatabasePath,
+                      [&](QSqlDatabase& db, bool open) { done = open && DeleteSecurityCascade(db, 2).ok(); });
+        QVERIFY(done);
+        f.home.dialogs().showProgramDialogs();
+        QString currentAtMessage;
+        WhenModalShows(
+            [&](QWidget* box) {
+                const QModelIndex at = view->currentIndex();
+                currentAtMessage = at.isValid() ? m->value(at.row(), QStringLiteral("RNTitolo")).toString() + QLatin1Char('/') +
+                                                      QString::number(at.column())
+                                                : QStringLiteral("none");
+                QVERIFY(QTest::qWaitForWindowExposed(box, 30000));
+                QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+            },
+            30000);
+        // Brought forward, and clicked at once: the click that comes with the activation.
+        WaitOutDoubleClickTime();
+        QVERIFY(BringForwardWithoutClick(top));
+        QVERIFY(ClickThroughWindowSystem(top, point));
+        QTRY_COMPARE_WITH_TIMEOUT(f.home.dialogs().shown.size(), 1, 30000);
+        QCOMPARE(f.home.dialogs().shown[0].text, QStringLiteral("Data error event hit err:il titolo BETA non è più nell'archivio: "
+                                                               "il valore digitato non è stato memorizzato."));
+        QCOMPARE(currentAtMessage, clicked == 2 ? QStringLiteral("3/0") : QStringLiteral("none"));
+        QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::focusWindow() == window, 30000);
+        QCOMPARE(shown(m, QStringLiteral("RNTitolo")), (QList<int>{1, 3}));
+        TypeInWindow(window, u"7");
+        QTest::keyClick(window, Qt::Key_Return);
+        QTest::keyClick(window, Qt::Key_Up);
+        QCOMPARE(rows(QStringLiteral("SELECT RNTitolo, NP FROM TitoliPortafoglio ORDER BY RN")),
+                 (QList<QVariantList>{{1, 1}, {3, clicked == 2 ? 7 : 3}}));
+        QCOMPARE(f.home.dialogs().shown.size(), 1);
+    }
+
     // A cell of the two lists typed through the window system: an emptied cell the row needs (the
     // purchase's date, amount, units, unit price and quote date; the member's position, portfolio and
     // security) or a number its column cannot hold is refused with its message, the cell keeping its
