@@ -785,14 +785,17 @@ private Q_SLOTS:
     void aValueTypedOnAGoneMemberIsToldAfterTheClick_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("clicked"); // the row clicked, as drawn before: 1 BETA, 2 GAMMA
-        QTest::newRow("the position BETA held, its cell clicked") << QStringLiteral("2") << 1;
-        QTest::newRow("another position, its cell clicked") << QStringLiteral("22") << 1;
-        QTest::newRow("the position BETA held, GAMMA's clicked") << QStringLiteral("2") << 2;
-        QTest::newRow("another position, GAMMA's clicked") << QStringLiteral("22") << 2;
+        QTest::addColumn<bool>("pressedFirst"); // the press reaches the list before its activation
+        QTest::newRow("the position BETA held, its cell clicked") << QStringLiteral("2") << 1 << false;
+        QTest::newRow("another position, its cell clicked") << QStringLiteral("22") << 1 << false;
+        QTest::newRow("the position BETA held, GAMMA's clicked") << QStringLiteral("2") << 2 << false;
+        QTest::newRow("another position, GAMMA's clicked") << QStringLiteral("22") << 2 << false;
+        QTest::newRow("another position, GAMMA's pressed before the activation") << QStringLiteral("22") << 2 << true;
     }
     void aValueTypedOnAGoneMemberIsToldAfterTheClick() {
         QFETCH(QString, typed);
         QFETCH(int, clicked);
+        QFETCH(bool, pressedFirst);
         ListsFixture f;
         addAlfaBetaGamma();
         MManager::ActivePortfolioRN = 1;
@@ -831,10 +834,17 @@ private Q_SLOTS:
                 QTest::keyClick(box->windowHandle(), Qt::Key_Return);
             },
             30000);
-        // Brought forward, and clicked at once: the click that comes with the activation.
+        // Brought forward, and clicked at once: the click that comes with the activation. Or pressed while
+        // behind, as a press can reach a window before the window manager activates it, and let go then.
         WaitOutDoubleClickTime();
-        QVERIFY(BringForwardWithoutClick(top));
-        QVERIFY(ClickThroughWindowSystem(top, point));
+        if (pressedFirst) {
+            QTest::mousePress(window, Qt::LeftButton, {}, point);
+            QVERIFY(BringForwardWithoutClick(top));
+            QTest::mouseRelease(window, Qt::LeftButton, {}, point);
+        } else {
+            QVERIFY(BringForwardWithoutClick(top));
+            QVERIFY(ClickThroughWindowSystem(top, point));
+        }
         QTRY_COMPARE_WITH_TIMEOUT(f.home.dialogs().shown.size(), 1, 30000);
         QCOMPARE(f.home.dialogs().shown[0].text, QStringLiteral("Data error event hit err:il titolo BETA non è più nell'archivio: "
                                                                "il valore digitato non è stato memorizzato."));
