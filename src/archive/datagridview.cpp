@@ -672,7 +672,7 @@ DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(pare
     model_->setParent(this);
     tellTimer_ = new QTimer(this);
     tellTimer_->setSingleShot(true);
-    connect(tellTimer_, &QTimer::timeout, this, &DataGridView::tellHeld);
+    connect(tellTimer_, &QTimer::timeout, this, [this] { tellHeld(true); });
     auto* table = new GridTable(this);
     table->deleteRow = [this] { deleteCurrent(); };
     // Only a new record that cannot be stored as typed: one that can is stored as the window leaves
@@ -765,7 +765,11 @@ DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(pare
             [this](const QModelIndex& current, const QModelIndex& previous) {
                 if (previous.isValid() && current.row() != previous.row() && quietMoves_ == 0) {
                     (void)writeRowLeft(previous.row()); // each refusal told there
-                    afterRowsGone();
+                    // A click that left the row is handled on the rows it was pressed on.
+                    if (clickUnderWay())
+                        QMetaObject::invokeMethod(this, [this] { afterRowsGone(); }, Qt::QueuedConnection);
+                    else
+                        afterRowsGone();
                 }
             });
     // However the rows are laid out anew (a sort, a filter, a reading again, typed values given up), the
@@ -786,8 +790,10 @@ DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(pare
         const Drawing drawn = reading ? drawing() : Drawing();
         rowsAtReading_ = drawn.rows;
         if (const quint64 look = ActivationLookUnderWay(this); look != 0 && (!broughtForward_ || broughtForward_->look != look)) {
-            broughtForward_ = BroughtForward{look, reading ? drawn : drawing(), {}};
+            broughtForward_ = BroughtForward{look, reading ? drawn : drawing(), {}, true};
             followDeactivation();
+            if (followedSub_ && followedSub_->mdiArea())
+                broughtForward_->inFront = followedSub_->mdiArea()->currentSubWindow() == followedSub_;
         }
         const int current = currentRow();
         selectedAtReset_ = static_cast<GridTable*>(grdDataGrid)->onlyCurrentRowSelected() ? recordShown(current)
@@ -847,6 +853,12 @@ void DataGridView::report(const Result& r, Failure kind) {
         return;
     if (rowsGone_ && r.error() == model_->ownerGoneText())
         return; // the window tells it with where it moves
+    // A write refused as a click leaves its row is told once the click has been handled: a box opening
+    // in the middle of it would take its release, and the rows read again under it, the row it selects.
+    if (kind == Failure::Write && clickUnderWay()) {
+        tell(r.error());
+        return;
+    }
 
     if (reporter_)
         reporter_(kind, r.error());
@@ -1376,7 +1388,7 @@ bool DataGridView::clickUnderWay() const {
     return pressedOnRows_ && QGuiApplication::mouseButtons() != Qt::NoButton;
 }
 
-void DataGridView::tellHeld() {
+void DataGridView::tellHeld(bool now) {
     if (heldTells_.isEmpty() || clickUnderWay())
         return; // a click under way tells them as it ends
     // The press that came with the activation may still be on its way: it is handled first, so that the
@@ -1391,16 +1403,13 @@ void DataGridView::tellHeld() {
         }
     }
     tellTimer_->stop();
-    // Once the reading, or the click, that held it has ended.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (clickUnderWay())
-                return;
-            for (const QString& text : std::exchange(heldTells_, {}))
-                report(Result::failure(text), Failure::Write);
-        },
-        Qt::QueuedConnection);
+    // Once the reading, or the step, that held it has ended.
+    if (!now) {
+        QMetaObject::invokeMethod(this, [this] { tellHeld(true); }, Qt::QueuedConnection);
+        return;
+    }
+    for (const QString& text : std::exchange(heldTells_, {}))
+        report(Result::failure(text), Failure::Write);
 }
 
 bool DataGridView::paintRoomBelowHeaders(const QPaintEvent* paint) const {
@@ -1435,11 +1444,12 @@ void DataGridView::followDeactivation() {
     if (followedSub_)
         disconnect(followedSub_, nullptr, this, nullptr);
     followedSub_ = sub;
-    // A child that read as the frame came forward, but was not the one clicked, is brought forward later
-    // by its title bar or the keys: the user sees its rows as they are drawn now.
+    // A child behind the one in front that read as the frame came forward, brought forward later by its
+    // title bar or the keys, not by a press on its rows: the user sees its rows as they are drawn now.
+    // The child in front is made active again with the frame, before or after its reading.
     connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
         const bool activated = (now & Qt::WindowActive) && !(before & Qt::WindowActive);
-        if (!(now & Qt::WindowActive) || (activated && !pressingRows())) {
+        if (!(now & Qt::WindowActive) || (activated && broughtForward_ && !broughtForward_->inFront && !pressingRows())) {
             broughtForward_.reset();
             tellHeld();
         }
@@ -1496,7 +1506,7 @@ bool DataGridView::eventFilter(QObject* watched, QEvent* event) {
             pressedOnRows_ = false;
         // A message of the reading held for this click is told once the click is handled.
         if (release && !pressedOnRows_ && !heldTells_.isEmpty())
-            QMetaObject::invokeMethod(this, [this] { tellHeld(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this] { tellHeld(true); }, Qt::QueuedConnection);
         if (gesture_ && press) {
             // A press within the double-click time of the gesture's last one goes on with it, wherever it
             // falls: the second press of a double click opens the cell its first one picked, or nothing.

@@ -205,6 +205,7 @@ private:
         quint64 look = 0;  // the activation's look
         Drawing before;    // as drawn before its reading
         QElapsedTimer shown; // since the rows read were first drawn
+        bool inFront = true; // the frame's child in front as it read, or a window of its own
     };
     std::optional<BroughtForward> broughtForward_;
     // What the activation kept goes as the window is deactivated, a child of the frame included.
@@ -230,7 +231,7 @@ private:
     QStringList heldTells_;
     QTimer* tellTimer_ = nullptr;
     void tell(const QString& text);
-    void tellHeld();
+    void tellHeld(bool now = false); // `now`: from the event loop, not inside a step
     bool clickUnderWay() const;
     bool pressingRows() const; // a button held with the pointer on the cells or row headers
     // The room below the last row header painted as the header paints it; false when the paint asked

@@ -781,21 +781,28 @@ private Q_SLOTS:
     // security, and a click that comes with the list's activation falls on BETA's position, or on
     // GAMMA's, drawn below it. What was typed is told as not stored, also when it is the position BETA
     // held; the message waits for the click, so that as it shows the position clicked is current, or
-    // none where BETA's was clicked; a value typed once it is closed goes there, or nowhere.
+    // none where BETA's was clicked; a value typed once it is closed goes there, or nowhere. The same
+    // with the value ended (Return) and the purchases list, beside it, the child in front: the click
+    // leaves BETA's row, whose write is refused, and the message waits for the click's release, the
+    // position clicked current and shown selected.
     void aValueTypedOnAGoneMemberIsToldAfterTheClick_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("clicked"); // the row clicked, as drawn before: 1 BETA, 2 GAMMA
         QTest::addColumn<bool>("pressedFirst"); // the press reaches the list before its activation
-        QTest::newRow("the position BETA held, its cell clicked") << QStringLiteral("2") << 1 << false;
-        QTest::newRow("another position, its cell clicked") << QStringLiteral("22") << 1 << false;
-        QTest::newRow("the position BETA held, GAMMA's clicked") << QStringLiteral("2") << 2 << false;
-        QTest::newRow("another position, GAMMA's clicked") << QStringLiteral("22") << 2 << false;
-        QTest::newRow("another position, GAMMA's pressed before the activation") << QStringLiteral("22") << 2 << true;
+        QTest::addColumn<bool>("ended");        // the value ended, another child in front
+        QTest::newRow("the position BETA held, its cell clicked") << QStringLiteral("2") << 1 << false << false;
+        QTest::newRow("another position, its cell clicked") << QStringLiteral("22") << 1 << false << false;
+        QTest::newRow("the position BETA held, GAMMA's clicked") << QStringLiteral("2") << 2 << false << false;
+        QTest::newRow("another position, GAMMA's clicked") << QStringLiteral("22") << 2 << false << false;
+        QTest::newRow("another position, GAMMA's pressed before the activation") << QStringLiteral("22") << 2 << true << false;
+        QTest::newRow("another position ended, GAMMA's clicked") << QStringLiteral("22") << 2 << false << true;
+        QTest::newRow("another position ended, GAMMA's pressed before the activation") << QStringLiteral("22") << 2 << true << true;
     }
     void aValueTypedOnAGoneMemberIsToldAfterTheClick() {
         QFETCH(QString, typed);
         QFETCH(int, clicked);
         QFETCH(bool, pressedFirst);
+        QFETCH(bool, ended);
         ListsFixture f;
         addAlfaBetaGamma();
         MManager::ActivePortfolioRN = 1;
@@ -806,12 +813,20 @@ private Q_SLOTS:
         QWindow* window = top->windowHandle();
         QTableView* view = w->grdDataGrid;
         DataGridModel* m = w->model();
-        const QPoint point = view->viewport()->mapTo(top, view->visualRect(m->index(clicked, 0)).center());
         QVERIFY(ClickThroughWindowSystem(top, view->viewport()->mapTo(top, view->visualRect(m->index(1, 0)).center())));
         QTest::keyClick(window, Qt::Key_F2);
         QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
         TypeInWindow(window, typed);
         QVERIFY(view->indexWidget(m->index(1, 0)));
+        if (ended) {
+            QTest::keyClick(window, Qt::Key_Return);
+            auto* purchases = new f_oper;
+            QVERIFY(openInFrame(frame, purchases));
+            frame.area->tileSubWindows();
+            QTRY_VERIFY(frame.area->activeSubWindow() == purchases->parentWidget());
+            QVERIFY(m->hasEdits());
+        }
+        const QPoint point = view->viewport()->mapTo(top, view->visualRect(m->index(clicked, 0)).center());
         // Another program's window in front (the other copy's): no window of this one is active.
         QWindow other;
         other.setGeometry(top->frameGeometry().right() - 100, top->y() + 40, 200, 100);
@@ -824,8 +839,10 @@ private Q_SLOTS:
         QVERIFY(done);
         f.home.dialogs().showProgramDialogs();
         QString currentAtMessage;
+        bool clickUnderWayAtMessage = false;
         WhenModalShows(
             [&](QWidget* box) {
+                clickUnderWayAtMessage = QGuiApplication::mouseButtons() & Qt::LeftButton;
                 const QModelIndex at = view->currentIndex();
                 currentAtMessage = at.isValid() ? m->value(at.row(), QStringLiteral("RNTitolo")).toString() + QLatin1Char('/') +
                                                       QString::number(at.column())
@@ -848,9 +865,16 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(f.home.dialogs().shown.size(), 1, 30000);
         QCOMPARE(f.home.dialogs().shown[0].text, QStringLiteral("Data error event hit err:il titolo BETA non è più nell'archivio: "
                                                                "il valore digitato non è stato memorizzato."));
+        QVERIFY(!clickUnderWayAtMessage); // the click handled whole before the message
         QCOMPARE(currentAtMessage, clicked == 2 ? QStringLiteral("3/0") : QStringLiteral("none"));
         QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::focusWindow() == window, 30000);
-        QCOMPARE(shown(m, QStringLiteral("RNTitolo")), (QList<int>{1, 3}));
+        QTRY_COMPARE(shown(m, QStringLiteral("RNTitolo")), (QList<int>{1, 3}));
+        // What shows selected is the position current: the rows read again did not move it.
+        if (clicked == 2) {
+            QCOMPARE(view->currentIndex(), m->index(1, 0));
+            const QModelIndexList selected = view->selectionModel()->selectedIndexes();
+            QVERIFY(selected.isEmpty() || selected == QModelIndexList{m->index(1, 0)});
+        }
         TypeInWindow(window, u"7");
         QTest::keyClick(window, Qt::Key_Return);
         QTest::keyClick(window, Qt::Key_Up);
