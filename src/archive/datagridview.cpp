@@ -1347,7 +1347,7 @@ bool DataGridView::pressBroughtForward(QObject* watched, QMouseEvent* press) {
     if (row >= 0 && bottom > std::max(0, top) && fieldInView) {
         // Handed to the cell where it is drawn now, with the moves, release and further clicks that follow.
         const int y = (std::max(0, top) + bottom) / 2;
-        gesture_ = Gesture{QPoint(onHeader ? 0 : x - at.x(), y - at.y()), false, true, press->timestamp()};
+        gesture_ = Gesture{QPoint(onHeader ? 0 : x - at.x(), y - at.y()), false, press->timestamp()};
         sendShifted(watched, press, press->type());
         return true;
     }
@@ -1355,7 +1355,7 @@ bool DataGridView::pressBroughtForward(QObject* watched, QMouseEvent* press) {
     // nothing: no cell is current and no row selected, so that neither a key typed nor Canc changes a
     // record the user did not point at. The rest of the click, a double click's second press among it,
     // is taken with it.
-    gesture_ = Gesture{QPoint(), true, true, press->timestamp()};
+    gesture_ = Gesture{QPoint(), true, press->timestamp()};
     const bool autoScroll = grdDataGrid->hasAutoScroll();
     grdDataGrid->setAutoScroll(false);
     if (row >= 0 && onHeader)
@@ -1369,6 +1369,8 @@ bool DataGridView::pressBroughtForward(QObject* watched, QMouseEvent* press) {
 }
 
 void DataGridView::tell(const QString& text) {
+    if (heldTells_.isEmpty())
+        heldSince_.start();
     heldTells_ << text;
     tellHeld();
 }
@@ -1394,9 +1396,11 @@ void DataGridView::tellHeld(bool now) {
     // The press that came with the activation may still be on its way: it is handled first, so that the
     // cell it picks is current when the message is closed. Without one, the message waits no longer
     // than the rows read take to be seen.
-    if (broughtForward_) {
-        const qint64 left = broughtForward_->shown.isValid() ? kSeeingTimeMs + 1 - broughtForward_->shown.elapsed()
-                                                             : qint64(kSeeingTimeMs);
+    // A list covered by another, never drawn, holds it no longer than a moment more.
+    if (broughtForward_ && heldSince_.elapsed() < kHeldLongestMs) {
+        const qint64 left = std::min(broughtForward_->shown.isValid() ? kSeeingTimeMs + 1 - broughtForward_->shown.elapsed()
+                                                                      : qint64(kSeeingTimeMs),
+                                     kHeldLongestMs - heldSince_.elapsed());
         if (left > 0) {
             tellTimer_->start(int(left));
             return;
@@ -1500,9 +1504,11 @@ bool DataGridView::eventFilter(QObject* watched, QEvent* event) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
         const bool release = event->type() == QEvent::MouseButtonRelease;
+        // A move with no button held: the click's release went to a window that opened meanwhile.
+        const bool held = pressedOnRows_ && (press || release || mouse->buttons() != Qt::NoButton);
         if (press)
             pressedOnRows_ = true;
-        else if (release && mouse->buttons() == Qt::NoButton)
+        else if (mouse->buttons() == Qt::NoButton)
             pressedOnRows_ = false;
         // A message of the reading held for this click is told once the click is handled.
         if (release && !pressedOnRows_ && !heldTells_.isEmpty())
@@ -1512,20 +1518,16 @@ bool DataGridView::eventFilter(QObject* watched, QEvent* event) {
             // falls: the second press of a double click opens the cell its first one picked, or nothing.
             if (mouse->timestamp() - gesture_->lastPress <= quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval())) {
                 gesture_->lastPress = mouse->timestamp();
-                gesture_->down = true;
                 if (!gesture_->taken)
                     sendShifted(watched, mouse, event->type());
                 return true;
             }
             gesture_.reset(); // a new click, on what is drawn now
         }
-        if (gesture_ && gesture_->down && mouse->buttons() == Qt::NoButton && !release)
-            gesture_->down = false; // its release went to a window that opened meanwhile
-        if (gesture_ && gesture_->down && !press) {
+        // Its moves and release, while its button is held.
+        if (gesture_ && held && !press) {
             if (!gesture_->taken)
                 sendShifted(watched, mouse, event->type());
-            if (release && mouse->buttons() == Qt::NoButton)
-                gesture_->down = false;
             return true;
         }
         if (event->type() == QEvent::MouseButtonPress && pressBroughtForward(watched, mouse))

@@ -219,7 +219,6 @@ private:
     struct Gesture {
         QPoint shift;
         bool taken = false;
-        bool down = false;       // a button held
         quint64 lastPress = 0;   // the time of its last press
     };
     std::optional<Gesture> gesture_;
@@ -229,6 +228,8 @@ private:
     // What a reading at the activation has to tell (a typed value whose record went) waits for the press
     // that came with the activation, so that the cell clicked is current when the message is closed.
     QStringList heldTells_;
+    QElapsedTimer heldSince_;
+    static constexpr qint64 kHeldLongestMs = 2000;
     QTimer* tellTimer_ = nullptr;
     void tell(const QString& text);
     void tellHeld(bool now = false); // `now`: from the event loop, not inside a step
