@@ -17,7 +17,6 @@
 #include <utility>
 
 #include <QApplication>
-#include <QCursor>
 #include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -35,7 +34,6 @@
 #include <QStyleFactory>
 #include <QStyle>
 #include <QStyleOption>
-#include <QStyleHints>
 #include <QMetaProperty>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -83,14 +81,23 @@ protected:
     // Left to itself, a view taking the focus by the keyboard without a current cell makes the first
     // cell current, where the first key typed would change the first record. Typing starts where the
     // grid says (the row marked "*"), or, in a grid without one, nowhere until the user picks a cell
-    // (a click, an arrow key). A click makes the cell clicked current.
+    // (a click, an arrow key). A click makes the cell clicked current, and the focus coming back to the
+    // grid (a box closed, the window active again) finds it as the user left it: a click that picked
+    // nothing leaves nothing current.
     void focusInEvent(QFocusEvent* event) override {
-        if (!currentIndex().isValid() && startCell && event->reason() != Qt::MouseFocusReason)
+        const Qt::FocusReason reason = event->reason();
+        const bool comingBack = std::exchange(leftWithoutCell_, false) &&
+                                (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason);
+        if (!currentIndex().isValid() && startCell && reason != Qt::MouseFocusReason && !comingBack)
             if (const QModelIndex at = startCell(); at.isValid())
                 setCurrentIndex(at);
         // The view finds its first cell through moveCursor: none is offered.
         const QScopedValueRollback noFirstCell(focusingWithoutCell_, !currentIndex().isValid());
         QTableView::focusInEvent(event);
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        leftWithoutCell_ = !currentIndex().isValid();
+        QTableView::focusOutEvent(event);
     }
 
     // A key that opens a cell brings it into view: the cursor may stand out of view, where the rows
@@ -568,6 +575,7 @@ private:
     QWidget* refusedForEntry_ = nullptr; // the cell a menu entry just chosen ended, refused
     bool entryChosen_ = false;        // the last key or click given to that menu chose an entry
     bool focusingWithoutCell_ = false;
+    bool leftWithoutCell_ = false; // the focus went to another window, or a box, with no current cell
     QPersistentModelIndex afterDelete_; // beside where the deleted row stood, until the cursor moves
     bool gapBelow_ = false;             // the deleted row stood below afterDelete_, not above it
     int viewportHeight_ = 0;
@@ -670,9 +678,6 @@ private:
 
 DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(parent), model_(model) {
     model_->setParent(this);
-    tellTimer_ = new QTimer(this);
-    tellTimer_->setSingleShot(true);
-    connect(tellTimer_, &QTimer::timeout, this, [this] { tellHeld(true); });
     auto* table = new GridTable(this);
     table->deleteRow = [this] { deleteCurrent(); };
     // Only a new record that cannot be stored as typed: one that can is stored as the window leaves
@@ -707,6 +712,13 @@ DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(pare
     connect(grdDataGrid->verticalScrollBar(), &QScrollBar::sliderReleased, this,
             [table] { table->scrolled(table->verticalScrollBar()->value()); });
     table->startCell = [this] { return newRecordCell(); };
+    clicks_ = new ActivationClick(
+        table,
+        {[this](int row) { return recordShown(row); },
+         [this](const QVariantList& record, int near) { return rowOfRecord(record, near); },
+         [table](int row) { table->selectWholeRow(row); },
+         [this](const QString& text) { report(Result::failure(text), Failure::Write); }},
+        this);
     // Before the view's own filter, which sees a press first and may hand it on moved.
     new RowHeaderClicks(table);
     grdDataGrid->viewport()->installEventFilter(this);
@@ -766,7 +778,7 @@ DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(pare
                 if (previous.isValid() && current.row() != previous.row() && quietMoves_ == 0) {
                     (void)writeRowLeft(previous.row()); // each refusal told there
                     // A click that left the row is handled on the rows it was pressed on.
-                    if (clickUnderWay())
+                    if (clicks_->clickUnderWay())
                         QMetaObject::invokeMethod(this, [this] { afterRowsGone(); }, Qt::QueuedConnection);
                     else
                         afterRowsGone();
@@ -787,14 +799,10 @@ DataGridView::DataGridView(DataGridModel* model, QWidget* parent) : QWidget(pare
         // look at the window's activation reads was not on the screen when the click that brought the
         // window forward was pressed: what was drawn is kept for that press.
         const bool reading = model_->readingAgain();
-        const Drawing drawn = reading ? drawing() : Drawing();
-        rowsAtReading_ = drawn.rows;
-        if (const quint64 look = ActivationLookUnderWay(this); look != 0 && (!broughtForward_ || broughtForward_->look != look)) {
-            broughtForward_ = BroughtForward{look, reading ? drawn : drawing(), {}, true};
-            followDeactivation();
-            if (followedSub_ && followedSub_->mdiArea())
-                broughtForward_->inFront = followedSub_->mdiArea()->currentSubWindow() == followedSub_;
-        }
+        const quint64 look = ActivationLookUnderWay(this);
+        const Drawing drawn = reading || look != 0 ? clicks_->drawing() : Drawing();
+        rowsAtReading_ = reading ? drawn.rows : QList<DrawnRow>();
+        clicks_->layingOutAtLook(look, drawn);
         const int current = currentRow();
         selectedAtReset_ = static_cast<GridTable*>(grdDataGrid)->onlyCurrentRowSelected() ? recordShown(current)
                                                                                            : QVariantList();
@@ -855,8 +863,8 @@ void DataGridView::report(const Result& r, Failure kind) {
         return; // the window tells it with where it moves
     // A write refused as a click leaves its row is told once the click has been handled: a box opening
     // in the middle of it would take its release, and the rows read again under it, the row it selects.
-    if (kind == Failure::Write && clickUnderWay()) {
-        tell(r.error());
+    if (kind == Failure::Write && clicks_->clickUnderWay()) {
+        clicks_->hold(r.error());
         return;
     }
 
@@ -1247,37 +1255,6 @@ QVariantList DataGridView::recordShown(int row) const {
     return model_->rowRecord(row);
 }
 
-DataGridView::Drawing DataGridView::drawing() const {
-    Drawing drawn;
-    const QWidget* viewport = grdDataGrid->viewport();
-    if (!grdDataGrid->isVisible() || viewport->height() <= 0)
-        return drawn;
-    for (int row = std::max(0, grdDataGrid->rowAt(0)); row >= 0 && row < model_->rowCount(); ++row) {
-        const int top = grdDataGrid->rowViewportPosition(row);
-        if (top >= viewport->height())
-            break;
-        drawn.rows.append({recordShown(row), top, grdDataGrid->rowHeight(row), row});
-    }
-    for (int column = 0; column < model_->columnCount(); ++column)
-        if (!grdDataGrid->isColumnHidden(column))
-            drawn.columns.append({column, grdDataGrid->columnViewportPosition(column), grdDataGrid->columnWidth(column)});
-    return drawn;
-}
-
-const DataGridView::DrawnRow* DataGridView::rowDrawnAt(const Drawing& drawn, int y) {
-    for (const DrawnRow& row : drawn.rows)
-        if (y >= row.top && y < row.top + row.height)
-            return &row;
-    return nullptr;
-}
-
-const DataGridView::DrawnColumn* DataGridView::columnDrawnAt(const Drawing& drawn, int x) {
-    for (const DrawnColumn& c : drawn.columns)
-        if (x >= c.left && x < c.left + c.width)
-            return &c;
-    return nullptr;
-}
-
 int DataGridView::rowOfRecord(const QVariantList& record, int near) const {
     const int rows = model_->rowCount();
     if (record.isEmpty() || rows == 0)
@@ -1310,112 +1287,6 @@ void DataGridView::keepRowsDrawn(const QList<DrawnRow>& drawn) {
         }
 }
 
-bool DataGridView::pressBroughtForward(QObject* watched, QMouseEvent* press) {
-    // Only the press that comes with the activation, before the user could see the rows read at it; a
-    // later press acts on the rows as drawn now. Nothing of this activation is left for the next press.
-    const std::optional<BroughtForward> brought = std::exchange(broughtForward_, std::nullopt);
-    if (!brought || (brought->shown.isValid() && brought->shown.elapsed() > kSeeingTimeMs))
-        return false;
-    auto* table = static_cast<GridTable*>(grdDataGrid);
-    const bool onHeader = watched == grdDataGrid->verticalHeader()->viewport();
-    const QWidget* viewport = grdDataGrid->viewport();
-    const QPoint at = viewport->mapFromGlobal(press->globalPosition().toPoint());
-    const Drawing now = drawing();
-    const DrawnRow* then = rowDrawnAt(brought->before, at.y());
-    const DrawnRow* there = rowDrawnAt(now, at.y());
-    const DrawnColumn* field = onHeader ? nullptr : columnDrawnAt(brought->before, at.x());
-    const int column = field ? field->column : -1;
-    if (!then && !there)
-        return false; // nothing was drawn there, nor is
-    const DrawnColumn* fieldNow = onHeader ? nullptr : columnDrawnAt(now, at.x());
-    if (then && there && then->record == there->record && then->top == there->top &&
-        column == (fieldNow ? fieldNow->column : -1))
-        return false; // the cell drawn there is where it was
-    // The record, and the field, where they are drawn now: a column the reading widened moved the fields
-    // to its right, as rows read above moved the rows.
-    const int row = then ? rowOfRecord(then->record, then->row) : -1;
-    const int top = row >= 0 ? grdDataGrid->rowViewportPosition(row) : 0;
-    const int bottom = std::min(viewport->height(), top + (row >= 0 ? grdDataGrid->rowHeight(row) : 0));
-    int x = at.x();
-    bool fieldInView = onHeader;
-    if (field) {
-        const int left = grdDataGrid->columnViewportPosition(column);
-        const int right = std::min(viewport->width(), left + grdDataGrid->columnWidth(column));
-        fieldInView = right > std::max(0, left);
-        x = std::clamp(left + (at.x() - field->left), std::max(0, left), right - 1);
-    }
-    if (row >= 0 && bottom > std::max(0, top) && fieldInView) {
-        // Handed to the cell where it is drawn now, with the moves, release and further clicks that follow.
-        const int y = (std::max(0, top) + bottom) / 2;
-        gesture_ = Gesture{QPoint(onHeader ? 0 : x - at.x(), y - at.y()), false, press->timestamp()};
-        sendShifted(watched, press, press->type());
-        return true;
-    }
-    // Out of view, the record is picked where it stands, the view staying; gone, the press picks
-    // nothing: no cell is current and no row selected, so that neither a key typed nor Canc changes a
-    // record the user did not point at. The rest of the click, a double click's second press among it,
-    // is taken with it.
-    gesture_ = Gesture{QPoint(), true, press->timestamp()};
-    const bool autoScroll = grdDataGrid->hasAutoScroll();
-    grdDataGrid->setAutoScroll(false);
-    if (row >= 0 && onHeader)
-        table->selectWholeRow(row);
-    else if (row >= 0 && column >= 0)
-        grdDataGrid->selectionModel()->setCurrentIndex(model_->index(row, column), QItemSelectionModel::ClearAndSelect);
-    else
-        grdDataGrid->selectionModel()->clear(); // the row left is written, as by any click away from it
-    grdDataGrid->setAutoScroll(autoScroll);
-    return true;
-}
-
-void DataGridView::tell(const QString& text) {
-    if (heldTells_.isEmpty())
-        heldSince_.start();
-    heldTells_ << text;
-    tellHeld();
-}
-
-bool DataGridView::pressingRows() const {
-    if (QGuiApplication::mouseButtons() == Qt::NoButton)
-        return false;
-    const QPoint at = QCursor::pos();
-    for (const QWidget* rows : {grdDataGrid->viewport(), grdDataGrid->verticalHeader()->viewport()})
-        if (rows->isVisible() && rows->rect().contains(rows->mapFromGlobal(at)))
-            return true;
-    return false;
-}
-
-bool DataGridView::clickUnderWay() const {
-    // A release taken by a window that opened meanwhile never reaches the rows: the buttons tell.
-    return pressedOnRows_ && QGuiApplication::mouseButtons() != Qt::NoButton;
-}
-
-void DataGridView::tellHeld(bool now) {
-    if (heldTells_.isEmpty() || clickUnderWay())
-        return; // a click under way tells them as it ends
-    // The press that came with the activation may still be on its way: it is handled first, so that the
-    // cell it picks is current when the message is closed. Without one, the message waits no longer
-    // than the rows read take to be seen.
-    // A list covered by another, never drawn, holds it no longer than a moment more.
-    if (broughtForward_ && heldSince_.elapsed() < kHeldLongestMs) {
-        const qint64 left = std::min(broughtForward_->shown.isValid() ? kSeeingTimeMs + 1 - broughtForward_->shown.elapsed()
-                                                                      : qint64(kSeeingTimeMs),
-                                     kHeldLongestMs - heldSince_.elapsed());
-        if (left > 0) {
-            tellTimer_->start(int(left));
-            return;
-        }
-    }
-    tellTimer_->stop();
-    // Once the reading, or the step, that held it has ended.
-    if (!now) {
-        QMetaObject::invokeMethod(this, [this] { tellHeld(true); }, Qt::QueuedConnection);
-        return;
-    }
-    for (const QString& text : std::exchange(heldTells_, {}))
-        report(Result::failure(text), Failure::Write);
-}
-
 bool DataGridView::paintRoomBelowHeaders(const QPaintEvent* paint) const {
     // Asked to paint only the room below the last row, the header would paint every row's header from
     // the first, all clipped away: at the end of a long list, more than the rows cost to read.
@@ -1437,106 +1308,12 @@ bool DataGridView::paintRoomBelowHeaders(const QPaintEvent* paint) const {
     return true;
 }
 
-void DataGridView::followDeactivation() {
-    // A window of its own is told its deactivation (WindowDeactivate, in the filter); a child of the
-    // frame only changes its state as another child comes forward.
-    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-    for (QWidget* w = parentWidget(); w && !sub && !w->isWindow(); w = w->parentWidget())
-        sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
-    if (!sub || sub == followedSub_)
-        return;
-    if (followedSub_)
-        disconnect(followedSub_, nullptr, this, nullptr);
-    followedSub_ = sub;
-    // A child behind the one in front that read as the frame came forward, brought forward later by its
-    // title bar or the keys, not by a press on its rows: the user sees its rows as they are drawn now.
-    // The child in front is made active again with the frame, before or after its reading.
-    connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
-        const bool activated = (now & Qt::WindowActive) && !(before & Qt::WindowActive);
-        if (!(now & Qt::WindowActive) || (activated && broughtForward_ && !broughtForward_->inFront && !pressingRows())) {
-            broughtForward_.reset();
-            tellHeld();
-        }
-    });
-}
-
-void DataGridView::sendShifted(QObject* to, QMouseEvent* event, QEvent::Type type) {
-    const QPointF shift(gesture_ ? gesture_->shift : QPoint());
-    QMouseEvent moved(type, event->position() + shift, event->scenePosition() + shift, event->globalPosition() + shift,
-                      event->button(), event->buttons(), event->modifiers(), event->pointingDevice());
-    moved.setTimestamp(event->timestamp());
-    const QScopedValueRollback forwarding(forwarding_, true);
-    QCoreApplication::sendEvent(to, &moved);
-}
-
 bool DataGridView::eventFilter(QObject* watched, QEvent* event) {
-    const bool onRows = watched == grdDataGrid->viewport() || watched == grdDataGrid->verticalHeader()->viewport();
-    switch (event->type()) {
-    case QEvent::Paint:
-        // The rows read at the activation are on the screen from their first drawing.
-        if (broughtForward_ && !broughtForward_->shown.isValid() && watched == grdDataGrid->viewport())
-            broughtForward_->shown.start();
-        if (watched == grdDataGrid->verticalHeader()->viewport() && paintRoomBelowHeaders(static_cast<QPaintEvent*>(event)))
-            return true;
-        break;
-    case QEvent::KeyPress:
-        broughtForward_.reset(); // the user at work on the rows as they are drawn now
-        // A key given while a message of the reading waited for the press: the message first, the key
-        // taken, since what it would have done was decided without it.
-        if (watched == grdDataGrid && !heldTells_.isEmpty()) {
-            tellTimer_->stop();
-            for (const QString& text : std::exchange(heldTells_, {}))
-                report(Result::failure(text), Failure::Write);
-            return true;
-        }
-        break;
-    case QEvent::Wheel:
-    case QEvent::WindowDeactivate:
-        broughtForward_.reset(); // the user at work on the rows as they are drawn now, or gone elsewhere
-        tellHeld();
-        break;
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::MouseButtonRelease: {
-        if (!onRows || forwarding_)
-            break;
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
-        const bool release = event->type() == QEvent::MouseButtonRelease;
-        // A move with no button held: the click's release went to a window that opened meanwhile.
-        const bool held = pressedOnRows_ && (press || release || mouse->buttons() != Qt::NoButton);
-        if (press)
-            pressedOnRows_ = true;
-        else if (mouse->buttons() == Qt::NoButton)
-            pressedOnRows_ = false;
-        // A message of the reading held for this click is told once the click is handled.
-        if (release && !pressedOnRows_ && !heldTells_.isEmpty())
-            QMetaObject::invokeMethod(this, [this] { tellHeld(true); }, Qt::QueuedConnection);
-        if (gesture_ && press) {
-            // A press within the double-click time of the gesture's last one goes on with it, wherever it
-            // falls: the second press of a double click opens the cell its first one picked, or nothing.
-            if (mouse->timestamp() - gesture_->lastPress <= quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval())) {
-                gesture_->lastPress = mouse->timestamp();
-                if (!gesture_->taken)
-                    sendShifted(watched, mouse, event->type());
-                return true;
-            }
-            gesture_.reset(); // a new click, on what is drawn now
-        }
-        // Its moves and release, while its button is held.
-        if (gesture_ && held && !press) {
-            if (!gesture_->taken)
-                sendShifted(watched, mouse, event->type());
-            return true;
-        }
-        if (event->type() == QEvent::MouseButtonPress && pressBroughtForward(watched, mouse))
-            return true;
-        break;
-    }
-    default:
-        break;
-    }
+    if (clicks_->filter(watched, event))
+        return true;
+    if (event->type() == QEvent::Paint && watched == grdDataGrid->verticalHeader()->viewport() &&
+        paintRoomBelowHeaders(static_cast<QPaintEvent*>(event)))
+        return true;
     return QWidget::eventFilter(watched, event);
 }
 
@@ -1611,7 +1388,7 @@ void DataGridView::reopenCell(const OpenCell& cell) {
         if (cell.focused)
             grdDataGrid->setFocus(Qt::OtherFocusReason);
         if (!cell.goneText.isEmpty())
-            tell(cell.goneText);
+            clicks_->hold(cell.goneText);
         return;
     }
     const QModelIndex at = model_->index(row, cell.column);

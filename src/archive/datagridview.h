@@ -6,10 +6,10 @@
 // as "Errore:" + number + " " + description, and the rows shown stay; a typed value refused in words
 // of its own (an emptied cell the row needs, a number the archive cannot hold) as those words.
 
+#include "archive/activationclick.h"
 #include "archive/datagrid.h"
 #include "core/dialogbuttons.h"
 
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QPointer>
 #include <QWidget>
@@ -17,12 +17,9 @@
 #include <optional>
 
 class QHBoxLayout;
-class QMdiSubWindow;
-class QMouseEvent;
 class QPaintEvent;
 class QPushButton;
 class QTableView;
-class QTimer;
 
 // Opens `window` (once, when it is first shown) wide enough for every column of `table`, within the
 // frame; the height stays the window's own.
@@ -166,75 +163,15 @@ private:
     bool currentRemoved_ = false; // the row under the cursor is being taken out
     void showPlace(const Place& place);
     Place placeAtReset_;
-    // What the rows drawn show: each row in view by the record it shows, where it is drawn, and the
-    // columns in view.
-    struct DrawnRow {
-        QVariantList record;
-        int top = 0;
-        int height = 0;
-        int row = -1; // where it stood among the rows, to find it again after a reading
-        bool operator==(const DrawnRow& other) const {
-            return record == other.record && top == other.top && height == other.height;
-        }
-    };
-    struct DrawnColumn {
-        int column = -1;
-        int left = 0;
-        int width = 0;
-        bool operator==(const DrawnColumn&) const = default;
-    };
-    struct Drawing {
-        QList<DrawnRow> rows;
-        QList<DrawnColumn> columns;
-    };
     QVariantList recordShown(int row) const;
-    Drawing drawing() const;
-    static const DrawnRow* rowDrawnAt(const Drawing& drawn, int y);
-    static const DrawnColumn* columnDrawnAt(const Drawing& drawn, int x);
     // The row that shows `record` now, looked for from `near`; -1 when none does.
     int rowOfRecord(const QVariantList& record, int near) const;
     // After a reading again: the top record shown back where it was drawn.
     void keepRowsDrawn(const QList<DrawnRow>& drawn);
     QList<DrawnRow> rowsAtReading_;
-    // The look at the window's activation changed the rows drawn: the press that brought the window
-    // forward comes with the activation, and acts on the record drawn where it was pressed, at its
-    // place now, or on nothing where that record is gone. A press the user gives once the rows read
-    // have been on the screen for a moment acts on them as drawn.
-    static constexpr int kSeeingTimeMs = 400;
-    struct BroughtForward {
-        quint64 look = 0;  // the activation's look
-        Drawing before;    // as drawn before its reading
-        QElapsedTimer shown; // since the rows read were first drawn
-        bool inFront = true; // the frame's child in front as it read, or a window of its own
-    };
-    std::optional<BroughtForward> broughtForward_;
-    // What the activation kept goes as the window is deactivated, a child of the frame included.
-    void followDeactivation();
-    QPointer<QMdiSubWindow> followedSub_;
-    // True when the press was that press, handled here.
-    bool pressBroughtForward(QObject* watched, QMouseEvent* press);
-    // The gesture that press begins: its release, the presses and releases that follow it within the
-    // double-click time (a double or triple click) and a drag go where it went, `shift` from where they
-    // fall, or are taken with it (its record gone or out of view).
-    struct Gesture {
-        QPoint shift;
-        bool taken = false;
-        quint64 lastPress = 0;   // the time of its last press
-    };
-    std::optional<Gesture> gesture_;
-    bool pressedOnRows_ = false; // a button pressed on the cells or row headers, not yet released
-    bool forwarding_ = false;
-    void sendShifted(QObject* to, QMouseEvent* event, QEvent::Type type);
-    // What a reading at the activation has to tell (a typed value whose record went) waits for the press
-    // that came with the activation, so that the cell clicked is current when the message is closed.
-    QStringList heldTells_;
-    QElapsedTimer heldSince_;
-    static constexpr qint64 kHeldLongestMs = 2000;
-    QTimer* tellTimer_ = nullptr;
-    void tell(const QString& text);
-    void tellHeld(bool now = false); // `now`: from the event loop, not inside a step
-    bool clickUnderWay() const;
-    bool pressingRows() const; // a button held with the pointer on the cells or row headers
+    // The click that brings the window forward, the gestures of the clicks on the rows, and the
+    // messages held for them.
+    ActivationClick* clicks_ = nullptr;
     // The room below the last row header painted as the header paints it; false when the paint asked
     // for reaches a header.
     bool paintRoomBelowHeaders(const QPaintEvent* paint) const;

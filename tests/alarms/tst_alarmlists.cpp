@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTimer>
@@ -128,6 +129,38 @@ struct LevelListInFrame {
             QTest::keyClick(window(), Qt::Key_Delete);
         }
         return count("SLeTP") == before - rows && !view->currentIndex().isValid() && view->verticalScrollBar()->value() > 0;
+    }
+};
+// The list of 40 levels two pages down, and where its rows are drawn: by a level's value (`onCell`) or
+// its row header, in the frame's coordinates.
+struct LevelsPagedDown : LevelListInFrame {
+    bool onCell;
+    QWidget* top = &frame.frame;
+    int value = -1, note = -1;
+    explicit LevelsPagedDown(bool onCell) : LevelListInFrame(40), onCell(onCell) {
+        if (!list)
+            return;
+        for (int page = 0; page < 2; ++page)
+            QTest::keyClick(window(), Qt::Key_PageDown);
+        value = m->columnOf(QStringLiteral("Valore"));
+        note = m->columnOf(QStringLiteral("Note"));
+    }
+    // The value or the row header of the row drawn `shown` rows below the top one.
+    QPoint pointOfShown(int shown) const {
+        const QHeaderView* header = view->verticalHeader();
+        const int row = view->rowAt(0) + shown;
+        const int y = view->rowViewportPosition(row) + view->rowHeight(row) / 2;
+        return onCell ? view->viewport()->mapTo(top, QPoint(view->columnViewportPosition(value) + view->columnWidth(value) / 2, y))
+                      : header->viewport()->mapTo(top, QPoint(header->width() / 2, y));
+    }
+    // The note of the level drawn at `point` now.
+    QString noteAt(const QPoint& point) const {
+        const int row = view->rowAt(view->verticalHeader()->viewport()->mapFrom(top, point).y());
+        return row < 0 ? QString() : m->data(m->index(row, note)).toString();
+    }
+    // Every level as the file holds it for another copy, note and value.
+    static QList<QVariantList> levels() {
+        return ReadAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("SELECT Note, Valore FROM SLeTP ORDER BY ID"));
     }
 };
 } // namespace
@@ -949,6 +982,8 @@ private Q_SLOTS:
         QTest::newRow("the levels list's title bar clicked") << int(ByTitleBar);
         QTest::newRow("without a click") << int(WithoutClick);
         QTest::newRow("an alarm's row header clicked") << int(ByAlarmRowHeader);
+        QTest::newRow("an alarm's row header clicked, the pointer gone before the program sees it")
+            << int(ByAlarmRowHeaderPointerGone);
         QTest::newRow("the alarms list covered, brought forward by the keys") << int(CoveredByTheKeys);
     }
     void everyListInSightReadsAsTheFrameComesForward() {
@@ -1010,8 +1045,11 @@ private Q_SLOTS:
             QCOMPARE(selectedAlarm(), QStringLiteral("106"));
             QTest::keyClick(frame.frame.windowHandle(), Qt::Key_Delete);
             shown.removeOne(QStringLiteral("106"));
-        } else if (how == ByAlarmRowHeader) {
-            QVERIFY(ClickThroughWindowSystem(top, pressed));
+        } else if (how == ByAlarmRowHeader || how == ByAlarmRowHeaderPointerGone) {
+            if (how == ByAlarmRowHeader)
+                QVERIFY(ClickThroughWindowSystem(top, pressed));
+            else // out of the lists, over the frame's menu bar
+                QVERIFY(ClickOnABusyProgram(top, pressed, QPoint(top->width() / 2, 5), 400));
             QCOMPARE(alarms->rowCount(), 10);
             QCOMPARE(selectedAlarm(), QStringLiteral("104"));
             QTest::keyClick(frame.frame.windowHandle(), Qt::Key_Delete);
@@ -1029,36 +1067,135 @@ private Q_SLOTS:
         VERIFY_DIALOGS_DONE(f.home);
     }
 
+    // A level above the one clicked deleted by another copy while the list is behind another window; the
+    // click that brings the list forward acts on the level drawn where it was pressed. A second click 150 ms
+    // later counts with it only as Qt counts a double click: elsewhere, or at the same place after a wheel
+    // notch or PageDown, it is a click of its own on the level drawn where it is given, and the value typed
+    // then, or Canc, goes to that level. A first click on the level deleted picks nothing, and the second,
+    // elsewhere, still picks its own.
+    void aSecondClickCountsWithTheFirstOnlyAsADoubleClick_data() {
+        QTest::addColumn<int>("deleted"); // by the row drawn below the top one; the first click is on row 3
+        QTest::addColumn<bool>("onCell"); // values clicked and typed, else row headers and Canc
+        QTest::addColumn<int>("second");  // the row of the second click
+        QTest::addColumn<int>("between");
+        QTest::newRow("elsewhere, row headers") << 1 << false << 8 << int(BetweenClicks::Nothing);
+        QTest::newRow("elsewhere, values") << 1 << true << 8 << int(BetweenClicks::Nothing);
+        QTest::newRow("the first on the level deleted, elsewhere") << 3 << false << 8 << int(BetweenClicks::Nothing);
+        QTest::newRow("a wheel notch between, a value") << 1 << true << 3 << int(BetweenClicks::WheelDown);
+        QTest::newRow("PageDown between, a value") << 1 << true << 3 << int(BetweenClicks::PageDown);
+    }
+    void aSecondClickCountsWithTheFirstOnlyAsADoubleClick() {
+        QFETCH(int, deleted);
+        QFETCH(bool, onCell);
+        QFETCH(int, second);
+        QFETCH(int, between);
+        LevelsPagedDown l(onCell);
+        QVERIFY(l.list);
+        QWidget* top = l.top;
+        QTableView* view = l.view;
+        DataGridModel* m = l.m;
+        const int note = l.note;
+        const auto pointOfShown = [&l](int shown) { return l.pointOfShown(shown); };
+        const auto noteAt = [&l](const QPoint& point) { return l.noteAt(point); };
+        const auto levels = &LevelsPagedDown::levels;
+        QVERIFY(ClickThroughWindowSystem(top, pointOfShown(6)));
+        const QPoint first = pointOfShown(3), then = pointOfShown(second);
+        const QString gone = noteAt(pointOfShown(deleted));
+        WindowInFront other(top);
+        QVERIFY(other.bringForward());
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("DELETE FROM SLeTP WHERE Note = '%1'").arg(gone)));
+        QVERIFY(TwoClicksThroughWindowSystem(top, first, then, 150, BetweenClicks(between)));
+        QCOMPARE(m->rowCount(), 39);
+        // The level drawn where the second click was given, as the screen shows it now.
+        const QString pointed = noteAt(then);
+        QVERIFY(!pointed.isEmpty());
+        QCOMPARE(ScreenDiffersFromDrawing(view), QString());
+        QVERIFY(view->currentIndex().isValid());
+        QCOMPARE(m->data(m->index(view->currentIndex().row(), note)).toString(), pointed);
+        const QModelIndexList selected = view->selectionModel()->selectedRows();
+        QCOMPARE(selected.size(), onCell ? 0 : 1);
+        QCOMPARE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr);
+        const QList<QVariantList> stored = levels();
+        if (onCell) {
+            TypeInWindow(l.window(), u"55");
+            QTest::keyClick(l.window(), Qt::Key_Return);
+            QTest::keyClick(l.window(), Qt::Key_Down);
+        } else {
+            QTest::keyClick(l.window(), Qt::Key_Delete);
+        }
+        QList<QVariantList> expected;
+        for (const QVariantList& level : stored)
+            if (level.value(0).toString() != pointed)
+                expected << level;
+            else if (onCell)
+                expected << QVariantList{pointed, 55.0};
+        QCOMPARE(levels(), expected);
+        VERIFY_DIALOGS_DONE(l.f.home);
+    }
+
+    // A note typed and left open, another window in front; another copy deletes that level. The list
+    // closed at once, by the close button of its title bar (the click brings the frame forward) or by
+    // Ctrl+F4 as the frame comes forward by the keys: the value typed is told not stored before the list
+    // goes, once.
+    void aValueTypedIsToldBeforeItsListCloses_data() {
+        QTest::addColumn<bool>("byKeys");
+        QTest::newRow("the close button") << false;
+        QTest::newRow("Ctrl+F4") << true;
+    }
+    void aValueTypedIsToldBeforeItsListCloses() {
+        QFETCH(bool, byKeys);
+        LevelListInFrame l(12);
+        QVERIFY(l.list);
+        QWidget* top = &l.frame.frame;
+        QTableView* view = l.view;
+        DataGridModel* m = l.m;
+        const int note = m->columnOf(QStringLiteral("Note"));
+        const QRect cell = view->visualRect(m->index(4, note));
+        QVERIFY(ClickThroughWindowSystem(top, view->viewport()->mapTo(top, cell.center())));
+        TypeInWindow(l.window(), u"zz");
+        QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+        const QString gone = m->data(m->index(4, note)).toString();
+        QMdiSubWindow* sub = l.sub();
+        const QPoint closeButton = CloseButtonOf(sub, top);
+        WindowInFront other(top);
+        QVERIFY(other.bringForward());
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("DELETE FROM SLeTP WHERE Note = '%1'").arg(gone)));
+        l.f.home.dialogs().expectMessage(QMessageBox::Ok);
+        QPointer<QMdiSubWindow> closing = sub;
+        if (byKeys) {
+            QVERIFY(BringForwardWithoutClick(top));
+            QTest::keyClick(l.window(), Qt::Key_F4, Qt::ControlModifier);
+        } else {
+            QVERIFY(ClickThroughWindowSystem(top, closeButton));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!closing || !closing->isVisible(), 30000);
+        QCOMPARE(l.f.home.dialogs().shown.size(), 1);
+        QVERIFY2(l.f.home.dialogs().shown[0].text.contains(
+                     QStringLiteral("non è più nell'archivio: il valore digitato non è stato memorizzato")),
+                 qPrintable(l.f.home.dialogs().shown[0].text));
+        QTest::qWait(300);
+        QCOMPARE(l.f.home.dialogs().shown.size(), 1);
+        VERIFY_DIALOGS_DONE(l.f.home);
+    }
+
 private:
-    enum BroughtForwardBy { ByTitleBar, WithoutClick, ByAlarmRowHeader, CoveredByTheKeys };
+    enum BroughtForwardBy { ByTitleBar, WithoutClick, ByAlarmRowHeader, CoveredByTheKeys, ByAlarmRowHeaderPointerGone };
 
 private:
     // The steps of the two tests above: `deleted`, the level another copy deletes by the row it is drawn
     // on below the top one; `byKeys`, the list brought forward without a click, then clicked 1.5 s later.
     void clickAfterAnotherCopysDelete(int deleted, bool onCell, bool byKeys, int clicks = 1) {
-        LevelListInFrame l(40);
+        LevelsPagedDown l(onCell);
         QVERIFY(l.list);
-        QWidget* top = &l.frame.frame;
+        QWidget* top = l.top;
         QTableView* view = l.view;
         DataGridModel* m = l.m;
         const QHeaderView* header = view->verticalHeader();
-        for (int page = 0; page < 2; ++page)
-            QTest::keyClick(l.window(), Qt::Key_PageDown);
         QVERIFY(view->rowAt(0) > 0);
-        const int value = m->columnOf(QStringLiteral("Valore")), note = m->columnOf(QStringLiteral("Note"));
-        const auto pointOfShown = [&](int shown) {
-            const int row = view->rowAt(0) + shown;
-            const int y = view->rowViewportPosition(row) + view->rowHeight(row) / 2;
-            return onCell ? view->viewport()->mapTo(top, QPoint(view->columnViewportPosition(value) + view->columnWidth(value) / 2, y))
-                          : header->viewport()->mapTo(top, QPoint(header->width() / 2, y));
-        };
-        const auto noteAt = [&](const QPoint& point) {
-            const int row = view->rowAt(header->viewport()->mapFrom(top, point).y());
-            return row < 0 ? QString() : m->data(m->index(row, note)).toString();
-        };
-        const auto levels = [] {
-            return ReadAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("SELECT Note, Valore FROM SLeTP ORDER BY ID"));
-        };
+        const int note = l.note;
+        const auto pointOfShown = [&l](int shown) { return l.pointOfShown(shown); };
+        const auto noteAt = [&l](const QPoint& point) { return l.noteAt(point); };
+        const auto levels = &LevelsPagedDown::levels;
         const QPoint before = pointOfShown(6);
         const QString noteBefore = noteAt(before);
         QVERIFY(ClickThroughWindowSystem(top, before));

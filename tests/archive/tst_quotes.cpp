@@ -288,6 +288,17 @@ private:
         QWidget* top = &e.frame.main.frame;
         const int close = e.model->columnOf(QStringLiteral("Chiusura"));
         const int typed = change == 4 ? e.model->columnOf(QStringLiteral("Massimo")) : close;
+        if (change == 4 && at == 0) {
+            // The editor just wide enough for its columns: the wider close brings the horizontal scroll bar.
+            int columns = 0;
+            for (int c = 0; c < e.model->columnCount(); ++c)
+                columns += view->isColumnHidden(c) ? 0 : view->columnWidth(c);
+            QWidget* sub = e.editor->parentWidget();
+            e.editor->grid->setMinimumWidth(0);
+            sub->resize(sub->width() - (view->viewport()->width() - columns) + 2, sub->height());
+            QTRY_VERIFY(view->viewport()->width() >= columns && view->viewport()->width() < columns + 10);
+            QVERIFY(!view->horizontalScrollBar()->isVisible());
+        }
         const int closeWidth = view->columnWidth(close);
         if (at == 2)
             for (int page = 0; page < 40; ++page)
@@ -360,7 +371,12 @@ private:
             QTest::qWait(1500); // the user looks at the days now shown
         }
         QVERIFY(ClickThroughWindowSystem(top, point, clicks));
-        QCOMPARE(view->rowViewportPosition(rowOfDay(e.model, topDay)), topAt);
+        // At the end, the wider close brings the horizontal scroll bar, and the last day stays whole at the
+        // bottom above it: every row moves up.
+        if (change == 4 && at == 0)
+            QTRY_VERIFY(view->horizontalScrollBar()->isVisible());
+        else
+            QCOMPARE(view->rowViewportPosition(rowOfDay(e.model, topDay)), topAt);
         if (change == 4)
             QVERIFY(view->columnWidth(close) > closeWidth);
         QCOMPARE(ScreenDiffersFromDrawing(view), QString());
@@ -963,15 +979,7 @@ private Q_SLOTS:
         QTest::keyClick(e.window(), Qt::Key_Tab);
         auto* sub = qobject_cast<QMdiSubWindow*>(e.editor->parentWidget());
         QVERIFY(sub);
-        QStyleOptionTitleBar bar;
-        bar.initFrom(sub);
-        bar.subControls = QStyle::SC_All;
-        bar.titleBarFlags = sub->windowFlags();
-        bar.titleBarState = int(sub->windowState()) | QStyle::State_Active;
-        bar.rect = QRect(0, 0, sub->width(), sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, sub));
-        const QRect button = sub->style()->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarCloseButton, sub);
-        QVERIFY(!button.isEmpty());
-        const QPoint at = sub->mapTo(&e.frame.frame, button.center());
+        const QPoint at = CloseButtonOf(sub, &e.frame.frame);
         f.home.dialogs().showProgramDialogs();
         int asked = 0;
         const auto answerWith = [&](Qt::Key key) {
@@ -1757,21 +1765,35 @@ private Q_SLOTS:
 
     // Another copy's close of 1234567 widens its column as the editor reads it at the activation: the
     // click 10 pixels inside the high drawn before acts on that high, at its place now, once or twice.
+    // At the end of the days, the horizontal scroll bar that comes with the wider close moves every row
+    // up: each press of a double or triple click goes to the high it picked, where it is drawn then.
     void aClickThatBringsTheEditorForwardTypesInTheFieldDrawn_data() {
+        QTest::addColumn<int>("at");
         QTest::addColumn<int>("clicks");
-        QTest::newRow("a click") << 1;
-        QTest::newRow("a double click") << 2;
+        QTest::newRow("a click") << 2 << 1;
+        QTest::newRow("a double click") << 2 << 2;
+        QTest::newRow("at the end, a double click") << 0 << 2;
+        QTest::newRow("at the end, a triple click") << 0 << 3;
     }
     void aClickThatBringsTheEditorForwardTypesInTheFieldDrawn() {
+        QFETCH(int, at);
         QFETCH(int, clicks);
-        clickAfterAnotherCopysChange(2, 4, false, true, false, clicks);
+        clickAfterAnotherCopysChange(at, 4, false, true, false, clicks);
     }
 
     // A close typed and left open, another program in front; another copy deletes that day, and a click
     // on the close of a day above, drawn where it was, comes with the editor's activation. The reading tells the
     // value typed gone once the click is handled: the close clicked is current as the message shows, and
     // the value typed once it is closed is stored on that day.
+    // The day clicked deleted too: the click picks nothing, and the box closed gives the grid back so,
+    // nothing current, so that the value typed then changes no day and starts none.
+    void aMessageOfTheActivationWaitsForItsClick_data() {
+        QTest::addColumn<bool>("clickedGone");
+        QTest::newRow("the day clicked stored") << false;
+        QTest::newRow("the day clicked deleted too") << true;
+    }
     void aMessageOfTheActivationWaitsForItsClick() {
+        QFETCH(bool, clickedGone);
         ArchiveFixture f;
         addSecurity(9, QStringLiteral("Vuoto"), QStringLiteral("TITOLO"), QStringLiteral("AAA Nuovi"));
         addDays(9, 60);
@@ -1799,6 +1821,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeWindow(), 30000);
         QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath,
                                  QStringLiteral("DELETE FROM Valori WHERE RNTitolo = 9 AND Data = '%1'").arg(typedDay)));
+        if (clickedGone)
+            QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath,
+                                     QStringLiteral("DELETE FROM Valori WHERE RNTitolo = 9 AND Data = '%1'").arg(clickedDay)));
         f.home.dialogs().showProgramDialogs();
         QString currentAtMessage;
         WhenModalShows(
@@ -1811,22 +1836,33 @@ private Q_SLOTS:
                 QTest::keyClick(box->windowHandle(), Qt::Key_Return);
             },
             30000);
-        // Brought forward, and clicked at once: the click that comes with the activation.
-        WaitOutDoubleClickTime();
-        QVERIFY(BringForwardWithoutClick(top));
+        // Brought forward by the click: the click that comes with the activation, however busy the machine
+        // (a click given apart, once the rows read had been seen, would find the message shown first).
         QVERIFY(ClickThroughWindowSystem(top, closeOfShown(2)));
         QTRY_COMPARE_WITH_TIMEOUT(f.home.dialogs().shown.size(), 1, 30000);
         QCOMPARE(f.home.dialogs().shown[0].text,
                  QStringLiteral("Errore: la quotazione del %1 non è più nell'archivio: il valore digitato non è stato memorizzato.")
                      .arg(QDate::fromString(typedDay, Qt::ISODate).toString(QStringLiteral("dd/MM/yyyy"))));
-        QCOMPARE(currentAtMessage, clickedDay + QLatin1Char('/') + QString::number(close));
+        QCOMPARE(currentAtMessage, clickedGone ? QStringLiteral("none") : clickedDay + QLatin1Char('/') + QString::number(close));
         QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::focusWindow() == e.window(), 30000);
-        QCOMPARE(view->currentIndex(), e.model->index(rowOfDay(e.model, clickedDay), close));
-        TypeInWindow(e.window(), u"4,21");
-        QTest::keyClick(e.window(), Qt::Key_Return);
-        QTest::keyClick(e.window(), Qt::Key_Down);
-        QVERIFY(qAbs(quote(9, clickedDay.toLatin1().constData()).value(3).toDouble() - 4.21) < 1e-5);
-        QCOMPARE(quoteCount(9), 59);
+        QTRY_VERIFY(view->hasFocus());
+        if (clickedGone) {
+            QVERIFY(!view->currentIndex().isValid());
+            const QStringList stored = storedQuotes(9);
+            TypeInWindow(e.window(), u"1,58");
+            QTest::keyClick(e.window(), Qt::Key_Return);
+            QTest::keyClick(e.window(), Qt::Key_Down);
+            QVERIFY(!qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+            QCOMPARE(storedQuotes(9), stored);
+            QCOMPARE(e.model->pendingNewRow(), -1);
+        } else {
+            QCOMPARE(view->currentIndex(), e.model->index(rowOfDay(e.model, clickedDay), close));
+            TypeInWindow(e.window(), u"4,21");
+            QTest::keyClick(e.window(), Qt::Key_Return);
+            QTest::keyClick(e.window(), Qt::Key_Down);
+            QVERIFY(qAbs(quote(9, clickedDay.toLatin1().constData()).value(3).toDouble() - 4.21) < 1e-5);
+        }
+        QCOMPARE(quoteCount(9), clickedGone ? 58 : 59);
         QCOMPARE(f.home.dialogs().shown.size(), 1);
     }
 

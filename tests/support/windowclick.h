@@ -8,13 +8,21 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMdiSubWindow>
 #include <QProcess>
 #include <QScreen>
+#include <QStyle>
 #include <QStyleHints>
+#include <QStyleOptionTitleBar>
 #include <QTest>
 #include <QWidget>
+#include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
 
 namespace windowclick_detail {
 // Counts the button releases the window has handed on.
@@ -36,6 +44,20 @@ namespace windowclick_detail {
 inline QElapsedTimer& lastClick() {
     static QElapsedTimer last;
     return last;
+}
+// Offscreen, the window activated before a click, as a window manager does with the press.
+inline bool activated(QWindow* window) {
+    if (QGuiApplication::focusWindow() == window)
+        return true;
+    window->requestActivate();
+    return QTest::qWaitForWindowActive(window);
+}
+// True once the window is active and has handed on `count` releases.
+inline bool handedOn(const Releases& releases, QWindow* window, int count) {
+    const bool clicked =
+        QTest::qWaitFor([&] { return releases.seen >= count && QGuiApplication::focusWindow() == window; }, 30000);
+    lastClick().start();
+    return clicked;
 }
 } // namespace windowclick_detail
 
@@ -67,11 +89,8 @@ inline bool ClickThroughWindowSystem(QWidget* top, QPoint at, int clicks = 1) {
     } else {
         // The pointer goes over the place first, as a person's does (xdotool's move).
         QCursor::setPos(window->screen(), top->mapToGlobal(at));
-        if (QGuiApplication::focusWindow() != window) {
-            window->requestActivate();
-            if (!QTest::qWaitForWindowActive(window))
-                return false;
-        }
+        if (!windowclick_detail::activated(window))
+            return false;
         for (int click = 0; click < clicks; ++click) {
             QTest::mousePress(window, Qt::LeftButton, {}, at);
             QTest::mouseRelease(window, Qt::LeftButton, {}, at);
@@ -80,10 +99,99 @@ inline bool ClickThroughWindowSystem(QWidget* top, QPoint at, int clicks = 1) {
                 QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
         }
     }
-    const bool clicked =
-        QTest::qWaitFor([&] { return releases.seen >= clicks && QGuiApplication::focusWindow() == window; }, 30000);
-    windowclick_detail::lastClick().start();
-    return clicked;
+    return windowclick_detail::handedOn(releases, window, clicks);
+}
+
+// What the hand does between two clicks.
+enum class BetweenClicks { Nothing, WheelDown, PageDown };
+
+// Two left clicks on the top-level window `top`, active or behind another: the first at `first`, the
+// second at `second` `apartMs` after the first, with `between` done in that time (a wheel notch over the
+// second place, or PageDown). On an X server the whole sequence goes through the server in one go, as a
+// hand gives it, whatever the program is doing meanwhile. True once `top` is active and has handed on
+// both releases.
+inline bool TwoClicksThroughWindowSystem(QWidget* top, QPoint first, QPoint second, int apartMs,
+                                         BetweenClicks between = BetweenClicks::Nothing) {
+    QWindow* window = top->windowHandle();
+    if (!window)
+        return false;
+    WaitOutDoubleClickTime();
+    windowclick_detail::Releases releases(window);
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        const QPoint from = top->mapToGlobal(first), to = top->mapToGlobal(second);
+        QStringList steps{QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+                          QStringLiteral("click"), QStringLiteral("1")};
+        const QString pause = QString::number(apartMs / 1000.0, 'f', 3);
+        if (between == BetweenClicks::WheelDown)
+            steps << QStringLiteral("mousemove") << QString::number(to.x()) << QString::number(to.y())
+                  << QStringLiteral("click") << QStringLiteral("5");
+        else if (between == BetweenClicks::PageDown)
+            steps << QStringLiteral("key") << QStringLiteral("Next");
+        steps << QStringLiteral("sleep") << pause << QStringLiteral("mousemove") << QString::number(to.x())
+              << QString::number(to.y()) << QStringLiteral("click") << QStringLiteral("1");
+        if (QProcess::execute(QStringLiteral("xdotool"), steps) != 0)
+            return false;
+    } else {
+        QCursor::setPos(window->screen(), top->mapToGlobal(first));
+        if (!windowclick_detail::activated(window))
+            return false;
+        QTest::mousePress(window, Qt::LeftButton, {}, first);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, first);
+        if (between == BetweenClicks::WheelDown) {
+            QWheelEvent wheel(second, top->mapToGlobal(second), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(window, &wheel);
+        } else if (between == BetweenClicks::PageDown) {
+            QTest::keyClick(window, Qt::Key_PageDown);
+        }
+        // QTest puts a double-click time after each release: the second press comes `apartMs` after.
+        QTest::lastMouseTimestamp += apartMs - QTest::mouseDoubleClickInterval;
+        QCursor::setPos(window->screen(), top->mapToGlobal(second));
+        QTest::mousePress(window, Qt::LeftButton, {}, second);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, second);
+    }
+    return windowclick_detail::handedOn(releases, window, 2);
+}
+
+// A left click at `at` on the top-level window `top`, active or behind another, given while the program is
+// busy for `busyMs` and the pointer moved on to `away` at once: the program handles the press after the
+// pointer left. On an X server through the server, the program's thread held meanwhile; offscreen the
+// pointer is at `away` as the click is delivered. True once `top` is active and has handed on the release.
+inline bool ClickOnABusyProgram(QWidget* top, QPoint at, QPoint away, int busyMs) {
+    QWindow* window = top->windowHandle();
+    if (!window)
+        return false;
+    WaitOutDoubleClickTime();
+    windowclick_detail::Releases releases(window);
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        const QPoint from = top->mapToGlobal(at), to = top->mapToGlobal(away);
+        const std::string steps = QStringLiteral("xdotool mousemove %1 %2 click 1 mousemove %3 %4")
+                                      .arg(from.x()).arg(from.y()).arg(to.x()).arg(to.y()).toStdString();
+        int exit = -1;
+        std::thread hand([&] { exit = std::system(steps.c_str()); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(busyMs)); // the program at work
+        hand.join();
+        if (exit != 0)
+            return false;
+    } else {
+        if (!windowclick_detail::activated(window))
+            return false;
+        QCursor::setPos(window->screen(), top->mapToGlobal(away));
+        QTest::mousePress(window, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+    }
+    return windowclick_detail::handedOn(releases, window, 1);
+}
+
+// The middle of the close button on the title bar of the child window `sub`, in `top`'s coordinates.
+inline QPoint CloseButtonOf(QMdiSubWindow* sub, QWidget* top) {
+    QStyleOptionTitleBar bar;
+    bar.initFrom(sub);
+    bar.subControls = QStyle::SC_All;
+    bar.titleBarFlags = sub->windowFlags();
+    bar.titleBarState = int(sub->windowState()) | QStyle::State_Active;
+    bar.rect = QRect(0, 0, sub->width(), sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, sub));
+    return sub->mapTo(top, sub->style()->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarCloseButton, sub).center());
 }
 
 // The pointer moved to `at` (in `top`'s coordinates), through the X server where there is one, and left
