@@ -200,6 +200,11 @@ void ActivationClick::tellHeld(bool now) {
     tellAll();
 }
 
+void ActivationClick::tellNow() {
+    if (!held_.isEmpty())
+        tellAll();
+}
+
 void ActivationClick::tellAll() {
     tellTimer_->stop();
     const QScopedValueRollback telling(tellingNow_, true); // nothing told is held again
@@ -370,9 +375,12 @@ bool ActivationClick::pressBroughtForward(QObject* watched, QMouseEvent* press) 
 
 bool ActivationClick::eventFilter(QObject* watched, QEvent* event) {
     if (watched == view_) {
-        // A message held for a click is told before the list hides, closes or goes with its window.
-        if (event->type() == QEvent::Hide && !held_.isEmpty())
-            tellAll();
+        // A list hidden by other means than a close (which tells what is held first, tellNow) tells it as
+        // soon as the hiding is done: a box opened in the middle of it would not be drawn.
+        if (event->type() == QEvent::Hide && !held_.isEmpty()) {
+            tellTimer_->stop();
+            QMetaObject::invokeMethod(this, [this] { tellAll(); }, Qt::QueuedConnection);
+        }
         return false;
     }
     // The program's input while a gesture may go on: a key, the wheel or a press elsewhere ends it, and

@@ -90,6 +90,8 @@ public:
     void hold(const QString& text);
     // A click on the rows is under way: a button pressed there not yet let go.
     bool clickUnderWay() const;
+    // What is held told at once: the list is about to close, or to be read again.
+    void tellNow();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

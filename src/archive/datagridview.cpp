@@ -986,6 +986,9 @@ QString DataGridView::settleRows() {
 }
 
 bool DataGridView::settleEdits(const QString& step) {
+    // A message held for the click that brought the window forward is told before the step: a close
+    // would take it along untold.
+    clicks_->tellNow();
     // A value typed in the open cell that the cell refuses (told already) stops the step, as a write
     // refused for its row does: the window stays with its rows as they are, so a close that would
     // drop what was just typed ends there, with that one refusal.

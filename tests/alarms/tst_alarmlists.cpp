@@ -1135,8 +1135,8 @@ private Q_SLOTS:
 
     // A note typed and left open, another window in front; another copy deletes that level. The list
     // closed at once, by the close button of its title bar (the click brings the frame forward) or by
-    // Ctrl+F4 as the frame comes forward by the keys: the value typed is told not stored before the list
-    // goes, once.
+    // Ctrl+F4 as the frame comes forward by the keys: the value typed is told not stored while the list is
+    // still there, once, and the list closes once the message is closed.
     void aValueTypedIsToldBeforeItsListCloses_data() {
         QTest::addColumn<bool>("byKeys");
         QTest::newRow("the close button") << false;
@@ -1160,8 +1160,17 @@ private Q_SLOTS:
         WindowInFront other(top);
         QVERIFY(other.bringForward());
         QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("DELETE FROM SLeTP WHERE Note = '%1'").arg(gone)));
-        l.f.home.dialogs().expectMessage(QMessageBox::Ok);
+        // The program's own box, answered through the window system; the list is still there as it shows.
         QPointer<QMdiSubWindow> closing = sub;
+        l.f.home.dialogs().showProgramDialogs();
+        bool listThereAtMessage = false;
+        WhenModalShows(
+            [&](QWidget* box) {
+                listThereAtMessage = closing && closing->isVisible();
+                QVERIFY(QTest::qWaitForWindowExposed(box, 30000));
+                QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+            },
+            30000);
         if (byKeys) {
             QVERIFY(BringForwardWithoutClick(top));
             QTest::keyClick(l.window(), Qt::Key_F4, Qt::ControlModifier);
@@ -1169,13 +1178,13 @@ private Q_SLOTS:
             QVERIFY(ClickThroughWindowSystem(top, closeButton));
         }
         QTRY_VERIFY_WITH_TIMEOUT(!closing || !closing->isVisible(), 30000);
-        QCOMPARE(l.f.home.dialogs().shown.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(l.f.home.dialogs().shown.size(), 1, 30000);
+        QVERIFY(listThereAtMessage);
         QVERIFY2(l.f.home.dialogs().shown[0].text.contains(
                      QStringLiteral("non è più nell'archivio: il valore digitato non è stato memorizzato")),
                  qPrintable(l.f.home.dialogs().shown[0].text));
         QTest::qWait(300);
         QCOMPARE(l.f.home.dialogs().shown.size(), 1);
-        VERIFY_DIALOGS_DONE(l.f.home);
     }
 
 private:
