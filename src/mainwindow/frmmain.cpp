@@ -13,6 +13,7 @@
 #include "core/names.h"
 #include "core/pictures.h"
 #include "core/productinfo.h"
+#include "core/quotechanges.h"
 #include "core/seams.h"
 #include "core/settingsfile.h"
 #include "core/windowregistry.h"
@@ -189,6 +190,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     buildMenus();
     buildToolbar();
     buildStatusBar();
+    // The active portfolio as this copy stores it, whichever window stored it.
+    FollowRowChanges(this, {QStringLiteral("Portafogli")}, ShowActivePortfolioAsStored);
 
     timer1_ = new QTimer(this);
     timer1_->setObjectName(QStringLiteral("timer1"));
