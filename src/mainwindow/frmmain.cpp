@@ -139,7 +139,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (watched != sub_ || e->type() != QEvent::Hide || area_->activeSubWindow() != sub_)
+        // Only the child itself hidden: the frame minimised or hidden hides it too, and keeps it in front.
+        if (watched != sub_ || e->type() != QEvent::Hide || !sub_->isHidden() || area_->activeSubWindow() != sub_)
             return false;
         const QList<QMdiSubWindow*> used = area_->subWindowList(QMdiArea::ActivationHistoryOrder);
         for (auto it = used.crbegin(); it != used.crend(); ++it)
