@@ -124,7 +124,7 @@ DataGridWindowSetup levelListSetup() {
     s.query = LevelListQuery();
     s.columns = LevelListColumns();
     s.deleteTable = QStringLiteral("SLeTP");
-    s.rowTables = {QStringLiteral("SLeTP")};
+    s.rowTables = {QStringLiteral("SLeTP"), QStringLiteral("Titoli")};
     s.deleteKeyColumn = s.deleteKeyField = QStringLiteral("ID");
     s.newRecordCaption = QStringLiteral("Nuovo &Segnale");
     s.newRecordTip = QStringLiteral("Crea un Nuovo Segnale TP o SL");
@@ -139,7 +139,7 @@ DataGridWindowSetup alarmListSetup() {
     s.query = AlarmListQuery();
     s.columns = AlarmListColumns();
     s.deleteTable = QStringLiteral("Allarmi");
-    s.rowTables = {QStringLiteral("Allarmi")};
+    s.rowTables = {QStringLiteral("Allarmi"), QStringLiteral("Titoli")};
     s.deleteKeyColumn = s.deleteKeyField = QStringLiteral("ID");
     s.dataErrorPrefix = QStringLiteral("Si è verificato il seguente errore: ");
     return s;

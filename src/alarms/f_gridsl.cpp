@@ -122,7 +122,8 @@ f_gridsl::f_gridsl(QWidget* parent) : QDialog(parent) {
     m->setAfterEdit([this](int row, int column) { grdDataGrid_AfterColEdit(row, column); });
     grid = new DataGridView(m, this);
     grdDataGrid = grid->grdDataGrid;
-    grid->readAgainAtActivation(this); // another copy's changes of the levels, met as it comes forward
+    // Another copy's changes of the levels, met as it comes forward.
+    grid->readAgainAtActivation(this, {QStringLiteral("SLeTP")});
     // This copy's, as they happen (an alarm test run meanwhile); its own reach the list of every level.
     FollowRowChanges(this, {QStringLiteral("SLeTP")}, [this] { grid->readAgainAfterAnotherCopy(); });
     connect(m, &DataGridModel::stored, this,

@@ -523,6 +523,8 @@ QList<Result> DataGridModel::commitRows(const QList<int>& rows, bool settling) {
             for (const QHash<int, QVariant>* values : {&w.changes, &w.more})
                 for (auto it = values->constBegin(); it != values->constEnd(); ++it)
                     rows_[row][it.key()] = it.value();
+            if (!w.adding)
+                showInRowsOfSameRecord(row, w.changes);
         }
         if (w.adding) {
             newRows_.remove(row);
@@ -557,6 +559,32 @@ QList<Result> DataGridModel::commitRows(const QList<int>& rows, bool settling) {
     if (!changedTables.isEmpty())
         Q_EMIT stored(changedTables);
     return results;
+}
+
+void DataGridModel::showInRowsOfSameRecord(int row, const QHash<int, QVariant>& written) {
+    const QModelIndex typing = typedCell_ ? typedCell_() : QModelIndex();
+    for (auto it = written.constBegin(); it != written.constEnd(); ++it) {
+        const GridColumn& g = columns_[it.key()];
+        const int key = columnOf(g.keyField);
+        if (g.table.isEmpty() || key < 0 || rows_[row][key].isNull())
+            continue;
+        const QVariant& record = rows_[row][key];
+        const auto keyColumnOf = [](const GridColumn& c) { return c.keyColumn.isEmpty() ? c.keyField : c.keyColumn; };
+        for (int c = 0; c < columns_.size(); ++c) {
+            const GridColumn& shown = columns_[c];
+            const int shownKey = columnOf(shown.keyField);
+            if (shown.table != g.table || shown.column != g.column || keyColumnOf(shown) != keyColumnOf(g) || shownKey < 0)
+                continue;
+            for (int r = 0; r < rows_.size(); ++r) {
+                // A value typed there, kept or being typed, stays as typed.
+                if (r == row || isNewRow(r) || gone_.contains(r) || cellChanged(r, c) ||
+                    (typing.row() == r && typing.column() == c) || rows_[r][shownKey] != record || rows_[r][c] == it.value())
+                    continue;
+                rows_[r][c] = it.value();
+                Q_EMIT dataChanged(index(r, c), index(r, c));
+            }
+        }
+    }
 }
 
 Result DataGridModel::updateRow(int row, const QHash<int, QVariant>& values, bool* gone, bool identity) {

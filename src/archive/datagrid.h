@@ -350,6 +350,9 @@ private:
     Result insertNewRow(int row, const QVariantMap& values);
     int newKeyColumn() const; // where the grid shows a new record's key, or -1
     void clearNewKey(int row);
+    // The values just written for the row shown where other rows show the same field of the same record
+    // (the portfolio's manager on each of its purchases), as the file now holds them.
+    void showInRowsOfSameRecord(int row, const QHash<int, QVariant>& written);
     // UPDATEs the row's record, one per table and key; `gone` tells a record the file no longer holds.
     // `identity` false: the row was written by this same write, its identity fields maybe changed by it.
     Result updateRow(int row, const QHash<int, QVariant>& values, bool* gone, bool identity = true);

@@ -1088,11 +1088,11 @@ void DataGridView::readAgainAfterAnotherCopy() {
     rereadRows(); // typed rows kept as typed
 }
 
-void DataGridView::readAgainAtActivation(QWidget* window) {
-    // A list's rows carry no counts of their own: any commit of another copy reads them again, which
-    // costs what one reading of the list costs; none costs one statement.
-    LookAtActivation(window, [this] {
-        if (model_->fileReading().changesElsewhere(DataDatabase()).any)
+void DataGridView::readAgainAtActivation(QWidget* window, QStringList tables) {
+    // The file counts the writes of the tables the lists show: a commit that left them alone (a quote)
+    // costs the look one small statement more, and reads nothing; none costs one statement.
+    LookAtActivation(window, [this, tables = std::move(tables)] {
+        if (model_->fileReading().changesElsewhere(DataDatabase()).wrote(tables))
             readAgainAfterAnotherCopy();
     });
 }

@@ -68,9 +68,10 @@ public:
     // securities a grid of securities lists, met by its reading or by its "&Rileggi", is sent to the
     // other windows (AnnounceChangeFound).
     void readAgainAfterAnotherCopy();
-    // At each activation of `window` (the window that holds the grid), once another copy committed to
-    // the file since the rows were read: the rows again, as readAgainAfterAnotherCopy reads them.
-    void readAgainAtActivation(QWidget* window);
+    // At each activation of `window` (the window that holds the grid), once another copy wrote any of
+    // `tables` (every table the rows show) since the rows were read: the rows again, as
+    // readAgainAfterAnotherCopy reads them.
+    void readAgainAtActivation(QWidget* window, QStringList tables);
     // The cell made current when the table takes the focus by the keyboard with none, and whenever
     // the rows change under the cursor without the user moving it (its row deleted, its record gone
     // at a reading or left out by a filter, a started record given up): where a key typed at once

@@ -32,8 +32,8 @@ DataGridWindow::DataGridWindow(DataGridWindowSetup setup, QWidget* parent)
     grdDataGrid = grid->grdDataGrid;
     // Its rows refer to securities: a deletion of securities takes some of them.
     grid->rereadAfterDeletions();
-    // Another copy's changes are met as the window is brought forward.
-    grid->readAgainAtActivation(this);
+    // Another copy's changes of what it shows are met as the window is brought forward.
+    grid->readAgainAtActivation(this, setup.rowTables);
     // This copy's are read as they happen, typed rows kept as typed; a deletion of securities is read
     // as above.
     FollowRowChanges(this, setup.rowTables, [this] { grid->readAgainAfterAnotherCopy(); });
@@ -42,10 +42,12 @@ DataGridWindow::DataGridWindow(DataGridWindowSetup setup, QWidget* parent)
             grid->readAgainAfterAnotherCopy();
     });
     // What the list wrote, the other windows learn: a security's field is a change of the archive's
-    // securities, whose names the chooser's tree lists.
-    connect(model, &DataGridModel::stored, this, [this](const QStringList& tables) {
-        AnnounceRowsChanged(tables, this);
-        if (tables.contains(QLatin1String("Titoli"))) {
+    // securities, whose names the chooser's tree lists, and which has its own notice.
+    connect(model, &DataGridModel::stored, this, [this](QStringList tables) {
+        const bool securities = tables.removeAll(QStringLiteral("Titoli")) > 0;
+        if (!tables.isEmpty())
+            AnnounceRowsChanged(tables, this);
+        if (securities) {
             ChooserTreeOutdated();
             AnnounceSecuritiesChanged(this);
         }

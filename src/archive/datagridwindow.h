@@ -36,8 +36,9 @@ struct DataGridWindowSetup {
     QString deleteTable;
     QString deleteKeyColumn;
     QString deleteKeyField;
-    // The tables whose rows the list shows as its records: this copy's change of any of them
-    // (AnnounceRowsChanged) reads the rows again.
+    // Every table whose rows the list shows, joined ones too: this copy's change of any of them
+    // (AnnounceRowsChanged; the securities' own notice for Titoli) reads the rows again, and so does
+    // another copy's, met as the window comes forward.
     QStringList rowTables;
     QString newRecordCaption; // empty: no new-record button
     QString newRecordTip;

@@ -3,6 +3,7 @@
 #include "core/database.h"
 #include "core/helpers.h"
 #include "core/lockwait.h"
+#include "core/mainform.h"
 #include "core/mmanager.h"
 #include "core/statement.h"
 
@@ -31,6 +32,22 @@ std::optional<bool> PortfolioIsStored(qint32 rn) {
     const std::optional<bool> stored = read ? std::optional<bool>(q.next()) : std::nullopt;
     SetLockWaitTime(db, busyMs);
     return stored;
+}
+
+void ShowActivePortfolioAsStored() {
+    if (MManager::ActivePortfolioRN == 0)
+        return;
+    QSqlQuery q(DataDatabase());
+    q.prepare(QStringLiteral("SELECT Nome, Gestore FROM Portafogli WHERE RN = ?"));
+    q.addBindValue(MManager::ActivePortfolioRN);
+    if (!q.exec() || !q.next())
+        return;
+    const QString shown = ActivePortfolioStatusText();
+    MManager::ActivePortfolioName = q.value(0).toString();
+    MManager::ActivePortfolioManager = q.value(1).toString();
+    // A long step's own words stay until it ends, which shows the portfolio again.
+    if (MManager::MainForm && MManager::MainForm->statusText() == shown)
+        ShowStatus(ActivePortfolioStatusText());
 }
 
 QString ActivePortfolioNamed(qint32 rn) {

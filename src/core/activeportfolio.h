@@ -18,6 +18,10 @@ void LeaveActivePortfolio();
 // that was is given as the messages name it ("il portafoglio PF2"); otherwise nullopt, also when
 // none was active or the archive cannot be read (the portfolio is then kept).
 std::optional<QString> ForgetGoneActivePortfolio();
+// The active portfolio's name and manager as the archive holds them now, in the status bar where it
+// shows them: after this copy stored the portfolios (a list's write, the archive's "&Aggiorna").
+// Nothing when none is active, the archive cannot be read or no longer holds it.
+void ShowActivePortfolioAsStored();
 // "il portafoglio PF2" when `rn` is the active portfolio and has a name, as the messages name it; else
 // empty (the caller names it its own way).
 QString ActivePortfolioNamed(qint32 rn);

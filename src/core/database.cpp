@@ -249,7 +249,7 @@ QList<std::pair<QString, QString>> ownerTriggers(bool temporary) {
     return triggers;
 }
 
-// The writes of the tables the windows list securities and portfolios from, counted by the file itself
+// The writes of the tables the windows list their rows from, counted by the file itself
 // (one row a table in Modifiche, kept by triggers), whichever window, command or copy writes them: a
 // look at another copy's commit that finds the counts as it read them knows those tables are as read,
 // and reads none of them. The quotes have none, for the cost of their imports.

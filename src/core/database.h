@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
+#include <iterator>
 #include <memory>
 
 class DataWorkScope;
@@ -59,10 +60,11 @@ QString DeliveredTipText(const QString& id);
 void CloseDatabases();
 
 // The tables whose writes the file counts, in Modifiche (Tabella, Volte), by triggers it makes for
-// each (WriteCountTrigger): the securities and the portfolios with their members, which the windows
-// list. A file made before gets them at its open. The quotes are not counted.
-inline constexpr const char* kCountedWrites[] = {"Titoli", "Portafogli", "TitoliPortafoglio"};
-inline constexpr int kWriteCountTriggers = 3 * 3;
+// each (WriteCountTrigger): the securities, the portfolios with their members, and the purchases,
+// levels and alarms, which the windows list. A file made before gets them at its open. The quotes are
+// not counted.
+inline constexpr const char* kCountedWrites[] = {"Titoli", "Portafogli", "TitoliPortafoglio", "Operazioni", "SLeTP", "Allarmi"};
+inline constexpr int kWriteCountTriggers = 3 * static_cast<int>(std::size(kCountedWrites));
 inline QString WriteCountTrigger(const QString& table, const QString& event) {
     return QStringLiteral("Modifiche_%1_%2").arg(table, event);
 }

@@ -64,13 +64,15 @@ std::optional<FileReading::Mark> readMark(const QSqlDatabase& db, const FileRead
     return mark;
 }
 
-// Whether the count of table `i` moved between the two marks, or cannot be compared.
-bool wrote(const FileReading::Mark& was, const FileReading::Mark& now, std::initializer_list<int> tables) {
-    if (!was.writes || !now.writes || was.schema != now.schema)
-        return true;
-    return std::any_of(tables.begin(), tables.end(), [&](int i) { return (*was.writes)[i] != (*now.writes)[i]; });
+// Whether the count of table `i` of kCountedWrites moved between the two marks, or cannot be compared.
+bool wrote(const FileReading::Mark& was, const FileReading::Mark& now, int i) {
+    return !was.writes || !now.writes || was.schema != now.schema || (*was.writes)[i] != (*now.writes)[i];
 }
 } // namespace
+
+bool OtherCopysChanges::wrote(const QStringList& tables) const {
+    return any && std::any_of(tables.cbegin(), tables.cend(), [this](const QString& t) { return !unwritten.contains(t); });
+}
 
 namespace {
 // One quote's fields as the mark hashes them: each one's kind (an empty value is no 0), then its
@@ -237,8 +239,11 @@ OtherCopysChanges FileReading::changesElsewhere(const QSqlDatabase& db) const {
         return {};
     OtherCopysChanges changes;
     changes.any = true;
-    changes.securities = wrote(*read_, *now, {0});
-    changes.portfolios = wrote(*read_, *now, {1, 2});
+    for (int i = 0; i < static_cast<int>(std::size(kCountedWrites)); ++i)
+        if (!wrote(*read_, *now, i))
+            changes.unwritten << QLatin1String(kCountedWrites[i]);
+    changes.securities = changes.wrote({QStringLiteral("Titoli")});
+    changes.portfolios = changes.wrote({QStringLiteral("Portafogli"), QStringLiteral("TitoliPortafoglio")});
     changes.rows = rowsMark_ && !rowsSeen && (!read_->rows || !now->rows || *read_->rows != *now->rows);
     // Marked at this count or later, the rows were as read at it; passed over, nothing was learnt.
     if (rowsMark_ && !rowsSeen && !changes.rows)

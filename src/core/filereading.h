@@ -4,10 +4,11 @@
 // through the file. The engine counts, per connection, the commits other connections made to the file
 // (PRAGMA data_version), this connection's own never: a look that finds the count as it was costs one
 // statement that reads no table, and the window reads nothing again. The file also counts the writes
-// of the securities and the portfolios (Modifiche, core/database.h): a look after a commit that left
-// them alone (a quote, a level) reads one row a table, and a window that lists securities nothing more.
+// of the tables the windows list (Modifiche, core/database.h): a look after a commit that left those a
+// window shows alone (a quote) reads one row a table, and the window nothing more.
 
 #include <QSqlDatabase>
+#include <QStringList>
 #include <QVariant>
 
 #include <array>
@@ -28,6 +29,10 @@ struct OtherCopysChanges {
     bool securities = false; // it wrote the securities (Titoli)
     bool portfolios = false; // it wrote the portfolios or their members
     bool rows = false;       // the window's own mark of its rows differs (FileReading::setRowsMark)
+    // The tables of kCountedWrites whose counts are as read; none when the file cannot tell.
+    QStringList unwritten;
+    // Whether it wrote any of `tables`: a table the file does not count is written by any commit.
+    bool wrote(const QStringList& tables) const;
 };
 
 // A mark of the quotes of security `rn` as the file holds them (their count and the sum of a hash of

@@ -13,6 +13,7 @@
 #include "core/names.h"
 #include "core/pictures.h"
 #include "core/productinfo.h"
+#include "core/quotechanges.h"
 #include "core/seams.h"
 #include "core/settingsfile.h"
 #include "core/windowregistry.h"
@@ -127,6 +128,34 @@ private:
     int spareWidth_;
 };
 
+// The child in front going (closed, or hidden), the one used before it comes forward, as the desktop
+// brings its windows. Qt would hand the focus on along the frame's focus chain as the child hides, which
+// makes the oldest child active, before the area picks one of its own.
+class UsedBeforeInFront : public QObject {
+public:
+    UsedBeforeInFront(QMdiArea* area, QMdiSubWindow* sub) : QObject(sub), area_(area), sub_(sub) {
+        sub->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        // Only the child itself hidden: the frame minimised or hidden hides it too, and keeps it in front.
+        if (watched != sub_ || e->type() != QEvent::Hide || !sub_->isHidden() || area_->activeSubWindow() != sub_)
+            return false;
+        const QList<QMdiSubWindow*> used = area_->subWindowList(QMdiArea::ActivationHistoryOrder);
+        for (auto it = used.crbegin(); it != used.crend(); ++it)
+            if (*it != sub_ && (*it)->isVisible()) {
+                area_->setActiveSubWindow(*it);
+                break;
+            }
+        return false;
+    }
+
+private:
+    QMdiArea* area_;
+    QMdiSubWindow* sub_;
+};
+
 // True when the menu holds an enabled entry, also inside one of its submenus.
 bool anyEntryEnabled(const QMenu* menu) {
     for (const QAction* a : menu->actions()) {
@@ -152,6 +181,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     // A child larger than the frame scrolls into view.
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The order the children were used in, which a child closed goes back along (UsedBeforeInFront).
+    mdi_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     setCentralWidget(mdi_);
     new ChildMnemonics(mdi_);
     new MenuKeysFirst(this);
@@ -160,6 +191,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     buildMenus();
     buildToolbar();
     buildStatusBar();
+    // The active portfolio as this copy stores it, whichever window stored it.
+    FollowRowChanges(this, {QStringLiteral("Portafogli")}, ShowActivePortfolioAsStored);
 
     timer1_ = new QTimer(this);
     timer1_->setObjectName(QStringLiteral("timer1"));
@@ -487,6 +520,7 @@ void frmMain::addChildWindow(QWidget* window) {
     sub->setAttribute(Qt::WA_DeleteOnClose);
     PressTitleBarWherePointed(sub);
     CloseWithCtrlF4(sub);
+    new UsedBeforeInFront(mdi_, sub);
     // A window that closes itself (its own "&Chiudi") takes its frame with it; queued, so a frame
     // that is itself closing and deleting its window is not closed twice.
     connect(window, &QObject::destroyed, sub, &QMdiSubWindow::close, Qt::QueuedConnection);

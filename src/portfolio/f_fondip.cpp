@@ -18,7 +18,7 @@ DataGridWindowSetup setup(qint32 portfolio) {
     s.query = SecuritiesListQuery(portfolio);
     s.columns = SecuritiesListColumns();
     s.deleteTable = QStringLiteral("TitoliPortafoglio");
-    s.rowTables = {QStringLiteral("TitoliPortafoglio")};
+    s.rowTables = {QStringLiteral("TitoliPortafoglio"), QStringLiteral("Titoli")};
     s.deleteKeyColumn = s.deleteKeyField = QStringLiteral("RN");
     s.newRecordCaption = QStringLiteral("Aggiungi &Titolo");
     s.newRecordTip = QStringLiteral("Aggiungi un Titolo al Portafoglio");

@@ -21,8 +21,9 @@ DataGridWindowSetup setup(qint32 portfolio) {
     s.query = OperationsListQuery(portfolio);
     s.columns = OperationsListColumns();
     s.deleteTable = QStringLiteral("Operazioni");
-    // Each row shows its portfolio's manager, name, type and analysis too.
-    s.rowTables = {QStringLiteral("Operazioni"), QStringLiteral("Portafogli")};
+    // Each row shows its portfolio's manager, name, type and analysis too, and its security's basket
+    // and name.
+    s.rowTables = {QStringLiteral("Operazioni"), QStringLiteral("Portafogli"), QStringLiteral("Titoli")};
     s.deleteKeyColumn = QStringLiteral("RN");
     s.deleteKeyField = QStringLiteral("Operazioni.RN");
     s.gridTip = QStringLiteral("Griglia di tutte le Operazioni di Acquisto del Portafoglio");

@@ -19,6 +19,7 @@
 #include "support/lockholder.h"
 #include "support/othercopy.h"
 #include "support/typing.h"
+#include "support/windowclick.h"
 #include "archive/datagridview.h"
 #include "core/lockwait.h"
 #include "support/testsupport.h"
@@ -1196,6 +1197,43 @@ private Q_SLOTS:
         if (answer == QMessageBox::No)
             QCOMPARE(editor->grid->model()->pendingNewRow(), typedRow);
         // The windows left open go with the frame, the day typed in the editor given up unasked.
+    }
+
+    // Ctrl+F4 leaves in front the child window used before the one it closed, as the desktop's other
+    // programs do, not the oldest: three lists opened one after another, then used by a click on each
+    // one's title bar in another order; each Ctrl+F4 closes the one in front, and the next closes the one
+    // used before it, the keys going there.
+    void ctrlF4LeavesTheWindowUsedBeforeInFront() {
+        registerStandIns();
+        QVERIFY(showMainActive());
+        const QStringList lists = {QStringLiteral("f_sletp"), QStringLiteral("f_alist"), QStringLiteral("f_oper")};
+        for (int i = 0; i < lists.size(); ++i) {
+            QCOMPARE(ExecRegisteredWindow(lists[i]), int(QDialog::Accepted));
+            // Side by side, each title bar in sight.
+            OpenRegisteredWindow(lists[i])->parentWidget()->move(i * 260, i * 40);
+        }
+        const auto front = [this] {
+            const QMdiSubWindow* sub = main_->mdiArea()->activeSubWindow();
+            return sub ? sub->widget()->objectName() : QString();
+        };
+        const auto open = [this] {
+            QStringList names;
+            for (const QMdiSubWindow* sub : main_->mdiArea()->subWindowList())
+                names << sub->widget()->objectName();
+            return names;
+        };
+        for (const QString& used : {QStringLiteral("f_alist"), QStringLiteral("f_oper"), QStringLiteral("f_sletp")}) {
+            const QWidget* sub = OpenRegisteredWindow(used)->parentWidget();
+            QVERIFY(ClickThroughWindowSystem(main_, sub->mapTo(main_, QPoint(sub->width() / 2, 8))));
+            QTRY_COMPARE(front(), used);
+        }
+        QWindow* window = main_->windowHandle();
+        QTest::keyClick(window, Qt::Key_F4, Qt::ControlModifier);
+        QTRY_COMPARE(open(), (QStringList{QStringLiteral("f_alist"), QStringLiteral("f_oper")}));
+        QTRY_COMPARE(front(), QStringLiteral("f_oper"));
+        QTest::keyClick(window, Qt::Key_F4, Qt::ControlModifier);
+        QTRY_COMPARE(open(), QStringList{QStringLiteral("f_alist")});
+        QTRY_COMPARE(front(), QStringLiteral("f_alist"));
     }
 
 #ifdef VELANTIS_TEST_X11

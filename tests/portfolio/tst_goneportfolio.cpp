@@ -1,6 +1,6 @@
 // The active portfolio that another copy of the program deleted: whichever way this copy learns it,
 // the portfolio is active no more, the status bar says so, and the commands that need one ask for it
-// as when none is active.
+// as when none is active. And the active portfolio as this copy stores it, shown at once.
 
 #include "portfoliofixture.h"
 #include "portfolio/f_fondip.h"
@@ -15,6 +15,9 @@
 #include "support/typing.h"
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
@@ -31,6 +34,20 @@ void DeletePortfolioInAnotherCopy(qint32 rn) {
         QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath,
                                  QStringLiteral("DELETE FROM %1 WHERE RNPortafoglio = %2").arg(QLatin1String(table)).arg(rn)));
     QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, QStringLiteral("DELETE FROM Portafogli WHERE RN = %1").arg(rn)));
+}
+
+// The program's frame shown and asked to come forward, portfolio `rn` active as the opener leaves it,
+// the status bar saying so.
+std::unique_ptr<frmMain> FrameOnActivePortfolio(qint32 rn, const QString& name, const QString& manager) {
+    auto frame = std::make_unique<frmMain>();
+    MManager::MainForm = frame.get();
+    frame->show();
+    frame->activateWindow();
+    MManager::ActivePortfolioRN = rn;
+    MManager::ActivePortfolioName = name;
+    MManager::ActivePortfolioManager = manager;
+    ShowStatus(ActivePortfolioStatusText());
+    return frame;
 }
 
 // A window that only counts how often a command opened it.
@@ -98,17 +115,9 @@ private Q_SLOTS:
         ChooserStandIn::pick = 3;
         DatePickerStandIn::answer = QDate(2020, 1, 2);
 
-        auto frame = std::make_unique<frmMain>();
-        MManager::MainForm = frame.get();
-        frame->show();
-        frame->activateWindow();
+        std::unique_ptr<frmMain> frame = FrameOnActivePortfolio(2, QStringLiteral("PF2"), QStringLiteral("Io"));
         QVERIFY(QTest::qWaitForWindowActive(frame.get()));
         QWindow* window = frame->windowHandle();
-
-        MManager::ActivePortfolioRN = 2;
-        MManager::ActivePortfolioName = QStringLiteral("PF2");
-        MManager::ActivePortfolioManager = QStringLiteral("Io");
-        ShowStatus(ActivePortfolioStatusText());
         f_fondip* list = nullptr;
         f_port* card = nullptr;
         const bool typed = action.endsWith(QLatin1String("typed"));
@@ -196,6 +205,79 @@ private Q_SLOTS:
         CloseRegisteredWindows();
         frame.reset();
         MManager::MainForm = nullptr;
+        VERIFY_DIALOGS_DONE(f.home);
+    }
+
+    // A field of the active portfolio typed in one purchase of the purchases list, through the frame's
+    // window, then Down: every purchase of the portfolio shows it as stored, without "&Rileggi", and the
+    // status bar the portfolio as stored. Then its manager stored by the portfolio archive's "&Aggiorna"
+    // shows in the status bar and on every purchase, the archive staying in front.
+    void thisCopysStoresOfTheActivePortfolioShowAtOnce_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("its manager") << "GestorePortafoglio" << "BancaY" << "Portafoglio Attivo:   Pensione   [BancaY]";
+        QTest::newRow("its name") << "NomePortafoglio" << "Previdenza" << "Portafoglio Attivo:   Previdenza   [Banca1]";
+        QTest::newRow("its type") << "Tipologia" << "Mista" << "Portafoglio Attivo:   Pensione   [Banca1]";
+    }
+    void thisCopysStoresOfTheActivePortfolioShowAtOnce() {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, status);
+        PortfolioFixture f;
+        addPortfolio(1, QStringLiteral("Pensione"), QStringLiteral("Banca1"));
+        for (int i = 1; i <= 3; ++i) {
+            addShare(i, QStringLiteral("Titolo %1").arg(i));
+            addOperation(i, 1, i, QStringLiteral("2026-10-%1").arg(10 + i), i * 100.0, i, 100);
+        }
+        std::unique_ptr<frmMain> frame = FrameOnActivePortfolio(1, QStringLiteral("Pensione"), QStringLiteral("Banca1"));
+        const auto noFrame = qScopeGuard([] { MManager::MainForm = nullptr; });
+        frame->resize(1300, 900); // the archive beside the list, whole
+        QVERIFY(QTest::qWaitForWindowActive(frame.get()));
+        QWindow* window = frame->windowHandle();
+
+        ExecRegisteredWindow(QLatin1String(PortfolioNames::OperationsList));
+        auto* list = qobject_cast<DataGridWindow*>(OpenRegisteredWindow(QLatin1String(PortfolioNames::OperationsList)));
+        QVERIFY(list);
+        const DataGridModel* m = list->model();
+        const auto shownOf = [m](const QString& column) {
+            QStringList out;
+            for (int r = 0; r < m->rowCount(); ++r)
+                out << m->data(m->index(r, m->columnOf(column))).toString();
+            return out;
+        };
+        QCOMPARE(m->rowCount(), 3);
+        const auto click = [&](QWidget* on, QPoint at) {
+            const QPoint point = on->mapTo(frame.get(), at);
+            QTest::mouseMove(window, point);
+            QTest::mouseClick(window, Qt::LeftButton, {}, point);
+        };
+        QTableView* view = list->grdDataGrid;
+        click(view->viewport(), view->visualRect(m->index(0, m->columnOf(field))).center());
+        QTRY_COMPARE(view->currentIndex(), m->index(0, m->columnOf(field)));
+        RetypeCurrentCell(window, typed);
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(view->currentIndex().row(), 1);
+        QCOMPARE(shownOf(field), QStringList(3, typed));
+        QTRY_COMPARE(frame->panelText(1), status);
+
+        ExecRegisteredWindow(QLatin1String(PortfolioNames::Archive));
+        auto* archive = qobject_cast<f_port*>(OpenRegisteredWindow(QLatin1String(PortfolioNames::Archive)));
+        QVERIFY(archive);
+        QCOMPARE(archive->currentRN(), 1);
+        QLineEdit* manager = archive->txtFields[1];
+        click(manager, manager->rect().center());
+        QTRY_VERIFY(manager->hasFocus());
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        TypeInWindow(window, u"BancaZ");
+        click(archive->cmdUpdate, archive->cmdUpdate->rect().center());
+        QCOMPARE(rows(QStringLiteral("SELECT Gestore FROM Portafogli WHERE RN = 1")), (QList<QVariantList>{{"BancaZ"}}));
+        QTRY_COMPARE(frame->panelText(1), QString(status).replace(QRegularExpression(QStringLiteral("\\[.*\\]")),
+                                                                   QStringLiteral("[BancaZ]")));
+        QTRY_COMPARE(shownOf(QStringLiteral("GestorePortafoglio")), QStringList(3, QStringLiteral("BancaZ")));
+        QCOMPARE(frame->mdiArea()->activeSubWindow(), archive->parentWidget());
+        CloseRegisteredWindows();
+        frame.reset();
         VERIFY_DIALOGS_DONE(f.home);
     }
 };

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QWindow>
 
@@ -367,6 +368,48 @@ private Q_SLOTS:
                                        [&] { return RunAsAnotherCopy(MManager::DataDatabasePath, statement); }, click));
         QTRY_COMPARE(shown(list->model(), key), listed);
         QCOMPARE(ScreenDiffersFromDrawing(list->grdDataGrid), QString());
+        VERIFY_DIALOGS_DONE(l.f.home);
+    }
+
+    // Both lists in sight in the frame, another program in front; another copy commits; the frame comes
+    // forward without a click (Alt+Tab). A list reads its rows again only when the commit wrote a table
+    // it shows: its own, the joined securities and portfolio, not the quotes nor the levels. A file whose
+    // counts of writes cannot be trusted (one of their triggers gone) reads both.
+    void aListReadsAgainOnlyWhenATableItShowsChanged_data() {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<bool>("purchasesRead");
+        QTest::addColumn<bool>("membersRead");
+        QTest::newRow("a quote stored") << "INSERT INTO Valori (RNTitolo, Data, Chiusura) VALUES (1, '2026-10-30', 10)"
+                                        << false << false;
+        QTest::newRow("a level stored") << "INSERT INTO SLeTP (RNTitolo, Tipo, Valore) VALUES (1, '>', 5)" << false << false;
+        QTest::newRow("a purchase's amount") << "UPDATE Operazioni SET Importo = 150 WHERE RN = 1" << true << false;
+        QTest::newRow("the portfolio's manager") << "UPDATE Portafogli SET Gestore = 'Altra' WHERE RN = 1" << true << false;
+        QTest::newRow("a member taken out") << "DELETE FROM TitoliPortafoglio WHERE RNTitolo = 3" << false << true;
+        QTest::newRow("a security renamed") << "UPDATE Titoli SET Nome = 'ALFA SPA' WHERE RN = 1" << true << true;
+        QTest::newRow("counts that cannot tell") << "DROP TRIGGER Modifiche_Allarmi_INSERT" << true << true;
+    }
+    void aListReadsAgainOnlyWhenATableItShowsChanged() {
+        QFETCH(QString, statement);
+        QFETCH(bool, purchasesRead);
+        QFETCH(bool, membersRead);
+        BothListsInFrame l;
+        FrameMainForm& frame = l.frame;
+        l.securityList->parentWidget()->move(0, l.purchaseList->parentWidget()->height());
+        QVERIFY(QTest::qWaitForWindowExposed(&frame.frame));
+        WindowInFront other(&frame.frame);
+        QVERIFY(BringForwardWithoutClick(&other.window));
+        QSignalSpy purchasesReads(l.purchaseList->model(), &DataGridModel::queried);
+        QSignalSpy membersReads(l.securityList->model(), &DataGridModel::queried);
+        QVERIFY(RunAsAnotherCopy(MManager::DataDatabasePath, statement));
+        QVERIFY(BringForwardWithoutClick(&frame.frame));
+        QTRY_COMPARE(purchasesReads.size() > 0, purchasesRead);
+        QTRY_COMPARE(membersReads.size() > 0, membersRead);
+        // A second look after the same commit reads nothing more.
+        QVERIFY(BringForwardWithoutClick(&other.window));
+        QVERIFY(BringForwardWithoutClick(&frame.frame));
+        QCoreApplication::processEvents();
+        QCOMPARE(purchasesReads.size(), purchasesRead ? 1 : 0);
+        QCOMPARE(membersReads.size(), membersRead ? 1 : 0);
         VERIFY_DIALOGS_DONE(l.f.home);
     }
 
